@@ -1,0 +1,155 @@
+#pragma once
+// The root of the class tree: TObject, TPersistent and TComponent.
+//
+// Each class names itself with VB_CLASS(TName) inside its body, which gives ClassName(). Class
+// membership is the C++ type: Is<TPopupMenu>(obj) tests whether obj is a TPopupMenu or derives from it.
+#include "platform/core/Closure.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vb {
+
+#define VB_CLASS(Name)                                              \
+public:                                                             \
+    static constexpr const char* StaticClassName() { return #Name; } \
+    const char* ClassName() const override { return #Name; }        \
+                                                                    \
+private:
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+    static constexpr const char* StaticClassName() { return "TObject"; }
+    virtual const char* ClassName() const { return "TObject"; }
+
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+};
+
+// True when object is a T (or derives from it); false for null.
+template <class T>
+bool Is(const TObject* object) {
+    return dynamic_cast<const T*>(object) != nullptr;
+}
+template <class T>
+T* As(TObject* object) {
+    return dynamic_cast<T*>(object);
+}
+
+// Class name of an object, or "nil" for null.
+inline std::string ClassNameOf(const TObject* object) { return object ? object->ClassName() : "nil"; }
+
+class TPersistent : public TObject {
+    VB_CLASS(TPersistent)
+public:
+    // Copies Source into this object. The default asks Source to copy itself into this object
+    // (AssignTo), and raises EConvertError "Cannot assign a %s to a %s" when neither side knows how.
+    virtual void Assign(TPersistent* Source);
+
+    // The object that owns this one, for naming nested properties; null by default.
+    virtual TPersistent* GetOwner() const { return nullptr; }
+
+protected:
+    virtual void AssignTo(TPersistent* Dest);
+    [[noreturn]] void AssignError(const TPersistent* Source) const;
+};
+
+enum class TComponentStateFlag : std::uint32_t {
+    csLoading = 1u << 0,
+    csReading = 1u << 1,
+    csWriting = 1u << 2,
+    csDestroying = 1u << 3,
+    csDesigning = 1u << 4,
+    csAncestor = 1u << 5,
+    csUpdating = 1u << 6,
+    csFixups = 1u << 7,
+};
+using enum TComponentStateFlag;
+
+class TComponentState {
+public:
+    constexpr TComponentState() = default;
+    constexpr TComponentState(TComponentStateFlag f) : bits_(static_cast<std::uint32_t>(f)) {}
+    constexpr bool Contains(TComponentStateFlag f) const { return (bits_ & static_cast<std::uint32_t>(f)) != 0; }
+    constexpr void Include(TComponentStateFlag f) { bits_ |= static_cast<std::uint32_t>(f); }
+    constexpr void Exclude(TComponentStateFlag f) { bits_ &= ~static_cast<std::uint32_t>(f); }
+    constexpr std::uint32_t Bits() const { return bits_; }
+    constexpr bool Empty() const { return bits_ == 0; }
+    friend constexpr bool operator==(TComponentState, TComponentState) = default;
+
+private:
+    std::uint32_t bits_ = 0;
+};
+
+enum class TOperation { opInsert, opRemove };
+using enum TOperation;
+
+class TComponent : public TPersistent {
+    VB_CLASS(TComponent)
+public:
+    // The owner, when given, takes the new component into its list and frees it with itself.
+    explicit TComponent(TComponent* AOwner);
+    // Frees the owned components in reverse order of creation, then leaves the owner's list.
+    ~TComponent() override;
+
+    TComponent* Owner() const { return owner_; }
+    TPersistent* GetOwner() const override { return owner_; }
+
+    const std::string& Name() const { return name_; }
+    // Raises EComponentError for a name that is not an identifier or is taken by a sibling.
+    virtual void SetName(const std::string& NewName);
+
+    std::uintptr_t Tag() const { return tag_; }
+    void SetTag(std::intptr_t value) { tag_ = static_cast<std::uintptr_t>(value); }
+
+    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    TComponent* Components(int Index) const;
+    int ComponentIndex() const;
+    TComponent* FindComponent(const std::string& AName) const;
+
+    void InsertComponent(TComponent* AComponent);
+    void RemoveComponent(TComponent* AComponent);
+    // Frees every owned component now, last created first.
+    void DestroyComponents();
+
+    TComponentState ComponentState() const { return state_; }
+    void SetDesigning(bool Value);
+    // Marks this component as being read from a stored form (csLoading, csReading).
+    void BeginLoading();
+    // Called once reading is over; the default removes csLoading.
+    virtual void Loaded();
+    // Marks this component as being destroyed. Derived destructors call it before they tear down.
+    void Destroying();
+
+    // Asks AComponent to tell this one (through Notification) when it goes away.
+    void FreeNotification(TComponent* AComponent);
+    void RemoveFreeNotification(TComponent* AComponent);
+
+    // The component that holds this one in a tree (a menu for its items); null by default.
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    virtual bool HasParent() const { return false; }
+
+protected:
+    // Told when a component is inserted into or removed from this one, or when a component this
+    // one asked for goes away. Overrides clear references to AComponent on opRemove.
+    virtual void Notification(TComponent* AComponent, TOperation Operation);
+    virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
+    TComponentState& MutableState() { return state_; }
+
+private:
+    void removeNotification(TComponent* AComponent);
+
+    TComponent* owner_ = nullptr;
+    std::string name_;
+    std::uintptr_t tag_ = 0;
+    std::vector<TComponent*> components_;
+    std::vector<TComponent*> freeNotifies_;
+    TComponentState state_;
+};
+
+bool IsValidIdent(const std::string& Ident);
+
+} // namespace vb

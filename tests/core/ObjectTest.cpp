@@ -1,0 +1,211 @@
+#include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
+#include "platform/core/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace vb;
+
+namespace {
+
+struct Log {
+    std::vector<std::string> lines;
+};
+
+class TTracked : public TComponent {
+    VB_CLASS(TTracked)
+public:
+    TTracked(TComponent* owner, Log* log, std::string tag) : TComponent(owner), log_(log), tag_(std::move(tag)) {}
+    ~TTracked() override { log_->lines.push_back("free " + tag_); }
+    TComponent* ref = nullptr;
+    void SetRef(TComponent* c) {
+        ref = c;
+        if (c) c->FreeNotification(this);
+    }
+    int loadedCalls = 0;
+    void Loaded() override {
+        TComponent::Loaded();
+        ++loadedCalls;
+    }
+
+protected:
+    void Notification(TComponent* c, TOperation op) override {
+        TComponent::Notification(c, op);
+        if (op == opRemove && c == ref) ref = nullptr;
+    }
+
+private:
+    Log* log_;
+    std::string tag_;
+};
+
+class TShape : public TPersistent {
+    VB_CLASS(TShape)
+public:
+    int size = 0;
+    void Assign(TPersistent* Source) override {
+        if (auto* s = As<TShape>(Source)) {
+            size = s->size;
+            return;
+        }
+        TPersistent::Assign(Source);
+    }
+};
+
+class TOther : public TPersistent {
+    VB_CLASS(TOther)
+};
+
+// Copies itself into a TShape through AssignTo, which the default Assign asks for.
+class TShapeSource : public TPersistent {
+    VB_CLASS(TShapeSource)
+protected:
+    void AssignTo(TPersistent* Dest) override {
+        if (auto* s = As<TShape>(Dest)) {
+            s->size = 42;
+            return;
+        }
+        TPersistent::AssignTo(Dest);
+    }
+};
+
+} // namespace
+
+TEST(Component, OwnerFreesOwnedComponentsInReverseOrder) {
+    Log log;
+    {
+        auto owner = std::make_unique<TTracked>(nullptr, &log, "owner");
+        new TTracked(owner.get(), &log, "a");
+        new TTracked(owner.get(), &log, "b");
+        new TTracked(owner.get(), &log, "c");
+        EXPECT_EQ(owner->ComponentCount(), 3);
+    }
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"free owner", "free c", "free b", "free a"}));
+}
+
+TEST(Component, FreeNotificationClearsReferences) {
+    Log log;
+    TTracked root(nullptr, &log, "root");
+    auto* a = new TTracked(&root, &log, "a");
+    auto* b = new TTracked(&root, &log, "b");
+    TTracked outside(nullptr, &log, "outside");
+    a->SetRef(b);
+    outside.SetRef(b);
+    delete b;
+    EXPECT_EQ(a->ref, nullptr);
+    EXPECT_EQ(outside.ref, nullptr);
+    EXPECT_EQ(root.ComponentCount(), 1);
+}
+
+TEST(Component, NamesAreCheckedAndFound) {
+    Log log;
+    TTracked root(nullptr, &log, "root");
+    auto* a = new TTracked(&root, &log, "a");
+    a->SetName("Button1");
+    EXPECT_EQ(root.FindComponent("button1"), a);
+    auto* b = new TTracked(&root, &log, "b");
+    EXPECT_THROW(b->SetName("Button1"), EComponentError);
+    EXPECT_THROW(b->SetName("1abc"), EComponentError);
+    b->SetName("Button2");
+    EXPECT_EQ(b->Name(), "Button2");
+}
+
+TEST(Component, LoadedRemovesLoadingState) {
+    Log log;
+    TTracked c(nullptr, &log, "c");
+    c.BeginLoading();
+    EXPECT_TRUE(c.ComponentState().Contains(csLoading));
+    c.Loaded();
+    EXPECT_FALSE(c.ComponentState().Contains(csLoading));
+    EXPECT_EQ(c.loadedCalls, 1);
+    c.SetDesigning(true);
+    EXPECT_TRUE(c.ComponentState().Contains(csDesigning));
+}
+
+TEST(Persistent, AssignFallsBackToAssignToThenRaises) {
+    TShape target;
+    TShape source;
+    source.size = 7;
+    target.Assign(&source);
+    EXPECT_EQ(target.size, 7);
+
+    TShapeSource viaAssignTo;
+    target.Assign(&viaAssignTo);
+    EXPECT_EQ(target.size, 42);
+
+    TOther other;
+    struct Case {
+        TPersistent* source;
+        const char* message;
+    } cases[] = {{&other, "Cannot assign a TOther to a TShape"}, {nullptr, "Cannot assign a nil to a TShape"}};
+    for (const auto& c : cases) {
+        try {
+            target.Assign(c.source);
+            FAIL() << "no exception";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+TEST(Object, ClassNamesAndMembership) {
+    TShape s;
+    EXPECT_STREQ(s.ClassName(), "TShape");
+    EXPECT_TRUE(Is<TPersistent>(&s));
+    EXPECT_FALSE(Is<TComponent>(&s));
+    EXPECT_FALSE(Is<TShape>(nullptr));
+    EXPECT_EQ(ClassNameOf(nullptr), "nil");
+}
+
+namespace {
+struct Target {
+    int calls = 0;
+    void OnA(TObject*) { ++calls; }
+    void OnB(TObject*) { calls += 10; }
+};
+} // namespace
+
+TEST(Method, ComparesByCodeAndByObject) {
+    Target t1, t2;
+    auto a1 = TNotifyEvent::Bind<&Target::OnA>(&t1);
+    auto a2 = TNotifyEvent::Bind<&Target::OnA>(&t2);
+    auto b1 = TNotifyEvent::Bind<&Target::OnB>(&t1);
+    EXPECT_TRUE(a1.SameCode(a2));
+    EXPECT_FALSE(a1 == a2);
+    EXPECT_FALSE(a1.SameCode(b1));
+    a1(nullptr);
+    b1(nullptr);
+    EXPECT_EQ(t1.calls, 11);
+    TNotifyEvent empty;
+    EXPECT_FALSE(empty);
+    int seen = 0;
+    auto l = TNotifyEvent::FromCallable([&](TObject*) { ++seen; });
+    l(nullptr);
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(l.SameCode(a1));
+}
+
+TEST(FormatText, FormsUsedByMessages) {
+    struct Case {
+        std::string got, want;
+    } cases[] = {
+        {Format("Invalid property index %d.", {-1}), "Invalid property index -1."},
+        {Format("Tried to create %s with no owner.", {"TKvBar"}), "Tried to create TKvBar with no owner."},
+        {Format("%08X|%x|%5d|%-3s|%%", {0x1B, -1, 42, "a"}), "0000001B|ffffffff|   42|a  |%"},
+        {Format("%d", {static_cast<long long>(INT64_MIN)}), "-9223372036854775808"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+    EXPECT_THROW(Format("%d", {"text"}), EConvertError);
+    EXPECT_THROW(Format("%s %s", {"one"}), EConvertError);
+}
+
+TEST(FormatText, IntegerParsing) {
+    EXPECT_EQ(StrToInt("-12"), -12);
+    EXPECT_EQ(StrToInt("$8000001B"), static_cast<int>(0x8000001Bu));
+    EXPECT_EQ(StrToInt("$1FFFFFFF"), 0x1FFFFFFF);
+    EXPECT_THROW(StrToInt("12x"), EConvertError);
+    EXPECT_THROW(StrToInt("99999999999"), EConvertError);
+    EXPECT_THROW(StrToInt(""), EConvertError);
+}
