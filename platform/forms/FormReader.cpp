@@ -1,0 +1,385 @@
+#include "platform/forms/FormReader.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
+#include "platform/forms/FormText.h"
+#include "platform/forms/Properties.h"
+#include "platform/graphics/Color.h"
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <limits>
+#include <memory>
+
+namespace vb {
+namespace {
+
+constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
+std::string kindName(TPropKind kind) {
+    switch (kind) {
+    case pkInteger: return "an integer";
+    case pkBoolean: return "True or False";
+    case pkEnumeration: return "an enumeration value";
+    case pkSet: return "a set";
+    case pkString: return "a string";
+    case pkColor: return "a colour";
+    case pkObject: return "an object";
+    case pkComponent: return "a component name";
+    case pkMethod: return "a method name";
+    case pkBinary: return "binary data";
+    }
+    return "a value";
+}
+
+std::string valueText(const TFormValue& v) {
+    if (v.kind == TFormValue::Binary) return Format("{%d bytes}", {static_cast<unsigned long long>(v.bytes.size())});
+    std::string s = FormatFormValue(v);
+    if (s.size() > 60) s = s.substr(0, 57) + "...";
+    return s;
+}
+
+class Reader {
+public:
+    Reader(TComponent* root, std::string_view fileName) : root_(root), file_(fileName) {}
+
+    // Reads the tree; on failure destroys every component it created and rethrows.
+    void read(const TFormObject& node) {
+        try {
+            readAll(node);
+        } catch (...) {
+            cleanUp();
+            throw;
+        }
+    }
+
+private:
+    struct Fixup {
+        TPersistent* target;
+        const TPropInfo* property;
+        std::string value;
+        std::string path;
+        int line;
+    };
+
+    [[noreturn]] void fail(int line, const std::string& message) const {
+        throw EReadError(Format("%s:%d: %s", {std::string(file_), line, message}));
+    }
+
+    // Runs a step that calls into component code, turning its errors into read errors.
+    template <class F>
+    void guarded(int line, const std::string& what, F&& step) {
+        try {
+            step();
+        } catch (const EReadError&) {
+            throw;
+        } catch (const Exception& e) {
+            fail(line, what + ": " + e.Message());
+        } catch (const std::bad_alloc&) {
+            fail(line, what + ": Out of memory");
+        } catch (const std::exception& e) {
+            fail(line, what + ": " + e.what());
+        }
+    }
+
+    void readAll(const TFormObject& node) {
+        const TClassInfo* rootClass = TClassRegistry::Instance().Find(root_->ClassName());
+        if (!rootClass) fail(node.line, std::string("Class ") + root_->ClassName() + " not found");
+        if (!TClassRegistry::Instance().Find(node.className)) fail(node.line, "Class " + node.className + " not found");
+        if (!rootClass->InheritsFrom(node.className))
+            fail(node.line, "The form file describes a " + node.className + ", not a " + rootClass->Name());
+        rootClass_ = rootClass;
+        if (!root_->ComponentState().Contains(csLoading)) root_->BeginLoading();
+        loaded_.push_back(root_);
+        guarded(node.line, "Invalid component name " + node.name, [&] { root_->SetName(node.name); });
+        readBody(node, root_, *rootClass);
+        resolveFixups();
+        loading_ = false;
+        for (TComponent* c : loaded_) {
+            std::string name = c->Name();
+            guarded(node.line, "Error loading " + name, [&] { c->Loaded(); });
+        }
+    }
+
+    void readBody(const TFormObject& node, TComponent* component, const TClassInfo& cls) {
+        for (const TFormProperty& p : node.properties) readProperty(component, cls, p);
+        for (const TFormObject& child : node.children) readChild(child, component);
+    }
+
+    void readChild(const TFormObject& node, TComponent* parent) {
+        const TClassInfo* cls = TClassRegistry::Instance().Find(node.className);
+        if (!cls) fail(node.line, "Class " + node.className + " not found");
+        if (!cls->CanCreate()) fail(node.line, "Class " + node.className + " is not a component class");
+        TComponent* c = nullptr;
+        guarded(node.line, "Cannot create " + node.name + " of class " + node.className,
+                [&] { c = cls->Create(root_); });
+        created_.push_back(c);
+        c->BeginLoading();
+        loaded_.push_back(c);
+        guarded(node.line, "Invalid component name " + node.name, [&] { c->SetName(node.name); });
+        if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
+            guarded(node.line, "Cannot place " + node.name + " in " + parent->Name(), [&] { (*setParent)(c, parent); });
+        } else if (parent != root_) {
+            fail(node.line, "A " + node.className + " cannot be placed in " + parent->Name() + " (" +
+                                parent->ClassName() + ")");
+        }
+        readBody(node, c, *cls);
+    }
+
+    void readProperty(TComponent* component, const TClassInfo& cls, const TFormProperty& p) {
+        TPersistent* target = component;
+        const TClassInfo* info = &cls;
+        const TPropInfo* prop = nullptr;
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t dot = p.key.find('.', start);
+            std::string_view segment = std::string_view(p.key).substr(start, dot == std::string::npos ? dot : dot - start);
+            prop = info->FindProperty(segment);
+            if (!prop) fail(p.line, "Property " + p.key + " does not exist");
+            if (dot == std::string::npos) break;
+            if (prop->Kind != pkObject) fail(p.line, "Property " + p.key + " does not exist");
+            TPersistent* next = nullptr;
+            guarded(p.line, "Error reading " + path(component, p.key), [&] { next = prop->GetObject(target); });
+            if (!next) fail(p.line, "Cannot read " + p.key + ": " + p.key.substr(0, dot) + " is nil");
+            const TClassInfo* nextInfo = TClassRegistry::Instance().Find(next->ClassName());
+            if (!nextInfo) fail(p.line, std::string("Class ") + next->ClassName() + " not found");
+            target = next;
+            info = nextInfo;
+            start = dot + 1;
+        }
+        assign(component, target, *prop, p);
+    }
+
+    std::string path(TComponent* component, const std::string& key) const {
+        return component->Name().empty() ? key : component->Name() + "." + key;
+    }
+
+    [[noreturn]] void wrongValue(TComponent* component, const TPropInfo& prop, const TFormProperty& p,
+                                 const std::string& detail = {}) const {
+        fail(p.line, "Invalid property value " + valueText(p.value) + " for " + path(component, p.key) + ": " +
+                         (detail.empty() ? "expected " + kindName(prop.Kind) : detail));
+    }
+
+    void assign(TComponent* component, TPersistent* target, const TPropInfo& prop, const TFormProperty& p) {
+        const TFormValue& v = p.value;
+        const std::string where = "Error reading " + path(component, p.key);
+        auto setOrdinal = [&](std::int64_t value) {
+            guarded(p.line, where, [&] { prop.SetOrdinal(target, value); });
+        };
+        switch (prop.Kind) {
+        case pkInteger: {
+            std::int64_t value = 0;
+            if (v.kind == TFormValue::Integer) {
+                value = v.integer;
+                // $80000000..$FFFFFFFF are 32-bit patterns for properties of 32-bit range.
+                if (v.hexadecimal && prop.Max <= std::numeric_limits<std::int32_t>::max() && value > prop.Max &&
+                    value <= std::numeric_limits<std::uint32_t>::max())
+                    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+            } else if (v.kind == TFormValue::Ident && prop.Idents && prop.Idents->FromIdent) {
+                auto known = prop.Idents->FromIdent(v.text);
+                if (!known) wrongValue(component, prop, p, "unknown identifier " + v.text);
+                value = *known;
+            } else {
+                wrongValue(component, prop, p);
+            }
+            if (value < prop.Min || value > prop.Max)
+                wrongValue(component, prop, p,
+                           Format("the value must lie between %d and %d", {static_cast<long long>(prop.Min),
+                                                                          static_cast<long long>(prop.Max)}));
+            setOrdinal(value);
+            return;
+        }
+        case pkBoolean:
+            if (v.kind != TFormValue::Ident || !(SameIdent(v.text, "True") || SameIdent(v.text, "False")))
+                wrongValue(component, prop, p);
+            setOrdinal(SameIdent(v.text, "True") ? 1 : 0);
+            return;
+        case pkEnumeration: {
+            if (v.kind != TFormValue::Ident) wrongValue(component, prop, p);
+            auto ordinal = prop.Enum->Find(v.text);
+            if (!ordinal) wrongValue(component, prop, p, v.text + " is not a " + prop.Enum->TypeName + " value");
+            setOrdinal(*ordinal);
+            return;
+        }
+        case pkSet: {
+            if (v.kind != TFormValue::Set) wrongValue(component, prop, p);
+            std::int64_t bits = 0;
+            for (const std::string& name : v.set) {
+                auto ordinal = prop.Enum->Find(name);
+                if (!ordinal || *ordinal >= 63) wrongValue(component, prop, p, name + " is not a " + prop.Enum->TypeName + " value");
+                bits |= std::int64_t{1} << *ordinal;
+            }
+            setOrdinal(bits);
+            return;
+        }
+        case pkColor: {
+            std::int64_t value = 0;
+            if (v.kind == TFormValue::Integer) {
+                if (v.integer < std::numeric_limits<std::int32_t>::min() || v.integer > std::numeric_limits<std::uint32_t>::max())
+                    wrongValue(component, prop, p, "a colour is a 32-bit value");
+                value = static_cast<std::uint32_t>(v.integer);
+            } else if (v.kind == TFormValue::Ident) {
+                auto color = IdentToColor(v.text);
+                if (!color) wrongValue(component, prop, p, v.text + " is not a colour name");
+                value = *color;
+            } else {
+                wrongValue(component, prop, p);
+            }
+            setOrdinal(value);
+            return;
+        }
+        case pkString:
+            if (v.kind != TFormValue::String) wrongValue(component, prop, p);
+            guarded(p.line, where, [&] { prop.SetString(target, v.text); });
+            return;
+        case pkObject:
+            wrongValue(component, prop, p, p.key + " is an object; store its properties as " + p.key + ".Name = value");
+        case pkComponent:
+        case pkMethod:
+            if (v.kind != TFormValue::Ident) wrongValue(component, prop, p);
+            if (SameIdent(v.text, "nil")) {
+                guarded(p.line, where, [&] {
+                    if (prop.Kind == pkComponent)
+                        prop.SetComponent(target, nullptr);
+                    else
+                        prop.SetMethod(target, {});
+                });
+                return;
+            }
+            if (v.text.find('.') != std::string::npos)
+                wrongValue(component, prop, p, "references to other forms are not supported");
+            fixups_.push_back({target, &prop, v.text, path(component, p.key), p.line});
+            return;
+        case pkBinary:
+            if (v.kind != TFormValue::Binary) wrongValue(component, prop, p);
+            guarded(p.line, where, [&] { prop.SetBytes(target, v.bytes); });
+            return;
+        }
+    }
+
+    void resolveFixups() {
+        for (const Fixup& f : fixups_) {
+            if (f.property->Kind == pkComponent) {
+                TComponent* c = SameIdent(root_->Name(), f.value) ? root_ : root_->FindComponent(f.value);
+                if (!c) fail(f.line, "Unresolved reference to " + f.value + " in " + f.path);
+                if (f.property->AcceptsComponent && !f.property->AcceptsComponent(c))
+                    fail(f.line, "Invalid property value " + f.value + " for " + f.path + ": " + f.value + " is a " +
+                                     c->ClassName() + ", not a " + f.property->ComponentClass);
+                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetComponent(f.target, c); });
+            } else {
+                const TMethodInfo* m = rootClass_->FindMethod(f.value);
+                if (!m) fail(f.line, "Method " + f.value + " referenced by " + f.path + " does not exist");
+                if (m->Type != f.property->MethodType)
+                    fail(f.line, "Method " + f.value + " referenced by " + f.path + " has an incompatible parameter list");
+                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, m->Bind(root_)); });
+            }
+        }
+    }
+
+    void cleanUp() noexcept {
+        // Later components first, so that items go before the menus that hold them. A component
+        // that an earlier one's destruction took with it is no longer among the root's.
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+            bool alive = false;
+            for (int i = 0; i < root_->ComponentCount() && !alive; ++i) alive = root_->Components(i) == *it;
+            if (alive) delete *it;
+        }
+        created_.clear();
+        if (loading_ && root_->ComponentState().Contains(csLoading)) {
+            try {
+                root_->Loaded();
+            } catch (...) {
+                // The read already failed; that error is the one reported.
+            }
+        }
+    }
+
+    TComponent* root_;
+    std::string_view file_;
+    const TClassInfo* rootClass_ = nullptr;
+    std::vector<TComponent*> created_;
+    std::vector<TComponent*> loaded_;
+    std::vector<Fixup> fixups_;
+    bool loading_ = true;
+};
+
+struct ResourceList {
+    std::deque<TFormResource> items;
+    std::deque<std::string> classes;
+};
+ResourceList& resources() {
+    static ResourceList list;
+    return list;
+}
+
+} // namespace
+
+void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName) {
+    if (!Root) throw EReadError(std::string(FileName) + ":1: No component to read into");
+    TFormObject tree = ParseFormText(Text, FileName);
+    Reader(Root, FileName).read(tree);
+}
+
+TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner) {
+    TFormObject tree = ParseFormText(Text, FileName);
+    const TClassInfo* cls = TClassRegistry::Instance().Find(tree.className);
+    auto failAt = [&](const std::string& message) {
+        throw EReadError(Format("%s:%d: %s", {std::string(FileName), tree.line, message}));
+    };
+    if (!cls) failAt("Class " + tree.className + " not found");
+    if (!cls->CanCreate()) failAt("Class " + tree.className + " is not a component class");
+    std::unique_ptr<TComponent> root;
+    try {
+        root.reset(cls->Create(Owner));
+    } catch (const Exception& e) {
+        failAt("Cannot create " + tree.name + " of class " + tree.className + ": " + e.Message());
+    }
+    Reader(root.get(), FileName).read(tree);
+    return root.release();
+}
+
+std::string ReadFileText(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    if (!in) throw EFOpenError("Cannot open file \"" + Path + "\". No such file or directory");
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) throw EFOpenError("Cannot open file \"" + Path + "\". Not a readable file");
+    if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
+        throw EFOpenError("Cannot open file \"" + Path + "\". The file is too large");
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), size)) throw EFOpenError("Cannot read file \"" + Path + "\"");
+    return text;
+}
+
+TComponent* ReadComponentFromFile(const std::string& Path, TComponent* Owner) {
+    return ReadComponentFromText(ReadFileText(Path), Path, Owner);
+}
+
+void ReadComponentFile(TComponent* Root, const std::string& Path) { ReadComponent(Root, ReadFileText(Path), Path); }
+
+bool RegisterFormResource(const char* Name, const char* Text, std::size_t Size) {
+    ResourceList& list = resources();
+    std::string_view text(Text, Size);
+    list.items.push_back({Name ? Name : "", text});
+    list.classes.push_back(PeekRootClass(text).value_or(""));
+    return true;
+}
+
+const TFormResource* FindFormResource(std::string_view ClassName) {
+    ResourceList& list = resources();
+    for (std::size_t i = 0; i < list.items.size(); ++i)
+        if (!list.classes[i].empty() && SameIdent(list.classes[i], ClassName)) return &list.items[i];
+    return nullptr;
+}
+
+bool ReadFormResource(TComponent* Root) {
+    if (!Root) return false;
+    const TFormResource* resource = FindFormResource(Root->ClassName());
+    if (!resource) return false;
+    ReadComponent(Root, resource->Text, resource->Name);
+    return true;
+}
+
+} // namespace vb

@@ -1,0 +1,58 @@
+#pragma once
+// Reading form files into component trees.
+//
+// Every component read carries csLoading from its creation until reading ends. Nested objects are
+// created by class name, owned by the root and placed in the object they are nested in (menu
+// items in their menu). Component references and event methods are resolved by name after the
+// whole text has been read; then Loaded runs on every component read, the root first, in creation
+// order. Bad input raises EReadError "<file>:<line>: <what is wrong>", and every component created
+// by the failed read is destroyed again.
+#include "platform/core/Exceptions.h"
+#include "platform/core/Object.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vb {
+
+// Reads a form description into Root. The text's root class must be Root's class or one of its
+// registered ancestors. On failure the components created so far are destroyed; Root keeps the
+// properties read until then and is no longer loading.
+void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName);
+
+// Creates the root component of the text's class, owned by Owner (may be null), and reads it.
+// Nothing stays alive when reading fails.
+TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner);
+
+// The same from a file; raises EFOpenError when the file cannot be read.
+TComponent* ReadComponentFromFile(const std::string& Path, TComponent* Owner);
+void ReadComponentFile(TComponent* Root, const std::string& Path);
+
+// Typed forms of the above: raises EReadError when the file's root is not a T.
+template <class T>
+T* ReadComponentFromFileAs(const std::string& Path, TComponent* Owner) {
+    TComponent* c = ReadComponentFromFile(Path, Owner);
+    if (T* t = As<T>(c)) return t;
+    delete c;
+    throw EReadError(Path + ":1: The root object is not a " + T::StaticClassName());
+}
+
+// The whole content of a file, for form files and pictures; raises EFOpenError.
+std::string ReadFileText(const std::string& Path);
+
+// Form descriptions built into the program (see cmake/VelbrantEmbed.cmake). The build's
+// embedding step registers each embedded file at start-up under the name it was built from.
+bool RegisterFormResource(const char* Name, const char* Text, std::size_t Size);
+// The built-in description whose root object has the class ClassName; empty when there is none.
+struct TFormResource {
+    std::string Name;
+    std::string_view Text;
+};
+const TFormResource* FindFormResource(std::string_view ClassName);
+
+// Reads the built-in description of Root's class into Root. Returns false, reading nothing,
+// when the program has no description of that class.
+bool ReadFormResource(TComponent* Root);
+
+} // namespace vb

@@ -1,0 +1,461 @@
+#include "platform/forms/FormText.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
+#include "platform/forms/Properties.h"
+
+#include <limits>
+
+namespace vb {
+namespace {
+
+bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    if (c < 0x80) return 1;
+    std::size_t n;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1Fu; }
+    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0Fu; }
+    else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07u; }
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3Fu);
+    }
+    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// A short, printable view of what was found where something else was expected.
+std::string describe(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return "end of file";
+    char c = text[pos];
+    if (isIdentStart(c)) {
+        std::size_t end = pos;
+        while (end < text.size() && isIdentChar(text[end]) && end - pos < 40) ++end;
+        return "'" + std::string(text.substr(pos, end - pos)) + "'";
+    }
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+        return Format("character #%d", {static_cast<int>(static_cast<unsigned char>(c))});
+    return "'" + std::string(1, c) + "'";
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, std::string_view fileName, const TFormTextLimits& limits)
+        : text_(text), file_(fileName), limits_(limits) {}
+
+    TFormObject parseRoot() {
+        if (text_.size() > limits_.maxBytes)
+            fail(Format("File is too large (%u bytes, at most %u)",
+                        {static_cast<unsigned long long>(text_.size()), static_cast<unsigned long long>(limits_.maxBytes)}));
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+        skipSpace();
+        TFormObject root = parseObject(1);
+        skipSpace();
+        if (pos_ < text_.size()) fail("Expected end of file but found " + describe(text_, pos_));
+        return root;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& message) const {
+        throw EReadError(Format("%s:%d: %s", {std::string(file_), line_, message}));
+    }
+
+    bool atEnd() const { return pos_ >= text_.size(); }
+    char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+
+    void skipSpace() {
+        while (pos_ < text_.size()) {
+            char c = text_[pos_];
+            if (c == '\n') {
+                ++line_;
+            } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
+                // A comment runs to the end of its line.
+                while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+                continue;
+            } else if (c != ' ' && c != '\t' && c != '\r') {
+                return;
+            }
+            ++pos_;
+        }
+    }
+
+    // An identifier at the current position, or empty.
+    std::string_view identifier() {
+        if (atEnd() || !isIdentStart(peek())) return {};
+        std::size_t start = pos_;
+        while (pos_ < text_.size() && isIdentChar(text_[pos_])) ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+
+    std::string_view expectIdentifier(const char* what) {
+        std::string_view id = identifier();
+        if (id.empty()) fail(std::string("Expected ") + what + " but found " + describe(text_, pos_));
+        return id;
+    }
+
+    // Identifiers joined by dots: a property key or a dotted value.
+    std::string dottedIdentifier(const char* what) {
+        std::string out(expectIdentifier(what));
+        while (peek() == '.') {
+            ++pos_;
+            out += '.';
+            out += expectIdentifier("an identifier after '.'");
+        }
+        return out;
+    }
+
+    void expect(char c) {
+        skipSpace();
+        if (peek() != c) fail(std::string("Expected '") + c + "' but found " + describe(text_, pos_));
+        ++pos_;
+    }
+
+    TFormObject parseObject(int depth) {
+        if (depth > limits_.maxDepth)
+            fail(Format("Objects are nested too deeply (more than %d levels)", {limits_.maxDepth}));
+        TFormObject object;
+        object.line = line_;
+        std::string_view keyword = identifier();
+        if (!SameIdent(keyword, "object")) {
+            if (SameIdent(keyword, "inherited") || SameIdent(keyword, "inline"))
+                fail("Inherited forms are not supported");
+            pos_ -= keyword.size();
+            fail("Expected 'object' but found " + describe(text_, pos_));
+        }
+        skipSpace();
+        object.name = std::string(expectIdentifier("a component name"));
+        expect(':');
+        skipSpace();
+        object.className = std::string(expectIdentifier("a class name"));
+        for (;;) {
+            skipSpace();
+            if (atEnd()) fail("Expected 'end' of object " + object.name + " but found end of file");
+            std::size_t start = pos_;
+            std::string_view word = identifier();
+            if (SameIdent(word, "end")) return object;
+            if (SameIdent(word, "object")) {
+                pos_ = start;
+                object.children.push_back(parseObject(depth + 1));
+                continue;
+            }
+            if (word.empty()) fail("Expected a property name but found " + describe(text_, pos_));
+            pos_ = start;
+            TFormProperty property;
+            property.line = line_;
+            property.key = dottedIdentifier("a property name");
+            expect('=');
+            skipSpace();
+            property.value = parseValue();
+            object.properties.push_back(std::move(property));
+        }
+    }
+
+    TFormValue parseValue() {
+        TFormValue v;
+        char c = peek();
+        if (c == '\'' || c == '#') {
+            v.kind = TFormValue::String;
+            v.text = parseString();
+        } else if (isDigit(c) || c == '$' || c == '-' || c == '+') {
+            v.kind = TFormValue::Integer;
+            parseInteger(v);
+        } else if (isIdentStart(c)) {
+            std::size_t start = pos_;
+            std::string_view word = identifier();
+            pos_ = start;
+            if (SameIdent(word, "end") || SameIdent(word, "object"))
+                fail("Expected a property value but found " + describe(text_, pos_));
+            v.kind = TFormValue::Ident;
+            v.text = dottedIdentifier("a value");
+        } else if (c == '[') {
+            v.kind = TFormValue::Set;
+            ++pos_;
+            skipSpace();
+            if (peek() != ']') {
+                for (;;) {
+                    skipSpace();
+                    v.set.emplace_back(expectIdentifier("a set element"));
+                    skipSpace();
+                    if (peek() == ',') { ++pos_; continue; }
+                    break;
+                }
+            }
+            expect(']');
+        } else if (c == '{') {
+            v.kind = TFormValue::Binary;
+            ++pos_;
+            parseBinary(v.bytes);
+        } else {
+            fail("Expected a property value but found " + describe(text_, pos_));
+        }
+        return v;
+    }
+
+    void parseInteger(TFormValue& v) {
+        bool negative = false;
+        if (peek() == '-' || peek() == '+') {
+            negative = peek() == '-';
+            ++pos_;
+        }
+        std::uint64_t magnitude = 0;
+        std::size_t digits = 0;
+        const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+        auto accumulate = [&](std::uint64_t base, int digit) {
+            if (magnitude > (limit - static_cast<std::uint64_t>(digit)) / base)
+                fail("Integer value is out of range");
+            magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
+            ++digits;
+        };
+        if (peek() == '$') {
+            ++pos_;
+            v.hexadecimal = true;
+            while (!atEnd() && hexValue(peek()) >= 0) accumulate(16, hexValue(text_[pos_++]));
+        } else {
+            while (!atEnd() && isDigit(peek())) accumulate(10, text_[pos_++] - '0');
+        }
+        if (digits == 0) fail("Invalid numeric value: digits expected");
+        if (!atEnd() && (isIdentChar(peek()) || peek() == '.'))
+            fail("Invalid numeric value: unexpected " + describe(text_, pos_));
+        v.integer = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    }
+
+    std::string parseString() {
+        std::string out;
+        for (;;) {
+            char c = peek();
+            if (c == '\'') {
+                ++pos_;
+                for (;;) {
+                    if (atEnd() || peek() == '\n' || peek() == '\r') fail("Unterminated string");
+                    if (peek() == '\'') {
+                        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
+                            out += '\'';
+                            pos_ += 2;
+                            continue;
+                        }
+                        ++pos_;
+                        break;
+                    }
+                    std::size_t n = utf8SequenceLength(text_, pos_);
+                    if (n == 0) fail("Invalid UTF-8 text in string");
+                    out.append(text_.substr(pos_, n));
+                    pos_ += n;
+                }
+            } else if (c == '#') {
+                ++pos_;
+                std::uint32_t code = 0;
+                std::size_t digits = 0;
+                bool hex = peek() == '$';
+                if (hex) ++pos_;
+                while (!atEnd() && (hex ? hexValue(peek()) >= 0 : isDigit(peek()))) {
+                    code = code * (hex ? 16u : 10u) + static_cast<std::uint32_t>(hex ? hexValue(peek()) : peek() - '0');
+                    ++pos_;
+                    if (++digits > 7) fail("Invalid character code");
+                }
+                if (digits == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                    fail("Invalid character code");
+                appendUtf8(out, code);
+            } else {
+                // A '+' joins the next piece, which may stand on the next line.
+                std::size_t save = pos_;
+                int saveLine = line_;
+                skipSpace();
+                if (peek() == '+') {
+                    ++pos_;
+                    skipSpace();
+                    if (peek() != '\'' && peek() != '#') fail("Expected a string after '+' but found " + describe(text_, pos_));
+                    continue;
+                }
+                pos_ = save;
+                line_ = saveLine;
+                return out;
+            }
+        }
+    }
+
+    void parseBinary(std::vector<std::uint8_t>& bytes) {
+        bytes.reserve((text_.size() - pos_) / 2);
+        int high = -1;
+        for (;;) {
+            if (atEnd()) fail("Expected '}' but found end of file");
+            char c = text_[pos_++];
+            if (c == '}') break;
+            if (c == '\n') { ++line_; continue; }
+            if (c == ' ' || c == '\t' || c == '\r') continue;
+            int value = hexValue(c);
+            if (value < 0) {
+                --pos_;
+                fail("Invalid binary value: " + describe(text_, pos_) + " is not a hexadecimal digit");
+            }
+            if (high < 0) {
+                high = value;
+            } else {
+                bytes.push_back(static_cast<std::uint8_t>(high << 4 | value));
+                high = -1;
+            }
+        }
+        if (high >= 0) fail("Invalid binary value: odd number of hexadecimal digits");
+    }
+
+    std::string_view text_;
+    std::string_view file_;
+    TFormTextLimits limits_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+};
+
+void printObject(const TFormObject& object, int depth, std::string& out) {
+    std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    out += indent + "object " + object.name + ": " + object.className + "\n";
+    for (const TFormProperty& p : object.properties) {
+        out += indent + "  " + p.key + " = ";
+        if (p.value.kind == TFormValue::Binary) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += '{';
+            const auto& b = p.value.bytes;
+            for (std::size_t i = 0; i < b.size(); ++i) {
+                if (i % 32 == 0) out += "\n" + indent + "    ";
+                out += kHex[b[i] >> 4];
+                out += kHex[b[i] & 15];
+            }
+            out += "}\n";
+        } else {
+            out += FormatFormValue(p.value) + "\n";
+        }
+    }
+    for (const TFormObject& child : object.children) printObject(child, depth + 1, out);
+    out += indent + "end\n";
+}
+
+} // namespace
+
+TFormObject ParseFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits) {
+    return Parser(text, fileName, limits).parseRoot();
+}
+
+std::string PrintFormText(const TFormObject& root) {
+    std::string out;
+    printObject(root, 0, out);
+    return out;
+}
+
+std::optional<std::string> PeekRootClass(std::string_view text) {
+    {
+        std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+        auto skip = [&] {
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+        };
+        auto ident = [&] {
+            std::size_t start = i;
+            if (i < text.size() && isIdentStart(text[i]))
+                while (i < text.size() && isIdentChar(text[i])) ++i;
+            return text.substr(start, i - start);
+        };
+        skip();
+        if (!SameIdent(ident(), "object")) return std::nullopt;
+        skip();
+        if (ident().empty()) return std::nullopt;
+        skip();
+        if (i >= text.size() || text[i] != ':') return std::nullopt;
+        ++i;
+        skip();
+        std::string_view cls = ident();
+        if (cls.empty()) return std::nullopt;
+        return std::string(cls);
+    }
+}
+
+std::string QuoteFormString(std::string_view s) {
+    if (s.empty()) return "''";
+    std::string out;
+    bool open = false;
+    auto code = [&](int c) {
+        if (open) { out += '\''; open = false; }
+        out += Format("#%d", {c});
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) {
+            code(c);
+            ++i;
+            continue;
+        }
+        std::size_t n = utf8SequenceLength(s, i);
+        if (n == 0) {
+            // Bytes that are not UTF-8 become the replacement character.
+            code(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (!open) { out += '\''; open = true; }
+        if (c == '\'') out += '\'';
+        out.append(s.substr(i, n));
+        i += n;
+    }
+    if (open) out += '\'';
+    return out;
+}
+
+std::string FormatFormValue(const TFormValue& v) {
+    switch (v.kind) {
+    case TFormValue::Integer:
+        if (v.hexadecimal && v.integer >= 0)
+            return Format("$%08X", {static_cast<long long>(v.integer)});
+        return IntToStr(v.integer);
+    case TFormValue::String:
+        return QuoteFormString(v.text);
+    case TFormValue::Ident:
+        return v.text;
+    case TFormValue::Set: {
+        std::string out = "[";
+        for (std::size_t i = 0; i < v.set.size(); ++i) out += (i ? ", " : "") + v.set[i];
+        return out + "]";
+    }
+    case TFormValue::Binary: {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        std::string out = "{";
+        for (std::uint8_t b : v.bytes) {
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+        return out + "}";
+    }
+    }
+    return {};
+}
+
+} // namespace vb

@@ -1,0 +1,73 @@
+#pragma once
+// The text syntax of form files, apart from what the names mean: a tree of objects, each with its
+// property lines and nested objects.
+//
+//   object Form1: TForm1
+//     Caption = 'Velbrant Demo'
+//     Font.Style = [fsBold, fsItalic]
+//     Picture.Data = {424D...}
+//     object mnuCut: TMenuItem
+//       ShortCut = 16472
+//     end
+//   end
+//
+// ParseFormText checks the syntax only; it raises EReadError "<file>:<line>: <what is wrong>".
+// PrintFormText writes a tree back in the same syntax, so parsing its output gives the same tree.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vb {
+
+struct TFormValue {
+    enum Kind { Integer, String, Ident, Set, Binary };
+    Kind kind = Integer;
+    std::int64_t integer = 0;
+    bool hexadecimal = false;      // the integer was written as $...
+    std::string text;              // String (UTF-8) or Ident
+    std::vector<std::string> set;  // Set element names
+    std::vector<std::uint8_t> bytes; // Binary
+    friend bool operator==(const TFormValue&, const TFormValue&) = default;
+};
+
+struct TFormProperty {
+    std::string key; // dotted: Bar.BarCaption.OffsetY
+    TFormValue value;
+    int line = 0;
+    friend bool operator==(const TFormProperty& a, const TFormProperty& b) {
+        return a.key == b.key && a.value == b.value;
+    }
+};
+
+struct TFormObject {
+    std::string name;
+    std::string className;
+    int line = 0;
+    std::vector<TFormProperty> properties;
+    std::vector<TFormObject> children;
+    friend bool operator==(const TFormObject& a, const TFormObject& b) {
+        return a.name == b.name && a.className == b.className && a.properties == b.properties &&
+               a.children == b.children;
+    }
+};
+
+struct TFormTextLimits {
+    std::size_t maxBytes = std::size_t{64} << 20; // the whole text
+    int maxDepth = 64;                            // nested objects
+};
+
+// Parses one root object and nothing after it but white space.
+TFormObject ParseFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
+std::string PrintFormText(const TFormObject& root);
+
+// The class name of the root object ("object Form1: TForm1" gives "TForm1"), without parsing the rest.
+std::optional<std::string> PeekRootClass(std::string_view text);
+
+// How values are written: strings quoted with '' for a quote and #n for control characters,
+// integers in decimal (or $ and eight hexadecimal digits when marked hexadecimal).
+std::string QuoteFormString(std::string_view utf8);
+std::string FormatFormValue(const TFormValue& value);
+
+} // namespace vb

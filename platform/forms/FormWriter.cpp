@@ -1,0 +1,167 @@
+#include "platform/forms/FormWriter.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/forms/Properties.h"
+#include "platform/graphics/Color.h"
+
+#include <fstream>
+#include <unordered_set>
+
+namespace vb {
+namespace {
+
+constexpr int kMaxObjectDepth = 16;
+
+class Writer {
+public:
+    explicit Writer(TComponent* root) : root_(root), rootClass_(classOf(root)) {}
+
+    TFormObject write() { return writeComponent(root_, true); }
+
+private:
+    static const TClassInfo& classOf(const TPersistent* object) {
+        const TClassInfo* info = TClassRegistry::Instance().Find(object->ClassName());
+        if (!info) throw EWriteError(std::string("Class ") + object->ClassName() + " is not registered");
+        return *info;
+    }
+
+    TFormObject writeComponent(TComponent* c, bool isRoot) {
+        written_.insert(c);
+        const TClassInfo& cls = classOf(c);
+        TFormObject node;
+        node.name = c->Name();
+        node.className = c->ClassName();
+        writeProperties(c, cls, "", node.properties, 0);
+        std::vector<TComponent*> children;
+        if (const TClassInfo::GetChildrenFn* getChildren = cls.GetChildren())
+            (*getChildren)(c, root_, [&](TComponent* child) { children.push_back(child); });
+        if (isRoot)
+            for (int i = 0; i < c->ComponentCount(); ++i)
+                if (TComponent* owned = c->Components(i); !owned->HasParent()) children.push_back(owned);
+        for (TComponent* child : children)
+            if (!written_.count(child) && child->Owner() == root_) node.children.push_back(writeComponent(child, false));
+        return node;
+    }
+
+    void writeProperties(TPersistent* object, const TClassInfo& cls, const std::string& prefix,
+                         std::vector<TFormProperty>& out, int depth) {
+        if (depth > kMaxObjectDepth) throw EWriteError("Objects nested too deeply at " + prefix);
+        for (const TPropInfo* p : cls.Properties()) {
+            if (p->ReadOnlyInFiles) continue;
+            if (p->Stored && !p->Stored(object)) continue;
+            TFormProperty property;
+            property.key = prefix + p->Name;
+            TFormValue& v = property.value;
+            switch (p->Kind) {
+            case pkInteger:
+            case pkBoolean:
+            case pkEnumeration:
+            case pkSet:
+            case pkColor: {
+                std::int64_t value = p->GetOrdinal(object);
+                if (p->OrdinalDefault && *p->OrdinalDefault == value) continue;
+                ordinalValue(*p, value, v, property.key);
+                break;
+            }
+            case pkString:
+                v.kind = TFormValue::String;
+                v.text = p->GetString(object);
+                if (p->StringDefault && *p->StringDefault == v.text) continue;
+                break;
+            case pkObject: {
+                TPersistent* sub = p->GetObject(object);
+                if (sub) writeProperties(sub, classOf(sub), property.key + ".", out, depth + 1);
+                continue;
+            }
+            case pkComponent: {
+                TComponent* c = p->GetComponent(object);
+                if (!c || (c != root_ && c->Owner() != root_) || c->Name().empty()) continue;
+                v.kind = TFormValue::Ident;
+                v.text = c->Name();
+                break;
+            }
+            case pkMethod: {
+                std::string name = rootClass_.MethodName(root_, p->GetMethod(object));
+                if (name.empty()) continue;
+                v.kind = TFormValue::Ident;
+                v.text = std::move(name);
+                break;
+            }
+            case pkBinary:
+                v.kind = TFormValue::Binary;
+                v.bytes = p->GetBytes(object);
+                if (v.bytes.empty()) continue;
+                break;
+            }
+            out.push_back(std::move(property));
+        }
+    }
+
+    static void ordinalValue(const TPropInfo& p, std::int64_t value, TFormValue& v, const std::string& key) {
+        switch (p.Kind) {
+        case pkInteger:
+            if (p.Idents && p.Idents->ToIdent)
+                if (auto ident = p.Idents->ToIdent(value)) {
+                    v.kind = TFormValue::Ident;
+                    v.text = *ident;
+                    return;
+                }
+            v.kind = TFormValue::Integer;
+            v.integer = value;
+            return;
+        case pkBoolean:
+            v.kind = TFormValue::Ident;
+            v.text = value ? "True" : "False";
+            return;
+        case pkEnumeration: {
+            std::string_view name = p.Enum->NameOf(value);
+            if (name.empty()) throw EWriteError("Invalid " + p.Enum->TypeName + " value in " + key);
+            v.kind = TFormValue::Ident;
+            v.text = std::string(name);
+            return;
+        }
+        case pkSet:
+            v.kind = TFormValue::Set;
+            for (std::size_t i = 0; i < p.Enum->Names.size() && i < 63; ++i)
+                if (value & (std::int64_t{1} << i)) v.set.push_back(p.Enum->Names[i]);
+            return;
+        case pkColor: {
+            TColor color = static_cast<TColor>(value);
+            if (auto name = ColorToIdent(color)) {
+                v.kind = TFormValue::Ident;
+                v.text = *name;
+            } else {
+                v.kind = TFormValue::Integer;
+                v.hexadecimal = true;
+                v.integer = color;
+            }
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    TComponent* root_;
+    const TClassInfo& rootClass_;
+    std::unordered_set<TComponent*> written_;
+};
+
+} // namespace
+
+TFormObject ComponentToFormObject(TComponent* Root) {
+    if (!Root) throw EWriteError("No component to write");
+    return Writer(Root).write();
+}
+
+std::string WriteComponent(TComponent* Root) { return PrintFormText(ComponentToFormObject(Root)); }
+
+void WriteComponentFile(TComponent* Root, const std::string& Path) {
+    std::string text = WriteComponent(Root);
+    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+    if (!out) throw EFCreateError("Cannot create file \"" + Path + "\"");
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) throw EFCreateError("Cannot write file \"" + Path + "\"");
+}
+
+} // namespace vb

@@ -1,0 +1,10 @@
+#pragma once
+// Private to the form-file layer: registers the published properties of the framework's own
+// classes (components, fonts, bitmaps, menus, image lists, forms) into the registry as it is made.
+namespace vb {
+
+class TClassRegistry;
+
+void RegisterFrameworkClasses(TClassRegistry& registry);
+
+} // namespace vb

@@ -1,0 +1,172 @@
+// Malformed form files: each gives an EReadError naming the file, the line and the fault, and
+// leaves nothing of what the failed read created.
+#include "TestClasses.h"
+#include "platform/forms/FormReader.h"
+#include "platform/forms/FormText.h"
+#include "platform/forms/FormWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace vb::test {
+namespace {
+
+struct BadFile {
+    const char* text;
+    const char* message; // the whole message after "bad.vfm:"
+};
+
+const BadFile kBadFiles[] = {
+    // Syntax.
+    {"", "1: Expected 'object' but found end of file"},
+    {"objekt Form1: TTestForm\nend\n", "1: Expected 'object' but found 'objekt'"},
+    {"object Form1 TTestForm\nend\n", "1: Expected ':' but found 'TTestForm'"},
+    {"object Form1: TTestForm\n  Caption 'x'\nend\n", "2: Expected '=' but found '''"},
+    {"object Form1: TTestForm\n  Caption = \nend\n", "3: Expected a property value but found 'end'"},
+    {"object Form1: TTestForm\n  Caption =", "2: Expected a property value but found end of file"},
+    {"object Form1: TTestForm\n  Caption = 'x\nend\n", "2: Unterminated string"},
+    {"object Form1: TTestForm\n  Caption = 'x' +\nend\n", "3: Expected a string after '+' but found 'end'"},
+    {"object Form1: TTestForm\n  Caption = 'x'\n", "3: Expected 'end' of object Form1 but found end of file"},
+    {"object Form1: TTestForm\nend\nend\n", "3: Expected end of file but found 'end'"},
+    {"object Form1: TTestForm\n  Caption = #55296\nend\n", "2: Invalid character code"},
+    {"object Form1: TTestForm\n  Caption = 'bad \xC3('\nend\n", "2: Invalid UTF-8 text in string"},
+    {"object Form1: TTestForm\n  Settings.Width = 1.5\nend\n", "2: Invalid numeric value: unexpected '.'"},
+    {"object Form1: TTestForm\n  Settings.Big = 99999999999999999999\nend\n", "2: Integer value is out of range"},
+    {"object Form1: TTestForm\n  Settings.Data = {4F4B0\n}\nend\n", "3: Invalid binary value: odd number of hexadecimal digits"},
+    {"object Form1: TTestForm\n  Settings.Data = {\n 4F4BZZ}\nend\n", "3: Invalid binary value: 'ZZ' is not a hexadecimal digit"},
+    {"object Form1: TTestForm\n  Settings.Data = {4F4B", "2: Expected '}' but found end of file"},
+    {"inherited Form1: TTestForm\nend\n", "1: Inherited forms are not supported"},
+    // Meaning.
+    {"object Form1: TNoSuchForm\nend\n", "1: Class TNoSuchForm not found"},
+    {"object Form1: TTestMenu\nend\n", "1: The form file describes a TTestMenu, not a TTestForm"},
+    {"object Form1: TTestForm\n  Settings.Widht = 3\nend\n", "2: Property Settings.Widht does not exist"},
+    {"object Form1: TTestForm\n  Caption.Length = 3\nend\n", "2: Property Caption.Length does not exist"},
+    {"object Form1: TTestForm\n  object X: TNoSuchClass\n  end\nend\n", "2: Class TNoSuchClass not found"},
+    {"object Form1: TTestForm\n  object X: TTestFont\n  end\nend\n", "2: Class TTestFont is not a component class"},
+    {"object Form1: TTestForm\n  Settings.Width = 'wide'\nend\n",
+     "2: Invalid property value 'wide' for Form1.Settings.Width: expected an integer"},
+    {"object Form1: TTestForm\n  Settings.Width = 10001\nend\n",
+     "2: Invalid property value 10001 for Form1.Settings.Width: the value must lie between 0 and 10000"},
+    {"object Form1: TTestForm\n  Settings.Font.Height = 2147483648\nend\n",
+     "2: Invalid property value 2147483648 for Form1.Settings.Font.Height: the value must lie between -2147483648 "
+     "and 2147483647"},
+    {"object Form1: TTestForm\n  Settings.Visible = Yes\nend\n",
+     "2: Invalid property value Yes for Form1.Settings.Visible: expected True or False"},
+    {"object Form1: TTestForm\n  Settings.Side = tsUp\nend\n",
+     "2: Invalid property value tsUp for Form1.Settings.Side: tsUp is not a TTestSide value"},
+    {"object Form1: TTestForm\n  Settings.Font.Style = [tfBold, tfWide]\nend\n",
+     "2: Invalid property value [tfBold, tfWide] for Form1.Settings.Font.Style: tfWide is not a TTestStyle value"},
+    {"object Form1: TTestForm\n  Color = clPink\nend\n",
+     "2: Invalid property value clPink for Form1.Color: clPink is not a colour name"},
+    {"object Form1: TTestForm\n  Color = $100000000\nend\n",
+     "2: Invalid property value $100000000 for Form1.Color: a colour is a 32-bit value"},
+    {"object Form1: TTestForm\n  Settings = 3\nend\n",
+     "2: Invalid property value 3 for Form1.Settings: Settings is an object; store its properties as "
+     "Settings.Name = value"},
+    {"object Form1: TTestForm\n  Settings.Data = {0102}\nend\n",
+     "2: Error reading Form1.Settings.Data: Bitmap image is not valid"},
+    {"object Form1: TTestForm\n  Menu = Menu2\n  object Menu1: TTestMenu\n  end\nend\n",
+     "2: Unresolved reference to Menu2 in Form1.Menu"},
+    {"object Form1: TTestForm\n  Menu = Item1\n  object Menu1: TTestMenu\n    object Item1: TTestItem\n    end\n  end\nend\n",
+     "2: Invalid property value Item1 for Form1.Menu: Item1 is a TTestItem, not a TTestMenu"},
+    {"object Form1: TTestForm\n  Menu = Form2.Menu1\nend\n",
+     "2: Invalid property value Form2.Menu1 for Form1.Menu: references to other forms are not supported"},
+    {"object Form1: TTestForm\n  OnCreate = FormCreat\nend\n",
+     "2: Method FormCreat referenced by Form1.OnCreate does not exist"},
+    {"object Form1: TTestForm\n  OnCreate = ItemPaint\nend\n",
+     "2: Method ItemPaint referenced by Form1.OnCreate has an incompatible parameter list"},
+    {"object Form1: TTestForm\n  object Menu1: TTestMenu\n  end\n  object menu1: TTestMenu\n  end\nend\n",
+     "4: Invalid component name menu1: A component named menu1 already exists"},
+    {"object Form1: TTestForm\n  object M: TTestMenu\n    object Item1: TTestItem\n      object Menu1: TTestMenu\n"
+     "      end\n    end\n  end\nend\n",
+     "4: A TTestMenu cannot be placed in Item1 (TTestItem)"},
+    {"object Form1: TTestForm\n  object Item1: TTestItem\n  end\nend\n",
+     "2: Cannot place Item1 in Form1: A TTestItem belongs in a TTestMenu or a TTestItem"},
+};
+
+TEST(FormErrors, EachBadFileNamesFileLineAndFault) {
+    RegisterTestClasses();
+    // A form that is already in use must not notice anything.
+    TTestForm shown(nullptr);
+    ReadComponent(&shown, "object Shown: TTestForm\n  Menu = Menu1\n  object Menu1: TTestMenu\n"
+                          "    object Item1: TTestItem\n    end\n  end\nend\n",
+                  "shown.vfm");
+    const std::string shownText = WriteComponent(&shown);
+
+    for (const BadFile& bad : kBadFiles) {
+        TTestForm form(nullptr);
+        try {
+            ReadComponent(&form, bad.text, "bad.vfm");
+            ADD_FAILURE() << "no error for:\n" << bad.text;
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), std::string("bad.vfm:") + bad.message) << bad.text;
+        }
+        EXPECT_EQ(form.ComponentCount(), 0) << bad.text;
+        EXPECT_FALSE(form.ComponentState().Contains(csLoading)) << bad.text;
+
+        // Creating the root by class leaves nothing behind either (the sanitizer build checks leaks).
+        TComponent owner(nullptr);
+        if (std::string(bad.message).find("describes a") == std::string::npos) {
+            EXPECT_THROW(ReadComponentFromText(bad.text, "bad.vfm", &owner), EReadError) << bad.text;
+        }
+        EXPECT_EQ(owner.ComponentCount(), 0) << bad.text;
+    }
+    EXPECT_EQ(WriteComponent(&shown), shownText);
+    EXPECT_EQ(shown.Menu(), shown.FindComponent("Menu1"));
+}
+
+TEST(FormErrors, NestingAndSizeLimits) {
+    std::string deep;
+    for (int i = 0; i < 70; ++i) deep += "object A" + std::to_string(i) + ": TTestItem\n";
+    for (int i = 0; i < 70; ++i) deep += "end\n";
+    try {
+        ParseFormText(deep, "deep.vfm");
+        ADD_FAILURE();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "deep.vfm:65: Objects are nested too deeply (more than 64 levels)");
+    }
+    TFormTextLimits small;
+    small.maxBytes = 16;
+    EXPECT_THROW(ParseFormText("object Form1: TTestForm\nend\n", "big.vfm", small), EReadError);
+}
+
+TEST(FormErrors, PrintedTreesParseBackEqual) {
+    TFormObject root;
+    root.name = "Form1";
+    root.className = "TTestForm";
+    auto add = [&](std::string key, TFormValue v) { root.properties.push_back({std::move(key), std::move(v), 0}); };
+    TFormValue s;
+    s.kind = TFormValue::String;
+    for (const char* text : {"", "'", "''x''", "a\tb\x01\x7F", "\xF0\x9F\x98\x80 emoji", "#13", "trailing '"}) {
+        s.text = text;
+        add("S", s);
+    }
+    TFormValue n;
+    n.kind = TFormValue::Integer;
+    for (long long v : {0ll, -1ll, 2147483647ll, -9223372036854775807ll - 1, 9223372036854775807ll}) {
+        n.integer = v;
+        add("N", n);
+    }
+    n.hexadecimal = true;
+    n.integer = 0x8000001B;
+    add("H", n);
+    TFormValue set;
+    set.kind = TFormValue::Set;
+    add("E", set);
+    set.set = {"a", "b"};
+    add("E", set);
+    TFormValue bin;
+    bin.kind = TFormValue::Binary;
+    add("B", bin);
+    for (int i = 0; i < 100; ++i) bin.bytes.push_back(static_cast<std::uint8_t>(i * 7));
+    add("B", bin);
+    root.children.push_back(root);
+    EXPECT_EQ(ParseFormText(PrintFormText(root), "printed.vfm"), root);
+}
+
+TEST(FormErrors, InvalidUtf8IsWrittenAsReplacementCharacter) {
+    EXPECT_EQ(QuoteFormString("a\xFF" "b"), "'a'#65533'b'");
+    EXPECT_EQ(QuoteFormString("\r\n"), "#13#10");
+}
+
+} // namespace
+} // namespace vb::test
