@@ -1,0 +1,129 @@
+#pragma once
+// Private to the text layer: FreeType handles, loaded face files, glyph images and the
+// realised font's internals. Nothing outside platform/text includes this header.
+#include "platform/text/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vb::text_detail {
+
+// One FreeType library. Faces keep it alive, so a font may outlive the engine that made it.
+class FreeTypeLibrary {
+public:
+    FreeTypeLibrary();
+    ~FreeTypeLibrary();
+    FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+    FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
+    FT_Library Get() const { return library_; }
+
+private:
+    FT_Library library_ = nullptr;
+};
+
+// The bytes of a font file and where they came from.
+struct FaceSource {
+    std::shared_ptr<FreeTypeLibrary> Library;
+    std::shared_ptr<const std::vector<std::uint8_t>> Bytes;
+    std::string Path;  // or a description of in-memory data
+    std::int32_t Index = 0;
+};
+
+// An open FreeType face; closed on every exit.
+class FaceHandle {
+public:
+    // Raises EFontError naming the source when the bytes are not a font with outlines or bitmap
+    // strikes.
+    explicit FaceHandle(const FaceSource& source);
+    ~FaceHandle();
+    FaceHandle(const FaceHandle&) = delete;
+    FaceHandle& operator=(const FaceHandle&) = delete;
+    FT_Face Get() const { return face_; }
+    const FaceSource& Source() const { return source_; }
+
+private:
+    FaceSource source_;
+    FT_Face face_ = nullptr;
+};
+
+std::string FreeTypeErrorText(FT_Error error);
+
+// A glyph image in device orientation. (Left, Top) is its top-left pixel relative to the pen
+// position on the baseline; Coverage holds Width x Height levels (0 .. 255, mono uses 0 and 255).
+struct GlyphImage {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::vector<std::uint8_t> Coverage;
+};
+
+// Which face of the font holds a character, its glyph index there and its advance.
+struct CharGlyph {
+    std::uint8_t Slot = 0;  // 0 the font's face, 1 the fallback face
+    std::uint32_t Index = 0;
+    std::int32_t Advance = 0;
+};
+
+// Phases of the pen position for arbitrary angles, per pixel and axis.
+constexpr int kPhases = 4;
+
+} // namespace vb::text_detail
+
+namespace vb {
+
+struct Font::Impl {
+    FontRequest Request;
+    FontMetrics Metrics;
+    std::string Family;
+    std::string Style;
+    std::int32_t Em = 0;
+    std::int32_t Escapement = 0;
+    int Quarter = 0;  // 0 .. 3 for multiples of 90 degrees, -1 for other angles
+    double Cos = 1.0;
+    double Sin = 0.0;
+    bool SyntheticBold = false;
+    bool SyntheticItalic = false;
+    std::int32_t BoldStrength = 0;  // pixels added to each stem by synthetic bold
+    FT_F26Dot6 CharWidth = 0;       // the size the faces are set to
+    FT_F26Dot6 CharHeight = 0;
+    bool Scalable = true;           // false: a face of bitmap strikes only
+
+    std::unique_ptr<text_detail::FaceHandle> Primary;
+    text_detail::FaceSource FallbackSource;  // empty Bytes: none
+    std::unique_ptr<text_detail::FaceHandle> Fallback;
+    bool FallbackTried = false;
+
+    // Pure caches.
+    std::array<text_detail::CharGlyph, 128> Ascii{};
+    std::array<bool, 128> AsciiKnown{};
+    std::unordered_map<char32_t, text_detail::CharGlyph> Chars;
+    std::unordered_map<std::uint64_t, text_detail::GlyphImage> Glyphs;
+    std::size_t GlyphBytes = 0;
+
+    // Sizes the faces and computes the metrics; Request and the style fields must be set.
+    void Setup();
+    const text_detail::CharGlyph& Lookup(char32_t codePoint);
+    // The glyph image for a pen phase (0 for multiples of 90 degrees).
+    const text_detail::GlyphImage& Image(const text_detail::CharGlyph& glyph, int phaseX, int phaseY);
+    // Drops glyph images when they hold more than the budget; call only between draws.
+    void TrimCache();
+
+private:
+    FT_Face SlotFace(std::uint8_t slot);
+    // Advances always come from the upright glyphs (embedded bitmaps where the face has a strike
+    // at this size), so a rotated font measures exactly like an upright one.
+    FT_Int32 AdvanceFlags(FT_Face face) const;
+    FT_Int32 RenderFlags(FT_Face face) const;
+    void SetupStrikes(FontMetrics& m);
+    text_detail::GlyphImage Render(const text_detail::CharGlyph& glyph, int phaseX, int phaseY);
+};
+
+} // namespace vb

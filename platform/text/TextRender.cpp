@@ -1,0 +1,247 @@
+#include "platform/text/TextRender.h"
+
+#include "platform/text/FontInternals.h"
+#include "platform/text/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vb {
+
+using namespace text_detail;
+
+namespace {
+
+// Device coordinates are computed in 64 bits: a reference point near the 32-bit limits plus an
+// offset along the text must not overflow.
+struct Box64 {
+    std::int64_t Left, Top, Right, Bottom;
+};
+
+// The clip as disjoint rectangles inside the surface.
+class ClipList {
+public:
+    ClipList(const Surface& target, const TextClip& clip) {
+        TRect bounds = target.Bounds();
+        if (clip.HasRect()) bounds = IntersectRect(bounds, NormalizeRect(clip.Rect()));
+        if (bounds.IsEmpty()) return;
+        if (!clip.HasRects()) {
+            rects_.push_back(bounds);
+            return;
+        }
+        for (const TRect& r : clip.Rects()) {
+            TRect c = IntersectRect(bounds, r);
+            if (!c.IsEmpty()) rects_.push_back(c);
+        }
+    }
+    bool Empty() const { return rects_.empty(); }
+    const std::vector<TRect>& Rects() const { return rects_; }
+
+private:
+    std::vector<TRect> rects_;
+};
+
+inline Pixel Blend(Pixel dst, Pixel src, unsigned a) {
+    auto channel = [&](int shift) {
+        int d = static_cast<int>((dst >> shift) & 0xFF), s = static_cast<int>((src >> shift) & 0xFF);
+        return static_cast<Pixel>(d + ((s - d) * static_cast<int>(a) + (s > d ? 127 : -127)) / 255) << shift;
+    };
+    return channel(16) | channel(8) | channel(0);
+}
+
+void FillBox(Surface& target, const ClipList& clip, const Box64& box, Pixel color) {
+    for (const TRect& c : clip.Rects()) {
+        std::int64_t x0 = std::max<std::int64_t>(box.Left, c.Left), x1 = std::min<std::int64_t>(box.Right, c.Right);
+        std::int64_t y0 = std::max<std::int64_t>(box.Top, c.Top), y1 = std::min<std::int64_t>(box.Bottom, c.Bottom);
+        if (x0 >= x1 || y0 >= y1) continue;
+        for (std::int64_t y = y0; y < y1; ++y) {
+            Pixel* row = target.Row(static_cast<std::int32_t>(y));
+            std::fill(row + x0, row + x1, color);
+        }
+    }
+}
+
+// Fills a convex quadrilateral: every pixel whose centre lies inside.
+void FillQuad(Surface& target, const ClipList& clip, const double (&xs)[4], const double (&ys)[4], Pixel color) {
+    double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    if (!(maxY - minY < 1e7)) return;
+    for (const TRect& c : clip.Rects()) {
+        std::int64_t y0 = std::max<std::int64_t>(c.Top, static_cast<std::int64_t>(std::ceil(minY - 0.5)));
+        std::int64_t y1 = std::min<std::int64_t>(c.Bottom, static_cast<std::int64_t>(std::ceil(maxY - 0.5)));
+        for (std::int64_t y = y0; y < y1; ++y) {
+            double yc = static_cast<double>(y) + 0.5, left = 1e300, right = -1e300;
+            for (int i = 0; i < 4; ++i) {
+                double ax = xs[i], ay = ys[i], bx = xs[(i + 1) % 4], by = ys[(i + 1) % 4];
+                if ((yc < ay) == (yc < by)) continue;
+                double x = ax + (yc - ay) * (bx - ax) / (by - ay);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            if (left > right) continue;
+            std::int64_t x0 = std::max<std::int64_t>(c.Left, static_cast<std::int64_t>(std::ceil(left - 0.5)));
+            std::int64_t x1 = std::min<std::int64_t>(c.Right, static_cast<std::int64_t>(std::ceil(right - 0.5)));
+            if (x0 >= x1) continue;
+            Pixel* row = target.Row(static_cast<std::int32_t>(y));
+            std::fill(row + x0, row + x1, color);
+        }
+    }
+}
+
+// Fills the part of the text frame [u0, u1) along and [v0, v1) across.
+void FillFrameRect(Surface& target, const ClipList& clip, const Font::Impl& font, TPoint ref, std::int64_t u0,
+                   std::int64_t u1, std::int64_t v0, std::int64_t v1, Pixel color) {
+    if (u0 >= u1 || v0 >= v1 || clip.Empty()) return;
+    if (font.Quarter >= 0) {
+        const std::int64_t c = static_cast<std::int64_t>(font.Cos), s = static_cast<std::int64_t>(font.Sin);
+        std::int64_t xa = ref.X + u0 * c + v0 * s, ya = ref.Y - u0 * s + v0 * c;
+        std::int64_t xb = ref.X + u1 * c + v1 * s, yb = ref.Y - u1 * s + v1 * c;
+        FillBox(target, clip, {std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)}, color);
+        return;
+    }
+    double xs[4], ys[4];
+    const double us[4] = {static_cast<double>(u0), static_cast<double>(u1), static_cast<double>(u1), static_cast<double>(u0)};
+    const double vs[4] = {static_cast<double>(v0), static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(v1)};
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = ref.X + us[i] * font.Cos + vs[i] * font.Sin;
+        ys[i] = ref.Y - us[i] * font.Sin + vs[i] * font.Cos;
+    }
+    FillQuad(target, clip, xs, ys, color);
+}
+
+void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int64_t x, std::int64_t y, Pixel color) {
+    if (img.Width == 0) return;
+    const std::int64_t gx = x + img.Left, gy = y + img.Top;
+    for (const TRect& c : clip.Rects()) {
+        std::int64_t x0 = std::max<std::int64_t>(gx, c.Left), x1 = std::min<std::int64_t>(gx + img.Width, c.Right);
+        std::int64_t y0 = std::max<std::int64_t>(gy, c.Top), y1 = std::min<std::int64_t>(gy + img.Height, c.Bottom);
+        if (x0 >= x1 || y0 >= y1) continue;
+        for (std::int64_t row = y0; row < y1; ++row) {
+            Pixel* dst = target.Row(static_cast<std::int32_t>(row));
+            const std::uint8_t* src = img.Coverage.data() + static_cast<std::size_t>(row - gy) * img.Width;
+            for (std::int64_t col = x0; col < x1; ++col) {
+                unsigned a = src[col - gx];
+                if (a == 255)
+                    dst[col] = color;
+                else if (a != 0)
+                    dst[col] = Blend(dst[col], color, a);
+            }
+        }
+    }
+}
+
+struct PlacedChar {
+    CharGlyph Glyph;
+    std::int64_t Position;
+};
+
+} // namespace
+
+TSize DrawText(Surface& target, const Font& font, TPoint ref, std::string_view text, const TextPaint& paint,
+               const TextClip& clip) {
+    Font::Impl& impl = font.Internals();
+    impl.TrimCache();
+    const FontMetrics& m = impl.Metrics;
+
+    std::vector<PlacedChar> chars;
+    chars.reserve(text.size());
+    std::int64_t pen = 0;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < text.size(); ++index) {
+        const CharGlyph& g = impl.Lookup(DecodeUtf8At(text, i));
+        chars.push_back({g, pen});
+        pen += index < paint.Advances.size() ? paint.Advances[index] : g.Advance;
+    }
+    const TSize extent{Clamp32(pen), m.Height};
+
+    ClipList clips(target, clip);
+    if (clips.Empty()) return extent;
+
+    if (paint.Opaque)
+        FillFrameRect(target, clips, impl, ref, std::min<std::int64_t>(0, pen), std::max<std::int64_t>(0, pen), 0,
+                      m.Height, ColorToPixel(ColorToRGB(paint.Background)));
+
+    const Pixel color = ColorToPixel(ColorToRGB(paint.Color));
+    if (impl.Quarter >= 0) {
+        const std::int64_t c = static_cast<std::int64_t>(impl.Cos), s = static_cast<std::int64_t>(impl.Sin);
+        for (const PlacedChar& pc : chars) {
+            std::int64_t x = ref.X + pc.Position * c + std::int64_t{m.Ascent} * s;
+            std::int64_t y = ref.Y - pc.Position * s + std::int64_t{m.Ascent} * c;
+            Blit(target, clips, impl.Image(pc.Glyph, 0, 0), x, y, color);
+        }
+    } else {
+        for (const PlacedChar& pc : chars) {
+            double x = ref.X + static_cast<double>(pc.Position) * impl.Cos + m.Ascent * impl.Sin;
+            double y = ref.Y - static_cast<double>(pc.Position) * impl.Sin + m.Ascent * impl.Cos;
+            if (!(std::abs(x) < 1e12 && std::abs(y) < 1e12)) continue;
+            double fx = std::floor(x), fy = std::floor(y);
+            int px = static_cast<int>(std::lround((x - fx) * kPhases)), py = static_cast<int>(std::lround((y - fy) * kPhases));
+            if (px == kPhases) {
+                px = 0;
+                fx += 1;
+            }
+            if (py == kPhases) {
+                py = 0;
+                fy += 1;
+            }
+            Blit(target, clips, impl.Image(pc.Glyph, px, py), static_cast<std::int64_t>(fx), static_cast<std::int64_t>(fy),
+                 color);
+        }
+    }
+
+    const std::int64_t u0 = std::min<std::int64_t>(0, pen), u1 = std::max<std::int64_t>(0, pen);
+    if (impl.Request.Underline)
+        FillFrameRect(target, clips, impl, ref, u0, u1, m.UnderlineTop, m.UnderlineTop + m.UnderlineThickness, color);
+    if (impl.Request.StrikeOut)
+        FillFrameRect(target, clips, impl, ref, u0, u1, m.StrikeOutTop, m.StrikeOutTop + m.StrikeOutThickness, color);
+    return extent;
+}
+
+TPoint TextFramePoint(const Font& font, TPoint ref, std::int32_t along, std::int32_t across) {
+    const Font::Impl& impl = font.Internals();
+    if (impl.Quarter >= 0) {
+        const std::int64_t c = static_cast<std::int64_t>(impl.Cos), s = static_cast<std::int64_t>(impl.Sin);
+        return {Clamp32(ref.X + std::int64_t{along} * c + std::int64_t{across} * s),
+                Clamp32(ref.Y - std::int64_t{along} * s + std::int64_t{across} * c)};
+    }
+    return {Clamp32(std::llround(ref.X + along * impl.Cos + across * impl.Sin)),
+            Clamp32(std::llround(ref.Y - along * impl.Sin + across * impl.Cos))};
+}
+
+TRect TextCellBounds(const Font& font, TPoint ref, TSize extent) {
+    const Font::Impl& impl = font.Internals();
+    const double us[4] = {0, static_cast<double>(extent.cx), static_cast<double>(extent.cx), 0};
+    const double vs[4] = {0, 0, static_cast<double>(extent.cy), static_cast<double>(extent.cy)};
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        double x = ref.X + us[i] * impl.Cos + vs[i] * impl.Sin, y = ref.Y - us[i] * impl.Sin + vs[i] * impl.Cos;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    auto lo = [](double v) { return Clamp32(static_cast<std::int64_t>(std::floor(v + 1e-9))); };
+    auto hi = [](double v) { return Clamp32(static_cast<std::int64_t>(std::ceil(v - 1e-9))); };
+    return {lo(minX), lo(minY), hi(maxX), hi(maxY)};
+}
+
+void FillTextCell(Surface& target, const Font& font, TPoint ref, std::int32_t from, std::int32_t to, TColor color,
+                  const TextClip& clip) {
+    const Font::Impl& impl = font.Internals();
+    ClipList clips(target, clip);
+    FillFrameRect(target, clips, impl, ref, std::min(from, to), std::max(from, to), 0, impl.Metrics.Height,
+                  ColorToPixel(ColorToRGB(color)));
+}
+
+void DrawTextLine(Surface& target, const Font& font, TPoint ref, std::int32_t from, std::int32_t to, TextLine line,
+                  TColor color, const TextClip& clip) {
+    const Font::Impl& impl = font.Internals();
+    const FontMetrics& m = impl.Metrics;
+    ClipList clips(target, clip);
+    std::int64_t top = line == TextLine::Underline ? m.UnderlineTop : m.StrikeOutTop;
+    std::int64_t thickness = line == TextLine::Underline ? m.UnderlineThickness : m.StrikeOutThickness;
+    FillFrameRect(target, clips, impl, ref, std::min(from, to), std::max(from, to), top, top + thickness,
+                  ColorToPixel(ColorToRGB(color)));
+}
+
+} // namespace vb
