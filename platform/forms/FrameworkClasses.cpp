@@ -1,14 +1,126 @@
 #include "platform/forms/FrameworkClasses.h"
 
 #include "platform/forms/Properties.h"
+#include "platform/menus/ImageList.h"
+#include "platform/menus/Menus.h"
 
 namespace vb {
+namespace {
 
-void RegisterFrameworkClasses(TClassRegistry& registry) {
-    registry.Register<TComponent, TPersistent>()
+const TEnumInfo& menuBreakType() {
+    static const TEnumInfo info{"TMenuBreak", {"mbNone", "mbBreak", "mbBarBreak"}};
+    return info;
+}
+const TEnumInfo& menuAutoFlagType() {
+    static const TEnumInfo info{"TMenuItemAutoFlag", {"maAutomatic", "maManual", "maParent"}};
+    return info;
+}
+const TEnumInfo& biDiModeType() {
+    static const TEnumInfo info{"TBiDiMode",
+                                {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}};
+    return info;
+}
+const TEnumInfo& popupAlignmentType() {
+    static const TEnumInfo info{"TPopupAlignment", {"paLeft", "paRight", "paCenter"}};
+    return info;
+}
+const TEnumInfo& trackButtonType() {
+    static const TEnumInfo info{"TTrackButton", {"tbRightButton", "tbLeftButton"}};
+    return info;
+}
+const TEnumInfo& menuAnimationType() {
+    static const TEnumInfo info{"TMenuAnimations",
+                                {"maLeftToRight", "maRightToLeft", "maTopToBottom", "maBottomToTop", "maNone"}};
+    return info;
+}
+
+void menuItemChildren(TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
+    auto* item = static_cast<TMenuItem*>(self);
+    for (int i = 0; i < item->Count(); ++i) proc(item->Items(i));
+}
+
+void registerComponent(TClassRegistry& r) {
+    r.Register<TComponent, TPersistent>()
         .Integer("Tag", [](const TComponent& c) { return static_cast<std::intptr_t>(c.Tag()); },
                  [](TComponent& c, std::intptr_t v) { c.SetTag(v); })
         .Default(0);
+}
+
+void registerImageLists(TClassRegistry& r) {
+    r.Register<TCustomImageList, TComponent>()
+        .Color("BkColor", &TCustomImageList::BkColor, &TCustomImageList::SetBkColor).Default(clNone)
+        .Integer("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16).Range(1, 256)
+        .Boolean("Masked", &TCustomImageList::Masked, &TCustomImageList::SetMasked).Default(true)
+        .Integer("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16).Range(1, 256)
+        .Event("OnChange", &TCustomImageList::OnChange, &TCustomImageList::SetOnChange);
+    r.Register<TImageList, TCustomImageList>();
+}
+
+void registerMenus(TClassRegistry& r) {
+    r.Register<TMenuItem, TComponent>()
+        .Boolean("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(false)
+        .Enumeration("AutoHotkeys", menuAutoFlagType(), &TMenuItem::AutoHotkeys, &TMenuItem::SetAutoHotkeys)
+        .Default(maParent)
+        .Enumeration("AutoLineReduction", menuAutoFlagType(), &TMenuItem::AutoLineReduction,
+                     &TMenuItem::SetAutoLineReduction)
+        .Default(maParent)
+        .Enumeration("Break", menuBreakType(), &TMenuItem::Break, &TMenuItem::SetBreak).Default(mbNone)
+        .String("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption)
+        .Boolean("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(false)
+        .Reference<TCustomImageList>("SubMenuImages", &TMenuItem::SubMenuImages, &TMenuItem::SetSubMenuImages)
+        .Boolean("Default", &TMenuItem::Default, &TMenuItem::SetDefault).Default(false)
+        .Boolean("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(true)
+        .Integer("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0)
+        .String("Hint", &TMenuItem::Hint, &TMenuItem::SetHint)
+        .Integer("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1)
+        .Boolean("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(false)
+        .Integer("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0)
+        .Boolean("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(true)
+        .Event("OnClick", &TMenuItem::OnClick, &TMenuItem::SetOnClick)
+        .Event("OnDrawItem", &TMenuItem::OnDrawItem, &TMenuItem::SetOnDrawItem)
+        .Event("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem, &TMenuItem::SetOnAdvancedDrawItem)
+        .Event("OnMeasureItem", &TMenuItem::OnMeasureItem, &TMenuItem::SetOnMeasureItem)
+        .ParentSetter([](TComponent* child, TComponent* parent) {
+            static_cast<TMenuItem*>(child)->SetParentComponent(parent);
+        })
+        .Children(menuItemChildren);
+
+    r.Register<TMenu, TComponent>()
+        .Enumeration("AutoHotkeys", menuAutoFlagType(), &TMenu::AutoHotkeys, &TMenu::SetAutoHotkeys)
+        .Default(maAutomatic)
+        .Enumeration("AutoLineReduction", menuAutoFlagType(), &TMenu::AutoLineReduction, &TMenu::SetAutoLineReduction)
+        .Default(maAutomatic)
+        .Enumeration("BiDiMode", biDiModeType(), &TMenu::BiDiMode, &TMenu::SetBiDiMode).Default(bdLeftToRight)
+        .Reference<TCustomImageList>("Images", &TMenu::Images, &TMenu::SetImages)
+        .Object("Items", &TMenu::Items)
+        .NotStored()
+        .Boolean("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(false)
+        .Boolean("ParentBiDiMode", &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode).Default(true)
+        .Event("OnChange", &TMenu::OnChange, &TMenu::SetOnChange)
+        .Children([](TComponent* self, TComponent* root, const TClassInfo::ChildProc& proc) {
+            menuItemChildren(static_cast<TMenu*>(self)->Items(), root, proc);
+        });
+
+    r.Register<TMainMenu, TMenu>().Boolean("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge).Default(false);
+
+    r.Register<TPopupMenu, TMenu>()
+        .Enumeration("Alignment", popupAlignmentType(), &TPopupMenu::Alignment, &TPopupMenu::SetAlignment)
+        .Default(paLeft)
+        .Boolean("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true)
+        .Set("MenuAnimation", menuAnimationType(), &TPopupMenu::MenuAnimation, &TPopupMenu::SetMenuAnimation)
+        .Default(0)
+        .Enumeration("TrackButton", trackButtonType(), &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton)
+        .Default(tbRightButton)
+        .Event("OnClose", &TPopupMenu::OnClose, &TPopupMenu::SetOnClose)
+        .Event("OnPopup", &TPopupMenu::OnPopup, &TPopupMenu::SetOnPopup);
+}
+
+} // namespace
+
+void RegisterFrameworkClasses(TClassRegistry& registry) {
+    registerComponent(registry);
+    registerImageLists(registry);
+    registerMenus(registry);
 }
 
 } // namespace vb
