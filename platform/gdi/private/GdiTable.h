@@ -1,0 +1,180 @@
+#pragma once
+// Internals of the drawing handles: the objects behind the handles and the table that holds them.
+//
+// The table is the drawing part of the desktop state: one object for the process, reached
+// through Table(). It is created on first use and lives until the process ends, so objects freed
+// during static destruction can still release their handles.
+#include "platform/gdi/Gdi.h"
+#include "platform/graphics/Region.h"
+#include "platform/graphics/Surface.h"
+#include "platform/text/Font.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace vb {
+class TBitmap;
+}
+
+namespace vb::gdi {
+
+enum class Kind : std::uint8_t { DC = 1, Font = 2, Brush = 3, Pen = 4, Region = 5, Bitmap = 6 };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    Kind kind;
+    bool stock = false;
+    // How many DC states (current and saved) refer to this object; it cannot be deleted meanwhile.
+    int uses = 0;
+};
+
+struct FontObject : Object {
+    FontObject() : Object(Kind::Font) {}
+    LOGFONTA log{};
+    // The matched font, found on first use.
+    FontPtr realised;
+};
+
+struct BrushObject : Object {
+    BrushObject() : Object(Kind::Brush) {}
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    Surface pattern;
+};
+
+struct PenObject : Object {
+    PenObject() : Object(Kind::Pen) {}
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+};
+
+struct RegionObject : Object {
+    RegionObject() : Object(Kind::Region) {}
+    Region region;
+};
+
+struct BitmapObject : Object {
+    BitmapObject() : Object(Kind::Bitmap) {}
+    std::shared_ptr<Surface> surface;
+    // The memory DC this bitmap is selected into, or 0.
+    HDC selectedInto = 0;
+};
+
+// What SaveDC keeps and RestoreDC brings back.
+struct DcAttributes {
+    HFONT font = 0;
+    HBRUSH brush = 0;
+    HPEN pen = 0;
+    HBITMAP bitmap = 0;
+    COLORREF textColor = 0x000000;
+    COLORREF bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    int polyFillMode = ALTERNATE;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    TPoint windowOrg{};
+    TPoint viewportOrg{};
+    TPoint brushOrg{};
+    TPoint position{};
+    // The DC's own clip, in device coordinates; none when absent.
+    std::optional<Region> clip;
+};
+
+struct DcObject : Object {
+    DcObject() : Object(Kind::DC) {}
+    bool memory = false;
+    HWND window = 0;
+    // The surface drawn on: the window's backing surface, or the selected bitmap's.
+    Surface* target = nullptr;
+    // Device (0, 0) in target coordinates.
+    TPoint origin{};
+    // The clip the window system imposes, in target coordinates; none means the whole target.
+    std::optional<Region> systemClip;
+    DcAttributes attrs;
+    std::vector<DcAttributes> saved;
+
+    // The clip in target coordinates: system clip, target bounds and the DC's own clip.
+    const Region& EffectiveClip();
+    void InvalidateClip() { clipValid_ = false; }
+
+    // Logical to target coordinates, computed wide and clamped to 32 bits.
+    TPoint ToTarget(std::int64_t x, std::int64_t y) const;
+    TRect ToTarget(const TRect& logical) const;
+    // Logical (0, 0) in target coordinates.
+    std::int64_t OffsetX() const;
+    std::int64_t OffsetY() const;
+
+private:
+    bool clipValid_ = false;
+    TRect clipBounds_{};
+    Region effectiveClip_;
+};
+
+class HandleTable {
+public:
+    HandleTable();
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
+
+    HANDLE Add(std::unique_ptr<Object> object);
+    Object* Find(HANDLE handle);
+    template <class T>
+    T* Get(HANDLE handle, Kind kind) {
+        Object* o = Find(handle);
+        return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
+    }
+    DcObject* Dc(HANDLE h) { return Get<DcObject>(h, Kind::DC); }
+    FontObject* Font(HANDLE h) { return Get<FontObject>(h, Kind::Font); }
+    BrushObject* Brush(HANDLE h) { return Get<BrushObject>(h, Kind::Brush); }
+    PenObject* Pen(HANDLE h) { return Get<PenObject>(h, Kind::Pen); }
+    RegionObject* Rgn(HANDLE h) { return Get<RegionObject>(h, Kind::Region); }
+    BitmapObject* Bitmap(HANDLE h) { return Get<BitmapObject>(h, Kind::Bitmap); }
+
+    // Removes and frees an object; false for unknown handles.
+    bool Remove(HANDLE handle);
+    GdiCounts Counts() const { return counts_; }
+
+    // Stock objects by GetStockObject index; 0 for unknown indices.
+    HGDIOBJ Stock(int index) const;
+    HBRUSH SysColorBrush(int index);
+    HBITMAP DefaultBitmap() const { return defaultBitmap_; }
+
+    // Adds or drops one use of an object by a DC state.
+    void Use(HANDLE handle);
+    void Unuse(HANDLE handle);
+    void UseAll(const DcAttributes& a);
+    void UnuseAll(const DcAttributes& a);
+
+private:
+    HANDLE addStock(std::unique_ptr<Object> object);
+    void count(Kind kind, int delta);
+
+    std::unordered_map<HANDLE, std::unique_ptr<Object>> objects_;
+    std::uint64_t nextSerial_ = 0x1000;
+    GdiCounts counts_;
+    std::unordered_map<int, HGDIOBJ> stock_;
+    std::unordered_map<int, HBRUSH> sysBrushes_;
+    HBITMAP defaultBitmap_ = 0;
+};
+
+HandleTable& Table();
+
+// The kind encoded in a handle's low bits.
+constexpr Kind KindOfHandle(HANDLE h) { return static_cast<Kind>(h & 0xF); }
+
+// A pattern brush painting surface's pixels (copied).
+HBRUSH CreatePatternBrushFromSurface(const Surface& surface);
+
+// A bitmap handle drawing on (and keeping alive) a surface shared with its maker.
+HBITMAP CreateSharedBitmap(std::shared_ptr<Surface> surface);
+
+// The font a font object stands for, matched on first use; null when no face can be loaded.
+const Font* RealizeFont(FontObject& font);
+// The request a font record makes.
+FontRequest RequestOf(const LOGFONTA& log);
+
+} // namespace vb::gdi
