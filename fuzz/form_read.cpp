@@ -1,0 +1,33 @@
+// Feeds arbitrary bytes to the form reader. A file that reads must write back to text that reads
+// again and writes identically; a file that does not read must raise EReadError (or one of the
+// stream errors) and nothing else.
+#include "platform/core/Exceptions.h"
+#include "platform/forms/FormReader.h"
+#include "platform/forms/FormText.h"
+#include "platform/forms/FormWriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::unique_ptr<vb::TComponent> root;
+    try {
+        root.reset(vb::ReadComponentFromText(text, "fuzz.vfm", nullptr));
+    } catch (const vb::EReadError&) {
+        return 0;
+    }
+    std::string first = vb::WriteComponent(root.get());
+    std::unique_ptr<vb::TComponent> again(vb::ReadComponentFromText(first, "first.vfm", nullptr));
+    std::string second = vb::WriteComponent(again.get());
+    if (first != second) {
+        std::fprintf(stderr, "written text changed on the second round:\n%s\n---\n%s\n", first.c_str(), second.c_str());
+        std::abort();
+    }
+    // The syntax tree survives printing too.
+    vb::TFormObject tree = vb::ParseFormText(first, "first.vfm");
+    if (!(vb::ParseFormText(vb::PrintFormText(tree), "printed.vfm") == tree)) std::abort();
+    return 0;
+}
