@@ -204,10 +204,10 @@ void addEllipsis(PreparedLine& line, const Font& font, std::int32_t maxWidth) {
 
 BOOL GetTextExtentPoint32A(HDC handle, const char* text, int count, TSize* size) {
     gdi::DcObject* dc = Table().Dc(handle);
-    if (!dc || !size || (count > 0 && !text)) return FALSE;
+    if (!dc || !size || (count != 0 && !text)) return FALSE;
     const Font* font = fontOf(*dc);
     if (!font) return FALSE;
-    *size = TextExtent(*font, viewOf(text, std::max(count, 0)));
+    *size = TextExtent(*font, viewOf(text, count));
     return TRUE;
 }
 
