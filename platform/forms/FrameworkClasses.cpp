@@ -1,6 +1,7 @@
 #include "platform/forms/FrameworkClasses.h"
 
 #include "platform/forms/Properties.h"
+#include "platform/gdi/GraphicsObjects.h"
 #include "platform/menus/ImageList.h"
 #include "platform/menus/Menus.h"
 
@@ -32,6 +33,58 @@ const TEnumInfo& menuAnimationType() {
     static const TEnumInfo info{"TMenuAnimations",
                                 {"maLeftToRight", "maRightToLeft", "maTopToBottom", "maBottomToTop", "maNone"}};
     return info;
+}
+
+struct CharsetName {
+    std::int64_t value;
+    const char* name;
+};
+constexpr CharsetName kCharsets[] = {
+    {ANSI_CHARSET, "ANSI_CHARSET"},         {DEFAULT_CHARSET, "DEFAULT_CHARSET"},
+    {SYMBOL_CHARSET, "SYMBOL_CHARSET"},     {MAC_CHARSET, "MAC_CHARSET"},
+    {SHIFTJIS_CHARSET, "SHIFTJIS_CHARSET"}, {HANGEUL_CHARSET, "HANGEUL_CHARSET"},
+    {JOHAB_CHARSET, "JOHAB_CHARSET"},       {GB2312_CHARSET, "GB2312_CHARSET"},
+    {CHINESEBIG5_CHARSET, "CHINESEBIG5_CHARSET"}, {GREEK_CHARSET, "GREEK_CHARSET"},
+    {TURKISH_CHARSET, "TURKISH_CHARSET"},   {VIETNAMESE_CHARSET, "VIETNAMESE_CHARSET"},
+    {HEBREW_CHARSET, "HEBREW_CHARSET"},     {ARABIC_CHARSET, "ARABIC_CHARSET"},
+    {BALTIC_CHARSET, "BALTIC_CHARSET"},     {RUSSIAN_CHARSET, "RUSSIAN_CHARSET"},
+    {THAI_CHARSET, "THAI_CHARSET"},         {EASTEUROPE_CHARSET, "EASTEUROPE_CHARSET"},
+    {OEM_CHARSET, "OEM_CHARSET"},
+};
+constexpr TIdentMap kCharsetIdents{
+    [](std::int64_t value) -> std::optional<std::string> {
+        for (const CharsetName& c : kCharsets)
+            if (c.value == value) return std::string(c.name);
+        return std::nullopt;
+    },
+    [](std::string_view ident) -> std::optional<std::int64_t> {
+        for (const CharsetName& c : kCharsets)
+            if (SameIdent(c.name, ident)) return c.value;
+        return std::nullopt;
+    },
+};
+
+const TEnumInfo& fontStyleType() {
+    static const TEnumInfo info{"TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}};
+    return info;
+}
+const TEnumInfo& fontPitchType() {
+    static const TEnumInfo info{"TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}};
+    return info;
+}
+
+void registerGraphics(TClassRegistry& r) {
+    r.Register<TGraphicsObject, TPersistent>();
+    // Charset, Color, Height, Name and Style have no default: every stored font names them all.
+    r.Register<TFont, TGraphicsObject>()
+        .Integer("Charset", &TFont::Charset, &TFont::SetCharset).NoDefault().Idents(kCharsetIdents)
+        .Color("Color", &TFont::Color, &TFont::SetColor).NoDefault()
+        .Integer("Height", &TFont::Height, &TFont::SetHeight).NoDefault().Range(-1000, 1000)
+        .String("Name", &TFont::Name, &TFont::SetName).NoDefault()
+        .Enumeration("Pitch", fontPitchType(), &TFont::Pitch, &TFont::SetPitch).Default(fpDefault)
+        .Set("Style", fontStyleType(), [](const TFont& f) { return f.Style().Bits(); },
+             [](TFont& f, std::uint8_t bits) { f.SetStyle(TFontStyles::FromBits(bits)); })
+        .NoDefault();
 }
 
 void menuItemChildren(TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
@@ -119,6 +172,7 @@ void registerMenus(TClassRegistry& r) {
 
 void RegisterFrameworkClasses(TClassRegistry& registry) {
     registerComponent(registry);
+    registerGraphics(registry);
     registerImageLists(registry);
     registerMenus(registry);
 }
