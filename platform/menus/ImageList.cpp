@@ -2,6 +2,8 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Canvas.h"
 
 #include <algorithm>
 
@@ -9,7 +11,35 @@ namespace vb {
 
 namespace {
 constexpr int kMaxImageSide = 256;
+
+bool isWhite(Pixel p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; }
+
+// A colour that no opaque pixel of the image has, to stand for its transparent pixels.
+Pixel unusedKey(const Surface& pixels, const std::vector<bool>& mask) {
+    static constexpr Pixel kCandidates[] = {0xFF00FF, 0x00FF01, 0x010203, 0xFE01FE, 0x123456};
+    for (Pixel key : kCandidates) {
+        bool used = false;
+        for (int y = 0; y < pixels.Height() && !used; ++y)
+            for (int x = 0; x < pixels.Width() && !used; ++x)
+                used = !mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.Width()) + static_cast<std::size_t>(x)] &&
+                       (pixels.At(x, y) & 0xFFFFFFu) == key;
+        if (!used) return key;
+    }
+    return kCandidates[0];
 }
+
+std::shared_ptr<TBitmap> keyedBitmap(int w, int h, Pixel key) {
+    auto bitmap = std::make_shared<TBitmap>(w, h);
+    bitmap->Pixels().Fill(key);
+    bitmap->SetTransparentColor(PixelToColor(key));
+    bitmap->SetTransparent(true);
+    return bitmap;
+}
+
+int luminance(Pixel p) {
+    return static_cast<int>((((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100);
+}
+} // namespace
 
 TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {}
 TCustomImageList::~TCustomImageList() { Destroying(); }
@@ -46,6 +76,93 @@ int TCustomImageList::AddPixels(const Surface& Source, const std::vector<bool>& 
     images_.push_back(std::move(image));
     Change();
     return Count() - 1;
+}
+
+int TCustomImageList::Add(TBitmap* Image, TBitmap* Mask) {
+    if (!Image) throw EInvalidOperation("Cannot add a nil image to an image list");
+    std::vector<bool> mask;
+    if (Mask && !Mask->Empty()) {
+        const Surface& source = Image->Pixels();
+        mask.assign(static_cast<std::size_t>(source.Width()) * static_cast<std::size_t>(source.Height()), true);
+        for (int y = 0; y < std::min(source.Height(), Mask->Height()); ++y)
+            for (int x = 0; x < std::min(source.Width(), Mask->Width()); ++x)
+                mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(source.Width()) + static_cast<std::size_t>(x)] =
+                    isWhite(Mask->Pixels().At(x, y));
+    }
+    return AddPixels(Image->Pixels(), mask);
+}
+
+int TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
+    if (!Image) throw EInvalidOperation("Cannot add a nil image to an image list");
+    const Surface& source = Image->Pixels();
+    const Pixel key = ColorToPixel(ColorToRGB(MaskColor));
+    const int first = Count();
+    const int images = std::max(1, source.Width() / width_);
+    for (int n = 0; n < images; ++n) {
+        Surface part(width_, height_, ColorToPixel(clWhite));
+        std::vector<bool> mask(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), true);
+        for (int y = 0; y < std::min(height_, source.Height()); ++y)
+            for (int x = 0; x < width_ && n * width_ + x < source.Width(); ++x) {
+                const Pixel p = source.At(n * width_ + x, y);
+                part.At(x, y) = p;
+                mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
+                    (p & 0xFFFFFFu) == key;
+            }
+        AddPixels(part, mask);
+    }
+    return first;
+}
+
+void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) const {
+    if (!Canvas || Index < 0 || Index >= Count()) return;
+    const Image& image = images_[static_cast<std::size_t>(Index)];
+    const int w = image.pixels.Width();
+    const int h = image.pixels.Height();
+    auto maskAt = [&](int x, int y) {
+        return image.mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+    };
+    if (Enabled) {
+        if (!image.normal) {
+            const Pixel key = unusedKey(image.pixels, image.mask);
+            image.normal = keyedBitmap(w, h, key);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (!maskAt(x, y) || !masked_) image.normal->Pixels().At(x, y) = image.pixels.At(x, y);
+        }
+        if (!masked_ && bkColor_ != clNone) {
+            Canvas->Brush()->SetColor(bkColor_);
+            Canvas->FillRect(Bounds(X, Y, w, h));
+        }
+        Canvas->Draw(X, Y, image.normal.get());
+        return;
+    }
+    if (!image.disabled) {
+        // The classic disabled look: dark opaque pixels embossed, highlight below-right, shadow on top.
+        const Pixel key = 0xFF00FF;
+        image.disabled = keyedBitmap(w + 1, h + 1, key);
+        Surface& out = image.disabled->Pixels();
+        auto dark = [&](int x, int y) { return !maskAt(x, y) && luminance(image.pixels.At(x, y)) < 192; };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (dark(x, y)) out.At(x + 1, y + 1) = ColorToPixel(ColorToRGB(clBtnHighlight));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (dark(x, y)) out.At(x, y) = ColorToPixel(ColorToRGB(clBtnShadow));
+    }
+    Canvas->Draw(X, Y, image.disabled.get());
+}
+
+bool TCustomImageList::GetBitmap(int Index, TBitmap* Target) const {
+    if (!Target || Index < 0 || Index >= Count()) return false;
+    const Image& image = images_[static_cast<std::size_t>(Index)];
+    Target->SetSize(width_, height_);
+    const Pixel back = bkColor_ == clNone ? ColorToPixel(clWhite) : ColorToPixel(ColorToRGB(bkColor_));
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            Target->Pixels().At(x, y) =
+                image.mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] ? back
+                                                                                                                        : image.pixels.At(x, y);
+    return true;
 }
 
 void TCustomImageList::Delete(int Index) {

@@ -10,6 +10,7 @@
 #include "platform/graphics/Surface.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vb {
@@ -69,6 +70,9 @@ private:
     struct Image {
         Surface pixels;
         std::vector<bool> mask;
+        // Drawable copies with the mask as a transparent colour key, made on first draw.
+        mutable std::shared_ptr<TBitmap> normal;
+        mutable std::shared_ptr<TBitmap> disabled;
     };
     const Image& at(int Index) const;
 

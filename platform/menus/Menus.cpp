@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/menus/ImageList.h"
 
 #include <algorithm>
@@ -127,6 +128,18 @@ void TMenuItem::SetImageIndex(int Value) {
     imageIndex_ = Value;
     MenuChanged(true);
 }
+
+TBitmap* TMenuItem::Bitmap() {
+    if (!bitmap_) bitmap_ = std::make_shared<TBitmap>();
+    return bitmap_.get();
+}
+
+void TMenuItem::SetBitmap(TBitmap* Value) {
+    Bitmap()->Assign(Value);
+    MenuChanged(true);
+}
+
+bool TMenuItem::HasBitmap() const { return bitmap_ && !bitmap_->Empty(); }
 
 void TMenuItem::SetSubMenuImages(TCustomImageList* Value) {
     if (subMenuImages_ == Value) return;
@@ -339,7 +352,9 @@ void TMenu::SetBiDiMode(TBiDiMode Value) {
     UpdateItems();
 }
 
-void TMenu::UpdateItems() {}
+void TMenu::UpdateItems() {
+    if (!items_) return;
+}
 
 void TMenu::itemChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
     if (!items_) return; // the root is going away with the menu

@@ -1,0 +1,117 @@
+#include "platform/menus/MenuLayout.h"
+
+#include "platform/menus/MenuPainter.h"
+
+#include <algorithm>
+
+namespace vb {
+
+int MenuLayout::HitTest(TPoint p) const {
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].rect.Contains(p)) return static_cast<int>(i);
+    return -1;
+}
+
+int MenuLayout::IndexOf(const TMenuItem* item) const {
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].item == item) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<TMenuItem*> ShownMenuItems(const TMenuItem* Parent) {
+    std::vector<TMenuItem*> shown;
+    if (!Parent) return shown;
+    shown.reserve(static_cast<std::size_t>(Parent->Count()));
+    for (int i = 0; i < Parent->Count(); ++i)
+        if (Parent->Items(i)->Visible()) shown.push_back(Parent->Items(i));
+    if (Parent->GetAutoLineReduction() != maAutomatic) return shown;
+
+    std::vector<TMenuItem*> reduced;
+    reduced.reserve(shown.size());
+    bool lastWasLine = true; // a separator before any command is a leading one
+    for (TMenuItem* item : shown) {
+        if (item->IsLine()) {
+            if (lastWasLine) continue;
+            lastWasLine = true;
+        } else {
+            lastWasLine = false;
+        }
+        reduced.push_back(item);
+    }
+    while (!reduced.empty() && reduced.back()->IsLine()) reduced.pop_back();
+    return reduced;
+}
+
+MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& items, const std::vector<TSize>& sizes) {
+    MenuLayout layout;
+    layout.slots.reserve(items.size());
+    struct Column {
+        std::size_t first;
+        std::size_t end;
+        int left;
+        int width;
+        int height;
+    };
+    std::vector<Column> columns;
+    int x = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TSize size = i < sizes.size() ? sizes[i] : TSize{};
+        if (columns.empty() || (items[i]->Break() != mbNone)) {
+            if (!columns.empty()) {
+                x = Clamp32(std::int64_t{columns.back().left} + columns.back().width);
+                if (items[i]->Break() == mbBarBreak) {
+                    layout.dividers.push_back(Rect(x + MenuMetrics::kColumnDivider / 2 - 1, 0, x + MenuMetrics::kColumnDivider / 2 + 1, 0));
+                    x = Clamp32(std::int64_t{x} + MenuMetrics::kColumnDivider);
+                }
+            }
+            columns.push_back({i, i, x, 0, 0});
+        }
+        Column& column = columns.back();
+        const int top = column.height;
+        column.height = Clamp32(std::int64_t{column.height} + size.cy);
+        column.width = std::max(column.width, size.cx);
+        column.end = i + 1;
+        layout.slots.push_back({items[i], Rect(column.left, top, column.left, column.height)});
+    }
+    int height = 0;
+    for (const Column& column : columns) height = std::max(height, column.height);
+    for (const Column& column : columns)
+        for (std::size_t i = column.first; i < column.end; ++i)
+            layout.slots[i].rect.Right = Clamp32(std::int64_t{column.left} + column.width);
+    for (TRect& divider : layout.dividers) divider.Bottom = height;
+    const int width = columns.empty() ? 0 : Clamp32(std::int64_t{columns.back().left} + columns.back().width);
+    layout.size = {width, height};
+    return layout;
+}
+
+MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector<TSize>& sizes, int width) {
+    MenuLayout layout;
+    layout.slots.reserve(items.size());
+    int x = 0;
+    int top = 0;
+    int rowHeight = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TSize size = i < sizes.size() ? sizes[i] : TSize{};
+        const bool wrap = x > 0 && (std::int64_t{x} + size.cx > width || items[i]->Break() != mbNone);
+        if (wrap) {
+            top = Clamp32(std::int64_t{top} + rowHeight);
+            x = 0;
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, size.cy);
+        layout.slots.push_back({items[i], Bounds(x, top, size.cx, size.cy)});
+        x = Clamp32(std::int64_t{x} + size.cx);
+    }
+    // Every item of a row is as high as the row.
+    for (MenuSlot& slot : layout.slots) {
+        int rowBottom = slot.rect.Bottom;
+        for (const MenuSlot& other : layout.slots)
+            if (other.rect.Top == slot.rect.Top) rowBottom = std::max(rowBottom, other.rect.Bottom);
+        slot.rect.Bottom = rowBottom;
+    }
+    const int height = items.empty() ? MenuMetrics::kBarHeight : Clamp32(std::int64_t{top} + rowHeight);
+    layout.size = {width, height};
+    return layout;
+}
+
+} // namespace vb

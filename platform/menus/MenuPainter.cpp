@@ -1,0 +1,299 @@
+#include "platform/menus/MenuPainter.h"
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GraphicsObjects.h"
+#include "platform/menus/ImageList.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vb {
+
+using namespace MenuMetrics;
+
+namespace {
+
+// A solid brush made for one drawing step and deleted on every exit.
+class ScopedBrush {
+public:
+    explicit ScopedBrush(TColor color) : brush_(CreateSolidBrush(ColorToRGB(color))) {}
+    ~ScopedBrush() {
+        if (brush_) DeleteObject(brush_);
+    }
+    ScopedBrush(const ScopedBrush&) = delete;
+    ScopedBrush& operator=(const ScopedBrush&) = delete;
+    HBRUSH Get() const { return brush_; }
+
+private:
+    HBRUSH brush_;
+};
+
+void fillPixels(HDC dc, const TRect& r, TColor color) {
+    ScopedBrush brush(color);
+    FillRect(dc, &r, brush.Get());
+}
+
+bool hasVisibleSubItems(const TMenuItem* item) {
+    for (int i = 0; i < item->Count(); ++i)
+        if (item->Items(i)->Visible()) return true;
+    return false;
+}
+
+// The image that an item shows: from its image list, else its bitmap.
+struct ItemImage {
+    TCustomImageList* list = nullptr;
+    TBitmap* bitmap = nullptr;
+    int width = kDefaultImageSize;
+    int height = kDefaultImageSize;
+};
+
+ItemImage itemImage(TMenuItem* item) {
+    ItemImage image;
+    if (TCustomImageList* list = item->GetImageList()) {
+        image.width = list->Width();
+        image.height = list->Height();
+        if (item->ImageIndex() >= 0 && item->ImageIndex() < list->Count()) image.list = list;
+    }
+    if (!image.list && item->HasBitmap()) {
+        image.bitmap = item->Bitmap();
+        image.width = std::max(image.width, image.bitmap->Width());
+        image.height = std::max(image.height, image.bitmap->Height());
+    }
+    return image;
+}
+
+int imageColumnWidth(const ItemImage& image) { return kImageMargin + image.width + kImageMargin; }
+
+TSize textSize(TCanvas* canvas, const std::string& text) {
+    TSize size{};
+    const std::string plain = StripHotkey(text);
+    GetTextExtentPoint32A(canvas->Handle(), plain.c_str(), static_cast<int>(plain.size()), &size);
+    return size;
+}
+
+// Text with the item's state: embossed when disabled and not selected, grey when disabled and
+// selected, else in the canvas's font colour. The canvas's brush is left clear for the text.
+void drawStateText(TCanvas* canvas, const std::string& text, TRect rect, UINT format, bool enabled, bool selected) {
+    const TColor textColor = canvas->Font()->Color();
+    canvas->Brush()->SetStyle(bsClear);
+    auto draw = [&](TColor color, int dx) {
+        canvas->Font()->SetColor(color);
+        TRect r = OffsetRect(rect, dx, dx);
+        DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
+    };
+    if (enabled) {
+        draw(textColor, 0);
+    } else if (selected) {
+        draw(clGrayText, 0);
+    } else {
+        draw(clBtnHighlight, 1);
+        draw(clBtnShadow, 0);
+    }
+    canvas->Font()->SetColor(textColor);
+}
+
+void drawCheckMark(HDC dc, int x, int y, TColor color, bool radio) {
+    if (radio) {
+        static constexpr int kDot[5][2] = {{1, 4}, {0, 5}, {0, 5}, {0, 5}, {1, 4}};
+        for (int row = 0; row < 5; ++row) fillPixels(dc, Rect(x + kDot[row][0], y + row, x + kDot[row][1], y + row + 1), color);
+        return;
+    }
+    // The classic 7 x 7 tick, three pixels thick.
+    static constexpr int kTop[7] = {2, 3, 4, 3, 2, 1, 0};
+    for (int col = 0; col < 7; ++col) fillPixels(dc, Rect(x + col, y + kTop[col], x + col + 1, y + kTop[col] + 3), color);
+}
+
+void drawArrow(HDC dc, int x, int y, TColor color) {
+    for (int col = 0; col < kArrowWidth; ++col)
+        fillPixels(dc, Rect(x + col, y + col, x + col + 1, y + kArrowHeight - col), color);
+}
+
+void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const auto& glyph) {
+    if (enabled) {
+        glyph(0, color);
+    } else if (selected) {
+        glyph(0, clGrayText);
+    } else {
+        glyph(1, clBtnHighlight);
+        glyph(0, clBtnShadow);
+    }
+    (void)dc;
+}
+
+void paintBarItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDrawState state) {
+    HDC dc = canvas->Handle();
+    canvas->FillRect(r);
+    const bool selected = state.Contains(odSelected);
+    const bool enabled = item->Enabled() && !state.Contains(odDisabled);
+    if (state.Contains(odHotLight) && !selected) {
+        TRect edge = r;
+        DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+    }
+    TRect text = r;
+    const ItemImage image = itemImage(item);
+    if (image.list || image.bitmap) {
+        const int y = r.Top + (r.Height() - image.height) / 2;
+        if (image.list)
+            image.list->Draw(canvas, r.Left + kImageMargin, y, item->ImageIndex(), enabled);
+        else
+            canvas->Draw(r.Left + kImageMargin, y, image.bitmap);
+        text.Left += image.width + 2 * kImageMargin;
+    }
+    UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (state.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
+    drawStateText(canvas, item->Caption(), text, format, enabled, selected);
+}
+
+void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDrawState state) {
+    HDC dc = canvas->Handle();
+    canvas->FillRect(r);
+    if (item->IsLine()) {
+        TRect line = Rect(r.Left, r.Top + std::min(kSeparatorLineOffset, std::max(0, r.Height() - 2)), r.Right, r.Bottom);
+        DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+        return;
+    }
+    const bool selected = state.Contains(odSelected);
+    const bool enabled = item->Enabled() && !state.Contains(odDisabled);
+    const TColor textColor = canvas->Font()->Color();
+
+    // Image column: the image (pushed in when checked) or the check mark.
+    const ItemImage image = itemImage(item);
+    const TRect cell = Bounds(r.Left + kImageMargin, r.Top + (r.Height() - image.height) / 2, image.width, image.height);
+    if (image.list || image.bitmap) {
+        if (item->Checked()) {
+            TRect frame = InflateRect(cell, 1, 1);
+            frame = IntersectRect(frame, r);
+            DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
+        }
+        if (image.list)
+            image.list->Draw(canvas, cell.Left, cell.Top, item->ImageIndex(), enabled);
+        else
+            canvas->Draw(cell.Left, cell.Top, image.bitmap);
+    } else if (item->Checked()) {
+        const int size = item->RadioItem() ? 5 : 7;
+        const int x = cell.Left + (cell.Width() - size) / 2;
+        const int y = cell.Top + (cell.Height() - size) / 2;
+        drawStateGlyph(dc, textColor, enabled, selected,
+                       [&](int d, TColor c) { drawCheckMark(dc, x + d, y + d, c, item->RadioItem()); });
+    }
+
+    // Caption and shortcut.
+    TRect text = Rect(r.Left + imageColumnWidth(image) + kCaptionGap, r.Top, r.Right - kRightColumn, r.Bottom);
+    UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+    if (state.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
+    const bool bold = item->Default();
+    const TFontStyles oldStyle = canvas->Font()->Style();
+    if (bold) canvas->Font()->SetStyle(oldStyle + TFontStyles{fsBold});
+    drawStateText(canvas, item->Caption(), text, format, enabled, selected);
+    if (item->ShortCut() != scNone) {
+        const std::string shortcut = ShortCutToText(item->ShortCut());
+        drawStateText(canvas, shortcut, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled, selected);
+    }
+    if (bold) canvas->Font()->SetStyle(oldStyle);
+
+    // Submenu arrow.
+    if (hasVisibleSubItems(item)) {
+        const int x = r.Right - kArrowRight - kArrowWidth / 2;
+        const int y = r.Top + (r.Height() - kArrowHeight) / 2;
+        if (x >= r.Left)
+            drawStateGlyph(dc, textColor, enabled, selected, [&](int d, TColor c) { drawArrow(dc, x + d, y + d, c); });
+    }
+}
+
+} // namespace
+
+void ApplySystemMenuFont(TFont* Font) {
+    Font->SetName(kFontName);
+    Font->SetHeight(kFontHeight);
+    Font->SetColor(clMenuText);
+    Font->SetStyle(TFontStyles{});
+    Font->SetCharset(DEFAULT_CHARSET);
+    Font->SetPitch(fpDefault);
+}
+
+bool IsOwnerDrawItem(const TMenuItem* Item) {
+    TMenu* menu = Item ? Item->GetParentMenu() : nullptr;
+    return menu && (menu->OwnerDraw() || menu->Images() != nullptr);
+}
+
+bool IsMenuBarItem(const TMenuItem* Item) { return Item && Is<TMainMenu>(Item->GetParentComponent()); }
+
+TSize DefaultMenuItemSize(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel) {
+    const ItemImage image = itemImage(Item);
+    if (TopLevel) {
+        int width = textSize(ACanvas, Item->Caption()).cx + 2 * kBarItemPadding;
+        if (image.list || image.bitmap) width += image.width + 2 * kImageMargin;
+        return {width, kBarHeight};
+    }
+    if (Item->IsLine()) return {imageColumnWidth(image) + kCaptionGap + kRightColumn, kSeparatorHeight};
+
+    const TFontStyles oldStyle = ACanvas->Font()->Style();
+    if (Item->Default()) ACanvas->Font()->SetStyle(oldStyle + TFontStyles{fsBold});
+    const TSize caption = textSize(ACanvas, Item->Caption());
+    if (Item->Default()) ACanvas->Font()->SetStyle(oldStyle);
+
+    int width = imageColumnWidth(image) + kCaptionGap + caption.cx + kRightColumn;
+    if (Item->ShortCut() != scNone) width += kShortCutGap + textSize(ACanvas, ShortCutToText(Item->ShortCut())).cx;
+    int height = std::max({kMinItemHeight, caption.cy + 4, image.height + 2});
+    return {width, height};
+}
+
+TSize MeasureMenuItem(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel) {
+    TSize size = DefaultMenuItemSize(Item, ACanvas, TopLevel);
+    if (IsOwnerDrawItem(Item) && Item->OnMeasureItem()) {
+        int width = size.cx;
+        int height = size.cy;
+        Item->OnMeasureItem()(Item, ACanvas, width, height);
+        size = {std::max(0, width), std::max(0, height)};
+    }
+    return size;
+}
+
+TOwnerDrawState MenuItemState(const TMenuItem* Item, bool Selected, bool HotLight, bool Inactive, bool NoAccel) {
+    TOwnerDrawState state;
+    if (Selected) state.Include(odSelected);
+    if (HotLight) state.Include(odHotLight);
+    if (Inactive) state.Include(odInactive);
+    if (NoAccel) state.Include(odNoAccel);
+    if (!Item->Enabled()) {
+        state.Include(odDisabled);
+        state.Include(odGrayed);
+    }
+    if (Item->Checked()) state.Include(odChecked);
+    if (Item->Default()) state.Include(odDefault);
+    return state;
+}
+
+void DrawMenuItem(TMenuItem* Item, TCanvas* ACanvas, TRect R, TOwnerDrawState State) {
+    const bool selected = State.Contains(odSelected);
+    ACanvas->Brush()->SetColor(selected ? clHighlight : clMenu);
+    if (selected)
+        ACanvas->Font()->SetColor(clHighlightText);
+    else if (State.Contains(odInactive))
+        ACanvas->Font()->SetColor(clGrayText);
+    else
+        ACanvas->Font()->SetColor(clMenuText);
+
+    if (IsOwnerDrawItem(Item)) {
+        if (Item->OnAdvancedDrawItem()) {
+            Item->OnAdvancedDrawItem()(Item, ACanvas, R, State);
+            return;
+        }
+        if (Item->OnDrawItem()) {
+            Item->OnDrawItem()(Item, ACanvas, R, selected);
+            return;
+        }
+    }
+    if (R.IsEmpty()) return;
+    const TColor brushColor = ACanvas->Brush()->Color();
+    if (IsMenuBarItem(Item))
+        paintBarItem(Item, ACanvas, R, State);
+    else
+        paintPopupItem(Item, ACanvas, R, State);
+    // Leave the canvas as the state's colours set it: a solid brush in the background colour.
+    ACanvas->Brush()->SetColor(brushColor);
+}
+
+} // namespace vb

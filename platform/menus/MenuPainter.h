@@ -1,0 +1,70 @@
+#pragma once
+// Measuring and painting of menu items: the system menu font, the classic metrics, the default
+// size of an item and the default item painter DrawMenuItem.
+//
+// The system menu font is "Tahoma", height -11 (8 points at 96 pixels per inch), in the menu text
+// colour, as classic desktops use it. Every item canvas the menu system hands out holds it.
+//
+// Classic metrics, in pixels (popup menu windows):
+//   border           3 on every side: a raised two-pixel edge and one pixel of menu colour;
+//   item height      max(17, text cell height + 4, image height + 2);
+//   separator        9 high; an etched line (shadow over highlight) on rows 3 and 4;
+//   image column     2 + image width (16 without an image list) + 2; the caption starts 4 further;
+//   shortcut         right-aligned, 16 pixels from the right edge, at least 12 after the caption;
+//   submenu arrow    a 4 x 7 triangle, 8 pixels from the right edge, in a 16-pixel column.
+// Menu bar (the form's non-client area): 19 pixels high; an item is its caption width + 12
+// (+ image width + 4 with an image), caption centred.
+#include "platform/graphics/Geometry.h"
+#include "platform/menus/Menus.h"
+
+namespace vb {
+
+class TFont;
+
+namespace MenuMetrics {
+inline constexpr const char* kFontName = "Tahoma";
+inline constexpr int kFontHeight = -11;
+inline constexpr int kBorder = 3;
+inline constexpr int kMinItemHeight = 17;
+inline constexpr int kSeparatorHeight = 9;
+inline constexpr int kSeparatorLineOffset = 3;
+inline constexpr int kImageMargin = 2;
+inline constexpr int kDefaultImageSize = 16;
+inline constexpr int kCaptionGap = 4;
+inline constexpr int kShortCutGap = 12;
+inline constexpr int kRightColumn = 16;
+inline constexpr int kArrowWidth = 4;
+inline constexpr int kArrowHeight = 7;
+inline constexpr int kArrowRight = 8;
+inline constexpr int kBarHeight = 19;
+inline constexpr int kBarItemPadding = 6;
+inline constexpr int kColumnDivider = 6; // room of a bar-break divider between two columns
+} // namespace MenuMetrics
+
+// Sets Font to the system menu font (name, height, menu text colour, no style, default charset).
+void ApplySystemMenuFont(TFont* Font);
+
+// Whether the framework hands the item's measuring and painting to the item events: the item's
+// menu is owner-drawn or has an image list.
+bool IsOwnerDrawItem(const TMenuItem* Item);
+// The item lies directly under a main menu's Items: it is shown on a menu bar.
+bool IsMenuBarItem(const TMenuItem* Item);
+
+// The default size of an item, measured with ACanvas's font (the system menu font when the menu
+// system calls it): image column, caption, shortcut column and submenu arrow; separators get the
+// separator height. TopLevel selects the menu bar metrics.
+TSize DefaultMenuItemSize(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel);
+// What the menu system uses: the default size, then, for an owner-drawn item, OnMeasureItem with
+// Width and Height in-out. Negative results count as 0.
+TSize MeasureMenuItem(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel);
+
+// The default item painter. Sets the canvas's brush and font colours for State (highlight and
+// highlight text when selected, else menu and menu text; grey text with odInactive), then either
+// calls the item's OnAdvancedDrawItem (or OnDrawItem) when it is assigned and the item is
+// owner-drawn, or paints the standard look inside R and nowhere else.
+void DrawMenuItem(TMenuItem* Item, TCanvas* ACanvas, TRect R, TOwnerDrawState State);
+
+// The owner-draw state of an item from its properties plus the given selection flags.
+TOwnerDrawState MenuItemState(const TMenuItem* Item, bool Selected, bool HotLight, bool Inactive, bool NoAccel);
+
+} // namespace vb
