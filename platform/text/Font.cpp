@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <vector>
 #include <numbers>
 
 namespace vb {
@@ -290,6 +292,42 @@ void SetLines(FontMetrics& m, const FaceTables& t, std::int32_t em, std::int32_t
     m.StrikeOutTop = std::clamp(m.Ascent - Scale(soPos, em, upem), 0, std::max(0, m.Height - m.StrikeOutThickness));
 }
 
+// Rows of ink above and below the baseline over the printable ASCII characters, as the glyphs
+// load with these flags (hinted outline boxes, or bitmap strikes).
+std::pair<std::int32_t, std::int32_t> AsciiInkRows(FT_Face face, FT_Int32 flags) {
+    std::int32_t above = 0, below = 0;
+    for (FT_ULong c = 0x21; c < 0x7F; ++c) {
+        FT_UInt index = FT_Get_Char_Index(face, c);
+        if (index == 0 || FT_Load_Glyph(face, index, flags) != 0) continue;
+        FT_GlyphSlot slot = face->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+            if (slot->bitmap.rows == 0) continue;
+            above = std::max(above, slot->bitmap_top);
+            below = std::max(below, static_cast<std::int32_t>(slot->bitmap.rows) - slot->bitmap_top);
+        } else if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&slot->outline, &box);
+            above = std::max(above, static_cast<std::int32_t>((box.yMax + 63) >> 6));
+            below = std::max(below, static_cast<std::int32_t>((-box.yMin + 63) >> 6));
+        }
+    }
+    return {above, below};
+}
+
+// Ink of a few glyphs loaded with the given flags, rendered mono.
+std::int64_t ProbeInk(FT_Face face, FT_Int32 flags, bool wantBitmap) {
+    std::int64_t ink = 0;
+    for (FT_ULong c : {FT_ULong{'H'}, FT_ULong{'n'}, FT_ULong{'o'}, FT_ULong{'e'}}) {
+        FT_UInt index = FT_Get_Char_Index(face, c);
+        if (index == 0 || FT_Load_Glyph(face, index, flags) != 0) continue;
+        if ((face->glyph->format == FT_GLYPH_FORMAT_BITMAP) != wantBitmap) return -1;
+        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) continue;
+        GlyphImage img = FromBitmap(face->glyph);
+        for (std::uint8_t v : img.Coverage) ink += v != 0;
+    }
+    return ink;
+}
+
 } // namespace
 
 void Font::Impl::Setup() {
@@ -315,8 +353,42 @@ void Font::Impl::Setup() {
             while (Em > 1 && ascentFor(Em) + descentFor(Em) > cellTarget) --Em;
             while (Em < kMaxEmPixels && ascentFor(Em + 1) + descentFor(Em + 1) <= cellTarget) ++Em;
         }
-        m.Ascent = ascentFor(Em);
-        m.Descent = std::max(0, descentFor(Em));
+
+        // Horizontal scale for a requested average width.
+        std::int64_t avgUnits = t.Os2 && t.Os2->xAvgCharWidth > 0 ? t.Os2->xAvgCharWidth : upem / 2;
+        double xScale = 1.0;
+        auto naturalAverage = [&] { return std::max(1.0, static_cast<double>(avgUnits) * Em / upem); };
+        // Sizes the face; with a cell height to meet, steps the em down until the ink fits it.
+        std::pair<std::int32_t, std::int32_t> ink;
+        for (;;) {
+            if (Request.Width != 0) {
+                double width = std::clamp<double>(std::abs(static_cast<double>(Request.Width)), 1.0, kMaxEmPixels * 4.0);
+                xScale = width / naturalAverage();
+            }
+            CharHeight = static_cast<FT_F26Dot6>(Em) * 64;
+            CharWidth = std::max<FT_F26Dot6>(64, std::lround(Em * 64 * xScale));
+            if (FT_Error error = FT_Set_Char_Size(face, CharWidth, CharHeight, 72, 72))
+                throw EFontError(Format("Cannot size font \"%s\" to %d pixels: %s",
+                                        {Primary->Source().Path, Em, FreeTypeErrorText(error)}));
+            // A face's bitmap strikes are its crisp small sizes; a strike that is much lighter than
+            // the outlines it stands for (a bold face carrying regular bitmaps) is not used.
+            UseBitmaps = true;
+            if (Request.Quality == FontQuality::Mono && FT_HAS_FIXED_SIZES(face)) {
+                std::int64_t bitmapInk = ProbeInk(face, FT_LOAD_TARGET_MONO, true);
+                if (bitmapInk >= 0) {
+                    std::int64_t outlineInk = ProbeInk(face, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP, false);
+                    if (bitmapInk * 10 < outlineInk * 8) UseBitmaps = false;
+                }
+            }
+            ink = AsciiInkRows(face, AdvanceFlags(face));
+            if (cellTarget == 0 || Em == 1 ||
+                std::max(ascentFor(Em), ink.first) + std::max(descentFor(Em), ink.second) <= cellTarget)
+                break;
+            --Em;
+        }
+        // The cell holds the ink of every printable ASCII character.
+        m.Ascent = std::max(ascentFor(Em), ink.first);
+        m.Descent = std::max({0, descentFor(Em), ink.second});
         // A positive height asks for exactly that cell; the spare rows go below the baseline.
         if (cellTarget > 0 && m.Ascent + m.Descent < cellTarget) m.Descent = cellTarget - m.Ascent;
         m.Height = m.Ascent + m.Descent;
@@ -327,20 +399,7 @@ void Font::Impl::Setup() {
             m.ExternalLeading = std::max(0, Scale(std::max<std::int64_t>(0, gap), Em, upem));
         }
 
-        // Horizontal scale for a requested average width.
-        std::int64_t avgUnits = t.Os2 && t.Os2->xAvgCharWidth > 0 ? t.Os2->xAvgCharWidth : upem / 2;
-        double naturalAverage = std::max(1.0, static_cast<double>(avgUnits) * Em / upem);
-        double xScale = 1.0;
-        if (Request.Width != 0) {
-            double width = std::clamp<double>(std::abs(static_cast<double>(Request.Width)), 1.0, kMaxEmPixels * 4.0);
-            xScale = width / naturalAverage;
-        }
-        CharHeight = static_cast<FT_F26Dot6>(Em) * 64;
-        CharWidth = std::max<FT_F26Dot6>(64, std::lround(Em * 64 * xScale));
-        if (FT_Error error = FT_Set_Char_Size(face, CharWidth, CharHeight, 72, 72))
-            throw EFontError(Format("Cannot size font \"%s\" to %d pixels: %s",
-                                    {Primary->Source().Path, Em, FreeTypeErrorText(error)}));
-        m.AveCharWidth = static_cast<std::int32_t>(std::lround(naturalAverage * xScale));
+        m.AveCharWidth = static_cast<std::int32_t>(std::lround(naturalAverage() * xScale));
         m.MaxCharWidth = static_cast<std::int32_t>(std::lround(face->max_advance_width * Em * xScale / upem));
         SetLines(m, t, Em, upem);
     } else {
@@ -414,6 +473,7 @@ void Font::Impl::SetupStrikes(FontMetrics& m) {
 
 FT_Int32 Font::Impl::AdvanceFlags(FT_Face face) const {
     FT_Int32 flags = Request.Quality == FontQuality::Mono ? FT_LOAD_TARGET_MONO : (FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP);
+    if (!UseBitmaps) flags |= FT_LOAD_NO_BITMAP;
     if (!FT_IS_SCALABLE(face)) flags &= ~FT_LOAD_NO_BITMAP;
     return flags;
 }
@@ -490,6 +550,24 @@ void Font::Impl::TrimCache() {
         GlyphBytes = 0;
     }
     if (Chars.size() > kMaxCachedChars) Chars.clear();
+}
+
+void Font::Impl::ResetCaches() {
+    Ascii = {};
+    AsciiKnown = {};
+    Chars.clear();
+    Glyphs.clear();
+    GlyphBytes = 0;
+}
+
+std::int64_t Font::Impl::ProbeWeight() {
+    std::int64_t sum = 0;
+    for (char32_t c : U"Hnoe") {
+        if (c == 0) break;
+        const GlyphImage& img = Image(Lookup(c), 0, 0);
+        for (std::uint8_t v : img.Coverage) sum += v;
+    }
+    return sum;
 }
 
 GlyphImage Font::Impl::Render(const CharGlyph& glyph, int phaseX, int phaseY) {

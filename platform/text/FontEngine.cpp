@@ -122,6 +122,19 @@ struct FontEngine::Impl {
         impl->SyntheticItalic = request.Italic && !faceItalic;
         if (Lower(impl->Family) != Lower(kFallbackFamily)) impl->FallbackSource = FallbackFace(engine);
         impl->Setup();
+        if (faceBold && IsBoldWeight(request.Weight) && request.Quality == FontQuality::Mono) {
+            // Some bold faces are bold only at a few sizes (bitmap strikes over regular outlines).
+            // One that looks no heavier than its family's regular face is emboldened as well.
+            FontRequest regularRequest = request;
+            regularRequest.Weight = kFontWeightNormal;
+            regularRequest.Escapement = 0;
+            FontPtr regular = engine.Realize(regularRequest);
+            if (regular->FilePath() != src.Path && impl->ProbeWeight() * 50 <= regular->Internals().ProbeWeight() * 51) {
+                impl->SyntheticBold = true;
+                impl->ResetCaches();
+                impl->Setup();
+            }
+        }
         return std::make_shared<const Font>(std::move(impl));
     }
 

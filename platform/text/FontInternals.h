@@ -95,6 +95,7 @@ struct Font::Impl {
     FT_F26Dot6 CharWidth = 0;       // the size the faces are set to
     FT_F26Dot6 CharHeight = 0;
     bool Scalable = true;           // false: a face of bitmap strikes only
+    bool UseBitmaps = true;         // the face's bitmap strikes serve this size
 
     std::unique_ptr<text_detail::FaceHandle> Primary;
     text_detail::FaceSource FallbackSource;  // empty Bytes: none
@@ -115,6 +116,10 @@ struct Font::Impl {
     const text_detail::GlyphImage& Image(const text_detail::CharGlyph& glyph, int phaseX, int phaseY);
     // Drops glyph images when they hold more than the budget; call only between draws.
     void TrimCache();
+    // Forgets every cached glyph and advance (after a change of style).
+    void ResetCaches();
+    // The summed coverage of a few upright glyphs: a measure of how heavy the face looks.
+    std::int64_t ProbeWeight();
 
 private:
     FT_Face SlotFace(std::uint8_t slot);

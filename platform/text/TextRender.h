@@ -15,6 +15,7 @@
 // and rotate with the text.
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Region.h"
 #include "platform/graphics/Surface.h"
 #include "platform/text/Font.h"
 
@@ -41,6 +42,8 @@ public:
     TextClip() = default;                         // the whole surface
     TextClip(const TRect& rect) : rect_(rect), hasRect_(true) {}
     TextClip(std::span<const TRect> rects) : rects_(rects), hasRects_(true) {}
+    // The region must outlive the clip.
+    TextClip(const Region& region) : rects_(region.Rects()), hasRects_(true) {}
     TextClip(const TRect& rect, std::span<const TRect> rects) : rect_(rect), rects_(rects), hasRect_(true), hasRects_(true) {}
 
     bool HasRect() const { return hasRect_; }
