@@ -65,6 +65,28 @@ struct BitmapObject : Object {
     HDC selectedInto = 0;
 };
 
+// A region that may be absent. (A plain flag and value: g++ misjudges a moved std::optional
+// holding a vector as maybe uninitialised.)
+class OptionalRegion {
+public:
+    explicit operator bool() const { return has_; }
+    const Region& operator*() const { return region_; }
+    const Region* operator->() const { return &region_; }
+    OptionalRegion& operator=(Region r) {
+        region_ = std::move(r);
+        has_ = true;
+        return *this;
+    }
+    void reset() {
+        region_ = Region();
+        has_ = false;
+    }
+
+private:
+    bool has_ = false;
+    Region region_;
+};
+
 // What SaveDC keeps and RestoreDC brings back.
 struct DcAttributes {
     HFONT font = 0;
@@ -81,7 +103,7 @@ struct DcAttributes {
     TPoint brushOrg{};
     TPoint position{};
     // The DC's own clip, in device coordinates; none when absent.
-    std::optional<Region> clip;
+    OptionalRegion clip;
 };
 
 struct DcObject : Object {
@@ -93,7 +115,7 @@ struct DcObject : Object {
     // Device (0, 0) in target coordinates.
     TPoint origin{};
     // The clip the window system imposes, in target coordinates; none means the whole target.
-    std::optional<Region> systemClip;
+    OptionalRegion systemClip;
     DcAttributes attrs;
     std::vector<DcAttributes> saved;
 
