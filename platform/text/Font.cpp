@@ -381,10 +381,12 @@ void Font::Impl::Setup() {
                 }
             }
             ink = AsciiInkRows(face, AdvanceFlags(face));
-            if (cellTarget == 0 || Em == 1 ||
-                std::max(ascentFor(Em), ink.first) + std::max(descentFor(Em), ink.second) <= cellTarget)
-                break;
-            --Em;
+            // A glyph reaching far beyond the em is broken; it does not get to stretch the cell.
+            ink.first = std::min(ink.first, 2 * Em + 2);
+            ink.second = std::min(ink.second, 2 * Em + 2);
+            const std::int64_t needed = std::int64_t{std::max(ascentFor(Em), ink.first)} + std::max(descentFor(Em), ink.second);
+            if (cellTarget == 0 || Em == 1 || needed <= cellTarget) break;
+            Em = std::max<std::int32_t>(1, std::min<std::int64_t>(Em - 1, Em * std::int64_t{cellTarget} / needed));
         }
         // The cell holds the ink of every printable ASCII character.
         m.Ascent = std::max(ascentFor(Em), ink.first);

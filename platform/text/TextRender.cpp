@@ -65,7 +65,8 @@ void FillBox(Surface& target, const ClipList& clip, const Box64& box, Pixel colo
 // Fills a convex quadrilateral: every pixel whose centre lies inside.
 void FillQuad(Surface& target, const ClipList& clip, const double (&xs)[4], const double (&ys)[4], Pixel color) {
     double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
-    if (!(maxY - minY < 1e7)) return;
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return;
     for (const TRect& c : clip.Rects()) {
         std::int64_t y0 = std::max<std::int64_t>(c.Top, static_cast<std::int64_t>(std::ceil(minY - 0.5)));
         std::int64_t y1 = std::min<std::int64_t>(c.Bottom, static_cast<std::int64_t>(std::ceil(maxY - 0.5)));

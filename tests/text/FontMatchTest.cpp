@@ -205,6 +205,41 @@ TEST_F(BadFontFiles, RaiseACatchableErrorNamingTheFile) {
     EXPECT_GT(InkCount(Render(*before, {2, 2}, "Still here")), 10);
 }
 
+// A file whose header is sound but whose tables are damaged either raises or draws something;
+// it never crashes or reads out of bounds.
+TEST_F(BadFontFiles, DamagedTablesNeverCrash) {
+    const std::vector<std::uint8_t> real = Slurp(MakeFont("Arial", -12)->FilePath());
+    FontEngine engine;
+    for (std::size_t stride : {7u, 13u, 101u, 997u}) {
+        for (std::size_t start : {std::size_t{12}, real.size() / 4, real.size() / 2}) {
+            SCOPED_TRACE(std::to_string(stride) + " from " + std::to_string(start));
+            std::vector<std::uint8_t> bytes = real;
+            for (std::size_t i = start; i < bytes.size(); i += stride) bytes[i] = static_cast<std::uint8_t>(bytes[i] * 31 + 17);
+            for (std::int32_t esc : {0, 900, 450}) {
+                FontRequest r;
+                r.Height = -12;
+                r.Escapement = esc;
+                r.Weight = esc == 450 ? kFontWeightBold : kFontWeightNormal;
+                r.Italic = esc == 900;
+                try {
+                    FontPtr f = engine.RealizeMemory(bytes, r, "damaged");
+                    Surface s(120, 120, kPaper);
+                    DrawText(s, *f, {20, 100}, "Damaged glyph tables \xC3\xA9", {.Color = kInk, .Opaque = true});
+                    (void)TextExtent(*f, "Abc");
+                } catch (const EFontError&) {
+                }
+            }
+            std::vector<std::uint8_t> cut(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(start + 100));
+            try {
+                FontPtr f = engine.RealizeMemory(cut, {}, "cut");
+                Surface s(60, 20, kPaper);
+                DrawText(s, *f, {0, 0}, "Cut", {.Color = kInk});
+            } catch (const EFontError&) {
+            }
+        }
+    }
+}
+
 TEST_F(BadFontFiles, ARealFileLoadsByPathAndFromMemory) {
     FontPtr reference = MakeFont("Arial", -12);
     FontEngine engine;
