@@ -2,6 +2,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/text/FontInternals.h"
+#include "platform/text/TextLayout.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -171,7 +172,14 @@ std::string FontEngine::SubstituteFamily(std::string_view faceName) {
         {"times", "Liberation Serif"},
         {"courier new", "Liberation Mono"},
     };
-    std::string_view name = Trim(faceName);
+    // A name cut inside a character keeps only its whole characters.
+    std::string valid;
+    for (std::size_t i = 0; i < faceName.size();) {
+        std::size_t start = i;
+        char32_t c = DecodeUtf8At(faceName, i);
+        if (c != kReplacementChar || faceName.substr(start, i - start) == "\xEF\xBF\xBD") AppendUtf8(valid, c);
+    }
+    std::string_view name = Trim(valid);
     if (name.empty()) return kDefaultFaceName;
     std::string key = Lower(name);
     for (const auto& [from, to] : kSubstitutes)

@@ -45,6 +45,14 @@ TEST(FontMatch, UnknownAndEmptyNamesStillGiveAFace) {
     EXPECT_EQ(empty->FamilyName(), kDefaultFaceName);
 }
 
+TEST(FontMatch, FaceNamesCutInsideACharacterKeepTheWholeOnes) {
+    EXPECT_EQ(FontEngine::SubstituteFamily("Caf\xC3"), "Caf");
+    EXPECT_EQ(FontEngine::SubstituteFamily("Ar\xFFial"), "Liberation Sans");
+    EXPECT_EQ(FontEngine::SubstituteFamily("Caf\xC3\xA9"), "Caf\xC3\xA9");
+    EXPECT_EQ(FontEngine::SubstituteFamily("\xC3"), kDefaultFaceName);
+    EXPECT_GT(InkCount(Render(*MakeFont("Nom coup\xC3", -12), {2, 2}, "Text")), 10);
+}
+
 TEST(FontMatch, EqualRequestsShareOneFont) {
     FontPtr a = MakeFont("Tahoma", -11);
     FontPtr b = MakeFont("Tahoma", -11);
