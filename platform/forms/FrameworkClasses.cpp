@@ -1,6 +1,8 @@
 #include "platform/forms/FrameworkClasses.h"
 
+#include "platform/forms/ImageListStream.h"
 #include "platform/forms/Properties.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/menus/ImageList.h"
 #include "platform/menus/Menus.h"
@@ -85,6 +87,11 @@ void registerGraphics(TClassRegistry& r) {
         .Set("Style", fontStyleType(), [](const TFont& f) { return f.Style().Bits(); },
              [](TFont& f, std::uint8_t bits) { f.SetStyle(TFontStyles::FromBits(bits)); })
         .NoDefault();
+    // A bitmap stores the bytes of a BMP file in its own pixel format; an empty one stores nothing.
+    r.Register<TBitmap, TPersistent>()
+        .Binary("Data", [](TBitmap& b) { return b.SaveToBytes(); },
+                [](TBitmap& b, const TBytes& bytes) { b.LoadFromBytes(bytes); })
+        .Stored([](const TBitmap& b) { return !b.Empty(); });
 }
 
 void menuItemChildren(TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
@@ -105,7 +112,9 @@ void registerImageLists(TClassRegistry& r) {
         .Integer("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16).Range(1, 256)
         .Boolean("Masked", &TCustomImageList::Masked, &TCustomImageList::SetMasked).Default(true)
         .Integer("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16).Range(1, 256)
-        .Event("OnChange", &TCustomImageList::OnChange, &TCustomImageList::SetOnChange);
+        .Event("OnChange", &TCustomImageList::OnChange, &TCustomImageList::SetOnChange)
+        .Binary("Bitmap", [](const TCustomImageList& l) { return SaveImageListData(l); },
+                [](TCustomImageList& l, const TBytes& bytes) { LoadImageListData(l, bytes); });
     r.Register<TImageList, TCustomImageList>();
 }
 
@@ -117,6 +126,8 @@ void registerMenus(TClassRegistry& r) {
         .Enumeration("AutoLineReduction", menuAutoFlagType(), &TMenuItem::AutoLineReduction,
                      &TMenuItem::SetAutoLineReduction)
         .Default(maParent)
+        .Object("Bitmap", &TMenuItem::Bitmap, &TMenuItem::SetBitmap)
+        .Stored(&TMenuItem::HasBitmap)
         .Enumeration("Break", menuBreakType(), &TMenuItem::Break, &TMenuItem::SetBreak).Default(mbNone)
         .String("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption)
         .Boolean("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(false)

@@ -260,3 +260,23 @@ TEST_F(FormStream, EventsBoundElsewhereAreNotWritten) {
 
 } // namespace
 } // namespace vb::test
+
+namespace vb::test {
+namespace {
+
+// The fuzzer's seed files are valid forms of the framework's classes: each reads, and writes text
+// that reads back and writes the same.
+TEST(FormFiles, SeedCorpusReadsAndRoundTrips) {
+    const std::string dir = std::string(VB_SOURCE_DIR) + "/fuzz/corpus/form_read/";
+    for (const char* name : {"menus.vfm", "mainmenu.vfm", "imagelist.vfm", "pictures.vfm", "images.vfm"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TComponent> root;
+        ASSERT_NO_THROW(root.reset(ReadComponentFromFile(dir + name, nullptr)));
+        std::string first = WriteComponent(root.get());
+        std::unique_ptr<TComponent> again(ReadComponentFromText(first, name, nullptr));
+        EXPECT_EQ(WriteComponent(again.get()), first);
+    }
+}
+
+} // namespace
+} // namespace vb::test

@@ -2,7 +2,11 @@
 #include "TestClasses.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormWriter.h"
+#include "platform/forms/ImageListStream.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/GraphicsObjects.h"
+#include "platform/menus/ImageList.h"
+#include "platform/menus/Menus.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +25,26 @@ private:
     std::unique_ptr<TFont> font_ = std::make_unique<TFont>();
 };
 
+// A picture made on first read, as a bar picture's is.
+class TPictureHolder : public TComponent {
+    VB_CLASS(TPictureHolder)
+public:
+    using TComponent::TComponent;
+    TBitmap* Picture() {
+        if (!picture_) picture_ = std::make_unique<TBitmap>();
+        return picture_.get();
+    }
+    void SetPicture(TBitmap* Value) { Picture()->Assign(Value); }
+
+private:
+    std::unique_ptr<TBitmap> picture_;
+};
+
 void registerGraphicsTestClasses() {
     static const bool registered = [] {
         RegisterClass<TFontHolder, TComponent>().Object("Font", &TFontHolder::Font, &TFontHolder::SetFont);
+        RegisterClass<TPictureHolder, TComponent>().Object("Picture", &TPictureHolder::Picture,
+                                                           &TPictureHolder::SetPicture);
         return true;
     }();
     (void)registered;
@@ -85,6 +106,174 @@ TEST(GraphicsStream, AbsurdFontHeightIsRefused) {
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(),
                   "font.vfm:2: Invalid property value -100000 for H.Font.Height: the value must lie between -1000 and 1000");
+    }
+}
+
+// An 8-bit picture with a palette of its own, as the demo's bar pictures are.
+void paintPalettePicture(TBitmap& b, int w, int h, int colors) {
+    b.SetSize(w, h);
+    std::vector<Pixel> palette;
+    for (int i = 0; i < colors; ++i)
+        palette.push_back(ColorToPixel(RGB(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i),
+                                           static_cast<std::uint8_t>(i * 3))));
+    b.SetPixelFormat(pf8bit);
+    b.SetPalette(palette);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.Pixels().At(x, y) = palette[static_cast<std::size_t>((x * 5 + y * 3) % colors)];
+}
+
+std::string hexOf(const TBytes& bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+TEST(GraphicsStream, PicturesStoreTheirBmpBytesInTheirOwnFormat) {
+    registerGraphicsTestClasses();
+    for (int colors : {3, 36, 255}) {
+        TPictureHolder holder(nullptr);
+        holder.SetName("P");
+        paintPalettePicture(*holder.Picture(), 48, 30, colors);
+        const std::string text = WriteComponent(&holder);
+        const TBytes bmp = holder.Picture()->SaveToBytes();
+        ASSERT_GT(bmp.size(), 2u);
+        EXPECT_EQ(bmp[0], 'B');
+        EXPECT_EQ(bmp[1], 'M');
+        EXPECT_EQ(text.rfind("object P: TPictureHolder\n  Picture.Data = {\n    424D", 0), 0u) << text;
+
+        TPictureHolder back(nullptr);
+        ReadComponent(&back, text, "picture.vfm");
+        EXPECT_EQ(back.Picture()->PixelFormat(), pf8bit);
+        EXPECT_EQ(back.Picture()->Palette(), holder.Picture()->Palette());
+        EXPECT_EQ(back.Picture()->Pixels(), holder.Picture()->Pixels());
+        EXPECT_EQ(back.Picture()->SaveToBytes(), bmp);
+        EXPECT_EQ(WriteComponent(&back), text);
+    }
+    // An empty picture stores nothing.
+    TPictureHolder empty(nullptr);
+    EXPECT_EQ(WriteComponent(&empty).find("Picture.Data"), std::string::npos);
+}
+
+TEST(GraphicsStream, AnyBmpCanBePastedIn) {
+    registerGraphicsTestClasses();
+    TBitmap source(5, 3);
+    source.Pixels().Fill(ColorToPixel(RGB(0, 149, 151)));
+    source.Pixels().At(4, 2) = ColorToPixel(clRed);
+    source.SetPixelFormat(pf24bit);
+    const TBytes bmp = source.SaveToBytes();
+    TPictureHolder holder(nullptr);
+    ReadComponent(&holder, "object P: TPictureHolder\n  Picture.Data = {" + hexOf(bmp) + "}\nend\n", "paste.vfm");
+    EXPECT_EQ(holder.Picture()->Pixels(), source.Pixels());
+    EXPECT_EQ(holder.Picture()->PixelFormat(), pf24bit);
+}
+
+TEST(GraphicsStream, BadPicturesNameTheProperty) {
+    registerGraphicsTestClasses();
+    TBitmap source(4, 4);
+    source.SetPixelFormat(pf24bit);
+    TBytes bmp = source.SaveToBytes();
+    const std::string cut = hexOf(TBytes(bmp.begin(), bmp.begin() + 40));
+    TBytes corrupt = bmp;
+    corrupt[0] = 'X';
+    for (const std::string& data : {cut, hexOf(corrupt), std::string()}) {
+        TPictureHolder holder(nullptr);
+        holder.SetName("P");
+        try {
+            ReadComponent(&holder, "object P: TPictureHolder\n  Picture.Data = {" + data + "}\nend\n", "bad.vfm");
+            ADD_FAILURE() << data;
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message().rfind("bad.vfm:2: Error reading P.Picture.Data: ", 0), 0u) << e.Message();
+        }
+    }
+}
+
+TEST(GraphicsStream, MenuItemBitmapsOnlyWhenThereIsOne) {
+    registerGraphicsTestClasses();
+    TMenuItem item(nullptr);
+    item.SetName("Item1");
+    EXPECT_EQ(WriteComponent(&item), "object Item1: TMenuItem\nend\n");
+    EXPECT_FALSE(item.HasBitmap());
+    item.Bitmap()->SetSize(2, 2);
+    item.Bitmap()->SetPixelFormat(pf24bit);
+    const std::string text = WriteComponent(&item);
+    EXPECT_EQ(text.rfind("object Item1: TMenuItem\n  Bitmap.Data = {\n    424D", 0), 0u) << text;
+    TMenuItem back(nullptr);
+    ReadComponent(&back, text, "item.vfm");
+    EXPECT_TRUE(back.HasBitmap());
+    EXPECT_EQ(WriteComponent(&back), text);
+}
+
+TEST(GraphicsStream, ImageListsRoundTripWithMasks) {
+    TImageList list(nullptr);
+    list.SetName("Images1");
+    for (int i = 0; i < 17; ++i) {
+        Surface pixels(16, 16, ColorToPixel(RGB(static_cast<std::uint8_t>(i * 15), 10, 200)));
+        std::vector<bool> mask(256, false);
+        for (int k = 0; k < 256; k += 3 + i) mask[static_cast<std::size_t>(k)] = true;
+        pixels.At(i % 16, i % 16) = ColorToPixel(clWhite);
+        list.AddPixels(pixels, mask);
+    }
+    const std::string text = WriteComponent(&list);
+    EXPECT_EQ(text.rfind("object Images1: TImageList\n  Bitmap = {\n    5642494C", 0), 0u) << text;
+    TImageList back(nullptr);
+    ReadComponent(&back, text, "images.vfm");
+    ASSERT_EQ(back.Count(), 17);
+    for (int i = 0; i < 17; ++i) {
+        EXPECT_EQ(back.ImagePixels(i), list.ImagePixels(i)) << i;
+        EXPECT_EQ(back.ImageMask(i), list.ImageMask(i)) << i;
+    }
+    EXPECT_EQ(WriteComponent(&back), text);
+
+    // A list of another size reads its size from the data; the other properties stay.
+    TImageList big(nullptr);
+    big.SetWidth(32);
+    big.SetBkColor(clRed);
+    LoadImageListData(big, SaveImageListData(list));
+    EXPECT_EQ(big.Width(), 16);
+    EXPECT_EQ(big.Count(), 17);
+    EXPECT_EQ(big.BkColor(), clRed);
+}
+
+TEST(GraphicsStream, BadImageListData) {
+    TImageList list(nullptr);
+    list.AddPixels(Surface(16, 16, 0x123456), {});
+    const TBytes good = SaveImageListData(list);
+    auto patched = [&](std::size_t at, std::uint8_t value) {
+        TBytes b = good;
+        b[at] = value;
+        return b;
+    };
+    struct Case {
+        TBytes data;
+        const char* message;
+    };
+    const Case cases[] = {
+        {TBytes(good.begin(), good.begin() + 10), "the header is cut short"},
+        {patched(0, 'X'), "it does not start with VBIL"},
+        {patched(4, 2), "unknown format version"},
+        {patched(8, 0), "image size 0 x 16"},
+        {patched(16, 0), "0 images"},
+        {patched(20, 2), "2 images per row"},
+        {patched(16, 2), "the image bitmap is 16 x 16, not 16 x 32"},
+        {TBytes(good.begin(), good.end() - 1), "the image bitmap is cut short"},
+        {[&] { TBytes b = good; b.push_back(0); return b; }(), "unexpected bytes after the images"},
+    };
+    for (const Case& c : cases) {
+        TImageList target(nullptr);
+        target.AddPixels(Surface(16, 16, 0xABCDEF), {});
+        try {
+            LoadImageListData(target, c.data);
+            ADD_FAILURE() << c.message;
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), std::string("Image list data is not valid: ") + c.message);
+        }
+        ASSERT_EQ(target.Count(), 1);
+        EXPECT_EQ(target.ImagePixels(0).At(0, 0), 0xABCDEFu);
     }
 }
 
