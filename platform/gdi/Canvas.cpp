@@ -61,6 +61,7 @@ HDC TCanvas::require(unsigned bits) {
     }
     if ((bits & kPenValid) && !(state_ & kPenValid)) {
         SelectObject(handle_, pen_->Handle());
+        SetROP2(handle_, PenModeToRop2(pen_->Mode()));
         state_ |= kPenValid;
     }
     if ((bits & kBrushValid) && !(state_ & kBrushValid)) {

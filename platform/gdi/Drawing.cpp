@@ -276,8 +276,10 @@ BOOL LineTo(HDC handle, int x, int y) {
     gdi::DcObject* dc = Table().Dc(handle);
     if (!dc) return FALSE;
     if (dc->target) {
+        raster::Pen pen = gdi::RasterPen(Table().Pen(dc->attrs.pen));
+        pen.rop2 = static_cast<std::uint8_t>(dc->attrs.rop2);
         raster::DrawLine(*dc->target, raster::Clip(dc->EffectiveClip()), dc->ToTarget(dc->attrs.position.X, dc->attrs.position.Y),
-                         dc->ToTarget(x, y), gdi::RasterPen(Table().Pen(dc->attrs.pen)));
+                         dc->ToTarget(x, y), pen);
     }
     dc->attrs.position = {x, y};
     return TRUE;
@@ -296,9 +298,13 @@ template <class Draw>
 BOOL figure(HDC handle, Draw&& draw) {
     gdi::DcObject* dc = Table().Dc(handle);
     if (!dc) return FALSE;
-    if (dc->target)
-        draw(*dc, raster::Clip(dc->EffectiveClip()), gdi::RasterPen(Table().Pen(dc->attrs.pen)),
-             gdi::RasterBrush(*dc, Table().Brush(dc->attrs.brush)));
+    if (dc->target) {
+        // Figures mix pen and brush with the destination by the DC's ROP2 mode.
+        raster::Pen pen = gdi::RasterPen(Table().Pen(dc->attrs.pen));
+        raster::Brush brush = gdi::RasterBrush(*dc, Table().Brush(dc->attrs.brush));
+        pen.rop2 = brush.rop2 = static_cast<std::uint8_t>(dc->attrs.rop2);
+        draw(*dc, raster::Clip(dc->EffectiveClip()), pen, brush);
+    }
     return TRUE;
 }
 

@@ -229,6 +229,8 @@ BOOL DeleteObject(HGDIOBJ object);
 int GetObjectA(HGDIOBJ object, int size, void* buffer);
 inline int GetObject(HGDIOBJ object, int size, void* buffer) { return GetObjectA(object, size, buffer); }
 DWORD GetObjectType(HGDIOBJ object);
+// Brushes keep no realised state here; succeeds for any brush.
+BOOL UnrealizeObject(HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 
 // ---- Device contexts ------------------------------------------------------------------------
@@ -267,6 +269,37 @@ int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
 int SetPolyFillMode(HDC dc, int mode);
 int GetPolyFillMode(HDC dc);
+
+// Mixing of pen and brush with the destination in lines and figures (not in FillRect or PatBlt).
+constexpr int R2_BLACK = 1;
+constexpr int R2_NOTMERGEPEN = 2;
+constexpr int R2_MASKNOTPEN = 3;
+constexpr int R2_NOTCOPYPEN = 4;
+constexpr int R2_MASKPENNOT = 5;
+constexpr int R2_NOT = 6;
+constexpr int R2_XORPEN = 7;
+constexpr int R2_NOTMASKPEN = 8;
+constexpr int R2_MASKPEN = 9;
+constexpr int R2_NOTXORPEN = 10;
+constexpr int R2_NOP = 11;
+constexpr int R2_MERGENOTPEN = 12;
+constexpr int R2_COPYPEN = 13;
+constexpr int R2_MERGEPENNOT = 14;
+constexpr int R2_MERGEPEN = 15;
+constexpr int R2_WHITE = 16;
+// Returns the previous mode, or 0 on failure.
+int SetROP2(HDC dc, int mode);
+int GetROP2(HDC dc);
+
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int NUMCOLORS = 24;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+// 96 pixels per inch, 32 bits per pixel, and the target's size in pixels.
+int GetDeviceCaps(HDC dc, int index);
 
 constexpr UINT TA_NOUPDATECP = 0;
 constexpr UINT TA_UPDATECP = 1;

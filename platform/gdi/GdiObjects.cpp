@@ -664,6 +664,35 @@ int GetPolyFillMode(HDC handle) {
     gdi::DcObject* dc = Table().Dc(handle);
     return dc ? dc->attrs.polyFillMode : 0;
 }
+int SetROP2(HDC handle, int mode) {
+    gdi::DcObject* dc = Table().Dc(handle);
+    if (!dc || mode < R2_BLACK || mode > R2_WHITE) return 0;
+    const int old = dc->attrs.rop2;
+    dc->attrs.rop2 = mode;
+    return old;
+}
+int GetROP2(HDC handle) {
+    gdi::DcObject* dc = Table().Dc(handle);
+    return dc ? dc->attrs.rop2 : 0;
+}
+
+int GetDeviceCaps(HDC handle, int index) {
+    gdi::DcObject* dc = Table().Dc(handle);
+    if (!dc) return 0;
+    switch (index) {
+    case HORZRES: return dc->target ? dc->target->Width() : 0;
+    case VERTRES: return dc->target ? dc->target->Height() : 0;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    default: return 0;
+    }
+}
+
+BOOL UnrealizeObject(HGDIOBJ object) { return Table().Brush(object) ? TRUE : FALSE; }
+
 UINT SetTextAlign(HDC handle, UINT align) {
     gdi::DcObject* dc = Table().Dc(handle);
     if (!dc) return GDI_ERROR;

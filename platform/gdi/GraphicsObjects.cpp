@@ -229,6 +229,19 @@ void TPen::SetStyle(TPenStyle value) {
     Changed();
 }
 
+int PenModeToRop2(TPenMode mode) {
+    static constexpr int kRop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,        R2_NOT,         R2_COPYPEN,   R2_NOTCOPYPEN,
+                                    R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,  R2_NOTMERGEPEN,
+                                    R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
+    return mode <= pmNotXor ? kRop2[mode] : R2_COPYPEN;
+}
+
+void TPen::SetMode(TPenMode value) {
+    if (value == mode_) return;
+    mode_ = value;
+    Changed();
+}
+
 HPEN TPen::Handle() {
     if (!handle_) {
         static constexpr int kStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
@@ -243,6 +256,7 @@ void TPen::Assign(TPersistent* Source) {
         color_ = p->color_;
         width_ = p->width_;
         style_ = p->style_;
+        mode_ = p->mode_;
         Changed();
         return;
     }

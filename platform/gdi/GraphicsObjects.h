@@ -163,6 +163,13 @@ private:
 };
 
 enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+// How the pen (and the brush of figures) mixes with what is below.
+enum TPenMode : std::uint8_t {
+    pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+    pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+};
+// The ROP2 code of a pen mode (R2_COPYPEN for pmCopy).
+int PenModeToRop2(TPenMode mode);
 
 class TPen : public TGraphicsObject {
     VB_CLASS(TPen)
@@ -177,6 +184,9 @@ public:
     void SetWidth(int value);
     TPenStyle Style() const { return style_; }
     void SetStyle(TPenStyle value);
+    // Applied by the canvas to its DC together with the pen.
+    TPenMode Mode() const { return mode_; }
+    void SetMode(TPenMode value);
 
     HPEN Handle();
     bool HandleAllocated() const { return handle_ != 0; }
@@ -191,6 +201,7 @@ private:
     TColor color_ = clBlack;
     int width_ = 1;
     TPenStyle style_ = psSolid;
+    TPenMode mode_ = pmCopy;
     HPEN handle_ = 0;
     std::vector<HPEN> retired_;
 };

@@ -211,6 +211,25 @@ TEST(Canvas, LinesPolygonsAndPixels) {
     canvas.SetHandle(0);
 }
 
+TEST(Canvas, PenModeMixesFiguresWithTheDestination) {
+    MemoryDC m(10, 10, 0x00FF00);
+    TCanvas canvas;
+    canvas.SetHandle(m.dc());
+    canvas.Pen()->SetMode(pmXor);
+    canvas.Pen()->SetColor(0x0000FF);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(5, 0);
+    EXPECT_EQ(m.at(2, 0), 0x00FFFFu);
+    canvas.LineTo(0, 0);  // the same line again takes it away, except the far end point
+    EXPECT_EQ(m.at(2, 0), 0x00FF00u);
+    EXPECT_EQ(GetROP2(canvas.Handle()), R2_XORPEN);
+    canvas.Pen()->SetMode(pmCopy);
+    EXPECT_EQ(GetROP2(canvas.Handle()), R2_COPYPEN);
+    EXPECT_EQ(GetDeviceCaps(canvas.Handle(), LOGPIXELSY), 96);
+    EXPECT_EQ(GetDeviceCaps(canvas.Handle(), HORZRES), 10);
+    canvas.SetHandle(0);
+}
+
 TEST(Canvas, CopyRectTransfersOnlyThePartInsideTheSource) {
     // The bar buffer is 8 x 10; the item asks for rows 6 to 14, which reach past its bottom.
     TBitmap buffer(8, 10);

@@ -98,6 +98,7 @@ struct DcAttributes {
     int bkMode = OPAQUE;
     int polyFillMode = ALTERNATE;
     UINT textAlign = TA_LEFT | TA_TOP;
+    int rop2 = R2_COPYPEN;
     TPoint windowOrg{};
     TPoint viewportOrg{};
     TPoint brushOrg{};
