@@ -350,15 +350,6 @@ HGDIOBJ selectInto(gdi::HandleTable& t, HANDLE& slot, HGDIOBJ object) {
     return previous;
 }
 
-int regionType(const Region& r) {
-    switch (r.Kind()) {
-    case RegionKind::Null: return NULLREGION;
-    case RegionKind::Simple: return SIMPLEREGION;
-    case RegionKind::Complex: return COMPLEXREGION;
-    }
-    return ERROR;
-}
-
 } // namespace
 
 HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ object) {
@@ -387,7 +378,7 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ object) {
     case gdi::Kind::Region: {
         dc->attrs.clip = static_cast<gdi::RegionObject*>(o)->region;
         dc->InvalidateClip();
-        return static_cast<HGDIOBJ>(regionType(dc->EffectiveClip()));
+        return static_cast<HGDIOBJ>(gdi::RegionType(dc->EffectiveClip()));
     }
     case gdi::Kind::DC: return 0;
     }

@@ -11,9 +11,7 @@ namespace vb {
 
 using gdi::Table;
 
-namespace {
-
-int typeOf(const Region& r) {
+int gdi::RegionType(const Region& r) {
     switch (r.Kind()) {
     case RegionKind::Null: return NULLREGION;
     case RegionKind::Simple: return SIMPLEREGION;
@@ -21,6 +19,10 @@ int typeOf(const Region& r) {
     }
     return ERROR;
 }
+
+namespace {
+
+int typeOf(const Region& r) { return gdi::RegionType(r); }
 
 HRGN addRegion(Region region) {
     auto r = std::make_unique<gdi::RegionObject>();

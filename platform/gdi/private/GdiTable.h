@@ -189,6 +189,9 @@ HandleTable& Table();
 // The kind encoded in a handle's low bits.
 constexpr Kind KindOfHandle(HANDLE h) { return static_cast<Kind>(h & 0xF); }
 
+// NULLREGION, SIMPLEREGION or COMPLEXREGION.
+int RegionType(const Region& region);
+
 // A pattern brush painting surface's pixels (copied).
 HBRUSH CreatePatternBrushFromSurface(const Surface& surface);
 
