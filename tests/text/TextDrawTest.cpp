@@ -80,16 +80,28 @@ TEST(TextPlacement, InkLiesInsideTheCellAtEveryQuarterTurn) {
 // A quarter turn is an exact rotation of the upright pixels.
 TEST(TextPlacement, QuarterTurnsArePixelExactRotations) {
     for (const char* face : kFaces) {
-        for (bool bold : {false, true}) {
-            SCOPED_TRACE(std::string(face) + (bold ? " bold" : ""));
+        for (int style = 0; style < 4; ++style) {
+            const bool bold = style & 1, smooth = style & 2;
+            SCOPED_TRACE(std::string(face) + (bold ? " bold" : "") + (smooth ? " antialiased" : ""));
             const char* text = "Rotated Bar";
-            const std::int32_t weight = bold ? kFontWeightBold : kFontWeightNormal;
-            FontPtr up = MakeFont(face, -13, 0, weight);
+            auto font = [&](std::int32_t esc) {
+                FontRequest r;
+                r.FaceName = face;
+                r.Height = -13;
+                r.Escapement = esc;
+                r.Weight = bold ? kFontWeightBold : kFontWeightNormal;
+                r.Italic = bold;
+                r.Quality = smooth ? FontQuality::Antialiased : FontQuality::Mono;
+                return MakeFont(r);
+            };
+            FontPtr up = font(0);
             TSize e = TextExtent(*up, text);
+            // Italic ink may lean past the cell's end; the canvases leave room for it.
+            e.cx += 4;
             Surface u = Render(*up, {0, 0}, text, e.cx, e.cy);
-            Surface r90 = Render(*MakeFont(face, -13, 900, weight), {0, e.cx}, text, e.cy, e.cx);
-            Surface r270 = Render(*MakeFont(face, -13, -900, weight), {e.cy, 0}, text, e.cy, e.cx);
-            Surface r180 = Render(*MakeFont(face, -13, 1800, weight), {e.cx, e.cy}, text, e.cx, e.cy);
+            Surface r90 = Render(*font(900), {0, e.cx}, text, e.cy, e.cx);
+            Surface r270 = Render(*font(-900), {e.cy, 0}, text, e.cy, e.cx);
+            Surface r180 = Render(*font(1800), {e.cx, e.cy}, text, e.cx, e.cy);
             int diff90 = 0, diff270 = 0, diff180 = 0;
             for (std::int32_t j = 0; j < e.cy; ++j)
                 for (std::int32_t i = 0; i < e.cx; ++i) {
