@@ -363,7 +363,8 @@ void Font::Impl::Setup() {
         for (;;) {
             if (Request.Width != 0) {
                 double width = std::clamp<double>(std::abs(static_cast<double>(Request.Width)), 1.0, kMaxEmPixels * 4.0);
-                xScale = width / naturalAverage();
+                // Glyphs at most 16 times wider or narrower than the face draws them.
+                xScale = std::clamp(width / naturalAverage(), 1.0 / 16, 16.0);
             }
             CharHeight = static_cast<FT_F26Dot6>(Em) * 64;
             CharWidth = std::max<FT_F26Dot6>(64, std::lround(Em * 64 * xScale));
@@ -473,17 +474,21 @@ void Font::Impl::SetupStrikes(FontMetrics& m) {
     SetLines(m, ReadTables(face), best->Ppem, upem);
 }
 
+bool Font::Impl::IsScalable(FT_Face face) const {
+    return face == Primary->Get() ? Scalable : FT_IS_SCALABLE(face) && face->units_per_EM != 0;
+}
+
 FT_Int32 Font::Impl::AdvanceFlags(FT_Face face) const {
     FT_Int32 flags = Request.Quality == FontQuality::Mono ? FT_LOAD_TARGET_MONO : (FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP);
     if (!UseBitmaps) flags |= FT_LOAD_NO_BITMAP;
-    if (!FT_IS_SCALABLE(face)) flags &= ~FT_LOAD_NO_BITMAP;
+    if (!IsScalable(face)) flags &= ~FT_LOAD_NO_BITMAP;
     return flags;
 }
 
 FT_Int32 Font::Impl::RenderFlags(FT_Face face) const {
     FT_Int32 flags = AdvanceFlags(face);
     // Outlines rotate better than bitmaps; bitmap strikes serve multiples of 90 degrees exactly.
-    if (Quarter < 0 && FT_IS_SCALABLE(face)) flags |= FT_LOAD_NO_BITMAP;
+    if (Quarter < 0 && IsScalable(face)) flags |= FT_LOAD_NO_BITMAP;
     return flags;
 }
 

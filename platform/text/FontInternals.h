@@ -127,6 +127,7 @@ private:
     // at this size), so a rotated font measures exactly like an upright one.
     FT_Int32 AdvanceFlags(FT_Face face) const;
     FT_Int32 RenderFlags(FT_Face face) const;
+    bool IsScalable(FT_Face face) const;
     void SetupStrikes(FontMetrics& m);
     text_detail::GlyphImage Render(const text_detail::CharGlyph& glyph, int phaseX, int phaseY);
 };
