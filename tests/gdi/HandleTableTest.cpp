@@ -1,7 +1,10 @@
 #include "GdiTestSupport.h"
 
+#include "platform/gdi/GdiGuards.h"
+
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 
 namespace vb {
 namespace {
@@ -184,6 +187,35 @@ TEST(HandleTable, SavedStatesHoldTheirObjects) {
     EXPECT_TRUE(DeleteObject(red));
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_EQ(GdiObjectCounts(), before);
+}
+
+TEST(HandleTable, GuardsReleaseOnEveryExit) {
+    const GdiCounts before = GdiObjectCounts();
+    MemoryDCHandle dc;
+    try {
+        OwnedGdiObject<HBRUSH> brush(CreateSolidBrush(clRed));
+        OwnedGdiObject<HFONT> font;
+        LOGFONTA lf{};
+        font.Reset(CreateFontIndirectA(&lf));
+        SavedDCState saved(dc.Get());
+        SelectionGuard selectBrush(dc.Get(), brush.Get());
+        SelectionGuard selectFont(dc.Get(), font.Get());
+        SetTextColor(dc.Get(), clRed);
+        EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_BRUSH), brush.Get());
+        throw std::runtime_error("painting failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(GetTextColor(dc.Get()), 0u) << "the saved state is back";
+    GdiCounts now = GdiObjectCounts();
+    EXPECT_EQ(now.brush, before.brush);
+    EXPECT_EQ(now.font, before.font);
+    // Release hands a handle over without deleting it.
+    OwnedGdiObject<HRGN> region(CreateRectRgn(0, 0, 4, 4));
+    const HRGN kept = region.Release();
+    EXPECT_FALSE(region);
+    EXPECT_EQ(GetObjectType(kept), OBJ_REGION);
+    DeleteObject(kept);
 }
 
 TEST(HandleTable, GetObjectDescribesEachKind) {
