@@ -45,6 +45,18 @@ TEST(FontMatch, UnknownAndEmptyNamesStillGiveAFace) {
     EXPECT_EQ(empty->FamilyName(), kDefaultFaceName);
 }
 
+TEST(FontMatch, FixedPitchRequestsGetAFixedPitchFace) {
+    FontRequest r;
+    r.FaceName = "No Such Typewriter";
+    r.Height = -12;
+    r.PitchAndFamily = 1;
+    FontPtr f = MakeFont(r);
+    EXPECT_TRUE(f->Metrics().FixedPitch) << f->FamilyName();
+    EXPECT_EQ(TextWidth(*f, "iiii"), TextWidth(*f, "MMMM"));
+    EXPECT_TRUE(MakeFont("Courier New", -12)->Metrics().FixedPitch);
+    EXPECT_FALSE(MakeFont("Arial", -12)->Metrics().FixedPitch);
+}
+
 TEST(FontMatch, FaceNamesCutInsideACharacterKeepTheWholeOnes) {
     EXPECT_EQ(FontEngine::SubstituteFamily("Caf\xC3"), "Caf");
     EXPECT_EQ(FontEngine::SubstituteFamily("Ar\xFFial"), "Liberation Sans");
