@@ -4,6 +4,7 @@
 #include "platform/core/Format.h"
 #include "platform/forms/Properties.h"
 
+#include <array>
 #include <limits>
 
 namespace vb {
@@ -12,12 +13,17 @@ namespace {
 bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+    std::array<std::int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        t['A' + i] = static_cast<std::int8_t>(10 + i);
+        t['a' + i] = static_cast<std::int8_t>(10 + i);
+    }
+    return t;
+}();
+int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
 std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
@@ -308,17 +314,31 @@ private:
     }
 
     void parseBinary(std::vector<std::uint8_t>& bytes) {
-        bytes.reserve((text_.size() - pos_) / 2);
+        const std::size_t close = text_.find('}', pos_);
+        if (close != std::string_view::npos) bytes.reserve((close - pos_) / 2);
+        const char* p = text_.data() + pos_;
+        const char* const end = text_.data() + text_.size();
         int high = -1;
         for (;;) {
-            if (atEnd()) fail("Expected '}' but found end of file");
-            char c = text_[pos_++];
+            // The common case first: runs of digit pairs.
+            if (high < 0)
+                while (end - p >= 2) {
+                    const int a = hexValue(p[0]), b = hexValue(p[1]);
+                    if ((a | b) < 0) break;
+                    bytes.push_back(static_cast<std::uint8_t>(a << 4 | b));
+                    p += 2;
+                }
+            if (p == end) {
+                pos_ = text_.size();
+                fail("Expected '}' but found end of file");
+            }
+            const char c = *p++;
             if (c == '}') break;
             if (c == '\n') { ++line_; continue; }
             if (c == ' ' || c == '\t' || c == '\r') continue;
-            int value = hexValue(c);
+            const int value = hexValue(c);
             if (value < 0) {
-                --pos_;
+                pos_ = static_cast<std::size_t>(p - 1 - text_.data());
                 fail("Invalid binary value: " + describe(text_, pos_) + " is not a hexadecimal digit");
             }
             if (high < 0) {
@@ -328,6 +348,7 @@ private:
                 high = -1;
             }
         }
+        pos_ = static_cast<std::size_t>(p - text_.data());
         if (high >= 0) fail("Invalid binary value: odd number of hexadecimal digits");
     }
 
@@ -345,12 +366,14 @@ void printObject(const TFormObject& object, int depth, std::string& out) {
         out += indent + "  " + p.key + " = ";
         if (p.value.kind == TFormValue::Binary) {
             static constexpr char kHex[] = "0123456789ABCDEF";
-            out += '{';
+            const std::string lineStart = "\n" + indent + "    ";
             const auto& b = p.value.bytes;
+            out.reserve(out.size() + b.size() * 2 + (b.size() / 32 + 1) * lineStart.size() + 3);
+            out += '{';
             for (std::size_t i = 0; i < b.size(); ++i) {
-                if (i % 32 == 0) out += "\n" + indent + "    ";
-                out += kHex[b[i] >> 4];
-                out += kHex[b[i] & 15];
+                if (i % 32 == 0) out += lineStart;
+                const char digits[2] = {kHex[b[i] >> 4], kHex[b[i] & 15]};
+                out.append(digits, 2);
             }
             out += "}\n";
         } else {
