@@ -78,6 +78,18 @@ void BM_Memcpy48x600(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy48x600);
 
+// The raster copy alone, into the same window-sized surface.
+void BM_RasterCopy48x600(benchmark::State& state) {
+    Surface buffer(kWidth, kHeight, 0x123456);
+    Surface window(250, kHeight, 0);
+    for (auto _ : state) {
+        raster::CopyPixels(window, window.Bounds(), {0, 0}, buffer, buffer.Bounds());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_RasterCopy48x600);
+
 // The bar's way: the whole buffer into a window-sized surface at column 0.
 void BM_CanvasCopyRect48x600(benchmark::State& state) {
     TBitmap buffer(kWidth, kHeight);
