@@ -19,6 +19,24 @@ std::int64_t floorMod(std::int64_t a, std::int64_t m) {
     return r < 0 ? r + m : r;
 }
 
+// Fills n pixels: a short run by hand, then copies of what is already filled, taken from the
+// start so that the source stays in the first-level cache. Block copies are the fastest stores
+// the C library has.
+void fillPixels(Pixel* p, std::size_t n, Pixel color) {
+    constexpr std::size_t kSeed = 64, kChunk = 8192;
+    if (n <= kSeed) {
+        std::fill_n(p, n, color);
+        return;
+    }
+    std::fill_n(p, kSeed, color);
+    std::size_t done = kSeed;
+    while (done < n) {
+        const std::size_t step = std::min({done, n - done, kChunk});
+        std::memcpy(p + done, p, step * sizeof(Pixel));
+        done += step;
+    }
+}
+
 Pixel applyRop2(Pixel p, Pixel d, std::uint8_t rop2) {
     const unsigned t = static_cast<unsigned>(rop2 - 1) & 15u;
     Pixel r = 0;
@@ -95,21 +113,31 @@ TRect drawable(const Surface& target, const Clip& clip) { return IntersectRect(c
 enum class TransferMode { Copy, Keyed, Blend };
 void transfer(Surface& target, const Clip& clip, const TRect& area, const Surface& source, std::int64_t offX,
               std::int64_t offY, TransferMode mode, Pixel key, std::uint8_t alpha) {
+    const std::size_t targetStride = static_cast<std::size_t>(target.Width());
+    const std::size_t sourceStride = static_cast<std::size_t>(source.Width());
     clip.ForEach(area, [&](const TRect& part) {
-        const std::int32_t sx = static_cast<std::int32_t>(part.Left + offX);
-        const std::int32_t n = part.Right - part.Left;
-        for (std::int32_t y = part.Top; y < part.Bottom; ++y) {
-            const Pixel* s = source.Row(static_cast<std::int32_t>(y + offY)) + sx;
-            Pixel* d = target.Row(y) + part.Left;
-            switch (mode) {
-            case TransferMode::Copy: std::memmove(d, s, static_cast<std::size_t>(n) * sizeof(Pixel)); break;
-            case TransferMode::Keyed:
-                for (std::int32_t i = 0; i < n; ++i)
+        const std::size_t n = static_cast<std::size_t>(part.Right - part.Left);
+        const std::size_t rows = static_cast<std::size_t>(part.Bottom - part.Top);
+        const Pixel* s = source.Row(static_cast<std::int32_t>(part.Top + offY)) + (part.Left + offX);
+        Pixel* d = target.Row(part.Top) + part.Left;
+        switch (mode) {
+        case TransferMode::Copy:
+            if (n == targetStride && n == sourceStride) { // whole rows on both sides: one block
+                std::memmove(d, s, n * rows * sizeof(Pixel));
+                return;
+            }
+            for (std::size_t r = 0; r < rows; ++r, s += sourceStride, d += targetStride)
+                std::memmove(d, s, n * sizeof(Pixel));
+            return;
+        case TransferMode::Keyed:
+            for (std::size_t r = 0; r < rows; ++r, s += sourceStride, d += targetStride)
+                for (std::size_t i = 0; i < n; ++i)
                     if ((s[i] & kRgbMask) != key) d[i] = s[i] & kRgbMask;
-                break;
-            case TransferMode::Blend: {
-                const unsigned a = alpha, na = 255u - alpha;
-                for (std::int32_t i = 0; i < n; ++i) {
+            return;
+        case TransferMode::Blend: {
+            const unsigned a = alpha, na = 255u - alpha;
+            for (std::size_t r = 0; r < rows; ++r, s += sourceStride, d += targetStride)
+                for (std::size_t i = 0; i < n; ++i) {
                     const Pixel sp = s[i], dp = d[i];
                     if ((sp & kRgbMask) == key) continue;
                     Pixel out = 0;
@@ -119,9 +147,8 @@ void transfer(Surface& target, const Clip& clip, const TRect& area, const Surfac
                     }
                     d[i] = out;
                 }
-                break;
-            }
-            }
+            return;
+        }
         }
     });
 }
@@ -332,6 +359,67 @@ void FillRect(Surface& target, const Clip& clip, const TRect& rect, const Brush&
     if (!brush.Draws()) return;
     const TRect area = IntersectRect(rect, target.Bounds());
     if (area.IsEmpty()) return;
+    const std::size_t stride = static_cast<std::size_t>(target.Width());
+    if (brush.kind == Brush::Kind::Solid && brush.rop2 == R2_COPYPEN) {
+        const Pixel color = brush.color & kRgbMask;
+        clip.ForEach(area, [&](const TRect& part) {
+            Pixel* row = target.Row(part.Top) + part.Left;
+            const std::size_t n = static_cast<std::size_t>(part.Right - part.Left);
+            if (n == stride) { // whole rows are one contiguous block
+                fillPixels(row, n * static_cast<std::size_t>(part.Bottom - part.Top), color);
+                return;
+            }
+            // The first row is filled, the others are copies of it.
+            fillPixels(row, n, color);
+            const Pixel* first = row;
+            row += stride;
+            for (std::int32_t y = part.Top + 1; y < part.Bottom; ++y, row += stride)
+                std::memcpy(row, first, n * sizeof(Pixel));
+        });
+        return;
+    }
+    if (brush.kind == Brush::Kind::Pattern && brush.rop2 == R2_COPYPEN) {
+        // Each pattern row is laid out once, long enough for the widest span at any phase, and
+        // every target row is then a single copy out of it.
+        const Surface& pat = *brush.pattern;
+        const std::int32_t pw = pat.Width(), ph = pat.Height();
+        const std::size_t span = static_cast<std::size_t>(area.Width());
+        if (span + static_cast<std::size_t>(pw) <= 4096) {
+            const std::size_t length = span + static_cast<std::size_t>(pw);
+            std::vector<Pixel> expanded(static_cast<std::size_t>(ph) * length);
+            for (std::int32_t py = 0; py < ph; ++py)
+                for (std::size_t i = 0; i < length; ++i)
+                    expanded[static_cast<std::size_t>(py) * length + i] = pat.At(static_cast<std::int32_t>(i % static_cast<std::size_t>(pw)), py) & kRgbMask;
+            clip.ForEach(area, [&](const TRect& part) {
+                const std::size_t n = static_cast<std::size_t>(part.Right - part.Left);
+                const std::size_t phase = static_cast<std::size_t>(floorMod(std::int64_t{part.Left} - brush.origin.X, pw));
+                std::int32_t py = static_cast<std::int32_t>(floorMod(std::int64_t{part.Top} - brush.origin.Y, ph));
+                Pixel* row = target.Row(part.Top) + part.Left;
+                const std::size_t rows = static_cast<std::size_t>(part.Bottom - part.Top);
+                // Whole rows of a contiguous block repeat every ph rows: lay out one period, then
+                // copy what is done onto what follows.
+                const std::size_t laidOut = n == stride ? std::min<std::size_t>(rows, static_cast<std::size_t>(ph)) : rows;
+                for (std::size_t r = 0; r < laidOut; ++r, row += stride) {
+                    std::memcpy(row, expanded.data() + static_cast<std::size_t>(py) * length + phase, n * sizeof(Pixel));
+                    if (++py == ph) py = 0;
+                }
+                if (laidOut < rows) {
+                    Pixel* block = target.Row(part.Top) + part.Left;
+                    const std::size_t period = laidOut * n, total = rows * n;
+                    // Copy from the start, which stays in the first-level cache, in chunks of
+                    // whole periods.
+                    const std::size_t chunkLimit = std::max(period, std::size_t{4096} / period * period);
+                    std::size_t done = period;
+                    while (done < total) {
+                        const std::size_t step = std::min({done / period * period, chunkLimit, total - done});
+                        std::memcpy(block + done, block, step * sizeof(Pixel));
+                        done += step;
+                    }
+                }
+            });
+            return;
+        }
+    }
     clip.ForEach(area, [&](const TRect& part) {
         for (std::int32_t y = part.Top; y < part.Bottom; ++y) fillSpan(target, y, part.Left, part.Right, brush);
     });
@@ -497,11 +585,26 @@ void StretchPixels(Surface& target, const Clip& clip, const TRect& destRect, con
     const bool keyed = key.has_value();
     const Pixel k = keyed ? (*key & kRgbMask) : 0;
     clip.ForEach(area, [&](const TRect& part) {
+        // Without a key, and with every column inside the source, a row that maps to the same
+        // source row as the one above is a copy of it.
+        const auto firstColumn = columns.begin() + (part.Left - area.Left);
+        const bool rowsRepeat = !keyed && std::find(firstColumn, firstColumn + (part.Right - part.Left), -1) ==
+                                              firstColumn + (part.Right - part.Left);
+        std::int64_t previous = -1;
         for (std::int32_t y = part.Top; y < part.Bottom; ++y) {
             const std::int64_t sy = ay.Map(y, source->Height());
-            if (sy < 0) continue;
-            const Pixel* s = source->Row(static_cast<std::int32_t>(sy));
+            if (sy < 0) {
+                previous = -1;
+                continue;
+            }
             Pixel* d = target.Row(y);
+            if (rowsRepeat && sy == previous) {
+                std::memcpy(d + part.Left, target.Row(y - 1) + part.Left,
+                            static_cast<std::size_t>(part.Right - part.Left) * sizeof(Pixel));
+                continue;
+            }
+            previous = sy;
+            const Pixel* s = source->Row(static_cast<std::int32_t>(sy));
             for (std::int32_t x = part.Left; x < part.Right; ++x) {
                 const std::int32_t sx = columns[static_cast<std::size_t>(x - area.Left)];
                 if (sx < 0) continue;

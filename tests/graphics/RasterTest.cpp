@@ -89,6 +89,25 @@ TEST(Raster, PatternIsAlignedToTheBrushOrigin) {
         for (std::int32_t x = 3; x < 45; ++x) ASSERT_EQ(big.At(x, y), (x + y) % 2 == 0 ? kInk : kBack);
 }
 
+TEST(Raster, PatternFillsOfWholeRowsAndPartsAgree) {
+    // Whole-width fills take a faster path than partial ones; both must give the pattern's pixel
+    // at (x - origin.X) mod w, (y - origin.Y) mod h.
+    Surface pattern(4, 3);
+    for (std::int32_t y = 0; y < 3; ++y)
+        for (std::int32_t x = 0; x < 4; ++x) pattern.At(x, y) = static_cast<Pixel>(y * 4 + x + 1);
+    for (TPoint origin : {TPoint{0, 0}, TPoint{3, 5}, TPoint{-7, -2}}) {
+        for (TRect area : {TRect{0, 0, 37, 29}, TRect{0, 4, 37, 29}, TRect{5, 3, 30, 20}}) {
+            Surface s(37, 29, kBack);
+            FillRect(s, s.Bounds(), area, Brush::Pattern(pattern, origin));
+            for (std::int32_t y = 0; y < 29; ++y)
+                for (std::int32_t x = 0; x < 37; ++x) {
+                    const Pixel expected = area.Contains({x, y}) ? pattern.At(((x - origin.X) % 4 + 4) % 4, ((y - origin.Y) % 3 + 3) % 3) : kBack;
+                    ASSERT_EQ(s.At(x, y), expected) << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(Raster, FrameRectIsOnePixelInside) {
     Surface s(6, 5, kBack);
     FrameRect(s, s.Bounds(), {1, 1, 5, 5}, Brush::Solid(kInk));
@@ -313,6 +332,41 @@ TEST(Raster, StretchNearestNeighbour) {
     StretchPixels(keyed, keyed.Bounds(), keyed.Bounds(), src, src.Bounds(), Pixel{4});
     EXPECT_EQ(keyed.At(3, 3), kBack);
     EXPECT_EQ(keyed.At(0, 0), 1u);
+}
+
+TEST(Raster, StretchMatchesTheMappingUnderClipsAndEdges) {
+    Surface src(5, 4);
+    for (std::int32_t y = 0; y < 4; ++y)
+        for (std::int32_t x = 0; x < 5; ++x) src.At(x, y) = static_cast<Pixel>(y * 5 + x + 1);
+    const Region clip = Region::FromRects(std::vector<TRect>{{0, 0, 20, 6}, {3, 6, 9, 20}, {12, 9, 20, 20}});
+    struct Case {
+        TRect dest, source;
+    } cases[] = {
+        {{0, 0, 20, 20}, {0, 0, 5, 4}},   // enlarge
+        {{2, 1, 5, 18}, {0, 0, 5, 4}},    // shrink across, enlarge down
+        {{0, 0, 20, 20}, {-2, 1, 7, 3}},  // source partly outside
+        {{19, 20, 0, 0}, {0, 0, 5, 4}},   // mirrored both ways
+    };
+    for (const Case& c : cases) {
+        Surface s(20, 20, kBack);
+        StretchPixels(s, clip, c.dest, src, c.source);
+        const TRect d = NormalizeRect(c.dest), sr = NormalizeRect(c.source);
+        const bool mx = (c.dest.Right < c.dest.Left) != (c.source.Right < c.source.Left);
+        const bool my = (c.dest.Bottom < c.dest.Top) != (c.source.Bottom < c.source.Top);
+        for (std::int32_t y = 0; y < 20; ++y)
+            for (std::int32_t x = 0; x < 20; ++x) {
+                Pixel expected = kBack;
+                if (d.Contains({x, y}) && clip.Contains({x, y})) {
+                    std::int64_t i = x - d.Left, j = y - d.Top;
+                    if (mx) i = d.Width() - 1 - i;
+                    if (my) j = d.Height() - 1 - j;
+                    const std::int64_t sx = sr.Left + (2 * i + 1) * sr.Width() / (2 * d.Width());
+                    const std::int64_t sy = sr.Top + (2 * j + 1) * sr.Height() / (2 * d.Height());
+                    if (sx >= 0 && sx < 5 && sy >= 0 && sy < 4) expected = src.At(static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy));
+                }
+                ASSERT_EQ(s.At(x, y), expected) << x << "," << y;
+            }
+    }
 }
 
 TEST(Raster, StretchWithHugeRectanglesDoesNotOverflow) {
