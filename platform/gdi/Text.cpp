@@ -129,61 +129,66 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 
 std::string expandTabs(std::string_view line, std::int32_t tabPixels, const Font& font) {
     std::string out;
-    std::int32_t width = 0;
+    std::int64_t width = 0;
     const std::int32_t space = std::max(1, TextWidth(font, " "));
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = 0; i < line.size();) {
         if (line[i] == '\t' && tabPixels > 0) {
-            const std::int32_t next = (width / tabPixels + 1) * tabPixels;
+            const std::int64_t next = (width / tabPixels + 1) * tabPixels;
             while (width < next) {
                 out.push_back(' ');
                 width += space;
             }
-        } else {
-            out.push_back(line[i]);
-            width = TextWidth(font, out);
+            ++i;
+            continue;
         }
+        const std::size_t from = i;
+        DecodeUtf8At(line, i);
+        out.append(line.substr(from, i - from));
+        width += TextWidth(font, line.substr(from, i - from));
     }
     return out;
 }
 
-// Breaks a line into pieces no wider than maxWidth, at blanks where possible.
+// Breaks a line into pieces no wider than maxWidth, at blanks where possible; a word wider than
+// the line is broken where it stops fitting (one character at least). Blanks at a break go.
 std::vector<PreparedLine> wrapLine(const PreparedLine& line, const Font& font, std::int32_t maxWidth) {
     std::vector<PreparedLine> out;
-    std::string_view rest(line.text);
-    std::size_t restOffset = 0;
+    const std::vector<TextChar> chars = LayoutText(font, line.text);
+    const std::size_t n = chars.size();
+    auto byteAt = [&](std::size_t index) { return index < n ? chars[index].ByteOffset : line.text.size(); };
+    auto piece = [&](std::size_t from, std::size_t to) {
+        const std::size_t b0 = byteAt(from), b1 = byteAt(to);
+        PreparedLine p{line.text.substr(b0, b1 - b0), std::string::npos};
+        if (line.underline != std::string::npos && line.underline >= b0 && line.underline < b1)
+            p.underline = line.underline - b0;
+        out.push_back(std::move(p));
+    };
+    std::size_t i = 0;
     while (true) {
-        if (rest.empty() || TextWidth(font, rest) <= maxWidth) {
-            out.push_back({std::string(rest), std::string::npos});
-            if (line.underline != std::string::npos && line.underline >= restOffset &&
-                line.underline < restOffset + rest.size())
-                out.back().underline = line.underline - restOffset;
+        if (i >= n) {
+            if (out.empty()) out.push_back({std::string(), std::string::npos});
             break;
         }
-        std::size_t fit = FitCharCount(font, rest, maxWidth);
-        // FitCharCount counts code points; walk to its byte offset.
-        std::size_t bytes = 0;
-        for (std::size_t n = 0; n < fit && bytes < rest.size(); ++n) DecodeUtf8At(rest, bytes);
-        std::size_t cut = rest.rfind(' ', bytes);
-        std::size_t next;
-        if (cut == std::string_view::npos || cut == 0) {
-            // A word wider than the line is broken where it stops fitting (one character at least).
-            cut = std::max<std::size_t>(bytes, 1);
-            if (cut == 1 && rest.size() > 1) {
-                std::size_t one = 0;
-                DecodeUtf8At(rest, one);
-                cut = one;
-            }
-            next = cut;
-        } else {
-            next = cut + 1;
+        const std::int64_t startPos = chars[i].Position;
+        std::size_t j = i;
+        while (j < n && std::int64_t{chars[j].Position} + chars[j].Advance - startPos <= maxWidth) ++j;
+        if (j == n) {
+            piece(i, n);
+            break;
         }
-        PreparedLine piece{std::string(rest.substr(0, cut)), std::string::npos};
-        if (line.underline != std::string::npos && line.underline >= restOffset && line.underline < restOffset + cut)
-            piece.underline = line.underline - restOffset;
-        out.push_back(std::move(piece));
-        while (next < rest.size() && rest[next] == ' ') ++next;
-        restOffset += next;
-        rest.remove_prefix(next);
+        std::size_t k = j;
+        while (k > i && chars[k].CodePoint != U' ') --k;
+        std::size_t end, next;
+        if (k > i) {
+            end = k;
+            next = k + 1;
+        } else {
+            end = std::max(j, i + 1);
+            next = end;
+        }
+        piece(i, end);
+        i = next;
+        while (i < n && chars[i].CodePoint == U' ') ++i;
     }
     return out;
 }

@@ -291,6 +291,64 @@ TEST(Text, WordBreakAndEllipsis) {
     EXPECT_LE(InkBounds(m.pixels(), 0xFFFFFF).Right, 50);
 }
 
+TEST(Text, ClipRectangleAndDcClipBothApply) {
+    MemoryDC m(200, 60, clWhite);
+    SelectedFont f(m.dc(), -16);
+    SetBkMode(m.dc(), OPAQUE);
+    SetBkColor(m.dc(), clRed);
+    // The DC's clip has two parts; the text's clip rectangle crosses both.
+    const HRGN left = CreateRectRgn(0, 0, 40, 60), right = CreateRectRgn(60, 0, 200, 60);
+    CombineRgn(left, left, right, RGN_OR);
+    SelectClipRgn(m.dc(), left);
+    DeleteObject(left);
+    DeleteObject(right);
+    const TRect rect{20, 0, 100, 60};
+    ExtTextOutA(m.dc(), 0, 10, ETO_CLIPPED, &rect, "Opaque text across both", 23, nullptr);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (m.pixels().At(x, y) != 0xFFFFFFu) {
+                EXPECT_TRUE(rect.Contains({x, y}) && (x < 40 || x >= 60)) << x << "," << y;
+            }
+    EXPECT_GT(test::CountColor(m.pixels(), {20, 10, 40, 20}, clRed), 0);
+    EXPECT_GT(test::CountColor(m.pixels(), {60, 10, 100, 20}, clRed), 0);
+}
+
+TEST(Text, CharacterAdvancesPlaceEachCharacter) {
+    MemoryDC m(200, 40, clWhite);
+    SelectedFont f(m.dc(), -11);
+    SetBkMode(m.dc(), OPAQUE);
+    SetBkColor(m.dc(), clRed);
+    const INT dx[] = {20, 20, 20};
+    ExtTextOutA(m.dc(), 10, 5, 0, nullptr, "abc", 3, dx);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(m.dc(), &tm);
+    EXPECT_EQ(InkBounds(m.pixels(), 0xFFFFFF), Bounds(10, 5, 60, tm.tmHeight)) << "the cell spans the given advances";
+}
+
+TEST(Text, OddTextNeverCrashesOrHangs) {
+    MemoryDC m(60, 40, clWhite);
+    SelectedFont f(m.dc(), -11);
+    const std::string texts[] = {
+        "", "&", "&&", "a&", "&&&", "\xFF\xFE\xC3", std::string("a\0b", 3), "\r\n\r\n", "\t\tx",
+        std::string(5000, 'W'), std::string(300, ' ') + "x", "\xE2\x82", "\xF0\x9F\x98\x80 emoji &\xF0\x9F\x98\x80",
+    };
+    const UINT formats[] = {0, DT_SINGLELINE | DT_VCENTER | DT_CENTER, DT_WORDBREAK, DT_WORDBREAK | DT_CALCRECT,
+                            DT_EXPANDTABS | DT_END_ELLIPSIS, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP,
+                            DT_PREFIXONLY, DT_CALCRECT | DT_NOPREFIX};
+    const TRect rects[] = {{0, 0, 60, 40}, {0, 0, 0, 0}, {50, 30, 10, 5}, {-100000, -5, 100000, 5}};
+    for (const std::string& t : texts)
+        for (UINT fmt : formats)
+            for (const TRect& start : rects) {
+                TRect r = start;
+                DrawTextA(m.dc(), t.data(), static_cast<int>(t.size()), &r, fmt);
+                TSize size{};
+                GetTextExtentPoint32A(m.dc(), t.data(), static_cast<int>(t.size()), &size);
+                ExtTextOutA(m.dc(), start.Left, start.Top, ETO_CLIPPED | ETO_OPAQUE, &start, t.data(),
+                            static_cast<UINT>(t.size()), nullptr);
+            }
+    SUCCEED();
+}
+
 TEST(Text, BadArgumentsFailQuietly) {
     MemoryDC m(10, 10);
     TSize s{};
