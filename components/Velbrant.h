@@ -493,6 +493,9 @@ public:
     // The item handlers: the bar rule, then the item measuring and painting routines.
     void DoMeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
     void DoAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
+    // The two handlers bound to this component, as the installation puts them into the items.
+    TMenuMeasureItemEvent MeasureItemHandler();
+    TAdvancedMenuDrawItemEvent AdvancedDrawItemHandler();
     // The bar rule: the bar is visible and the item lies on the popup's first level.
     bool ItemHasBar(const TMenuItem* Item) const;
 
@@ -522,6 +525,8 @@ public:
 
     void DoMeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
     void DoAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
+    TMenuMeasureItemEvent MeasureItemHandler();
+    TAdvancedMenuDrawItemEvent AdvancedDrawItemHandler();
     // The bar rule: the bar is visible and the item lies in the first visible top-level item's
     // drop-down.
     bool ItemHasBar(const TMenuItem* Item) const;
