@@ -1,0 +1,73 @@
+#include "platform/backends/headless/HeadlessBackend.h"
+
+namespace vb {
+
+HeadlessBackend::HeadlessBackend(HeadlessOptions options) : options_(options) {}
+
+NativeWindow HeadlessBackend::CreateNativeWindow(const NativeWindowState& state) {
+    const NativeWindow id = next_++;
+    NativeRecord& r = windows_[id];
+    r.state = state;
+    r.hasShape = state.shape != nullptr;
+    r.state.shape = nullptr;
+    return id;
+}
+
+void HeadlessBackend::UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    it->second.state = state;
+    it->second.hasShape = state.shape != nullptr;
+    it->second.state.shape = nullptr;
+}
+
+void HeadlessBackend::DestroyNativeWindow(NativeWindow window) {
+    windows_.erase(window);
+    std::erase(stacking_, window);
+}
+
+void HeadlessBackend::Restack(std::span<const NativeWindow> bottomToTop) {
+    stacking_.assign(bottomToTop.begin(), bottomToTop.end());
+}
+
+void HeadlessBackend::Present(NativeWindow window, const Surface& image, const TRect& dirty) {
+    (void)image;
+    (void)dirty;
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    ++it->second.presents;
+    ++presents_;
+}
+
+bool HeadlessBackend::PollEvent(NativeEvent& event) {
+    if (events_.empty()) return false;
+    event = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+bool HeadlessBackend::WaitForEvent(int timeoutMs) {
+    (void)timeoutMs;
+    return !events_.empty();
+}
+
+bool HeadlessBackend::Launch(const LaunchRequest& request) {
+    if (request.argv.empty()) return false;
+    launches_.push_back(request);
+    return true;
+}
+
+void HeadlessBackend::QueueEvent(const NativeEvent& event) { events_.push_back(event); }
+
+const HeadlessBackend::NativeRecord* HeadlessBackend::Find(NativeWindow window) const {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<Desktop> CreateHeadlessDesktop(DesktopOptions desktop, HeadlessOptions headless) {
+    return std::make_unique<Desktop>(std::make_unique<HeadlessBackend>(headless), desktop);
+}
+
+HeadlessBackend* HeadlessBackendOf(Desktop& desktop) { return dynamic_cast<HeadlessBackend*>(&desktop.GetBackend()); }
+
+} // namespace vb

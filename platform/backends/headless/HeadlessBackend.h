@@ -1,0 +1,70 @@
+#pragma once
+// The headless backend: native windows kept in memory, no real screen and no real input.
+//
+// The desktop composes the screen itself (Desktop::Screenshot); this backend records what a real
+// one would be asked to do (native windows, their stacking, presented frames, opener requests)
+// and hands out events queued with QueueEvent. It never starts a program: ShellExecuteA requests
+// are recorded. It can be made without opacity support, to run code against a system whose
+// windows cannot be translucent.
+#include "platform/windows/Backend.h"
+#include "platform/windows/Desktop.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vb {
+
+struct HeadlessOptions {
+    bool supportsOpacity = true;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(HeadlessOptions options = {});
+
+    std::string_view Name() const override { return "headless"; }
+    bool SupportsOpacity() const override { return options_.supportsOpacity; }
+    NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
+    void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;
+    void DestroyNativeWindow(NativeWindow window) override;
+    void Restack(std::span<const NativeWindow> bottomToTop) override;
+    void Present(NativeWindow window, const Surface& image, const TRect& dirty) override;
+    bool PollEvent(NativeEvent& event) override;
+    // Nothing arrives unless it was queued: returns whether an event is waiting.
+    bool WaitForEvent(int timeoutMs) override;
+    // Records the request; nothing is started.
+    bool Launch(const LaunchRequest& request) override;
+
+    // Queues an event for the next PollEvent, as if the native side had reported it.
+    void QueueEvent(const NativeEvent& event);
+
+    // What the desktop asked for.
+    struct NativeRecord {
+        NativeWindowState state;  // shape is not kept; hasShape tells whether there was one
+        bool hasShape = false;
+        int presents = 0;
+    };
+    const std::map<NativeWindow, NativeRecord>& NativeWindows() const { return windows_; }
+    const NativeRecord* Find(NativeWindow window) const;
+    const std::vector<NativeWindow>& Stacking() const { return stacking_; }
+    int PresentCount() const { return presents_; }
+    const std::vector<LaunchRequest>& Launches() const { return launches_; }
+
+private:
+    HeadlessOptions options_;
+    NativeWindow next_ = 1;
+    std::map<NativeWindow, NativeRecord> windows_;
+    std::vector<NativeWindow> stacking_;
+    std::deque<NativeEvent> events_;
+    std::vector<LaunchRequest> launches_;
+    int presents_ = 0;
+};
+
+// A desktop on a new headless backend; it becomes Desktop::Current().
+std::unique_ptr<Desktop> CreateHeadlessDesktop(DesktopOptions desktop = {}, HeadlessOptions headless = {});
+// The headless backend of a desktop, or null when it runs on another one.
+HeadlessBackend* HeadlessBackendOf(Desktop& desktop);
+
+} // namespace vb

@@ -1,0 +1,114 @@
+#pragma once
+// Desktop: the screen, every window on it, the message queue and the input state.
+//
+// The desktop is the one global object of the window system. At most one exists at a time: it
+// installs itself as Desktop::Current() when constructed and uninstalls itself when destroyed;
+// every call of the window API (Windows.h) works on it, and fails harmlessly while there is none.
+// Tests make one per test (a fixture), programs one at start-up.
+//
+// The pump is steppable: PumpOnce() handles one message, ProcessMessages() runs until the queue
+// is idle. Input is injected as it would come from a mouse and a keyboard, and is routed to the
+// window under the pointer (honouring regions and visibility) or to the capture window when the
+// message is taken from the queue. Timers run on a virtual clock that AdvanceTime() moves.
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Surface.h"
+#include "platform/windows/Backend.h"
+#include "platform/windows/Messages.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vb {
+
+struct DesktopOptions {
+    int width = 1024;
+    int height = 768;
+    int pixelsPerInch = 96;
+};
+
+namespace win {
+class DesktopState;
+}
+
+class Desktop {
+public:
+    // Raises EInvalidOperation when another desktop exists, and for a null backend or a screen
+    // size the platform does not allocate.
+    explicit Desktop(std::unique_ptr<Backend> backend, DesktopOptions options = {});
+    // Destroys every window that is left.
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    static Desktop* Current();
+
+    Backend& GetBackend();
+    TSize ScreenSize() const;
+    int PixelsPerInch() const;
+    // Whether layered windows can be translucent here (the backend's SupportsOpacity).
+    bool SupportsOpacity() const;
+
+    // ---- The pump ----
+    // Handles one message (native events are collected first). False when nothing was left.
+    bool PumpOnce();
+    // Pumps until the queue is idle or WM_QUIT is taken; returns the messages handled. Stops after
+    // maxMessages, so a window that keeps invalidating itself cannot hang a test.
+    int ProcessMessages(int maxMessages = 100000);
+    bool QuitRequested() const;
+    int ExitCode() const;
+
+    // Called for every message DispatchMessageA delivers, before the window procedure; a filter
+    // that returns true consumes the message. Returns an id for RemoveMessageFilter.
+    using MessageFilter = std::function<bool(const MSG&)>;
+    int AddMessageFilter(MessageFilter filter);
+    void RemoveMessageFilter(int id);
+
+    // ---- The clock ----
+    DWORD Now() const;
+    // Moves the clock; timers that fall due are delivered by the pump.
+    void AdvanceTime(DWORD milliseconds);
+
+    // ---- Input injection (screen coordinates) ----
+    void MoveMouse(int x, int y, KeyModifiers modifiers = kmNone);
+    void PressButton(MouseButton button = MouseButton::Left, KeyModifiers modifiers = kmNone);
+    void ReleaseButton(MouseButton button = MouseButton::Left, KeyModifiers modifiers = kmNone);
+    // Move, press and release.
+    void Click(int x, int y, MouseButton button = MouseButton::Left, KeyModifiers modifiers = kmNone);
+    // Positive delta turns the wheel away from the user; one notch is 120.
+    void Wheel(int delta, KeyModifiers modifiers = kmNone);
+    void KeyDown(UINT virtualKey, KeyModifiers modifiers = kmNone);
+    void KeyUp(UINT virtualKey, KeyModifiers modifiers = kmNone);
+    // Down and up.
+    void PressKey(UINT virtualKey, KeyModifiers modifiers = kmNone);
+    // One WM_CHAR per character (UTF-8 in, code points out) to the focus window.
+    void TypeText(std::string_view utf8);
+    // Feeds one native event as the backend would report it.
+    void InjectNativeEvent(const NativeEvent& event);
+
+    // ---- The screen ----
+    // Composes the whole screen from the windows and returns it.
+    const Surface& Screenshot();
+    // Composes one part of the screen again (screen coordinates).
+    void Compose(const TRect& area);
+    // The screen as last composed.
+    const Surface& Screen() const;
+    // Composes the screen and writes it as PNG; raises EFCreateError when the file cannot be written.
+    void SaveScreenshot(const std::string& path);
+    // Shows changed windows on the backend (done by ProcessMessages when the queue goes idle).
+    void Flush();
+
+    // ---- Inspection ----
+    // Top-level windows, bottom to top.
+    std::vector<HWND> TopLevelWindows() const;
+    int WindowCount() const;
+
+    win::DesktopState& State() { return *state_; }
+
+private:
+    std::unique_ptr<win::DesktopState> state_;
+};
+
+} // namespace vb

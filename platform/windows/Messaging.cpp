@@ -1,0 +1,598 @@
+// The message queue, input routing, focus, capture, activation and timers.
+#include "platform/gdi/Gdi.h"
+#include "platform/windows/Windows.h"
+#include "platform/windows/private/DesktopState.h"
+
+#include <algorithm>
+
+namespace vb {
+
+using namespace win;
+
+namespace {
+
+bool InRange(UINT message, UINT minMsg, UINT maxMsg) {
+    if (minMsg == 0 && maxMsg == 0) return true;
+    return message >= minMsg && message <= maxMsg;
+}
+
+bool MatchesWindow(HWND msgWindow, HWND filter) {
+    if (!filter) return true;
+    if (filter == static_cast<HWND>(-1)) return msgWindow == 0;
+    return msgWindow == filter || IsChild(filter, msgWindow);
+}
+
+WPARAM MouseKeyFlags(DesktopState& s, KeyModifiers mods) {
+    WPARAM f = 0;
+    if (s.keys[VK_LBUTTON] & 0x80) f |= MK_LBUTTON;
+    if (s.keys[VK_RBUTTON] & 0x80) f |= MK_RBUTTON;
+    if (s.keys[VK_MBUTTON] & 0x80) f |= MK_MBUTTON;
+    if (mods & kmShift) f |= MK_SHIFT;
+    if (mods & kmCtrl) f |= MK_CONTROL;
+    return f;
+}
+
+UINT ButtonVk(MouseButton b) {
+    switch (b) {
+    case MouseButton::Left: return VK_LBUTTON;
+    case MouseButton::Right: return VK_RBUTTON;
+    case MouseButton::Middle: return VK_MBUTTON;
+    }
+    return VK_LBUTTON;
+}
+
+UINT ClientButtonMessage(MouseButton b, bool down) {
+    switch (b) {
+    case MouseButton::Left: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case MouseButton::Right: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case MouseButton::Middle: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    }
+    return WM_NULL;
+}
+
+void SetKey(DesktopState& s, UINT vk, bool down) {
+    BYTE& k = s.keys[vk & 0xFF];
+    if (down && !(k & 0x80)) k ^= 1;  // toggles with each press
+    k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
+}
+
+// The modifier keys an event says are held.
+void ApplyModifiers(DesktopState& s, const RawInput& e) {
+    const bool isModifierKey = (e.kind == NativeEventKind::KeyDown || e.kind == NativeEventKind::KeyUp) &&
+                               (e.virtualKey == VK_SHIFT || e.virtualKey == VK_CONTROL || e.virtualKey == VK_MENU);
+    if (isModifierKey) return;
+    SetKey(s, VK_SHIFT, (e.modifiers & kmShift) != 0);
+    SetKey(s, VK_CONTROL, (e.modifiers & kmCtrl) != 0);
+    SetKey(s, VK_MENU, (e.modifiers & kmAlt) != 0);
+}
+
+void QueueInput(DesktopState& s, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const RawInput& e) {
+    MSG m;
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = static_cast<DWORD>(e.time);
+    m.pt = s.cursor;
+    s.input.push_back(m);
+}
+
+// The window that receives a mouse event at a screen point, and the hit-test code it gives.
+std::pair<HWND, LRESULT> MouseTarget(DesktopState& s, TPoint screen) {
+    std::vector<HWND> skip;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const HWND h = HitWindow(s, screen, skip, true);
+        if (!h) return {0, HTNOWHERE};
+        const LRESULT hit = SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(screen.X, screen.Y));
+        if (hit != HTTRANSPARENT) return {s.Live(h) ? h : 0, hit};
+        skip.push_back(h);
+    }
+    return {0, HTNOWHERE};
+}
+
+void RouteMouse(DesktopState& s, const RawInput& e) {
+    s.cursor = e.point;
+    if (e.kind == NativeEventKind::ButtonDown) SetKey(s, ButtonVk(e.button), true);
+    if (e.kind == NativeEventKind::ButtonUp) SetKey(s, ButtonVk(e.button), false);
+
+    // A window dragged by its caption follows the pointer until the button comes up.
+    if (s.moving) {
+        if (!s.Live(s.moving)) {
+            s.moving = 0;
+        } else if (e.kind == NativeEventKind::MouseMove) {
+            SetWindowPos(s.moving, 0, e.point.X - s.moveGrab.X, e.point.Y - s.moveGrab.Y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        } else if (e.kind == NativeEventKind::ButtonUp && e.button == MouseButton::Left) {
+            s.moving = 0;
+            return;
+        }
+    }
+
+    if (e.kind == NativeEventKind::Wheel) {
+        HWND target = s.focus ? s.focus : s.active;
+        if (!target) target = MouseTarget(s, e.point).first;
+        if (!target || !s.Live(target)) return;
+        const WPARAM wp = MAKEWPARAM(static_cast<int>(MouseKeyFlags(s, e.modifiers)), e.wheelDelta);
+        QueueInput(s, target, WM_MOUSEWHEEL, wp, MAKELPARAM(e.point.X, e.point.Y), e);
+        return;
+    }
+
+    HWND target = 0;
+    LRESULT hit = HTCLIENT;
+    if (s.capture && s.Live(s.capture)) {
+        target = s.capture;
+    } else {
+        std::tie(target, hit) = MouseTarget(s, e.point);
+        if (!target || target == s.desktopHandle || hit == HTERROR || hit == HTNOWHERE) return;
+        WindowRecord* r = s.Find(target);
+        if (!r || !s.Enabled(*r)) return;
+    }
+
+    if (e.kind == NativeEventKind::ButtonDown && !s.capture) {
+        const HWND root = s.Root(target);
+        WindowRecord* rr = s.Find(root);
+        if (rr && root != s.active && s.Activatable(*rr)) {
+            const UINT down = ClientButtonMessage(e.button, true);
+            const LRESULT how =
+                SendMessageA(target, WM_MOUSEACTIVATE, static_cast<WPARAM>(root), MAKELPARAM(static_cast<int>(hit), down));
+            if (how == MA_ACTIVATE || how == MA_ACTIVATEANDEAT) SetActiveWindow(root);
+            if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT) return;
+            if (!s.Live(target)) return;
+        }
+    }
+
+    if (hit == HTCLIENT) {
+        TPoint p = e.point;
+        ScreenToClient(target, &p);
+        const UINT message = e.kind == NativeEventKind::MouseMove ? WM_MOUSEMOVE
+                                                                  : ClientButtonMessage(e.button, e.kind == NativeEventKind::ButtonDown);
+        QueueInput(s, target, message, MouseKeyFlags(s, e.modifiers), MAKELPARAM(p.X, p.Y), e);
+    } else {
+        UINT message = WM_NCMOUSEMOVE;
+        if (e.kind != NativeEventKind::MouseMove) {
+            const bool down = e.kind == NativeEventKind::ButtonDown;
+            switch (e.button) {
+            case MouseButton::Left: message = down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP; break;
+            case MouseButton::Right: message = down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP; break;
+            case MouseButton::Middle: message = down ? WM_NCMBUTTONDOWN : WM_NCMBUTTONUP; break;
+            }
+        }
+        QueueInput(s, target, message, static_cast<WPARAM>(hit), MAKELPARAM(e.point.X, e.point.Y), e);
+    }
+}
+
+void RouteKey(DesktopState& s, const RawInput& e) {
+    HWND target = s.focus && s.Live(s.focus) ? s.focus : (s.active && s.Live(s.active) ? s.active : 0);
+    if (e.kind == NativeEventKind::Char) {
+        if (!target) return;
+        const bool alt = (e.modifiers & kmAlt) && !(e.modifiers & kmCtrl);
+        QueueInput(s, target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(e.character),
+                   1 | (alt ? KF_ALTDOWN_BIT : 0), e);
+        return;
+    }
+    const bool down = e.kind == NativeEventKind::KeyDown;
+    const UINT vk = e.virtualKey & 0xFF;
+    const bool wasDown = (s.keys[vk] & 0x80) != 0;
+    SetKey(s, vk, down);
+    if (down && !wasDown) s.altAlone = vk == VK_MENU || vk == VK_F10;
+    if (down && vk != VK_MENU && vk != VK_F10) s.altAlone = false;
+    if (!target) return;
+    const bool altHeld = (s.keys[VK_MENU] & 0x80) != 0 || (vk == VK_MENU && !down);
+    const bool ctrlHeld = (s.keys[VK_CONTROL] & 0x80) != 0;
+    const bool system = (altHeld && !ctrlHeld) || vk == VK_F10 || vk == VK_MENU;
+    LPARAM lp = 1;
+    if (altHeld) lp |= KF_ALTDOWN_BIT;
+    if (down && wasDown) lp |= KF_REPEAT_BIT;
+    if (!down) lp |= KF_REPEAT_BIT | KF_UP_BIT;
+    const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    QueueInput(s, target, message, vk, lp, e);
+}
+
+// The character a key makes on a US layout, or 0.
+char32_t CharacterOf(UINT vk, bool shift, bool ctrl) {
+    if (vk >= 'A' && vk <= 'Z') {
+        if (ctrl) return static_cast<char32_t>(vk - 'A' + 1);
+        return static_cast<char32_t>(shift ? vk : vk + 32);
+    }
+    if (ctrl) return 0;
+    if (vk >= '0' && vk <= '9') {
+        static constexpr char shifted[] = ")!@#$%^&*(";
+        return static_cast<char32_t>(shift ? shifted[vk - '0'] : static_cast<char>(vk));
+    }
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<char32_t>('0' + (vk - VK_NUMPAD0));
+    switch (vk) {
+    case VK_SPACE: return U' ';
+    case VK_RETURN: return U'\r';
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_ESCAPE: return 27;
+    case VK_MULTIPLY: return U'*';
+    case VK_ADD: return U'+';
+    case VK_SUBTRACT: return U'-';
+    case VK_DECIMAL: return U'.';
+    case VK_DIVIDE: return U'/';
+    default: return 0;
+    }
+}
+
+// Windows in the order they are asked to paint: bottom to top, parents before children.
+void PaintOrder(DesktopState& s, const std::vector<HWND>& list, std::vector<HWND>& out, int depth) {
+    if (depth > 256) return;
+    for (HWND h : list) {
+        WindowRecord* r = s.Find(h);
+        if (!r) continue;
+        out.push_back(h);
+        PaintOrder(s, r->children, out, depth + 1);
+    }
+}
+
+Timer* FindTimer(DesktopState& s, HWND hwnd, UINT_PTR id) {
+    for (Timer& t : s.timers)
+        if (t.hwnd == hwnd && t.id == id) return &t;
+    return nullptr;
+}
+
+} // namespace
+
+namespace win {
+
+void RouteInput(DesktopState& s, const RawInput& e) {
+    ApplyModifiers(s, e);
+    switch (e.kind) {
+    case NativeEventKind::MouseMove:
+    case NativeEventKind::ButtonDown:
+    case NativeEventKind::ButtonUp:
+    case NativeEventKind::Wheel: RouteMouse(s, e); break;
+    case NativeEventKind::KeyDown:
+    case NativeEventKind::KeyUp:
+    case NativeEventKind::Char: RouteKey(s, e); break;
+    case NativeEventKind::Close:
+        // In turn with the input before it.
+        if (s.Live(e.window)) QueueInput(s, e.window, WM_CLOSE, 0, 0, e);
+        break;
+    }
+}
+
+bool Retrieve(DesktopState& s, MSG& msg, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
+    s.CollectNativeEvents();
+    // Posted messages.
+    for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+        if (!InRange(it->message, minMsg, maxMsg) || !MatchesWindow(it->hwnd, filter)) continue;
+        msg = *it;
+        if (remove) s.posted.erase(it);
+        return true;
+    }
+    // Input, routed when it is taken.
+    for (;;) {
+        for (auto it = s.input.begin(); it != s.input.end(); ++it) {
+            if (!InRange(it->message, minMsg, maxMsg) || !MatchesWindow(it->hwnd, filter)) continue;
+            msg = *it;
+            if (remove) s.input.erase(it);
+            return true;
+        }
+        if (s.rawInput.empty()) break;
+        const RawInput e = s.rawInput.front();
+        s.rawInput.pop_front();
+        RouteInput(s, e);
+    }
+    // The end of the loop.
+    if (s.quitPending && InRange(WM_QUIT, minMsg, maxMsg) && (filter == 0 || filter == static_cast<HWND>(-1))) {
+        msg = MSG{};
+        msg.message = WM_QUIT;
+        msg.wParam = static_cast<WPARAM>(s.exitCode);
+        msg.time = static_cast<DWORD>(s.now);
+        msg.pt = s.cursor;
+        if (remove) s.quitPending = false;
+        return true;
+    }
+    // Painting.
+    if (InRange(WM_PAINT, minMsg, maxMsg) || InRange(WM_NCPAINT, minMsg, maxMsg)) {
+        std::vector<HWND> order;
+        PaintOrder(s, s.zorder, order, 0);
+        for (HWND h : order) {
+            WindowRecord* r = s.Find(h);
+            if (!r || r->destroying || !s.Visible(*r) || !MatchesWindow(h, filter)) continue;
+            if (r->ncDirty) {
+                r->ncDirty = false;
+                SendMessageA(h, WM_NCPAINT, 1, 0);
+                r = s.Find(h);
+                if (!r) continue;
+            }
+            if ((!r->update.IsEmpty() || r->internalPaint) && InRange(WM_PAINT, minMsg, maxMsg)) {
+                msg = MSG{};
+                msg.hwnd = h;
+                msg.message = WM_PAINT;
+                msg.time = static_cast<DWORD>(s.now);
+                msg.pt = s.cursor;
+                return true;
+            }
+        }
+    }
+    // Timers that fell due.
+    if (InRange(WM_TIMER, minMsg, maxMsg)) {
+        for (Timer& t : s.timers) {
+            if (!t.pending || !MatchesWindow(t.hwnd, filter)) continue;
+            msg = MSG{};
+            msg.hwnd = t.hwnd;
+            msg.message = WM_TIMER;
+            msg.wParam = t.id;
+            msg.time = static_cast<DWORD>(s.now);
+            msg.pt = s.cursor;
+            if (remove) t.pending = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace win
+
+// ---- Sending and posting ---------------------------------------------------------------------
+
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    DesktopState* s = State();
+    WindowRecord* r = s ? s->Find(hwnd) : nullptr;
+    if (!r) return 0;
+    const std::shared_ptr<WNDPROC> proc = r->proc;  // the window may go away during the call
+    if (!proc || !*proc) return DefWindowProcA(hwnd, message, wParam, lParam);
+    return (*proc)(hwnd, message, wParam, lParam);
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    DesktopState* s = State();
+    if (!s) return FALSE;
+    if (hwnd && !s->Find(hwnd)) {
+        s->lastError = ERROR_INVALID_WINDOW_HANDLE;
+        return FALSE;
+    }
+    MSG m;
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = static_cast<DWORD>(s->now);
+    m.pt = s->cursor;
+    s->posted.push_back(m);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    if (DesktopState* s = State()) {
+        s->quitPending = true;
+        s->exitCode = exitCode;
+    }
+}
+
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    DesktopState* s = State();
+    if (!s || !msg) return FALSE;
+    return Retrieve(*s, *msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+    DesktopState* s = State();
+    if (!s || !msg) return -1;
+    for (;;) {
+        if (Retrieve(*s, *msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (Desktop* d = Desktop::Current()) d->Flush();
+        if (!s->backend->WaitForEvent(-1)) {
+            *msg = MSG{};
+            msg->message = WM_QUIT;
+            msg->wParam = static_cast<WPARAM>(s->exitCode);
+            return FALSE;
+        }
+    }
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    DesktopState* s = State();
+    if (!s || !msg) return FALSE;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
+    const bool shift = (s->keys[VK_SHIFT] & 0x80) != 0;
+    const bool ctrl = (s->keys[VK_CONTROL] & 0x80) != 0;
+    const char32_t ch = CharacterOf(static_cast<UINT>(msg->wParam), shift, ctrl);
+    if (!ch) return FALSE;
+    MSG c = *msg;
+    c.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    c.wParam = static_cast<WPARAM>(ch);
+    s->posted.push_back(c);
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    DesktopState* s = State();
+    if (!s || !msg) return 0;
+    s->lastMessage = *msg;
+    const auto filters = s->filters;  // a filter may remove itself
+    for (const auto& [id, filter] : filters)
+        if (filter && filter(*msg)) return 0;
+    if (msg->message == WM_TIMER) {
+        if (Timer* t = FindTimer(*s, msg->hwnd, msg->wParam); t && t->proc) {
+            const std::shared_ptr<TIMERPROC> proc = t->proc;
+            (*proc)(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(s->now));
+            return 0;
+        }
+    }
+    if (!msg->hwnd) return 0;
+    WindowRecord* r = s->Find(msg->hwnd);
+    if (!r) return 0;
+    if (msg->message == WM_PAINT) {
+        const int serial = r->paintSerial;
+        const LRESULT result = SendMessageA(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
+        // A procedure that neither painted nor validated would be asked again and again.
+        r = s->Find(msg->hwnd);
+        if (r && r->paintSerial == serial) ValidateRect(msg->hwnd, nullptr);
+        return result;
+    }
+    return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+// ---- Focus, capture, activation --------------------------------------------------------------
+
+HWND SetCapture(HWND hwnd) {
+    DesktopState* s = State();
+    if (!s) return 0;
+    const HWND old = s->capture;
+    if (!s->Live(hwnd)) return old;
+    if (old == hwnd) return old;
+    s->capture = hwnd;
+    if (old && s->Find(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hwnd));
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    DesktopState* s = State();
+    if (!s) return FALSE;
+    const HWND old = s->capture;
+    s->capture = 0;
+    if (old && s->Find(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() {
+    DesktopState* s = State();
+    return s ? s->capture : 0;
+}
+
+BOOL GetCursorPos(TPoint* point) {
+    DesktopState* s = State();
+    if (!s || !point) return FALSE;
+    *point = s->cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    Desktop* d = Desktop::Current();
+    if (!d) return FALSE;
+    d->MoveMouse(x, y);
+    return TRUE;
+}
+
+HWND SetFocus(HWND hwnd) {
+    DesktopState* s = State();
+    if (!s) return 0;
+    const HWND old = s->focus;
+    if (!hwnd) {
+        if (old) {
+            s->focus = 0;
+            if (s->Find(old)) SendMessageA(old, WM_KILLFOCUS, 0, 0);
+        }
+        return old;
+    }
+    WindowRecord* r = s->Live(hwnd);
+    if (!r || r->desktopWindow || !s->Enabled(*r)) return 0;
+    const HWND root = s->Root(hwnd);
+    if (WindowRecord* rr = s->Find(root); rr && root != s->active && s->Activatable(*rr)) {
+        SetActiveWindow(root);
+        if (!s->Live(hwnd)) return 0;
+    }
+    const HWND previous = s->focus;
+    if (previous == hwnd) return previous;
+    s->focus = hwnd;
+    if (previous && s->Find(previous)) SendMessageA(previous, WM_KILLFOCUS, static_cast<WPARAM>(hwnd), 0);
+    if (s->focus == hwnd && s->Live(hwnd)) SendMessageA(hwnd, WM_SETFOCUS, static_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+HWND GetFocus() {
+    DesktopState* s = State();
+    return s ? s->focus : 0;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+    DesktopState* s = State();
+    if (!s) return 0;
+    const HWND old = s->active;
+    if (hwnd) {
+        hwnd = s->Root(hwnd);
+        WindowRecord* r = s->Live(hwnd);
+        if (!r || !s->Activatable(*r)) return 0;
+    }
+    if (old == hwnd) return old;
+    s->active = hwnd;
+    if (old && s->Live(old)) {
+        SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), static_cast<LPARAM>(hwnd));
+    }
+    if (hwnd && s->Live(hwnd) && s->active == hwnd) {
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
+        SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), static_cast<LPARAM>(old));
+    } else if (!hwnd && s->focus) {
+        SetFocus(0);
+    }
+    return old;
+}
+
+HWND GetActiveWindow() {
+    DesktopState* s = State();
+    return s ? s->active : 0;
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) || GetActiveWindow() == hwnd ? TRUE : FALSE; }
+
+short GetKeyState(int virtualKey) {
+    DesktopState* s = State();
+    if (!s) return 0;
+    const BYTE k = s->keys[static_cast<std::size_t>(virtualKey) & 0xFF];
+    return static_cast<short>(static_cast<std::uint16_t>(((k & 0x80) ? 0x8000u : 0u) | (k & 1u)));
+}
+
+short GetAsyncKeyState(int virtualKey) { return static_cast<short>(GetKeyState(virtualKey) & static_cast<short>(0x8000)); }
+
+// ---- Timers ----------------------------------------------------------------------------------
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+    DesktopState* s = State();
+    if (!s) return 0;
+    if (hwnd && !s->Live(hwnd)) {
+        s->lastError = ERROR_INVALID_WINDOW_HANDLE;
+        return 0;
+    }
+    elapse = std::max<UINT>(elapse, 10);
+    if (!hwnd) {
+        if (!id || !FindTimer(*s, 0, id)) id = s->nextTimerId++;
+    }
+    Timer* t = FindTimer(*s, hwnd, id);
+    if (!t) {
+        s->timers.push_back(Timer{});
+        t = &s->timers.back();
+    }
+    t->hwnd = hwnd;
+    t->id = id;
+    t->interval = elapse;
+    t->due = s->now + elapse;
+    t->pending = false;
+    t->proc = proc ? std::make_shared<TIMERPROC>(std::move(proc)) : nullptr;
+    return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+    DesktopState* s = State();
+    if (!s) return FALSE;
+    auto it = std::find_if(s->timers.begin(), s->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == s->timers.end()) return FALSE;
+    s->timers.erase(it);
+    return TRUE;
+}
+
+DWORD GetTickCount() {
+    DesktopState* s = State();
+    return s ? static_cast<DWORD>(s->now) : 0;
+}
+
+DWORD GetMessageTime() {
+    DesktopState* s = State();
+    return s ? s->lastMessage.time : 0;
+}
+
+DWORD GetMessagePos() {
+    DesktopState* s = State();
+    if (!s) return 0;
+    return static_cast<DWORD>(MAKELPARAM(s->lastMessage.pt.X, s->lastMessage.pt.Y));
+}
+
+} // namespace vb

@@ -1,0 +1,206 @@
+#pragma once
+// The desktop's internals: the window table, the queue, the input state and the compositor.
+// Only the window layer's own sources include this header.
+#include "platform/graphics/Region.h"
+#include "platform/graphics/Surface.h"
+#include "platform/windows/Backend.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Windows.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vb::win {
+
+enum class FrameKind { None, Border, Fixed, Sizable, Menu };
+
+// The non-client layout of a window, in window coordinates.
+struct NcLayout {
+    FrameKind frameKind = FrameKind::None;
+    int frame = 0;        // outer frame thickness
+    int clientEdge = 0;   // sunken edge around the client area
+    TRect caption{};      // the caption bar (empty: none), without its bottom line
+    TRect closeButton{};  // empty: none
+    TRect menuBar{};      // empty: none
+    TRect client{};
+    friend bool operator==(const NcLayout&, const NcLayout&) = default;
+};
+
+struct LayeredAttributes {
+    bool set = false;
+    COLORREF key = 0;
+    BYTE alpha = 255;
+    DWORD flags = 0;
+};
+
+struct WindowRecord {
+    HWND handle = 0;
+    std::string className;
+    std::string text;
+    HWND parent = 0;  // child windows only
+    HWND owner = 0;   // top-level windows only
+    TRect rect{};     // screen (top-level) or parent client coordinates (children)
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    std::uintptr_t background = 0;
+    bool menuWindow = false;
+    bool desktopWindow = false;
+    NcLayout nc;
+    LayeredAttributes layered;
+    HRGN regionHandle = 0;
+    std::optional<Region> region;  // a copy of the region behind regionHandle
+    Surface surface;
+    std::shared_ptr<WNDPROC> proc;
+    std::vector<HWND> children;  // bottom to top
+    MenuBarHook menuBar;
+
+    // Painting state.
+    Region update;  // client coordinates
+    bool erasePending = false;
+    bool ncDirty = false;
+    bool internalPaint = false;
+    int paintSerial = 0;  // counts BeginPaint/ValidateRect, so the pump knows a WM_PAINT was handled
+
+    // Native mirror (top-level windows).
+    NativeWindow native = 0;
+    bool presentDirty = true;
+
+    bool destroying = false;
+
+    bool IsChild() const { return (style & WS_CHILD) != 0; }
+    TPoint ClientOrigin() const { return nc.client.TopLeft(); }
+};
+
+struct DcRecord {
+    enum class Kind { Client, Window, Paint, Screen };
+    HWND window = 0;
+    Kind kind = Kind::Client;
+};
+
+struct Timer {
+    HWND hwnd = 0;
+    UINT_PTR id = 0;
+    UINT interval = 0;
+    std::uint64_t due = 0;
+    bool pending = false;
+    std::shared_ptr<TIMERPROC> proc;
+};
+
+struct RawInput {
+    NativeEventKind kind = NativeEventKind::MouseMove;
+    HWND window = 0;  // the window a Close request is for
+    TPoint point{};
+    MouseButton button = MouseButton::Left;
+    int wheelDelta = 0;
+    UINT virtualKey = 0;
+    char32_t character = 0;
+    KeyModifiers modifiers = kmNone;
+    std::uint64_t time = 0;
+};
+
+class DesktopState {
+public:
+    DesktopState(std::unique_ptr<Backend> backend, DesktopOptions options);
+
+    std::unique_ptr<Backend> backend;
+    DesktopOptions options;
+
+    // ---- Windows ----
+    std::unordered_map<HWND, std::unique_ptr<WindowRecord>> windows;
+    HWND nextHandle = 0x100;
+    HWND desktopHandle = 0;
+    std::vector<HWND> zorder;  // visible or not, bottom to top; topmost windows at the end
+    bool restackNeeded = true;
+
+    WindowRecord* Find(HWND hwnd);
+    WindowRecord* Live(HWND hwnd);  // a window that is not being destroyed
+    WindowRecord& DesktopRecord() { return *windows.at(desktopHandle); }
+
+    // The window's rectangle on the screen.
+    TRect ScreenRect(const WindowRecord& r);
+    // The screen position of the window's (0, 0).
+    TPoint ScreenOrigin(const WindowRecord& r);
+    bool Visible(const WindowRecord& r);  // the window and all its parents
+    bool Enabled(const WindowRecord& r);
+    // Can take the activation: a visible, enabled top-level window that is not a menu.
+    bool Activatable(const WindowRecord& r);
+    HWND Root(HWND hwnd);
+
+    // ---- Device contexts ----
+    std::unordered_map<HDC, DcRecord> dcs;
+    // Points every DC still out for the window at its current surface, origin and clip.
+    void RefreshDcs(HWND hwnd);
+    // Makes the window's DCs draw nowhere (the window is going away).
+    void DetachDcs(HWND hwnd);
+
+    // ---- Queue ----
+    std::deque<MSG> posted;
+    std::deque<RawInput> rawInput;
+    std::deque<MSG> input;
+    bool quitPending = false;
+    bool quitTaken = false;
+    int exitCode = 0;
+    MSG lastMessage{};
+    std::vector<std::pair<int, Desktop::MessageFilter>> filters;
+    int nextFilterId = 1;
+
+    // ---- Timers ----
+    std::vector<Timer> timers;
+    std::uint64_t now = 0;
+    UINT_PTR nextTimerId = 0x7F00;
+
+    // ---- Input state ----
+    HWND capture = 0;
+    HWND focus = 0;
+    HWND active = 0;
+    TPoint cursor{};
+    std::array<BYTE, 256> keys{};  // bit 7 down, bit 0 toggled
+    bool altAlone = false;         // Alt went down and nothing else was pressed since
+    HWND moving = 0;               // a window being dragged by its caption
+    TPoint moveGrab{};
+
+    DWORD lastError = 0;
+
+    // ---- Screen ----
+    Surface screen;
+    Surface scratch;  // a layered window's composed look before blending
+
+    // Native events become raw input.
+    void CollectNativeEvents();
+};
+
+// The current desktop's state, or null.
+DesktopState* State();
+
+// ---- Shared helpers of the window layer ----
+
+NcLayout ComputeLayout(DesktopState& s, HWND hwnd);
+// Lays out the non-client area again; sends WM_NCCALCSIZE, and WM_SIZE when the client size
+// changed. Returns whether the layout changed.
+bool Relayout(DesktopState& s, HWND hwnd);
+void PaintNonClient(DesktopState& s, HWND hwnd);
+void MarkPresent(DesktopState& s, HWND hwnd);
+// Marks the screen area under a window for the backend.
+void InvalidateWhole(DesktopState& s, HWND hwnd, bool erase, bool frame);
+// Composes area (screen coordinates) of the screen.
+void ComposeArea(DesktopState& s, const TRect& area);
+// The window's full look (surface and children) for presenting.
+const Surface& WindowImage(DesktopState& s, WindowRecord& r, Surface& scratch);
+// Routes one raw input event into zero or more input messages.
+void RouteInput(DesktopState& s, const RawInput& event);
+// Takes the next message; see PeekMessageA.
+bool Retrieve(DesktopState& s, MSG& msg, HWND filter, UINT minMsg, UINT maxMsg, bool remove);
+void DestroyAll(DesktopState& s);
+// The deepest visible window under a screen point, skipping the windows in skip.
+HWND HitWindow(DesktopState& s, TPoint screen, const std::vector<HWND>& skip, bool skipDisabledChildren);
+BYTE ModifierKeyState(DesktopState& s, UINT vk);
+
+} // namespace vb::win
