@@ -212,6 +212,32 @@ TEST(Raster, RectangleWithPenAndBrush) {
     EXPECT_EQ(picture(v), (std::vector<std::string>{".......", ".#####.", ".#...#.", ".#...#.", ".#####.", "......."}));
 }
 
+TEST(Raster, WidePensAroundRectangles) {
+    struct Case {
+        PenStyle style;
+        TRect outer, inner; // outline covers outer less inner
+    } cases[] = {
+        {PenStyle::Solid, {4, 4, 16, 16}, {7, 7, 13, 13}},       // centred on the one-pixel outline
+        {PenStyle::InsideFrame, {5, 5, 15, 15}, {8, 8, 12, 12}}, // kept inside the rectangle
+    };
+    for (const Case& c : cases) {
+        Surface s(20, 20, kBack);
+        DrawRectangle(s, s.Bounds(), {5, 5, 15, 15}, Pen{kInk, 3, c.style, R2_COPYPEN}, Brush::Solid(0x00000077));
+        for (std::int32_t y = 0; y < 20; ++y)
+            for (std::int32_t x = 0; x < 20; ++x) {
+                const Pixel expected = c.inner.Contains({x, y}) ? 0x00000077 : c.outer.Contains({x, y}) ? kInk : kBack;
+                ASSERT_EQ(s.At(x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(Raster, LinesHonourARegionClip) {
+    Surface s(10, 1, kBack);
+    const Region clip = Region::FromRects(std::vector<TRect>{{0, 0, 3, 1}, {6, 0, 8, 1}});
+    DrawLine(s, clip, {0, 0}, {10, 0}, inkPen());
+    EXPECT_EQ(picture(s)[0], "###...##..");
+}
+
 TEST(Raster, RoundRectOutlineAndPatternFill) {
     Surface checker(8, 8, 0x0000FF);
     for (std::int32_t y = 0; y < 8; ++y)
