@@ -168,6 +168,7 @@ void TBrush::SetStyle(TBrushStyle value) {
 
 void TBrush::SetBitmap(TBitmap* value) {
     // A new picture in the same bitmap object makes a new pattern too.
+    if (!value && !bitmap_) return;
     bitmap_ = value;
     Changed();
 }
