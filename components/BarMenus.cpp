@@ -1,0 +1,267 @@
+// The two bar menu components, their interface, and the unit routines that find a component from
+// an item and install the item handlers.
+#include "components/Velbrant.h"
+
+#include "platform/gdi/GraphicsObjects.h"
+#include "platform/windows/Windows.h"
+
+namespace vb {
+
+// ---- What both components share -------------------------------------------------------------
+
+template <class Menu>
+TKvBarMenuBase<Menu>::TKvBarMenuBase(TComponent* AOwner) : Menu(AOwner) {
+    this->SetOwnerDraw(true);
+    FFlatMenu = false;
+    FMenuAlpha = 255;
+    FUseSystemFont = true;
+    FBarProtected = std::make_unique<TKvBarProtected>(this);
+    FBar = std::make_unique<TKvBar>(this);
+    FSeparators = std::make_unique<TKvSeparators>(this);
+    FMenuFont = std::make_unique<TFont>();
+}
+
+template <class Menu>
+TKvBarMenuBase<Menu>::~TKvBarMenuBase() {
+    this->Destroying();
+    FBarProtected.reset();
+    FBar.reset();
+    FSeparators.reset();
+    FMenuFont.reset();
+}
+
+template <class Menu>
+void TKvBarMenuBase<Menu>::SetBar(TKvBar* Value) {
+    FBar->Assign(Value);
+}
+
+template <class Menu>
+void TKvBarMenuBase<Menu>::SetSeparators(TKvSeparators* Value) {
+    FSeparators->Assign(Value);
+}
+
+template <class Menu>
+void TKvBarMenuBase<Menu>::SetMenuFont(TFont* Value) {
+    FMenuFont->Assign(Value);
+}
+
+template <class Menu>
+void TKvBarMenuBase<Menu>::BarChanged(bool ResetBuffer, bool Rebuild) {
+    DoBarChanged(this, ResetBuffer, Rebuild);
+}
+
+template <class Menu>
+HRESULT TKvBarMenuBase<Menu>::QueryInterface(const TGUID& IID, void** Obj) {
+    if (!Obj) return E_POINTER;
+    // IVelbrantIntf derives from IUnknown, so one pointer answers both identifiers.
+    if (IID == IID_IUnknown || IID == IVelbrantIntf::IID) {
+        *Obj = static_cast<IVelbrantIntf*>(this);
+        return S_OK;
+    }
+    *Obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+template class TKvBarMenuBase<TPopupMenu>;
+template class TKvBarMenuBase<TMainMenu>;
+
+// ---- TKvCustomBarPopupMenu ------------------------------------------------------------------
+
+TKvCustomBarPopupMenu::TKvCustomBarPopupMenu(TComponent* AOwner) : TKvBarMenuBase<TPopupMenu>(AOwner) {}
+
+TKvCustomBarPopupMenu::~TKvCustomBarPopupMenu() = default;
+
+void TKvCustomBarPopupMenu::Popup(int X, int Y) {
+    FBarProtected->SetMeasuring(true);
+    TKvBarMenuBase<TPopupMenu>::Popup(X, Y);
+}
+
+void TKvCustomBarPopupMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
+    InstallItemHandlers(this, Source, true, MeasureItemHandler(), AdvancedDrawItemHandler(), true);
+    if (Source && IsPopupTopLevelItem(Source) && FBarProtected) {
+        FBarProtected->SetMeasuring(true);
+        FBarProtected->SetBufferValid(false);
+    }
+    TKvBarMenuBase<TPopupMenu>::MenuChanged(Sender, Source, Rebuild);
+}
+
+void TKvCustomBarPopupMenu::FreeDoubleBuffer() { FBarProtected->FreeBuffer(); }
+
+// Bound through the custom class, so every instance of either leaf class shares one function.
+TMenuMeasureItemEvent TKvCustomBarPopupMenu::MeasureItemHandler() {
+    return TMenuMeasureItemEvent::Bind<&TKvCustomBarPopupMenu::DoMeasureItem, TKvCustomBarPopupMenu>(this);
+}
+
+TAdvancedMenuDrawItemEvent TKvCustomBarPopupMenu::AdvancedDrawItemHandler() {
+    return TAdvancedMenuDrawItemEvent::Bind<&TKvCustomBarPopupMenu::DoAdvancedDrawItem, TKvCustomBarPopupMenu>(this);
+}
+
+bool TKvCustomBarPopupMenu::ItemHasBar(const TMenuItem* Item) const {
+    const TMenuItem* parent = Item ? Item->Parent() : nullptr;
+    return FBar->Visible() && parent && !parent->Parent();
+}
+
+void TKvCustomBarPopupMenu::DoMeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
+    if (auto* item = As<TMenuItem>(Sender)) MeasureItemWithBar(item, ACanvas, Width, Height, ItemHasBar(item));
+}
+
+void TKvCustomBarPopupMenu::DoAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect,
+                                               TOwnerDrawState State) {
+    if (auto* item = As<TMenuItem>(Sender)) DrawItemWithBar(item, ACanvas, ARect, State, ItemHasBar(item));
+}
+
+// ---- TKvCustomBarMainMenu -------------------------------------------------------------------
+
+TKvCustomBarMainMenu::TKvCustomBarMainMenu(TComponent* AOwner) : TKvBarMenuBase<TMainMenu>(AOwner) {
+    FMenuFont->OnChange = TNotifyEvent::Bind<&TKvCustomBarMainMenu::MenuFontChanged>(this);
+}
+
+TKvCustomBarMainMenu::~TKvCustomBarMainMenu() {
+    // The font outlives this part of the object for a moment; it must not call back into it.
+    if (FMenuFont) FMenuFont->OnChange = nullptr;
+}
+
+void TKvCustomBarMainMenu::Loaded() {
+    TKvBarMenuBase<TMainMenu>::Loaded();
+    InstallItemHandlers(this, nullptr, true, MeasureItemHandler(), AdvancedDrawItemHandler(), true);
+}
+
+void TKvCustomBarMainMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
+    TKvBarMenuBase<TMainMenu>::MenuChanged(Sender, Source, Rebuild);
+}
+
+void TKvCustomBarMainMenu::FreeDoubleBuffer() {
+    FBarProtected->FreeBuffer();
+    UpdateItems();
+}
+
+void TKvCustomBarMainMenu::SetUseSystemFont(bool Value) {
+    FUseSystemFont = Value;
+    BarChanged(false, false);
+}
+
+void TKvCustomBarMainMenu::MenuFontChanged(TObject*) { BarChanged(false, false); }
+
+TMenuMeasureItemEvent TKvCustomBarMainMenu::MeasureItemHandler() {
+    return TMenuMeasureItemEvent::Bind<&TKvCustomBarMainMenu::DoMeasureItem, TKvCustomBarMainMenu>(this);
+}
+
+TAdvancedMenuDrawItemEvent TKvCustomBarMainMenu::AdvancedDrawItemHandler() {
+    return TAdvancedMenuDrawItemEvent::Bind<&TKvCustomBarMainMenu::DoAdvancedDrawItem, TKvCustomBarMainMenu>(this);
+}
+
+bool TKvCustomBarMainMenu::ItemHasBar(const TMenuItem* Item) const {
+    return FBar->Visible() && IsInFirstVisibleMenu(this, Item);
+}
+
+void TKvCustomBarMainMenu::DoMeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
+    if (auto* item = As<TMenuItem>(Sender)) MeasureItemWithBar(item, ACanvas, Width, Height, ItemHasBar(item));
+}
+
+void TKvCustomBarMainMenu::DoAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect,
+                                              TOwnerDrawState State) {
+    if (auto* item = As<TMenuItem>(Sender)) DrawItemWithBar(item, ACanvas, ARect, State, ItemHasBar(item));
+}
+
+// ---- Lookups --------------------------------------------------------------------------------
+
+TMenu* FindItemMenu(const TMenuItem* Item) {
+    if (!Item) return nullptr;
+    // A menu's root item is owned by its menu. A parentless item owned by anything else (a form
+    // that read it, say) belongs to no menu.
+    if (!Item->Parent()) return As<TMenu>(Item->Owner());
+    return Item->GetParentMenu();
+}
+
+IVelbrantIntf* GetMenuIntf(TMenu* Menu) {
+    if (auto* popup = As<TKvCustomBarPopupMenu>(Menu)) return popup;
+    if (auto* mainMenu = As<TKvCustomBarMainMenu>(Menu)) return mainMenu;
+    return nullptr;
+}
+
+IVelbrantIntf* GetItemIntf(const TMenuItem* Item) { return GetMenuIntf(FindItemMenu(Item)); }
+
+TMenuItem* GetFirstVisibleItem(const TKvCustomBarMainMenu* Menu) {
+    if (!Menu) return nullptr;
+    TMenuItem* root = Menu->Items();
+    for (int i = 0; i < root->Count(); ++i)
+        if (TMenuItem* item = root->Items(i); item->Visible()) return item;
+    return nullptr;
+}
+
+bool IsInFirstVisibleMenu(const TKvCustomBarMainMenu* Menu, const TMenuItem* Item) {
+    if (!Item) return false;
+    const TMenuItem* first = GetFirstVisibleItem(Menu);
+    return first && Item->Parent() == first;
+}
+
+bool IsPopupTopLevelItem(const TMenuItem* Item) { return Item && Is<TPopupMenu>(Item->GetParentComponent()); }
+
+bool IsMainMenuTopLevelItem(const TMenuItem* Item) { return Item && Is<TMainMenu>(Item->GetParentComponent()); }
+
+bool IsAfterColumnBreak(const TMenuItem* Item) {
+    const TMenuItem* parent = Item ? Item->Parent() : nullptr;
+    if (!parent) return false;
+    for (int i = Item->MenuIndex(); i >= 0; --i) {
+        const TMenuItem* sibling = parent->Items(i);
+        if (sibling->Visible() && sibling->Break() != mbNone) return true;
+    }
+    return false;
+}
+
+// ---- Handler installation and bar changes ---------------------------------------------------
+
+namespace {
+
+struct Installation {
+    TMenu* menu;
+    const TMenuMeasureItemEvent& measure;
+    const TAdvancedMenuDrawItemEvent& draw;
+    bool keepUserHandlers;
+
+    void item(TMenuItem* Item) const {
+        if (menu->ComponentState().Contains(csLoading)) return;
+        // Only the function counts: a second run, or a sibling component's handler, changes nothing.
+        if (Item->OnAdvancedDrawItem().Code() == draw.Code()) return;
+        if (!Item->OnMeasureItem() || !keepUserHandlers) Item->SetOnMeasureItem(measure);
+        if (keepUserHandlers && (Item->OnAdvancedDrawItem() || Item->OnDrawItem())) return;
+        Item->SetOnAdvancedDrawItem(draw);
+    }
+
+    void children(const TMenuItem* Parent, bool recursive) const {
+        for (int i = 0; i < Parent->Count(); ++i) {
+            TMenuItem* child = Parent->Items(i);
+            item(child);
+            if (recursive && child->Count() > 0) children(child, recursive);
+        }
+    }
+};
+
+} // namespace
+
+void InstallItemHandlers(TMenu* Menu, TMenuItem* Item, bool Recursive, const TMenuMeasureItemEvent& MeasureHandler,
+                         const TAdvancedMenuDrawItemEvent& DrawHandler, bool KeepUserHandlers) {
+    if (!Menu) return;
+    const Installation install{Menu, MeasureHandler, DrawHandler, KeepUserHandlers};
+    if (Item)
+        install.item(Item);
+    else
+        install.children(Menu->Items(), Recursive);
+}
+
+void DoBarChanged(IVelbrantIntf* Intf, bool ResetBuffer, bool Rebuild) {
+    if (!Intf) return;
+    if (ResetBuffer) {
+        TKvBarProtected* state = Intf->GetBarProtected();
+        state->SetMeasuring(true);
+        state->SetBufferValid(false);
+    }
+    if (ResetBuffer || Rebuild) {
+        Intf->UpdateItems();
+        return;
+    }
+    if (auto* mainMenu = As<TMainMenu>(Intf->GetMenu()); mainMenu && mainMenu->WindowHandle() != 0)
+        DrawMenuBar(mainMenu->WindowHandle());
+}
+
+} // namespace vb
