@@ -236,7 +236,9 @@ TSize DefaultMenuItemSize(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel) {
 
     int width = imageColumnWidth(image) + kCaptionGap + caption.cx + kRightColumn;
     if (Item->ShortCut() != scNone) width += kShortCutGap + textSize(ACanvas, ShortCutToText(Item->ShortCut())).cx;
-    int height = std::max({kMinItemHeight, caption.cy + 4, image.height + 2});
+    // Room for an image only when an image list or a bitmap can supply one.
+    const bool imageRow = image.bitmap || Item->GetImageList();
+    int height = std::max({kMinItemHeight, caption.cy + 4, imageRow ? image.height + 2 : 0});
     return {width, height};
 }
 

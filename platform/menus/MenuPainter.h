@@ -7,7 +7,7 @@
 //
 // Classic metrics, in pixels (popup menu windows):
 //   border           3 on every side: a raised two-pixel edge and one pixel of menu colour;
-//   item height      max(17, text cell height + 4, image height + 2);
+//   item height      max(17, text cell height + 4, image height + 2 with an image list or bitmap);
 //   separator        9 high; an etched line (shadow over highlight) on rows 3 and 4;
 //   image column     2 + image width (16 without an image list) + 2; the caption starts 4 further;
 //   shortcut         right-aligned, 16 pixels from the right edge, at least 12 after the caption;

@@ -4,6 +4,8 @@
 #include "platform/core/Format.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/menus/ImageList.h"
+#include "platform/menus/MenuSystem.h"
+#include "platform/windows/Desktop.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +30,7 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
 TMenuItem::~TMenuItem() {
     Destroying();
+    if (MenuSystem* menus = MenuSystem::Instance()) menus->ItemDestroyed(this);
     if (parent_) parent_->Remove(this);
     while (!items_.empty()) {
         TMenuItem* child = items_.back();
@@ -306,6 +309,7 @@ TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner) {
 
 TMenu::~TMenu() {
     Destroying();
+    if (MenuSystem* menus = MenuSystem::Instance()) menus->MenuDestroyed(this);
     // The root goes first, while this menu is still whole; its sub-items leave without notifying.
     TMenuItem* root = items_;
     items_ = nullptr;
@@ -354,10 +358,12 @@ void TMenu::SetBiDiMode(TBiDiMode Value) {
 
 void TMenu::UpdateItems() {
     if (!items_) return;
+    if (MenuSystem* menus = MenuSystem::Instance()) menus->UpdateItems(this);
 }
 
 void TMenu::itemChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
     if (!items_) return; // the root is going away with the menu
+    if (MenuSystem* menus = MenuSystem::Instance()) menus->MenuChanged(this);
     MenuChanged(Sender, Source, Rebuild);
 }
 
@@ -434,11 +440,22 @@ void TPopupMenu::Popup(int X, int Y) {
     popupPoint_ = Point(X, Y);
     DoPopup(this);
     Items()->RebuildHandle();
+    MenuSystem::Get().OpenPopup(this, popupPoint_);
 }
 
-void TPopupMenu::CloseMenu() {}
-bool TPopupMenu::IsOpen() const { return false; }
-HWND TPopupMenu::WindowHandle() const { return 0; }
+void TPopupMenu::CloseMenu() {
+    if (IsOpen()) MenuSystem::Instance()->CloseAll();
+}
+
+bool TPopupMenu::IsOpen() const {
+    MenuSystem* menus = MenuSystem::Instance();
+    return menus && menus->TrackingMenu() == this;
+}
+
+HWND TPopupMenu::WindowHandle() const {
+    if (!Desktop::Current()) return 0;
+    return MenuSystem::Get().OwnerWindow();
+}
 
 void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
     TMenu::Notification(AComponent, Operation);

@@ -29,8 +29,17 @@ constexpr std::uint16_t kNumpad9 = 0x69;
 
 std::string keyName(std::uint16_t key) {
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, static_cast<char>(key));
-    if (key >= kF1 && key <= kF24) return "F" + std::to_string(key - kF1 + 1);
-    if (key >= kNumpad0 && key <= kNumpad9) return "Num " + std::to_string(key - kNumpad0);
+    // Appending (rather than "F" + string) keeps g++ 12 free of a false -Wrestrict warning.
+    if (key >= kF1 && key <= kF24) {
+        std::string name = "F";
+        name += std::to_string(key - kF1 + 1);
+        return name;
+    }
+    if (key >= kNumpad0 && key <= kNumpad9) {
+        std::string name = "Num ";
+        name += std::to_string(key - kNumpad0);
+        return name;
+    }
     for (const KeyName& k : kKeyNames)
         if (k.key == key) return k.name;
     return {};

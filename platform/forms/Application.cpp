@@ -1,0 +1,106 @@
+#include "platform/forms/Application.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/forms/Form.h"
+#include "platform/menus/MenuSystem.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Windows.h"
+
+#include <cstdio>
+
+namespace vb {
+
+namespace {
+TApplication* gApplication = nullptr; // the one application object
+}
+
+TApplication* Application() { return gApplication; }
+
+TApplication::TApplication() : TComponent(nullptr) {
+    if (gApplication) throw EInvalidOperation("There is an application object already");
+    gApplication = this;
+}
+
+TApplication::~TApplication() {
+    Destroying();
+    DestroyComponents(); // the forms go while the application is still whole
+    gApplication = nullptr;
+}
+
+HWND TApplication::Handle() const {
+    if (!Desktop::Current()) return 0;
+    return MenuSystem::Get().OwnerWindow();
+}
+
+void TApplication::formCreated(TForm* Form) {
+    if (!mainForm_) mainForm_ = Form;
+    FreeNotification(Form);
+    if (formReader_) formReader_(*Form);
+    Form->DoCreate();
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == mainForm_) mainForm_ = nullptr;
+}
+
+void TApplication::HandleException(const std::exception& E) {
+    if (onException_) {
+        onException_(this, E);
+        return;
+    }
+    const auto* own = dynamic_cast<const Exception*>(&E);
+    std::fprintf(stderr, "%s: %s\n", own ? own->ClassName() : "Exception", E.what());
+}
+
+bool TApplication::HandleMessage() {
+    if (!Desktop::Current()) return false;
+    try {
+        return Desktop::Current()->PumpOnce();
+    } catch (const std::exception& e) {
+        HandleException(e);
+        return true;
+    }
+}
+
+void TApplication::ProcessMessages() {
+    Desktop* desktop = Desktop::Current();
+    if (!desktop) return;
+    // Each handled exception ends one message; go on with the rest of the queue.
+    for (int guard = 0; guard < 1000; ++guard) {
+        try {
+            desktop->ProcessMessages();
+            return;
+        } catch (const std::exception& e) {
+            HandleException(e);
+        }
+    }
+}
+
+void TApplication::Run() {
+    if (!Desktop::Current()) throw EInvalidOperation("There is no desktop to run the application on");
+    if (mainForm_ && showMainForm_) mainForm_->Show();
+    while (!terminated_ && mainForm_) {
+        MSG msg;
+        BOOL got = FALSE;
+        try {
+            got = GetMessageA(&msg, 0, 0, 0);
+            if (got > 0) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        } catch (const std::exception& e) {
+            HandleException(e);
+            continue;
+        }
+        if (got <= 0) break;
+    }
+}
+
+void TApplication::Terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    if (Desktop::Current()) PostQuitMessage(0);
+}
+
+} // namespace vb

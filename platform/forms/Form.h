@@ -1,0 +1,102 @@
+#pragma once
+// TForm: a top-level window with a caption, a frame, a client area in Color, a Font, and an
+// optional main menu in a menu bar below the caption.
+//
+// The window is made when the form is first shown (Show, or Visible set). ClientWidth and
+// ClientHeight give the client area's size; the outer size follows from BorderStyle and the menu
+// bar. While no menu is open, keys that reach the form run the shortcut of an item of its main
+// menu (or of its PopupMenu); Alt, F10 and Alt+mnemonic work the menu bar.
+#include "platform/forms/Control.h"
+#include "platform/menus/Menus.h"
+
+#include <cstdint>
+
+namespace vb {
+
+enum class TPosition {
+    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+    poOwnerFormCenter
+};
+using enum TPosition;
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using enum TFormBorderStyle;
+
+enum class TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using enum TBorderIcon;
+using TBorderIcons = std::uint8_t; // bits of TBorderIcon
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using enum TCloseAction;
+using TCloseEvent = TMethod<void(TObject* Sender, TCloseAction& Action)>;
+
+class TForm : public TWinControl {
+    VB_CLASS(TForm)
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+    void SetClientWidth(int Value);
+    void SetClientHeight(int Value);
+    TRect ClientRect() const override { return Rect(0, 0, clientWidth_, clientHeight_); }
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition Value) { position_ = Value; }
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons Value);
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* Value);
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool Value) { keyPreview_ = Value; }
+
+    const TNotifyEvent& OnCreate() const { return onCreate_; }
+    void SetOnCreate(TNotifyEvent Value) { onCreate_ = std::move(Value); }
+    const TNotifyEvent& OnDestroy() const { return onDestroy_; }
+    void SetOnDestroy(TNotifyEvent Value) { onDestroy_ = std::move(Value); }
+    const TNotifyEvent& OnShow() const { return onShow_; }
+    void SetOnShow(TNotifyEvent Value) { onShow_ = std::move(Value); }
+    const TCloseEvent& OnClose() const { return onClose_; }
+    void SetOnClose(TCloseEvent Value) { onClose_ = std::move(Value); }
+
+    void Show();
+    void Hide();
+    // Asks OnClose; caHide (the default) hides the form, caFree frees it later, caNone keeps it.
+    // Closing the application's main form terminates the application.
+    void Close();
+    // Fires OnCreate; the application calls it once the form's stored description is read.
+    virtual void DoCreate();
+
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void SetVisible(bool Value) override;
+
+protected:
+    void CreateParams(DWORD& Style, DWORD& ExStyle) override;
+    void CreateWnd() override;
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    bool IsShortCutKey(UINT Key, bool AltDown) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    TPoint ClientOrigin() const override;
+
+private:
+    void adjustWindowSize();
+    void attachMenu();
+
+    int clientWidth_ = 320;
+    int clientHeight_ = 240;
+    TPosition position_ = poDesigned;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = static_cast<TBorderIcons>(biSystemMenu) | static_cast<TBorderIcons>(biMinimize) |
+                                static_cast<TBorderIcons>(biMaximize);
+    TMainMenu* menu_ = nullptr;
+    bool keyPreview_ = false;
+    bool sizing_ = false;
+    TNotifyEvent onCreate_;
+    TNotifyEvent onDestroy_;
+    TNotifyEvent onShow_;
+    TCloseEvent onClose_;
+};
+
+} // namespace vb

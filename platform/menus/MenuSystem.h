@@ -1,0 +1,87 @@
+#pragma once
+// The menu system: the stack of open menu windows, menu tracking, and the menu bars of forms.
+//
+// There is one menu system per desktop. It lives as long as its hidden owner window (the window
+// that owns popup menu windows, TPopupMenu::WindowHandle): when the desktop goes away, the window
+// goes with it and the menu system forgets every open menu. It is the desktop's menu part, not
+// state of its own.
+//
+// Tracking is non-blocking. Opening a menu creates its window and returns; the desktop's pump
+// delivers input, which a message filter of the menu system takes while a menu is open:
+// - mouse: hovering selects (a submenu opens after kSubmenuDelay ms, or at once on a click); a
+//   click on an enabled command closes every menu window and then runs the item's Click; a click
+//   outside the menus closes them;
+// - keyboard: Up/Down (separators skipped; disabled items can be selected but do nothing),
+//   Home/End, Right/Left into and out of submenus and across the menu bar, Enter, Esc, and
+//   mnemonics (the character after &, or the first character of a caption without one).
+// Each level is laid out once when it opens; selection changes repaint only the item that lost
+// and the item that gained the selection, each with one DrawMenuItem call.
+#include "platform/gdi/Handles.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/menus/MenuLayout.h"
+#include "platform/menus/Menus.h"
+
+#include <memory>
+#include <vector>
+
+namespace vb {
+
+class TCanvas;
+
+// One open menu window.
+struct MenuLevelInfo {
+    TMenuItem* parent = nullptr; // the item whose sub-items the window shows
+    HWND window = 0;
+    const MenuLayout* layout = nullptr; // item rectangles in client coordinates; valid while the level is open
+    int selected = -1;                  // slot index, -1 for none
+};
+
+class MenuSystem {
+public:
+    static constexpr unsigned kSubmenuDelay = 400;
+
+    // The desktop's menu system. Raises EInvalidOperation when there is no desktop.
+    static MenuSystem& Get();
+    // The menu system if one was made, else nil (for notifications that need none).
+    static MenuSystem* Instance();
+
+    // ---- Popup menus ----
+    // Measures the first level of Menu and shows it at the screen point (see TPopupMenu::Popup).
+    void OpenPopup(TPopupMenu* Menu, TPoint Screen);
+    // Closes every open menu window. The popup's OnClose fires.
+    void CloseAll();
+    bool IsTracking() const;
+    // The menu that is being tracked, or nil.
+    TMenu* TrackingMenu() const;
+    int LevelCount() const;
+    MenuLevelInfo Level(int Index) const;
+    // The window that owns popup menu windows (created on first use).
+    HWND OwnerWindow();
+
+    // ---- Menu bars ----
+    // Shows Menu in the non-client menu bar of a form window (nil removes the bar).
+    void AttachMenuBar(HWND Form, TMainMenu* Menu);
+    // The bar items' rectangles in window coordinates of the form, laid out at the last paint or
+    // size change; nil when the window has no bar.
+    const MenuLayout* BarLayout(HWND Form) const;
+    // Opens the drop-down of a visible top-level item of the form's main menu (the keyboard and
+    // mouse paths end here too); Index counts the shown bar items.
+    void OpenBarItem(HWND Form, int Index, bool SelectFirst);
+    // Shortcut of the form's main menu, for the form's key handling. True when an item ran.
+    bool DispatchShortCut(HWND Form, TShortCut ShortCut);
+
+    // ---- Notifications from the data model ----
+    void MenuChanged(TMenu* Menu);
+    void UpdateItems(TMenu* Menu);
+    void ItemDestroyed(TMenuItem* Item);
+    void MenuDestroyed(TMenu* Menu);
+
+    class Impl;
+
+private:
+    MenuSystem();
+    ~MenuSystem();
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vb
