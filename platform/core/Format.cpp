@@ -14,12 +14,14 @@ namespace {
 
 std::string toDigits(std::uint64_t v, int base, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string s;
+    char buffer[24];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
     do {
-        s.insert(s.begin(), digits[v % static_cast<std::uint64_t>(base)]);
+        *--p = digits[v % static_cast<std::uint64_t>(base)];
         v /= static_cast<std::uint64_t>(base);
     } while (v != 0);
-    return s;
+    return std::string(p, end);
 }
 
 } // namespace
@@ -65,7 +67,8 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
             if (conv == 'd') {
                 // Negate through unsigned arithmetic so the smallest value cannot overflow.
                 std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-                piece = (v < 0 ? "-" : "") + toDigits(mag, 10, false);
+                piece = toDigits(mag, 10, false);
+                if (v < 0) piece.insert(piece.begin(), '-');
             } else if (conv == 'u') {
                 piece = toDigits(static_cast<std::uint64_t>(v), 10, false);
             } else {
