@@ -275,13 +275,19 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_SIZE:
         if (!sizing_ && handle_) {
-            TRect client{};
-            GetClientRect(handle_, &client);
-            clientWidth_ = client.Width();
-            clientHeight_ = client.Height();
             TRect window{};
             GetWindowRect(handle_, &window);
-            bounds_ = window;
+            if (window.Width() == bounds_.Width() && window.Height() == bounds_.Height()) {
+                // Only the non-client area changed (the menu bar came, went or wrapped): the form
+                // keeps its client size and the window follows.
+                adjustWindowSize();
+            } else {
+                TRect client{};
+                GetClientRect(handle_, &client);
+                clientWidth_ = client.Width();
+                clientHeight_ = client.Height();
+                bounds_ = window;
+            }
         }
         break;
     case WM_MOVE:

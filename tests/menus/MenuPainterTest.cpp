@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace vb;
@@ -188,4 +189,34 @@ TEST(MenuPainter, ImageListDrawsMaskedAndDisabledImages) {
     EXPECT_EQ(PixelToColor(grey.Pixels().At(3, 3)), ColorToRGB(clBtnShadow));
     EXPECT_EQ(PixelToColor(grey.Pixels().At(6, 6)), ColorToRGB(clBtnHighlight));
     EXPECT_EQ(PixelToColor(grey.Pixels().At(2, 2)), ColorToRGB(clBtnFace));
+}
+
+TEST(MenuPainterLooks, CheckMarksInactiveTextAndDefaultItems) {
+    struct Case {
+        const char* what;
+        std::function<void(TMenuItem*)> setup;
+        TOwnerDrawState state;
+        TColor ink;
+    };
+    const Case cases[] = {
+        {"inactive menu", [](TMenuItem*) {}, {odInactive}, clGrayText},
+        {"checked", [](TMenuItem* i) { i->SetChecked(true); }, {}, clMenuText},
+        {"radio", [](TMenuItem* i) { i->SetRadioItem(true); i->SetChecked(true); }, {}, clMenuText},
+    };
+    for (const Case& c : cases) {
+        PainterFixture f;
+        c.setup(f.item);
+        DrawMenuItem(f.item, f.bitmap.Canvas(), Rect(0, 0, 150, 18), c.state);
+        EXPECT_GT(f.CountColour(Rect(0, 0, 150, 18), c.ink), 5) << c.what;
+        // The check column holds ink only when the item is checked.
+        const int inColumn = f.CountColour(Rect(0, 0, 20, 18), c.ink);
+        if (f.item->Checked())
+            EXPECT_GT(inColumn, 4) << c.what;
+        else
+            EXPECT_EQ(inColumn, 0) << c.what;
+    }
+    PainterFixture f;
+    const int plain = DefaultMenuItemSize(f.item, f.bitmap.Canvas(), false).cx;
+    f.item->SetDefault(true);
+    EXPECT_GT(DefaultMenuItemSize(f.item, f.bitmap.Canvas(), false).cx, plain); // bold caption
 }
