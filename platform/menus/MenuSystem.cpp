@@ -268,7 +268,16 @@ public:
             PAINTSTRUCT ps;
             BeginPaint(h, &ps);
             EndPaint(h, &ps);
-            if (Level* level = levelOf(h)) paintLevel(*level);
+            if (Level* level = levelOf(h)) {
+                // Anything beyond the items whose selection changed (a new region, an uncovered
+                // part) asks for the whole level.
+                TRect dirty{};
+                for (int slot : level->dirty)
+                    if (slot >= 0 && slot < static_cast<int>(level->layout.slots.size()))
+                        dirty = UnionRect(dirty, level->layout.slots[static_cast<std::size_t>(slot)].rect);
+                if (UnionRect(dirty, ps.rcPaint) != dirty) level->fullPaint = true;
+                paintLevel(*level);
+            }
             return 0;
         }
         case WM_ERASEBKGND:

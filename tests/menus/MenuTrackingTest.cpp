@@ -333,3 +333,15 @@ TEST_F(MenuFixture, PlainMenuIsMeasuredWithoutTheEvents) {
     const int expected = std::max(MenuMetrics::kMinItemHeight, probe.Canvas()->TextHeight("Plain") + 4);
     EXPECT_EQ(Menus().Level(0).layout->slots[0].rect.Height(), expected);
 }
+
+TEST_F(MenuFixture, AnInvalidatedWindowRepaintsTheWholeLevel) {
+    RecordingPopup* popup = MakeOwnerDrawnPopup({"One", "Two", "Three"});
+    popup->Popup(10, 10);
+    Pump();
+    const MenuLevelInfo level = Menus().Level(0);
+    MoveOver(level, 1);
+    events.clear();
+    InvalidateRect(level.window, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(Events(), "draw:One draw:Two[sel] draw:Three");
+}
