@@ -82,7 +82,9 @@ public:
     // Takes the next native event; false when there is none.
     virtual bool PollEvent(NativeEvent& event) = 0;
     // Waits up to timeoutMs for a native event (-1: no limit). Returns false when no event can ever
-    // arrive (a backend without native input), so callers do not wait in vain.
+    // arrive (a backend without native input), so callers do not wait in vain; the desktop then
+    // lets its clock jump to the next timer. A backend on a real clock advances the desktop's
+    // clock (Desktop::AdvanceTime) by the time it waited.
     virtual bool WaitForEvent(int timeoutMs) = 0;
 
     // Starts the desktop's opener. The default spawns argv[0] (searched on PATH) with the argument

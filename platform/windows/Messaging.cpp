@@ -22,14 +22,23 @@ bool MatchesWindow(HWND msgWindow, HWND filter) {
     return msgWindow == filter || IsChild(filter, msgWindow);
 }
 
-WPARAM MouseKeyFlags(DesktopState& s, KeyModifiers mods) {
+WPARAM MouseKeyFlags(DesktopState& s) {
     WPARAM f = 0;
     if (s.keys[VK_LBUTTON] & 0x80) f |= MK_LBUTTON;
     if (s.keys[VK_RBUTTON] & 0x80) f |= MK_RBUTTON;
     if (s.keys[VK_MBUTTON] & 0x80) f |= MK_MBUTTON;
-    if (mods & kmShift) f |= MK_SHIFT;
-    if (mods & kmCtrl) f |= MK_CONTROL;
+    if (s.keys[VK_SHIFT] & 0x80) f |= MK_SHIFT;
+    if (s.keys[VK_CONTROL] & 0x80) f |= MK_CONTROL;
     return f;
+}
+
+KeyModifiers ModifierOfKey(UINT vk) {
+    switch (vk) {
+    case VK_SHIFT: return kmShift;
+    case VK_CONTROL: return kmCtrl;
+    case VK_MENU: return kmAlt;
+    default: return kmNone;
+    }
 }
 
 UINT ButtonVk(MouseButton b) {
@@ -56,14 +65,20 @@ void SetKey(DesktopState& s, UINT vk, bool down) {
     k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
 }
 
-// The modifier keys an event says are held.
+// The modifier keys held during an event: those it names and those pressed on their own.
 void ApplyModifiers(DesktopState& s, const RawInput& e) {
-    const bool isModifierKey = (e.kind == NativeEventKind::KeyDown || e.kind == NativeEventKind::KeyUp) &&
-                               (e.virtualKey == VK_SHIFT || e.virtualKey == VK_CONTROL || e.virtualKey == VK_MENU);
-    if (isModifierKey) return;
-    SetKey(s, VK_SHIFT, (e.modifiers & kmShift) != 0);
-    SetKey(s, VK_CONTROL, (e.modifiers & kmCtrl) != 0);
-    SetKey(s, VK_MENU, (e.modifiers & kmAlt) != 0);
+    const bool keyEvent = e.kind == NativeEventKind::KeyDown || e.kind == NativeEventKind::KeyUp;
+    if (const KeyModifiers own = keyEvent ? ModifierOfKey(e.virtualKey) : kmNone; own != kmNone) {
+        if (e.kind == NativeEventKind::KeyDown)
+            s.heldModifiers |= own;
+        else
+            s.heldModifiers &= ~own;
+        return;
+    }
+    const KeyModifiers held = e.modifiers | s.heldModifiers;
+    SetKey(s, VK_SHIFT, (held & kmShift) != 0);
+    SetKey(s, VK_CONTROL, (held & kmCtrl) != 0);
+    SetKey(s, VK_MENU, (held & kmAlt) != 0);
 }
 
 void QueueInput(DesktopState& s, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const RawInput& e) {
@@ -113,7 +128,7 @@ void RouteMouse(DesktopState& s, const RawInput& e) {
         HWND target = s.focus ? s.focus : s.active;
         if (!target) target = MouseTarget(s, e.point).first;
         if (!target || !s.Live(target)) return;
-        const WPARAM wp = MAKEWPARAM(static_cast<int>(MouseKeyFlags(s, e.modifiers)), e.wheelDelta);
+        const WPARAM wp = MAKEWPARAM(static_cast<int>(MouseKeyFlags(s)), e.wheelDelta);
         QueueInput(s, target, WM_MOUSEWHEEL, wp, MAKELPARAM(e.point.X, e.point.Y), e);
         return;
     }
@@ -147,7 +162,7 @@ void RouteMouse(DesktopState& s, const RawInput& e) {
         ScreenToClient(target, &p);
         const UINT message = e.kind == NativeEventKind::MouseMove ? WM_MOUSEMOVE
                                                                   : ClientButtonMessage(e.button, e.kind == NativeEventKind::ButtonDown);
-        QueueInput(s, target, message, MouseKeyFlags(s, e.modifiers), MAKELPARAM(p.X, p.Y), e);
+        QueueInput(s, target, message, MouseKeyFlags(s), MAKELPARAM(p.X, p.Y), e);
     } else {
         UINT message = WM_NCMOUSEMOVE;
         if (e.kind != NativeEventKind::MouseMove) {
@@ -166,7 +181,7 @@ void RouteKey(DesktopState& s, const RawInput& e) {
     HWND target = s.focus && s.Live(s.focus) ? s.focus : (s.active && s.Live(s.active) ? s.active : 0);
     if (e.kind == NativeEventKind::Char) {
         if (!target) return;
-        const bool alt = (e.modifiers & kmAlt) && !(e.modifiers & kmCtrl);
+        const bool alt = (s.keys[VK_MENU] & 0x80) && !(s.keys[VK_CONTROL] & 0x80);
         QueueInput(s, target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(e.character),
                    1 | (alt ? KF_ALTDOWN_BIT : 0), e);
         return;
@@ -376,7 +391,15 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     for (;;) {
         if (Retrieve(*s, *msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
         if (Desktop* d = Desktop::Current()) d->Flush();
-        if (!s->backend->WaitForEvent(-1)) {
+        // Waiting lets time pass: the next timer falls due.
+        std::uint64_t next = UINT64_MAX;
+        for (const Timer& t : s->timers) next = std::min(next, t.due);
+        const std::uint64_t wait = next == UINT64_MAX ? 0 : next > s->now ? next - s->now : 0;
+        const int timeout = next == UINT64_MAX ? -1 : static_cast<int>(std::min<std::uint64_t>(wait, 0x7FFFFFFF));
+        if (s->backend->WaitForEvent(timeout)) continue;
+        if (next != UINT64_MAX) {
+            if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(wait, 0x7FFFFFFF)));
+        } else {
             *msg = MSG{};
             msg->message = WM_QUIT;
             msg->wParam = static_cast<WPARAM>(s->exitCode);

@@ -370,7 +370,14 @@ HWND HitWindow(DesktopState& s, TPoint screen, const std::vector<HWND>& skip, bo
     for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it) {
         WindowRecord* r = s.Find(*it);
         if (!r || r->destroying || (r->style & WS_VISIBLE) == 0 || skipped(*it) || !contains(*r)) continue;
-        if (r->layered.set == false && (r->exStyle & WS_EX_LAYERED) && s.backend->SupportsOpacity()) continue;
+        if ((r->exStyle & WS_EX_LAYERED) && s.backend->SupportsOpacity()) {
+            // Not shown yet, or a pixel of the colour key: the point belongs to what lies below.
+            if (!r->layered.set) continue;
+            if (r->layered.flags & LWA_COLORKEY) {
+                const TPoint local{screen.X - r->rect.Left, screen.Y - r->rect.Top};
+                if ((r->surface.At(local.X, local.Y) & 0x00FFFFFFu) == ColorToPixel(r->layered.key)) continue;
+            }
+        }
         // Down to the deepest child under the point.
         HWND found = *it;
         for (int depth = 0; depth < 256; ++depth) {
@@ -492,6 +499,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         }
         owner = p->desktopWindow ? 0 : s->Root(parent);
         parent = 0;
+        // Owned windows stay above their owner, so the windows of a topmost owner are topmost too.
+        if (WindowRecord* o = s->Find(owner); o && (o->exStyle & WS_EX_TOPMOST)) exStyle |= WS_EX_TOPMOST;
     }
     if (x == CW_USEDEFAULT) x = 0;
     if (y == CW_USEDEFAULT) y = 0;

@@ -164,6 +164,11 @@ TEST_F(CompositorTest, ZOrderTopmostAndChildren) {
     const std::vector<HWND> order = desktop().TopLevelWindows();
     ASSERT_EQ(order.size(), 2u);
     EXPECT_EQ(order.back(), topmost);
+    // A window owned by a topmost one stays above it, and above windows activated later.
+    const HWND owned = Make(Bounds(0, 0, 5, 5), WS_POPUP | WS_VISIBLE, 0, topmost);
+    SetActiveWindow(normal);
+    EXPECT_EQ(desktop().TopLevelWindows().back(), owned);
+    EXPECT_TRUE(GetWindowLongA(owned, GWL_EXSTYLE) & static_cast<LONG>(WS_EX_TOPMOST));
 }
 
 TEST_F(CompositorTest, OnlyOneDesktopAtATime) {

@@ -159,6 +159,41 @@ TEST_F(InputTest, KeysGoToTheFocusWindowWithCharacters) {
     EXPECT_EQ(Count(a, WM_KEYDOWN), 0);
 }
 
+TEST_F(InputTest, ModifierKeysHeldOnTheirOwnApplyToLaterEvents) {
+    const HWND w = Make(Bounds(0, 0, 100, 100));
+    desktop().ProcessMessages();
+    ClearLog();
+    desktop().KeyDown(VK_SHIFT);
+    desktop().PressKey('B');
+    desktop().MoveMouse(3, 4);
+    desktop().KeyUp(VK_SHIFT);
+    desktop().PressKey('B');
+    desktop().ProcessMessages();
+    const auto chars = Messages(w, WM_CHAR);
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('B'));
+    EXPECT_EQ(chars[1].wParam, static_cast<WPARAM>('b'));
+    EXPECT_EQ(Messages(w, WM_MOUSEMOVE).at(0).wParam, MK_SHIFT);
+    EXPECT_EQ(Messages(w, WM_KEYDOWN).at(0).wParam, VK_SHIFT);
+}
+
+TEST_F(InputTest, ColourKeyedPixelsLetClicksThrough) {
+    const HWND below = Make(Bounds(0, 0, 100, 100), WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE);
+    const HWND keyed = Make(Bounds(0, 0, 100, 100), WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    SetLayeredWindowAttributes(keyed, clFuchsia, 255, LWA_COLORKEY);
+    desktop().ProcessMessages();
+    Fill(keyed, clFuchsia);
+    const HDC dc = GetDC(keyed);
+    SetPixel(dc, 50, 50, clBlack);
+    ReleaseDC(keyed, dc);
+    ClearLog();
+    desktop().Click(10, 10);
+    desktop().Click(50, 50);
+    desktop().ProcessMessages();
+    EXPECT_EQ(Count(below, WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(Count(keyed, WM_LBUTTONDOWN), 1);
+}
+
 TEST_F(InputTest, AltMakesSystemKeysAndCloses) {
     const HWND w = Make(Bounds(0, 0, 100, 100));
     desktop().ProcessMessages();

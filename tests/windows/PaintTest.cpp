@@ -164,6 +164,15 @@ TEST_F(PaintTest, TimersRunOnTheVirtualClock) {
     desktop().ProcessMessages();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(GetTickCount(), 2150u);
+    // A message loop that waits lets the clock run to the next timer.
+    MSG m;
+    KillTimer(0, id);
+    SetTimer(w, 2, 500);
+    ASSERT_TRUE(GetMessageA(&m, 0, 0, 0));
+    EXPECT_EQ(m.message, WM_TIMER);
+    EXPECT_EQ(m.wParam, 2u);
+    EXPECT_EQ(GetTickCount(), 2650u);
+    KillTimer(w, 2);
     // Timers die with their window.
     SetTimer(w, 1, 10);
     DestroyWindow(w);

@@ -164,6 +164,7 @@ public:
     TPoint cursor{};
     std::array<BYTE, 256> keys{};  // bit 7 down, bit 0 toggled
     bool altAlone = false;         // Alt went down and nothing else was pressed since
+    KeyModifiers heldModifiers = kmNone;  // modifier keys pressed on their own and not yet released
     HWND moving = 0;               // a window being dragged by its caption
     TPoint moveGrab{};
 
