@@ -291,6 +291,11 @@ void TMenuItem::Click() {
 
 void TMenuItem::RebuildHandle() {
     if (ComponentState().Contains(csDestroying)) return;
+    // The rebuild of a menu's root is the menu's own doing: it reports itself as the sender.
+    if (rootOf_ && !parent_) {
+        rootOf_->itemChanged(rootOf_, nullptr, false);
+        return;
+    }
     MenuChanged(false);
 }
 

@@ -11,7 +11,8 @@
 // - items inserted into or deleted from a deeper item: Source is that item;
 // - a change of an item's caption, visibility, enabled state, break, image, bitmap, shortcut,
 //   check, radio group or default flag: Source is that item.
-// Sender is the item whose state changed (the root for changes of the first level).
+// Sender is the item whose state changed (the root for changes of the first level), and the menu
+// itself for the rebuild of its root.
 // The inherited MenuChanged fires OnChange, except while the menu is loading or being destroyed.
 //
 // Painting and measuring (the owner-draw protocol) and menu windows live in MenuPainter.h and

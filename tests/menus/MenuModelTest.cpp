@@ -102,7 +102,7 @@ TEST(MenuModel, ChangeNotificationsNameTheirSource) {
         {"image", [&] { deep->SetImageIndex(3); }, deep, deep},
         {"check", [&] { deep->SetChecked(true); }, deep, deep},
         {"delete deeper", [&] { sub->Delete(0); }, sub, sub},
-        {"rebuild the root", [&] { menu->Items()->RebuildHandle(); }, menu->Items(), nullptr},
+        {"rebuild the root", [&] { menu->Items()->RebuildHandle(); }, menu, nullptr},
         {"delete from the root", [&] { menu->Items()->Remove(top); }, menu->Items(), nullptr},
     };
     for (const Case& c : cases) {
