@@ -16,6 +16,9 @@
 
 namespace vb {
 
+class TApplication;
+class TForm;
+
 // Reads a form description into Root. The text's root class must be Root's class or one of its
 // registered ancestors. On failure the components created so far are destroyed; Root keeps the
 // properties read until then and is no longer loading.
@@ -38,6 +41,10 @@ T* ReadComponentFromFileAs(const std::string& Path, TComponent* Owner) {
     throw EReadError(Path + ":1: The root object is not a " + T::StaticClassName());
 }
 
+// Reads a form file whose root is a TForm (or a registered form class); raises EReadError when
+// the root is anything else.
+TForm* CreateFormFromFile(const std::string& Path, TComponent* Owner);
+
 // The whole content of a file, for form files and pictures; raises EFOpenError.
 std::string ReadFileText(const std::string& Path);
 
@@ -54,5 +61,8 @@ const TFormResource* FindFormResource(std::string_view ClassName);
 // Reads the built-in description of Root's class into Root. Returns false, reading nothing,
 // when the program has no description of that class.
 bool ReadFormResource(TComponent* Root);
+
+// Makes App.CreateForm read the built-in description of each new form's class (ReadFormResource).
+void UseBuiltInFormDescriptions(TApplication& App);
 
 } // namespace vb

@@ -186,6 +186,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     registerGraphics(registry);
     registerImageLists(registry);
     registerMenus(registry);
+    RegisterControlClasses(registry);
 }
 
 } // namespace vb

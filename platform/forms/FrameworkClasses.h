@@ -6,5 +6,7 @@ namespace vb {
 class TClassRegistry;
 
 void RegisterFrameworkClasses(TClassRegistry& registry);
+// Controls and forms (FormClasses.cpp).
+void RegisterControlClasses(TClassRegistry& registry);
 
 } // namespace vb
