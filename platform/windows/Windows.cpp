@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace vb {
 
@@ -129,27 +130,37 @@ void ActivateNext(DesktopState& s, HWND leaving) {
 
 HWND ActivateWindow(DesktopState&, HWND hwnd, WPARAM) { return SetActiveWindow(hwnd); }
 
+// Sends a message during destruction; a procedure that throws does not stop the tear-down, and
+// the first exception is raised again once the windows are gone.
+void SendDuringDestroy(HWND hwnd, UINT message, std::exception_ptr& error) {
+    try {
+        SendMessageA(hwnd, message, 0, 0);
+    } catch (...) {
+        if (!error) error = std::current_exception();
+    }
+}
+
 // Sends WM_DESTROY to a window and then to its children.
-void SendDestroy(DesktopState& s, HWND hwnd) {
-    SendMessageA(hwnd, WM_DESTROY, 0, 0);
+void SendDestroy(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
+    SendDuringDestroy(hwnd, WM_DESTROY, error);
     WindowRecord* r = s.Find(hwnd);
     if (!r) return;
     const std::vector<HWND> children = r->children;
     for (HWND c : children) {
         if (WindowRecord* cr = s.Find(c)) {
             cr->destroying = true;
-            SendDestroy(s, c);
+            SendDestroy(s, c, error);
         }
     }
 }
 
 // Frees a window and its children, children first, with WM_NCDESTROY on the way.
-void FreeWindow(DesktopState& s, HWND hwnd) {
+void FreeWindow(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
     WindowRecord* r = s.Find(hwnd);
     if (!r) return;
     const std::vector<HWND> children = r->children;
-    for (HWND c : children) FreeWindow(s, c);
-    SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
+    for (HWND c : children) FreeWindow(s, c, error);
+    SendDuringDestroy(hwnd, WM_NCDESTROY, error);
     r = s.Find(hwnd);
     if (!r) return;
     s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
@@ -539,6 +550,20 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         w->native = s->backend->CreateNativeWindow(ns);
     }
 
+    // A procedure that throws while the window is being made leaves no half-made window behind.
+    struct CreationGuard {
+        HWND window;
+        bool done = false;
+        ~CreationGuard() {
+            if (done) return;
+            try {
+                DestroyWindow(window);
+            } catch (...) {
+                // the creation error is the one the caller sees
+            }
+        }
+    } guard{h};
+
     CREATESTRUCTA cs;
     cs.lpCreateParams = createParams;
     cs.hInstance = instance;
@@ -552,14 +577,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     cs.lpszName = windowName;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
-    if (SendMessageA(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0 || !s->Live(h)) {
-        DestroyWindow(h);
-        return 0;
-    }
-    if (SendMessageA(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1 || !s->Live(h)) {
-        DestroyWindow(h);
-        return 0;
-    }
+    if (SendMessageA(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0 || !s->Live(h)) return 0;
+    if (SendMessageA(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1 || !s->Live(h)) return 0;
     {
         WindowRecord* w = s->Find(h);
         const TSize client{w->nc.client.Width(), w->nc.client.Height()};
@@ -568,6 +587,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         if (s->Live(h)) SendMessageA(h, WM_MOVE, 0, MAKELPARAM(origin.X, origin.Y));
     }
     if (!s->Live(h)) return 0;
+    guard.done = true;
     InvalidateWhole(*s, h, true, true);
     if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
     return s->Live(h) ? h : 0;
@@ -600,8 +620,10 @@ BOOL DestroyWindow(HWND hwnd) {
     if (wasVisible) MarkPresent(*s, hwnd);
     if (WindowRecord* w = s->Find(hwnd)) w->style &= ~WS_VISIBLE;
 
-    SendDestroy(*s, hwnd);
-    FreeWindow(*s, hwnd);
+    std::exception_ptr error;
+    SendDestroy(*s, hwnd, error);
+    FreeWindow(*s, hwnd, error);
+    if (error) std::rethrow_exception(error);
     return TRUE;
 }
 

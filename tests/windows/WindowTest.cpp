@@ -1,6 +1,7 @@
 // The window table: creation, geometry, DCs, window longs, regions, destruction.
 #include "Fixture.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/gdi/SurfaceDC.h"
 
 namespace vb::test {
@@ -228,6 +229,27 @@ TEST_F(WindowTest, CreationMessagesAndRefusal) {
     EXPECT_EQ(refused, 0u);
     EXPECT_EQ(CreateWindowExA(0, "Test", "", WS_CHILD, 0, 0, 10, 10, 0, 0, 0, {}), 0u) << "a child needs a parent";
     EXPECT_EQ(desktop().WindowCount(), 1);
+}
+
+TEST_F(WindowTest, ProceduresThatThrowLeaveNoHalfMadeWindows) {
+    const auto throwing = [](UINT when) {
+        return [when](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == when) throw EInvalidOperation("procedure failed");
+            return DefWindowProcA(h, m, wp, lp);
+        };
+    };
+    const int regions = GdiObjectCounts().region;
+    EXPECT_THROW(CreateWindowExA(0, "Test", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, throwing(WM_CREATE)),
+                 EInvalidOperation);
+    EXPECT_EQ(desktop().WindowCount(), 0);
+    const HWND parent = CreateWindowExA(0, "Test", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, throwing(WM_DESTROY));
+    const HWND child = Make(Bounds(0, 0, 5, 5), WS_CHILD, 0, parent);
+    SetWindowRgn(parent, CreateRectRgn(0, 0, 5, 5), FALSE);
+    EXPECT_THROW(DestroyWindow(parent), EInvalidOperation);
+    EXPECT_FALSE(IsWindow(parent));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(Count(child, WM_NCDESTROY), 1);
+    EXPECT_EQ(GdiObjectCounts().region, regions);
 }
 
 TEST_F(WindowTest, AbsurdSizesAreCut) {
