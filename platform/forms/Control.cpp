@@ -265,12 +265,17 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         EndPaint(handle_, &ps);
         return 0;
     }
-    case WM_RBUTTONUP: {
-        const TPoint client = PointFromLParam(LParam);
-        TControl* target = ControlAtPos(client);
+    case WM_CONTEXTMENU: {
+        // From a right click (screen point) or from the keyboard (-1: at the control's centre).
+        TPoint screen = PointFromLParam(LParam);
+        if (LParam == -1) {
+            const TRect client = ClientRect();
+            screen = ClientToScreen(Point(client.Width() / 2, client.Height() / 2));
+        }
+        TControl* target = ControlAtPos(ScreenToClient(screen));
         if (!target) target = this;
-        if (target->DoContextPopup(ClientToScreen(client))) return 0;
-        break;
+        target->DoContextPopup(screen); // asks the parents too, so nothing is passed on
+        return 0;
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

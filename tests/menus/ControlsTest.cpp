@@ -130,3 +130,19 @@ TEST(ImageList, AddMaskedCutsAStripAndGetBitmapFillsTheBackground) {
     list.SetWidth(4); // a new size clears the list
     EXPECT_EQ(list.Count(), 0);
 }
+
+TEST_F(MenuFixture, ShiftF10OpensTheAutomaticPopupAtTheControlsCentre) {
+    auto* form = new TForm(&owner);
+    form->SetClientWidth(200);
+    form->SetClientHeight(100);
+    auto* popup = new TPopupMenu(&owner);
+    AddItems(popup->Items(), {"Context"});
+    form->SetPopupMenu(popup);
+    form->Show();
+    Pump();
+    Key(VK_F10, kmShift);
+    ASSERT_TRUE(popup->IsOpen());
+    TRect r{};
+    GetWindowRect(Menus().Level(0).window, &r);
+    EXPECT_EQ(r.TopLeft(), form->ClientToScreen(Point(100, 50)));
+}
