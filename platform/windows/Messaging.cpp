@@ -4,6 +4,7 @@
 #include "platform/windows/private/DesktopState.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vb {
 
@@ -157,11 +158,26 @@ void RouteMouse(DesktopState& s, const RawInput& e) {
         }
     }
 
+    // A second press soon enough and close enough is a double-click, for windows that want them.
+    bool doubleClick = false;
+    if (e.kind == NativeEventKind::ButtonDown) {
+        const auto& last = s.lastPress;
+        const WindowRecord* r = s.Find(target);
+        doubleClick = r && (r->classStyle & CS_DBLCLKS) && last.window == target && last.button == e.button &&
+                      e.time - last.time <= GetDoubleClickTime() &&
+                      std::abs(e.point.X - last.point.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                      std::abs(e.point.Y - last.point.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        s.lastPress = doubleClick ? DesktopState::LastPress{} : DesktopState::LastPress{target, e.button, e.time, e.point};
+    }
+    // Double-click messages follow their button-down messages by two.
+    const UINT doubled = doubleClick ? 2 : 0;
+
     if (hit == HTCLIENT) {
         TPoint p = e.point;
         ScreenToClient(target, &p);
-        const UINT message = e.kind == NativeEventKind::MouseMove ? WM_MOUSEMOVE
-                                                                  : ClientButtonMessage(e.button, e.kind == NativeEventKind::ButtonDown);
+        const UINT message = e.kind == NativeEventKind::MouseMove
+                                 ? WM_MOUSEMOVE
+                                 : ClientButtonMessage(e.button, e.kind == NativeEventKind::ButtonDown) + doubled;
         QueueInput(s, target, message, MouseKeyFlags(s), MAKELPARAM(p.X, p.Y), e);
     } else {
         UINT message = WM_NCMOUSEMOVE;
@@ -172,6 +188,7 @@ void RouteMouse(DesktopState& s, const RawInput& e) {
             case MouseButton::Right: message = down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP; break;
             case MouseButton::Middle: message = down ? WM_NCMBUTTONDOWN : WM_NCMBUTTONUP; break;
             }
+            message += doubled;
         }
         QueueInput(s, target, message, static_cast<WPARAM>(hit), MAKELPARAM(e.point.X, e.point.Y), e);
     }
@@ -611,6 +628,8 @@ DWORD GetMessageTime() {
     DesktopState* s = State();
     return s ? s->lastMessage.time : 0;
 }
+
+UINT GetDoubleClickTime() { return 500; }
 
 DWORD GetMessagePos() {
     DesktopState* s = State();

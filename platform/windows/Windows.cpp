@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace vb {
 
@@ -848,20 +849,28 @@ LRESULT CallWindowProcA(const WNDPROC& proc, HWND hwnd, UINT message, WPARAM wPa
     return proc(hwnd, message, wParam, lParam);
 }
 
+namespace {
+
+std::uintptr_t* ClassLong(WindowRecord* r, int index) {
+    if (!r) return nullptr;
+    if (index == GCL_HBRBACKGROUND) return &r->background;
+    if (index == GCL_STYLE) return &r->classStyle;
+    return nullptr;
+}
+
+} // namespace
+
 std::uintptr_t GetClassLongPtrA(HWND hwnd, int index) {
     DesktopState* s = nullptr;
-    WindowRecord* r = Lookup(s, hwnd);
-    if (!r || index != GCL_HBRBACKGROUND) return 0;
-    return r->background;
+    const std::uintptr_t* value = ClassLong(Lookup(s, hwnd), index);
+    return value ? *value : 0;
 }
 
 std::uintptr_t SetClassLongPtrA(HWND hwnd, int index, std::uintptr_t value) {
     DesktopState* s = nullptr;
-    WindowRecord* r = Lookup(s, hwnd);
-    if (!r || index != GCL_HBRBACKGROUND) return 0;
-    const std::uintptr_t old = r->background;
-    r->background = value;
-    return old;
+    std::uintptr_t* field = ClassLong(Lookup(s, hwnd), index);
+    if (!field) return 0;
+    return std::exchange(*field, value);
 }
 
 namespace {

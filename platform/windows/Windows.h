@@ -90,6 +90,14 @@ constexpr int GWL_EXSTYLE = -20;
 constexpr int GWL_USERDATA = -21;
 constexpr int GWL_ID = -12;
 constexpr int GCL_HBRBACKGROUND = -10;
+constexpr int GCL_STYLE = -26;
+
+// Class styles (GCL_STYLE). CS_DBLCLKS turns a second press in time into a double-click message.
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+constexpr UINT CS_SAVEBITS = 0x0800;
+constexpr UINT CS_DROPSHADOW = 0x00020000;
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -279,9 +287,10 @@ LRESULT CallWindowProcA(const WNDPROC& proc, HWND hwnd, UINT message, WPARAM wPa
 // The default behaviour of every message (non-client painting and hit-testing, erasing, closing,
 // activation, the menu bar).
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The brush the background is erased with (GCL_HBRBACKGROUND); kept per window. A system colour
-// index + 1 is accepted, as FillRect accepts it. The default is COLOR_BTNFACE + 1 (COLOR_MENU + 1
-// for popup menu windows).
+// GCL_HBRBACKGROUND: the brush the background is erased with. A system colour index + 1 is
+// accepted, as FillRect accepts it. The default is COLOR_BTNFACE + 1 (COLOR_MENU + 1 for popup
+// menu windows). GCL_STYLE: the CS_* styles (none by default). Both are kept per window, since
+// windows have no registered classes.
 std::uintptr_t GetClassLongPtrA(HWND hwnd, int index);
 std::uintptr_t SetClassLongPtrA(HWND hwnd, int index, std::uintptr_t value);
 // The kind given at creation; returns the characters copied.
@@ -438,6 +447,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 DWORD GetTickCount();
 DWORD GetMessageTime();
 DWORD GetMessagePos();
+// Two presses of a button on one window within this time, and within SM_CXDOUBLECLK x
+// SM_CYDOUBLECLK pixels, make a double-click for windows with CS_DBLCLKS.
+UINT GetDoubleClickTime();
 
 // ---- Errors ----------------------------------------------------------------------------------
 

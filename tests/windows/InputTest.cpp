@@ -78,6 +78,32 @@ TEST_F(InputTest, CaptureTakesEveryMouseMessage) {
     EXPECT_EQ(GetCapture(), 0u);
 }
 
+TEST_F(InputTest, DoubleClicksForWindowsThatWantThem) {
+    const HWND plain = Make(Bounds(0, 0, 100, 100));
+    const HWND wants = Make(Bounds(200, 0, 100, 100));
+    SetClassLongPtrA(wants, GCL_STYLE, CS_DBLCLKS);
+    desktop().ProcessMessages();
+    ClearLog();
+    struct Step {
+        int x, y;
+        DWORD waitBefore;
+    };
+    // Two quick presses, one too slow, one too far away, then a triple click.
+    for (const Step& step : {Step{210, 10, 0}, Step{211, 11, 100}, Step{210, 10, 1000}, Step{220, 10, 10},
+                             Step{220, 10, 10}, Step{220, 10, 10}}) {
+        desktop().AdvanceTime(step.waitBefore);
+        desktop().Click(step.x, step.y);
+        desktop().ProcessMessages();
+    }
+    EXPECT_EQ(Count(wants, WM_LBUTTONDBLCLK), 2);
+    EXPECT_EQ(Count(wants, WM_LBUTTONDOWN), 4);
+    desktop().Click(10, 10);
+    desktop().Click(10, 10);
+    desktop().ProcessMessages();
+    EXPECT_EQ(Count(plain, WM_LBUTTONDOWN), 2);
+    EXPECT_EQ(Count(plain, WM_LBUTTONDBLCLK), 0);
+}
+
 TEST_F(InputTest, ModifiersReachTheMessages) {
     const HWND w = Make(Bounds(0, 0, 100, 100));
     desktop().ProcessMessages();

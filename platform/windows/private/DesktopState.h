@@ -51,6 +51,7 @@ struct WindowRecord {
     LONG_PTR userData = 0;
     LONG_PTR id = 0;
     std::uintptr_t background = 0;
+    std::uintptr_t classStyle = 0;
     bool menuWindow = false;
     bool desktopWindow = false;
     NcLayout nc;
@@ -166,6 +167,12 @@ public:
     bool altAlone = false;         // Alt went down and nothing else was pressed since
     KeyModifiers heldModifiers = kmNone;  // modifier keys pressed on their own and not yet released
     HWND moving = 0;               // a window being dragged by its caption
+    struct LastPress {
+        HWND window = 0;
+        MouseButton button = MouseButton::Left;
+        std::uint64_t time = 0;
+        TPoint point{};
+    } lastPress;                   // for double-clicks
     TPoint moveGrab{};
 
     DWORD lastError = 0;
