@@ -23,7 +23,10 @@ TApplication::TApplication() : TComponent(nullptr) {
 
 TApplication::~TApplication() {
     Destroying();
-    DestroyComponents(); // the forms go while the application is still whole
+    // OnDestroy of every form first, while each form is whole; then the forms go.
+    for (int i = ComponentCount() - 1; i >= 0; --i)
+        if (auto* form = As<TForm>(Components(i))) form->DoDestroy();
+    DestroyComponents();
     gApplication = nullptr;
 }
 

@@ -21,7 +21,6 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TForm::~TForm() {
     Destroying();
-    if (onDestroy_) onDestroy_(this);
     if (menu_) {
         RemoveFreeNotification(menu_);
         menu_->SetWindowHandle(0);
@@ -251,6 +250,12 @@ void TForm::Close() {
     if (action == caFree && HandleAllocated()) PostMessageA(handle_, kFreeForm, 0, 0);
 }
 
+void TForm::DoDestroy() {
+    if (destroyFired_) return;
+    destroyFired_ = true;
+    if (onDestroy_) onDestroy_(this);
+}
+
 void TForm::DoCreate() {
     if (onCreate_) onCreate_(this);
 }
@@ -271,6 +276,7 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         Close();
         return 0;
     case kFreeForm:
+        DoDestroy();
         delete this;
         return 0;
     case WM_SIZE:

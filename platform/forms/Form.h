@@ -68,6 +68,10 @@ public:
     void Close();
     // Fires OnCreate; the application calls it once the form's stored description is read.
     virtual void DoCreate();
+    // Fires OnDestroy once, while the whole form still exists: the application calls it before it
+    // frees its forms, and a form freed after caFree before it goes. Whoever deletes a form
+    // otherwise calls it first (a C++ destructor runs too late for handlers of a derived form).
+    virtual void DoDestroy();
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool Value) override;
@@ -93,6 +97,7 @@ private:
     TMainMenu* menu_ = nullptr;
     bool keyPreview_ = false;
     bool sizing_ = false;
+    bool destroyFired_ = false;
     TNotifyEvent onCreate_;
     TNotifyEvent onDestroy_;
     TNotifyEvent onShow_;

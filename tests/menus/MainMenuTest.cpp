@@ -312,3 +312,18 @@ TEST_F(MenuFixture, ApplicationCreatesFormsReadsThemAndPumps) {
     EXPECT_TRUE(app.Terminated());
     app.Run();
 }
+
+TEST_F(MenuFixture, OnDestroyFiresWhileTheFormIsWhole) {
+    std::vector<std::string> steps;
+    {
+        TApplication app;
+        TForm* form = nullptr;
+        app.CreateForm(form);
+        form->SetOnDestroy(TNotifyEvent::FromCallable([&steps, form](TObject* sender) {
+            EXPECT_EQ(sender, form);
+            EXPECT_TRUE(Is<TForm>(sender));
+            steps.push_back("destroy");
+        }));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"destroy"}));
+}
