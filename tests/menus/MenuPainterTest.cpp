@@ -220,3 +220,19 @@ TEST(MenuPainterLooks, CheckMarksInactiveTextAndDefaultItems) {
     f.item->SetDefault(true);
     EXPECT_GT(DefaultMenuItemSize(f.item, f.bitmap.Canvas(), false).cx, plain); // bold caption
 }
+
+TEST(MenuItemBitmap, CreatedEmptyOnFirstReadAndPaintedWithoutAnImageList) {
+    PainterFixture f;
+    EXPECT_FALSE(f.item->HasBitmap());
+    TBitmap* bitmap = f.item->Bitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(f.item->Bitmap(), bitmap); // kept
+    EXPECT_FALSE(f.item->HasBitmap());   // an empty one counts as none
+    TBitmap picture(16, 16);
+    picture.Pixels().Fill(ColorToPixel(clRed));
+    f.item->SetBitmap(&picture);
+    EXPECT_TRUE(f.item->HasBitmap());
+    EXPECT_EQ(f.item->Bitmap(), bitmap); // copied into, never replaced
+    DrawMenuItem(f.item, f.bitmap.Canvas(), Rect(0, 0, 150, 20), {});
+    EXPECT_EQ(f.At(MenuMetrics::kImageMargin + 8, 10), clRed);
+}
