@@ -171,6 +171,7 @@ public:
         barKeyboard_ = false;
         pendingCommand_ = nullptr;
         relayoutPosted_ = false;
+        focusTaken_ = false;
     }
 
     // ---- measuring ----
@@ -425,7 +426,14 @@ public:
         barForm_ = barForm;
         // Every mouse message comes to the menus while they are open, wherever the pointer is.
         if (GetCapture() != owner) SetCapture(owner);
-        if (!GetFocus() && !GetActiveWindow()) SetFocus(owner);
+        // Keys need a window to arrive at; without any, the owner window takes them meanwhile.
+        if (!GetFocus() && !GetActiveWindow()) focusTaken_ = SetFocus(owner) != 0 || GetFocus() == owner;
+    }
+
+    void releaseInput() {
+        if (owner_ && GetCapture() == owner_) ReleaseCapture();
+        if (focusTaken_ && owner_ && GetFocus() == owner_) SetFocus(0);
+        focusTaken_ = false;
     }
 
     void closeAll() {
@@ -436,7 +444,7 @@ public:
         menu_ = nullptr;
         barForm_ = 0;
         barKeyboard_ = false;
-        if (owner_ && GetCapture() == owner_) ReleaseCapture();
+        releaseInput();
         if (barForm) setBarSelected(barForm, -1);
         if (auto* p = As<TPopupMenu>(menu); p && !barForm) p->DoClose();
     }
@@ -963,7 +971,7 @@ public:
         menu_ = nullptr;
         barForm_ = 0;
         barKeyboard_ = false;
-        if (owner_ && GetCapture() == owner_) ReleaseCapture();
+        releaseInput();
     }
 
     void menuDestroyed(TMenu* menu) {
@@ -1004,6 +1012,7 @@ public:
     bool barKeyboard_ = false;
     bool altAlone_ = false;
     bool relayoutPosted_ = false;
+    bool focusTaken_ = false;
     std::deque<Level> levels_; // a deque: open levels keep their address while others open
     std::map<HWND, Bar> bars_;
     std::unordered_map<const TMenuItem*, TSize> measured_;
