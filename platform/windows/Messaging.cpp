@@ -106,6 +106,17 @@ std::pair<HWND, LRESULT> MouseTarget(DesktopState& s, TPoint screen) {
     return {0, HTNOWHERE};
 }
 
+// Ends leave tracking with WM_MOUSELEAVE when the pointer is no longer where it was tracked.
+void NoteLeave(DesktopState& s, HWND target, LRESULT hit, const RawInput& e) {
+    if (!s.leaveTracked) return;
+    const bool inside = target == s.leaveTracked && (s.leaveNonClient ? hit != HTCLIENT : hit == HTCLIENT);
+    if (inside) return;
+    const HWND left = s.leaveTracked;
+    const bool nonClient = s.leaveNonClient;
+    s.leaveTracked = 0;
+    if (s.Live(left)) QueueInput(s, left, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0, e);
+}
+
 void RouteMouse(DesktopState& s, const RawInput& e) {
     s.cursor = e.point;
     if (e.kind == NativeEventKind::ButtonDown) SetKey(s, ButtonVk(e.button), true);
@@ -140,6 +151,7 @@ void RouteMouse(DesktopState& s, const RawInput& e) {
         target = s.capture;
     } else {
         std::tie(target, hit) = MouseTarget(s, e.point);
+        NoteLeave(s, target, hit, e);
         if (!target || target == s.desktopHandle || hit == HTERROR || hit == HTNOWHERE) return;
         WindowRecord* r = s.Find(target);
         if (!r || !s.Enabled(*r)) return;
@@ -573,6 +585,36 @@ HWND GetActiveWindow() {
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) || GetActiveWindow() == hwnd ? TRUE : FALSE; }
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
+    DesktopState* s = State();
+    if (!s || !track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return FALSE;
+    if (track->dwFlags & TME_QUERY) {
+        *track = TRACKMOUSEEVENT{};
+        if (s->leaveTracked) {
+            track->dwFlags = TME_LEAVE | (s->leaveNonClient ? TME_NONCLIENT : 0);
+            track->hwndTrack = s->leaveTracked;
+        }
+        return TRUE;
+    }
+    if (!(track->dwFlags & TME_LEAVE)) return TRUE;
+    const bool nonClient = (track->dwFlags & TME_NONCLIENT) != 0;
+    if (track->dwFlags & TME_CANCEL) {
+        if (s->leaveTracked == track->hwndTrack && s->leaveNonClient == nonClient) s->leaveTracked = 0;
+        return TRUE;
+    }
+    if (!s->Live(track->hwndTrack)) return FALSE;
+    s->leaveTracked = track->hwndTrack;
+    s->leaveNonClient = nonClient;
+    // Already outside: the message comes at once.
+    const HWND under = HitWindow(*s, s->cursor, {}, true);
+    LRESULT hit = HTNOWHERE;
+    if (under == track->hwndTrack) hit = SendMessageA(under, WM_NCHITTEST, 0, MAKELPARAM(s->cursor.X, s->cursor.Y));
+    RawInput now;
+    now.time = s->now;
+    NoteLeave(*s, under, hit, now);
+    return TRUE;
+}
 
 short GetKeyState(int virtualKey) {
     DesktopState* s = State();

@@ -104,6 +104,33 @@ TEST_F(InputTest, DoubleClicksForWindowsThatWantThem) {
     EXPECT_EQ(Count(plain, WM_LBUTTONDBLCLK), 0);
 }
 
+TEST_F(InputTest, LeaveTrackingPostsMouseLeaveOnce) {
+    const HWND w = Make(Bounds(0, 0, 100, 100), WS_POPUP | WS_VISIBLE | WS_BORDER);
+    desktop().ProcessMessages();
+    desktop().MoveMouse(50, 50);
+    desktop().ProcessMessages();
+    ClearLog();
+    TRACKMOUSEEVENT track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = w;
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    TRACKMOUSEEVENT query;
+    query.dwFlags = TME_QUERY;
+    ASSERT_TRUE(TrackMouseEvent(&query));
+    EXPECT_EQ(query.hwndTrack, w);
+    desktop().MoveMouse(60, 60);
+    desktop().MoveMouse(0, 0);  // onto the border: out of the client area
+    desktop().MoveMouse(200, 200);
+    desktop().ProcessMessages();
+    EXPECT_EQ(Count(w, WM_MOUSELEAVE), 1);
+    // Tracking a window the pointer is not over leaves at once.
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    desktop().ProcessMessages();
+    EXPECT_EQ(Count(w, WM_MOUSELEAVE), 2);
+    track.hwndTrack = 0x7FFFFF;
+    EXPECT_FALSE(TrackMouseEvent(&track));
+}
+
 TEST_F(InputTest, ModifiersReachTheMessages) {
     const HWND w = Make(Bounds(0, 0, 100, 100));
     desktop().ProcessMessages();

@@ -173,6 +173,8 @@ public:
         std::uint64_t time = 0;
         TPoint point{};
     } lastPress;                   // for double-clicks
+    HWND leaveTracked = 0;         // TrackMouseEvent(TME_LEAVE)
+    bool leaveNonClient = false;
     TPoint moveGrab{};
 
     DWORD lastError = 0;
