@@ -1,0 +1,226 @@
+// A 13-item bar popup like the sample toolmenu (stretched 34 x 200 background, border, 32 x 32
+// transparent picture, rotated caption, short-line separators, image list): the component work
+// of a first opening (measure, repaint the bar, paint all items), of a reopening with a valid
+// buffer (slices only), and a bar repaint alone at 32 x 300 and 48 x 600. The whole popup path
+// through the menu system (window, tracking, compositing) is measured too, for scale.
+#include "components/Velbrant.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/menus/ImageList.h"
+#include "platform/menus/MenuPainter.h"
+#include "platform/menus/MenuSystem.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Windows.h"
+#include "support/KvLayeredWindows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vb;
+
+namespace {
+
+std::unique_ptr<TBitmap> Picture(int w, int h, TColor a, TColor b) {
+    auto bitmap = std::make_unique<TBitmap>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) bitmap->Pixels().At(x, y) = ColorToPixel(((x / 4 + y / 4) % 2) ? a : b);
+    return bitmap;
+}
+
+struct Toolmenu {
+    std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
+    TComponent owner{nullptr};
+    TImageList* images = new TImageList(&owner);
+    TKvBarPopupMenu* popup = new TKvBarPopupMenu(&owner);
+    HWND window = 0;
+    std::vector<TMenuItem*> shown;
+    std::vector<TRect> rects;
+
+    Toolmenu() {
+        InitKvLayeredWindows();
+        for (int i = 0; i < 17; ++i) {
+            auto icon = Picture(16, 16, RGB(static_cast<std::uint8_t>(i * 13), 80, 160), clWhite);
+            images->AddMasked(icon.get(), clWhite);
+        }
+        popup->SetImages(images);
+        popup->SetAutoLineReduction(maManual);
+        TKvBar* bar = popup->Bar();
+        bar->SetBorder(clBlack);
+        bar->SetGradientStart(clBtnFace);
+        auto picture = Picture(32, 32, RGB(60, 40, 160), RGB(0, 149, 151));
+        bar->BarPicture()->SetPicture(picture.get());
+        bar->BarPicture()->SetOffsetY(-6);
+        auto back = Picture(34, 200, RGB(250, 140, 40), RGB(200, 30, 20));
+        bar->BarBackPicture()->SetPicture(back.get());
+        bar->BarBackPicture()->SetDrawStyle(dsStretch);
+        bar->BarBackPicture()->SetTransparent(false);
+        TKvBarCaption* caption = bar->BarCaption();
+        caption->SetCaption("Toolmenu");
+        caption->Font()->SetHeight(-19);
+        caption->SetOffsetY(12);
+        caption->SetAlignment(vaTop);
+        popup->Separators()->SetSeparatorStyle(ssShortLine);
+        popup->MenuFont()->SetName("Arial");
+
+        struct Row {
+            const char* caption;
+            const char* hint;
+            const char* shortcut;
+            int image;
+            bool enabled;
+        };
+        const Row rows[] = {
+            {"-", "Edit", "", -1, true},         {"Cut", "", "Ctrl+X", 2, true},
+            {"Copy", "", "Ctrl+C", 3, true},     {"Paste", "", "Ctrl+V", 6, true},
+            {"-", "Selection", "", -1, false},   {"Select All", "", "Ctrl+A", -1, true},
+            {"-", "Search", "", -1, true},       {"Search", "", "Ctrl+F", 5, true},
+            {"Replace", "", "Ctrl+R", 4, true},  {"-", "", "", -1, true},
+            {"Enabled", "", "Ctrl+E", -1, true}, {"-", "Configuration", "", -1, true},
+            {"Properties", "", "Ctrl+P", 0, true},
+        };
+        for (const Row& row : rows) {
+            auto* item = new TMenuItem(&owner);
+            item->SetCaption(row.caption);
+            item->SetHint(row.hint);
+            item->SetShortCut(TextToShortCut(row.shortcut));
+            item->SetImageIndex(row.image);
+            item->SetEnabled(row.enabled);
+            popup->Items()->Add(item);
+        }
+        popup->Items()->Items(10)->SetChecked(true);
+
+        popup->Popup(100, 100);
+        desktop->ProcessMessages();
+        const MenuLevelInfo level = MenuSystem::Get().Level(0);
+        window = level.window;
+        for (const MenuSlot& slot : level.layout->slots) {
+            shown.push_back(slot.item);
+            rects.push_back(slot.rect);
+        }
+    }
+    ~Toolmenu() {
+        MenuSystem::Get().CloseAll();
+        desktop->ProcessMessages();
+        owner.DestroyComponents();
+    }
+
+    // What the menu system does for the items when the popup opens: measure every item through
+    // its handler, then paint every item on the window's DC.
+    void MeasureAndPaint() {
+        const HDC dc = GetDC(window);
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        for (TMenuItem* item : shown) {
+            ApplySystemMenuFont(canvas.Font());
+            benchmark::DoNotOptimize(MeasureMenuItem(item, &canvas, false));
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            ApplySystemMenuFont(canvas.Font());
+            canvas.Brush()->SetColor(clMenu);
+            DrawMenuItem(shown[i], &canvas, rects[i], MenuItemState(shown[i], false, false, false, false));
+        }
+        canvas.SetHandle(0);
+        ReleaseDC(window, dc);
+    }
+};
+
+void BM_ToolmenuFirstOpening(benchmark::State& state) {
+    Toolmenu menu;
+    TKvBarProtected* bar = menu.popup->BarProtected();
+    for (auto _ : state) {
+        bar->SetMeasuring(true);
+        bar->SetBufferValid(false);
+        menu.MeasureAndPaint();
+    }
+}
+BENCHMARK(BM_ToolmenuFirstOpening);
+
+void BM_ToolmenuReopening(benchmark::State& state) {
+    Toolmenu menu;
+    TKvBarProtected* bar = menu.popup->BarProtected();
+    int repaints = 0;
+    menu.popup->SetOnBeforeDrawBar(TOnBeforeDrawBarEvent::FromCallable([&](TObject*, TCanvas*, TRect, bool&) { ++repaints; }));
+    for (auto _ : state) {
+        bar->SetMeasuring(true);
+        menu.MeasureAndPaint();
+    }
+    if (repaints != 0) state.SkipWithError("the bar was repainted although its buffer was valid");
+}
+BENCHMARK(BM_ToolmenuReopening);
+
+// The component's own share of a reopening: the bar slice of every item from a valid buffer.
+void BM_ToolmenuSlicesOnly(benchmark::State& state) {
+    Toolmenu menu;
+    const HDC dc = GetDC(menu.window);
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < menu.shown.size(); ++i)
+            DrawBarSlice(menu.popup, menu.shown[i], &canvas, menu.rects[i], menu.window);
+    }
+    canvas.SetHandle(0);
+    ReleaseDC(menu.window, dc);
+}
+BENCHMARK(BM_ToolmenuSlicesOnly);
+
+// The bar alone: the buffer repainted (parts and events) and copied whole, at two sizes.
+void BM_BarRepaint(benchmark::State& state) {
+    Toolmenu menu;
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    menu.popup->Bar()->SetWidth(width);
+    TBitmap target(width + 120, height);
+    TKvBarProtected* bar = menu.popup->BarProtected();
+    for (auto _ : state) {
+        bar->SetMeasuring(true);
+        bar->SetBarHeight(height);
+        bar->SetBufferValid(false);
+        DrawBarSlice(menu.popup, nullptr, target.Canvas(), Rect(0, 0, width + 120, 20), 0);
+    }
+    state.SetLabel("stretched background, picture, caption, border");
+}
+BENCHMARK(BM_BarRepaint)->Args({32, 300})->Args({48, 600});
+
+// The same bar with a gradient instead of the covering background picture.
+void BM_BarRepaintGradient(benchmark::State& state) {
+    Toolmenu menu;
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    menu.popup->Bar()->SetWidth(width);
+    menu.popup->Bar()->SetGradientStart(RGB(255, 209, 87));
+    menu.popup->Bar()->SetGradientEnd(RGB(148, 39, 48));
+    menu.popup->Bar()->BarBackPicture()->SetPicture(nullptr);
+    TBitmap target(width + 120, height);
+    TKvBarProtected* bar = menu.popup->BarProtected();
+    for (auto _ : state) {
+        bar->SetMeasuring(true);
+        bar->SetBarHeight(height);
+        bar->SetBufferValid(false);
+        DrawBarSlice(menu.popup, nullptr, target.Canvas(), Rect(0, 0, width + 120, 20), 0);
+    }
+    state.SetLabel("gradient, picture, caption, border");
+}
+BENCHMARK(BM_BarRepaintGradient)->Args({32, 300})->Args({48, 600});
+
+// For scale: the whole popup through the menu system, window and compositing included.
+void BM_ToolmenuPopupThroughMenuSystem(benchmark::State& state) {
+    Toolmenu menu;
+    MenuSystem::Get().CloseAll();
+    menu.desktop->ProcessMessages();
+    const bool reopen = state.range(0) != 0;
+    for (auto _ : state) {
+        if (!reopen) menu.popup->BarProtected()->SetBufferValid(false);
+        menu.popup->Popup(100, 100);
+        menu.desktop->ProcessMessages();
+        menu.popup->CloseMenu();
+        menu.desktop->ProcessMessages();
+    }
+    state.SetLabel(reopen ? "valid buffer" : "bar repainted");
+}
+BENCHMARK(BM_ToolmenuPopupThroughMenuSystem)->Arg(0)->Arg(1);
+
+} // namespace
