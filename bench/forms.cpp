@@ -1,6 +1,7 @@
-// Reading and writing a form of 200 components with pictures: 10 popup menus of 19 items, each
+// Reading and writing a form (TForm) of 200 components with pictures: 10 popup menus of 19 items, each
 // item with a 16 x 16 picture, 9 of them with a 32 x 200 bar-sized picture instead, and an image
 // list of 17 images.
+#include "platform/forms/Form.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormWriter.h"
 #include "platform/gdi/Bitmap.h"
@@ -24,8 +25,9 @@ void paint(TBitmap& b, int w, int h, int seed) {
 }
 
 std::string makeFormText() {
-    TComponent form(nullptr);
+    TForm form(nullptr);
     form.SetName("Form1");
+    form.SetCaption("Two hundred components");
     auto* images = new TImageList(&form);
     images->SetName("Images1");
     for (int i = 0; i < 17; ++i) images->AddPixels(Surface(16, 16, static_cast<Pixel>(i * 0x0F0F0F)), {});

@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes to the form reader. A file that reads must write back to text that reads
-// again and writes identically; a file that does not read must raise EReadError (or one of the
-// stream errors) and nothing else.
+// Feeds arbitrary bytes to the form reader, with the framework's classes and the bar menu
+// components registered. A file that reads must write back to text that reads again and writes
+// identically; a file that does not read must raise EReadError and nothing else.
+// With VB_FUZZ_SHOW set, the reader's error for each input is printed (to check seed files).
+#include "components/Velbrant.h"
 #include "platform/core/Exceptions.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormText.h"
@@ -11,12 +13,18 @@
 #include <memory>
 #include <string>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vb::RegisterVelbrantClasses();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::unique_ptr<vb::TComponent> root;
     try {
         root.reset(vb::ReadComponentFromText(text, "fuzz.vfm", nullptr));
-    } catch (const vb::EReadError&) {
+    } catch (const vb::EReadError& e) {
+        if (std::getenv("VB_FUZZ_SHOW")) std::fprintf(stderr, "%s\n", e.what());
         return 0;
     }
     std::string first = vb::WriteComponent(root.get());

@@ -268,7 +268,7 @@ namespace {
 // that reads back and writes the same.
 TEST(FormFiles, SeedCorpusReadsAndRoundTrips) {
     const std::string dir = std::string(VB_SOURCE_DIR) + "/fuzz/corpus/form_read/";
-    for (const char* name : {"menus.vfm", "mainmenu.vfm", "imagelist.vfm", "pictures.vfm", "images.vfm"}) {
+    for (const char* name : {"menus.vfm", "mainmenu.vfm", "imagelist.vfm", "pictures.vfm", "images.vfm", "form.vfm"}) {
         SCOPED_TRACE(name);
         std::unique_ptr<TComponent> root;
         ASSERT_NO_THROW(root.reset(ReadComponentFromFile(dir + name, nullptr)));
