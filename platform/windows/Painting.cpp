@@ -182,9 +182,8 @@ void PaintNonClient(DesktopState& s, HWND hwnd) {
             DrawEdge(dc, &button, EDGE_RAISED, BF_RECT | BF_MIDDLE);
             PaintCloseGlyph(r->surface, l.closeButton);
         }
-        const bool tool = (r->exStyle & WS_EX_TOOLWINDOW) != 0;
-        ScopedFont font(dc, CreateFontA(tool ? -11 : -11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                                        "Tahoma"));
+        // The caption font: bold 8-point Tahoma.
+        ScopedFont font(dc, CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         TRect textRect{l.caption.Left + 3, l.caption.Top, (l.closeButton.IsEmpty() ? l.caption.Right : l.closeButton.Left) - 2,

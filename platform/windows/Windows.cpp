@@ -1126,7 +1126,8 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
     else
         r->region.reset();
     if (old) DeleteObject(old);
-    if (redraw) MarkPresent(*s, hwnd);
+    // The surface keeps its pixels; only the screen changes, whatever redraw says.
+    (void)redraw;
     MarkPresent(*s, hwnd);
     return 1;
 }
