@@ -1,0 +1,170 @@
+#include "tools/velbrant/CommandLine.h"
+
+#include "tools/velbrant/FormFile.h"
+#include "tools/velbrant/Render.h"
+#include "tools/velbrant/ToolError.h"
+
+#include "platform/windows/Windows.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <new>
+#include <ostream>
+
+namespace vb::tool {
+namespace {
+
+constexpr int kMaxCoordinate = 100000;
+
+std::string trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// A whole decimal integer, or nothing.
+std::optional<long long> parseInteger(std::string_view s) {
+    const std::string t = trim(s);
+    if (t.empty()) return std::nullopt;
+    long long value = 0;
+    const char* first = t.data();
+    if (*first == '+') ++first;
+    auto [end, ec] = std::from_chars(first, t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    return value;
+}
+
+void writeText(const std::string& Path, const std::string& Text) {
+    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+    if (!out) throw EToolError("Cannot create file \"" + Path + "\"");
+    out << Text;
+    if (!out.flush()) throw EToolError("Cannot write file \"" + Path + "\"");
+}
+
+} // namespace
+
+TPoint ParsePoint(std::string_view Text, std::string_view Option) {
+    const auto comma = Text.find(',');
+    std::optional<long long> x, y;
+    if (comma != std::string_view::npos) {
+        x = parseInteger(Text.substr(0, comma));
+        y = parseInteger(Text.substr(comma + 1));
+    }
+    if (!x || !y)
+        throw EToolError(std::string(Option) + " " + std::string(Text) + ": expected X,Y (two integers, such as 100,100)");
+    if (*x < -kMaxCoordinate || *x > kMaxCoordinate || *y < -kMaxCoordinate || *y > kMaxCoordinate)
+        throw EToolError(std::string(Option) + " " + std::string(Text) + ": each coordinate lies between " +
+                         std::to_string(-kMaxCoordinate) + " and " + std::to_string(kMaxCoordinate));
+    return {static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y)};
+}
+
+TSize ParseScreenSize(std::string_view Text) {
+    const auto x = Text.find_first_of("xX");
+    std::optional<long long> w, h;
+    if (x != std::string_view::npos) {
+        w = parseInteger(Text.substr(0, x));
+        h = parseInteger(Text.substr(x + 1));
+    }
+    if (!w || !h) throw EToolError("--screen " + std::string(Text) + ": expected WxH (such as 1024x768)");
+    if (*w < 1 || *h < 1 || *w > kMaxWindowSide || *h > kMaxWindowSide)
+        throw EToolError("--screen " + std::string(Text) + ": each side lies between 1 and " + std::to_string(kMaxWindowSide));
+    return {static_cast<std::int32_t>(*w), static_cast<std::int32_t>(*h)};
+}
+
+TMenuEffects ParseEffects(std::string_view Text) {
+    TMenuEffects effects;
+    const std::string all = trim(Text);
+    if (all.empty() || all == "none") return effects;
+    std::string_view rest = all;
+    for (;;) {
+        const auto comma = rest.find(',');
+        const std::string name = trim(rest.substr(0, comma));
+        if (name == "cut")
+            effects.Include(meCutCorners);
+        else if (name == "shadow")
+            effects.Include(meDropShadow);
+        else
+            throw EToolError("--effects " + all + ": " + (name.empty() ? std::string("an empty name") : "'" + name + "'") +
+                             " is not an effect (use cut, shadow, both as cut,shadow, or none)");
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return effects;
+}
+
+int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
+    CLI::App app{"Preview and inspect the bar menus of a form file on a headless desktop.", "velbrant"};
+    app.require_subcommand(1);
+
+    RenderOptions render;
+    std::string popupText, effectsText, screenText;
+    std::optional<int> alpha;
+    std::optional<int> drop;
+    CLI::App* renderCommand = app.add_subcommand("render", "Open a menu of a form and write a screenshot, its bar and a report");
+    renderCommand->add_option("FORM", render.FormPath, "The form file")->required();
+    renderCommand->add_option("--menu", render.MenuName, "The popup menu to open, by component name");
+    renderCommand->add_option("--popup", popupText, "Screen point X,Y for the popup menu (default 100,100)");
+    renderCommand->add_option("--drop", drop, "Open the drop-down of the main menu's N-th visible top-level item (from 0)");
+    renderCommand->add_option("--hover", render.Hover, "Move the pointer over this item (by name); repeat for more")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    renderCommand->add_flag("--flat", render.Flat, "Set the component's FlatMenu");
+    renderCommand->add_option("--alpha", alpha, "Set the component's MenuAlpha (0 to 255)");
+    renderCommand->add_option("--effects", effectsText, "Set MenuEffects: cut, shadow, cut,shadow or none");
+    renderCommand->add_option("--png", render.PngPath, "Write a screenshot of the desktop as PNG");
+    renderCommand->add_option("--bar-png", render.BarPngPath, "Write the component's bar buffer as PNG");
+    renderCommand->add_option("--json", render.JsonPath, "Write the report as JSON (- for standard output)");
+    renderCommand->add_option("--screen", screenText, "Desktop size WxH (default 1024x768)");
+
+    std::string resavePath, resaveOut;
+    CLI::App* resaveCommand = app.add_subcommand("resave", "Read a form file and write it back in normal form");
+    resaveCommand->add_option("FORM", resavePath, "The form file")->required();
+    resaveCommand->add_option("-o,--output", resaveOut, "Write here instead of standard output");
+
+    try {
+        // CLI11 takes the arguments without the program name, last one first.
+        std::vector<std::string> reversed(Args.rbegin(), Args.rend());
+        if (!reversed.empty()) reversed.pop_back();
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        Out << app.help();
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        Out << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        Err << "velbrant: " << e.what() << "\n";
+        if (app.get_subcommands().empty() || e.get_name() == "RequiredError") Err << "Run velbrant --help for the usage.\n";
+        return 1;
+    }
+
+    try {
+        if (renderCommand->parsed()) {
+            if (!popupText.empty()) render.PopupAt = ParsePoint(popupText, "--popup");
+            if (renderCommand->count("--effects")) render.Effects = ParseEffects(effectsText);
+            if (!screenText.empty()) render.Screen = ParseScreenSize(screenText);
+            render.Alpha = alpha;
+            render.Drop = drop;
+            Render(render, Out, Err);
+        } else {
+            const std::string text = ResaveFormFile(resavePath);
+            if (resaveOut.empty())
+                Out << text;
+            else
+                writeText(resaveOut, text);
+        }
+        return 0;
+    } catch (const Exception& e) {
+        Err << "velbrant: " << e.Message() << "\n";
+    } catch (const std::bad_alloc&) {
+        Err << "velbrant: out of memory\n";
+    } catch (const std::exception& e) {
+        Err << "velbrant: " << e.what() << "\n";
+    }
+    return 1;
+}
+
+} // namespace vb::tool

@@ -1,0 +1,51 @@
+#include "tools/velbrant/FormFile.h"
+
+#include "components/Velbrant.h"
+#include "platform/forms/FormReader.h"
+#include "platform/forms/FormText.h"
+#include "platform/forms/FormWriter.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vb::tool {
+namespace {
+
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+void indexLines(const TFormObject& node, std::map<std::string, int>& lines) {
+    lines.emplace(lowerCase(node.name), node.line);
+    for (const TFormObject& child : node.children) indexLines(child, lines);
+}
+
+} // namespace
+
+TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) {
+    RegisterVelbrantClasses();
+    const std::string text = ReadFileText(path_);
+    root_.reset(ReadComponentFromText(text, path_, nullptr));
+    // The text parsed a moment ago: parsing it again cannot fail, and only gives the lines.
+    const TFormObject tree = ParseFormText(text, path_);
+    rootLine_ = tree.line;
+    indexLines(tree, lines_);
+}
+
+TFormFile::~TFormFile() = default;
+
+int TFormFile::LineOf(std::string_view Name) const {
+    auto it = lines_.find(lowerCase(Name));
+    return it == lines_.end() ? rootLine_ : it->second;
+}
+
+std::string TFormFile::Where(std::string_view Name) const { return path_ + ":" + std::to_string(LineOf(Name)) + ": "; }
+
+std::string ResaveFormFile(const std::string& Path) {
+    TFormFile file(Path);
+    return WriteComponent(file.Root());
+}
+
+} // namespace vb::tool

@@ -1,0 +1,85 @@
+#include "tools/velbrant/Inspect.h"
+
+#include "platform/gdi/GdiGuards.h"
+#include "platform/windows/Windows.h"
+
+namespace vb::tool {
+
+nlohmann::ordered_json RectToJson(const TRect& R) { return nlohmann::ordered_json::array({R.Left, R.Top, R.Right, R.Bottom}); }
+
+nlohmann::ordered_json CountsToJson(const GdiCounts& Counts) {
+    return {{"dc", Counts.dc},         {"font", Counts.font},     {"brush", Counts.brush},
+            {"pen", Counts.pen},       {"region", Counts.region}, {"bitmap", Counts.bitmap}};
+}
+
+std::optional<std::vector<TRect>> WindowRegionRects(HWND Window) {
+    OwnedGdiObject<HRGN> copy(CreateRectRgn(0, 0, 0, 0));
+    if (!copy) return std::nullopt;
+    const HRGN region = copy.Get();
+    if (GetWindowRgn(Window, region) == ERROR) return std::nullopt;
+
+    // The region API gives no list of rectangles, so the region is read back row by row: each
+    // row's runs of pixels inside it, and rows with the same runs joined into one band.
+    std::vector<TRect> rects;
+    TRect box{};
+    if (GetRgnBox(region, &box) == NULLREGION || box.Right <= box.Left || box.Bottom <= box.Top) return rects;
+    std::vector<std::pair<int, int>> band;
+    std::vector<std::pair<int, int>> row;
+    int bandTop = box.Top;
+    auto flush = [&](int bottom) {
+        for (auto [left, right] : band) rects.push_back({left, bandTop, right, bottom});
+    };
+    for (int y = box.Top; y < box.Bottom; ++y) {
+        row.clear();
+        for (int x = box.Left; x < box.Right;) {
+            if (!PtInRegion(region, x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < box.Right && PtInRegion(region, x, y)) ++x;
+            row.emplace_back(start, x);
+        }
+        if (row != band) {
+            flush(y);
+            band = row;
+            bandTop = y;
+        }
+    }
+    flush(box.Bottom);
+    return rects;
+}
+
+nlohmann::ordered_json DescribeWindow(HWND Window, std::string_view Kind) {
+    TRect window{};
+    GetWindowRect(Window, &window);
+    TRect client{};
+    GetClientRect(Window, &client);
+    TPoint origin{0, 0};
+    ClientToScreen(Window, &origin);
+    client = OffsetRect(client, origin.X, origin.Y);
+    const auto exStyle = static_cast<DWORD>(GetWindowLongA(Window, GWL_EXSTYLE));
+
+    nlohmann::ordered_json alpha = nullptr;
+    if (exStyle & WS_EX_LAYERED) {
+        COLORREF key = 0;
+        BYTE value = 0;
+        DWORD flags = 0;
+        if (GetLayeredWindowAttributes(Window, &key, &value, &flags) && (flags & LWA_ALPHA)) alpha = value;
+    }
+    nlohmann::ordered_json region = nullptr;
+    if (auto rects = WindowRegionRects(Window)) {
+        region = nlohmann::ordered_json::array();
+        for (const TRect& r : *rects) region.push_back(RectToJson(r));
+    }
+    return {{"handle", Window},
+            {"kind", Kind},
+            {"window_rect", RectToJson(window)},
+            {"client_rect", RectToJson(client)},
+            {"ex_style", exStyle},
+            {"alpha", alpha},
+            {"user_data", static_cast<std::uint32_t>(GetWindowLongA(Window, GWL_USERDATA))},
+            {"region", region}};
+}
+
+} // namespace vb::tool

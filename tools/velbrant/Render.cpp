@@ -1,0 +1,492 @@
+#include "tools/velbrant/Render.h"
+
+#include "tools/velbrant/FormFile.h"
+#include "tools/velbrant/Inspect.h"
+#include "tools/velbrant/ToolError.h"
+
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/menus/MenuLayout.h"
+#include "platform/menus/MenuSystem.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Windows.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
+
+namespace vb::tool {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The unit's MenuEffects as they were before the render, put back when it ends.
+class MenuEffectsGuard {
+public:
+    MenuEffectsGuard() = default;
+    ~MenuEffectsGuard() { MenuEffects = saved_; }
+    MenuEffectsGuard(const MenuEffectsGuard&) = delete;
+    MenuEffectsGuard& operator=(const MenuEffectsGuard&) = delete;
+
+private:
+    TMenuEffects saved_ = MenuEffects;
+};
+
+// Counts the three bar events of a component. Handlers that were bound already run first, so
+// the bar is painted exactly as it would be without the count; the counters change nothing.
+class BarEventCounter {
+public:
+    explicit BarEventCounter(IVelbrantIntf* Intf)
+        : intf_(Intf), before_(Intf->GetOnBeforeDrawBar()), advanced_(Intf->GetOnAdvancedBeforeDrawBar()),
+          after_(Intf->GetOnAfterDrawBar()) {
+        Intf->SetOnBeforeDrawBar(TOnBeforeDrawBarEvent::FromCallable(
+            [this](TObject* Sender, TCanvas* ACanvas, TRect ARect, bool& DefaultDraw) {
+                if (before_) before_(Sender, ACanvas, ARect, DefaultDraw);
+                ++beforeCount_;
+            }));
+        Intf->SetOnAdvancedBeforeDrawBar(TOnAdvancedBeforeDrawBarEvent::FromCallable(
+            [this](TObject* Sender, TCanvas* ACanvas, TRect ARect, TBarParts& DrawParts) {
+                if (advanced_) advanced_(Sender, ACanvas, ARect, DrawParts);
+                ++advancedCount_;
+            }));
+        Intf->SetOnAfterDrawBar(
+            TOnAfterDrawBarEvent::FromCallable([this](TObject* Sender, TCanvas* ACanvas, TRect ARect) {
+                if (after_) after_(Sender, ACanvas, ARect);
+                ++afterCount_;
+            }));
+    }
+    ~BarEventCounter() {
+        intf_->SetOnBeforeDrawBar(before_);
+        intf_->SetOnAdvancedBeforeDrawBar(advanced_);
+        intf_->SetOnAfterDrawBar(after_);
+    }
+    BarEventCounter(const BarEventCounter&) = delete;
+    BarEventCounter& operator=(const BarEventCounter&) = delete;
+
+    json Counts() const {
+        return {{"OnBeforeDrawBar", beforeCount_},
+                {"OnAdvancedBeforeDrawBar", advancedCount_},
+                {"OnAfterDrawBar", afterCount_}};
+    }
+
+private:
+    IVelbrantIntf* intf_;
+    TOnBeforeDrawBarEvent before_;
+    TOnAdvancedBeforeDrawBarEvent advanced_;
+    TOnAfterDrawBarEvent after_;
+    int beforeCount_ = 0;
+    int advancedCount_ = 0;
+    int afterCount_ = 0;
+};
+
+// Keeps the size each item was last measured at. Every item's measure handler is wrapped by one
+// that calls it and notes the result. A popup component gives its items its own measure handler
+// only when it opens, so the wrapper calls that handler where the component would install it.
+class MeasureRecorder {
+public:
+    explicit MeasureRecorder(TMenu* Menu) : sizes_(std::make_shared<std::map<const TObject*, TSize>>()) {
+        if (auto* popup = dynamic_cast<TKvCustomBarPopupMenu*>(Menu)) {
+            componentMeasure_ = popup->MeasureItemHandler();
+            componentDraw_ = popup->AdvancedDrawItemHandler();
+        }
+        wrap(Menu->Items());
+    }
+    ~MeasureRecorder() {
+        for (auto& [item, inner] : wrapped_) item->SetOnMeasureItem(inner);
+    }
+    MeasureRecorder(const MeasureRecorder&) = delete;
+    MeasureRecorder& operator=(const MeasureRecorder&) = delete;
+
+    const TSize* Find(const TMenuItem* Item) const {
+        auto it = sizes_->find(Item);
+        return it == sizes_->end() ? nullptr : &it->second;
+    }
+
+private:
+    void wrap(TMenuItem* Parent) {
+        for (int i = 0; i < Parent->Count(); ++i) {
+            TMenuItem* item = Parent->Items(i);
+            TMenuMeasureItemEvent inner = item->OnMeasureItem();
+            if (!inner && componentMeasure_ && !item->OnAdvancedDrawItem().SameCode(componentDraw_))
+                inner = componentMeasure_;
+            wrapped_.emplace_back(item, inner);
+            item->SetOnMeasureItem(TMenuMeasureItemEvent::FromCallable(
+                [inner, sizes = sizes_](TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
+                    if (inner) inner(Sender, ACanvas, Width, Height);
+                    (*sizes)[Sender] = TSize{std::max(Width, 0), std::max(Height, 0)};
+                }));
+            wrap(item);
+        }
+    }
+
+    std::shared_ptr<std::map<const TObject*, TSize>> sizes_;
+    TMenuMeasureItemEvent componentMeasure_;
+    TAdvancedMenuDrawItemEvent componentDraw_;
+    std::vector<std::pair<TMenuItem*, TMenuMeasureItemEvent>> wrapped_;
+};
+
+bool CarriesBar(TMenu* Menu, const TMenuItem* Item) {
+    if (auto* popup = dynamic_cast<TKvCustomBarPopupMenu*>(Menu)) return popup->ItemHasBar(Item) && !IsAfterColumnBreak(Item);
+    if (auto* main = dynamic_cast<TKvCustomBarMainMenu*>(Menu)) return main->ItemHasBar(Item) && !IsAfterColumnBreak(Item);
+    return false;
+}
+
+const char* SideName(TSide Side) { return Side == sRight ? "sRight" : "sLeft"; }
+
+TPoint Centre(const TRect& R) { return {R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2}; }
+
+// One render, from reading the form to the report.
+class Renderer {
+public:
+    Renderer(const RenderOptions& Options, std::ostream& Out, std::ostream& Err)
+        : options_(Options), out_(Out), err_(Err) {}
+
+    json Run() {
+        checkOptions();
+        desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy});
+        app_ = std::make_unique<TApplication>();
+        json report = runWithDesktop();
+        return report;
+    }
+
+    ~Renderer() {
+        // Components go before the application object, and both before the desktop.
+        file_.reset();
+        app_.reset();
+        desktop_.reset();
+    }
+
+private:
+    void checkOptions() const {
+        const bool opens = !options_.MenuName.empty() || options_.Drop;
+        if (!options_.MenuName.empty() && options_.Drop)
+            throw EToolError("--menu and --drop exclude each other: open either a popup menu or a drop-down");
+        if (options_.PopupAt && options_.MenuName.empty()) throw EToolError("--popup needs --menu NAME");
+        if (options_.Drop && *options_.Drop < 0)
+            throw EToolError("--drop " + std::to_string(*options_.Drop) + ": the index counts from 0");
+        if (!opens) {
+            if (!options_.Hover.empty()) throw EToolError("--hover needs a menu to open (--menu or --drop)");
+            if (options_.Flat || options_.Alpha) throw EToolError("--flat and --alpha need a menu to open (--menu or --drop)");
+            if (!options_.BarPngPath.empty()) throw EToolError("--bar-png needs a menu to open (--menu or --drop)");
+        }
+        if (options_.Alpha && (*options_.Alpha < 0 || *options_.Alpha > 255))
+            throw EToolError("--alpha " + std::to_string(*options_.Alpha) + ": the opacity lies between 0 and 255");
+        if (options_.Screen.cx < 1 || options_.Screen.cy < 1 || options_.Screen.cx > kMaxWindowSide ||
+            options_.Screen.cy > kMaxWindowSide)
+            throw EToolError("--screen " + std::to_string(options_.Screen.cx) + "x" + std::to_string(options_.Screen.cy) +
+                             ": each side lies between 1 and " + std::to_string(kMaxWindowSide));
+    }
+
+    json runWithDesktop() {
+        file_ = std::make_unique<TFormFile>(options_.FormPath);
+        const GdiCounts before = GdiObjectCounts();
+        form_ = As<TForm>(file_->Root());
+        if (!form_)
+            throw EToolError(file_->Where(file_->Root()->Name()) + "the root object is a " + file_->Root()->ClassName() +
+                             ", not a form");
+        app_->InitializeForm(form_);
+        form_->Show();
+        pump();
+
+        TMenu* menu = findMenu();
+        IVelbrantIntf* intf = menu ? GetMenuIntf(menu) : nullptr;
+        if ((options_.Flat || options_.Alpha) && !intf)
+            throw EToolError(file_->Where(menu->Name()) + menu->Name() + " is a " + menu->ClassName() +
+                             ", not a bar menu component: --flat and --alpha need one");
+        if (!options_.BarPngPath.empty() && !intf)
+            throw EToolError(file_->Where(menu->Name()) + menu->Name() + " is a " + menu->ClassName() +
+                             ", not a bar menu component: it has no bar buffer for --bar-png");
+
+        MenuEffectsGuard effectsGuard;
+        if (options_.Effects) MenuEffects = *options_.Effects;
+        if (intf) {
+            if (options_.Flat) intf->SetFlatMenu(true);
+            if (options_.Alpha) intf->SetMenuAlpha(static_cast<std::uint8_t>(*options_.Alpha));
+        }
+        std::unique_ptr<BarEventCounter> counter;
+        if (intf) counter = std::make_unique<BarEventCounter>(intf);
+        std::unique_ptr<MeasureRecorder> recorder;
+        if (menu) recorder = std::make_unique<MeasureRecorder>(menu);
+
+        if (menu) open(menu);
+        for (const std::string& name : options_.Hover) hover(menu, name);
+
+        json report;
+        report["form"] = {{"name", form_->Name()}, {"class", form_->ClassName()}, {"handle", form_->Handle()}};
+        report["opened"] = menu ? json{{"menu", menu->Name()},
+                                        {"class", menu->ClassName()},
+                                        {"kind", options_.Drop ? "dropdown" : "popup"}}
+                                : json(nullptr);
+        report["windows"] = describeWindows(menu);
+        report["items"] = describeItems(menu, recorder.get());
+        report["menu_bar"] = describeMenuBar();
+        report["bar"] = intf ? describeBar(intf, *counter) : json(nullptr);
+
+        std::vector<std::string> written;
+        if (!options_.PngPath.empty()) {
+            desktop_->SaveScreenshot(options_.PngPath);
+            written.push_back(options_.PngPath);
+        }
+        if (!options_.BarPngPath.empty() && writeBarPicture(intf)) written.push_back(options_.BarPngPath);
+
+        // Close everything again and drop the kept bar buffer, so that the counts show whether
+        // anything was left behind.
+        MenuSystem::Get().CloseAll();
+        pump();
+        if (intf) intf->FreeDoubleBuffer();
+        pump();
+        recorder.reset();
+        counter.reset();
+        report["handles_before"] = CountsToJson(before);
+        report["handles"] = CountsToJson(GdiObjectCounts());
+
+        if (!options_.JsonPath.empty()) {
+            if (options_.JsonPath == "-") {
+                out_ << report.dump(2) << "\n";
+            } else {
+                std::ofstream json(options_.JsonPath, std::ios::binary | std::ios::trunc);
+                if (!json) throw EToolError("Cannot create file \"" + options_.JsonPath + "\"");
+                json << report.dump(2) << "\n";
+                if (!json) throw EToolError("Cannot write file \"" + options_.JsonPath + "\"");
+                written.push_back(options_.JsonPath);
+            }
+        }
+        if (options_.JsonPath != "-")
+            for (const std::string& path : written) out_ << path << "\n";
+        return report;
+    }
+
+    void pump() { desktop_->ProcessMessages(); }
+
+    // The menu to open: the popup named by --menu, or the form's main menu for --drop.
+    TMenu* findMenu() {
+        if (!options_.MenuName.empty()) {
+            TComponent* c = file_->Root()->FindComponent(options_.MenuName);
+            if (!c) throw EToolError(file_->Where("") + "no component named " + options_.MenuName + " in " + form_->Name());
+            if (Is<TMainMenu>(c))
+                throw EToolError(file_->Where(options_.MenuName) + c->Name() + " is a main menu (" + c->ClassName() +
+                                 "): open its drop-downs with --drop N");
+            auto* popup = As<TPopupMenu>(c);
+            if (!popup)
+                throw EToolError(file_->Where(options_.MenuName) + c->Name() + " is a " + c->ClassName() +
+                                 ", not a popup menu");
+            return popup;
+        }
+        if (options_.Drop) {
+            if (!form_->Menu()) throw EToolError(file_->Where(form_->Name()) + form_->Name() + " has no main menu (Menu) for --drop");
+            return form_->Menu();
+        }
+        return nullptr;
+    }
+
+    void open(TMenu* Menu) {
+        MenuSystem& menus = MenuSystem::Get();
+        if (auto* popup = As<TPopupMenu>(Menu)) {
+            const TPoint at = options_.PopupAt.value_or(kDefaultPopupPoint);
+            popup->Popup(at.X, at.Y);
+            pump();
+            if (!popup->IsOpen() || menus.LevelCount() == 0)
+                throw EToolError(file_->Where(Menu->Name()) + Menu->Name() + " did not open: it shows no items");
+            return;
+        }
+        const HWND formWindow = form_->Handle();
+        const MenuLayout* bar = menus.BarLayout(formWindow);
+        const int shown = bar ? static_cast<int>(bar->slots.size()) : 0;
+        const int n = *options_.Drop;
+        if (n >= shown)
+            throw EToolError(file_->Where(Menu->Name()) + "--drop " + std::to_string(n) + ": the menu bar of " +
+                             form_->Name() + " shows " + std::to_string(shown) + " item" + (shown == 1 ? "" : "s"));
+        TMenuItem* top = bar->slots[static_cast<std::size_t>(n)].item;
+        if (top->Count() == 0)
+            throw EToolError(file_->Where(top->Name()) + "--drop " + std::to_string(n) + ": " + describe(top) +
+                             " has no drop-down");
+        TRect window{};
+        GetWindowRect(formWindow, &window);
+        const TPoint p = Centre(OffsetRect(bar->slots[static_cast<std::size_t>(n)].rect, window.Left, window.Top));
+        desktop_->Click(p.X, p.Y);
+        pump();
+        if (menus.LevelCount() == 0 || menus.Level(0).parent != top)
+            throw EToolError(file_->Where(top->Name()) + "the drop-down of " + describe(top) + " did not open" +
+                             (top->Enabled() ? "" : ": the item is disabled"));
+    }
+
+    static std::string describe(const TMenuItem* Item) {
+        return Item->Name().empty() ? "'" + Item->Caption() + "'" : Item->Name();
+    }
+
+    // Moves the pointer over an item, through the items whose submenus lead to it, and rests
+    // there as long as a submenu takes to open.
+    void hover(TMenu* Menu, const std::string& Name) {
+        TComponent* c = file_->Root()->FindComponent(Name);
+        if (!c) throw EToolError(file_->Where("") + "no component named " + Name + " in " + form_->Name());
+        auto* target = As<TMenuItem>(c);
+        if (!target) throw EToolError(file_->Where(Name) + Name + " is a " + c->ClassName() + ", not a menu item");
+
+        MenuSystem& menus = MenuSystem::Get();
+        TMenuItem* first = menus.LevelCount() > 0 ? menus.Level(0).parent : Menu->Items();
+        // The path from the first open level down to the target.
+        std::vector<TMenuItem*> path;
+        TMenuItem* at = target;
+        while (at && at != first && at->Parent()) {
+            path.push_back(at);
+            at = at->Parent();
+        }
+        if (at != first) {
+            // A top-level item of the open main menu: the pointer goes onto the menu bar.
+            if (Is<TMainMenu>(Menu) && target->Parent() == Menu->Items()) {
+                hoverBarItem(target);
+                return;
+            }
+            throw EToolError(file_->Where(Name) + Name + " is not an item of the menu that is open (" +
+                             (Menu ? Menu->Name() : std::string("none")) + ")");
+        }
+        std::reverse(path.begin(), path.end());
+        for (TMenuItem* item : path) {
+            const MenuLevelInfo level = findLevel(item->Parent());
+            if (!level.window)
+                throw EToolError(file_->Where(Name) + Name + " is not shown: the submenu of " + describe(item->Parent()) +
+                                 " did not open" + (item->Parent()->Enabled() ? "" : " (the item is disabled)"));
+            const int slot = level.layout->IndexOf(item);
+            if (slot < 0)
+                throw EToolError(file_->Where(item->Name()) + describe(item) +
+                                 " is not shown (it is invisible, or a separator that the menu leaves out)");
+            TPoint p = Centre(level.layout->slots[static_cast<std::size_t>(slot)].rect);
+            ClientToScreen(level.window, &p);
+            desktop_->MoveMouse(p.X, p.Y);
+            pump();
+            desktop_->AdvanceTime(MenuSystem::kSubmenuDelay);
+            pump();
+        }
+    }
+
+    void hoverBarItem(TMenuItem* Item) {
+        const HWND formWindow = form_->Handle();
+        const MenuLayout* bar = MenuSystem::Get().BarLayout(formWindow);
+        const int slot = bar ? bar->IndexOf(Item) : -1;
+        if (slot < 0) throw EToolError(file_->Where(Item->Name()) + describe(Item) + " is not shown on the menu bar");
+        TRect window{};
+        GetWindowRect(formWindow, &window);
+        const TPoint p = Centre(OffsetRect(bar->slots[static_cast<std::size_t>(slot)].rect, window.Left, window.Top));
+        desktop_->MoveMouse(p.X, p.Y);
+        pump();
+        desktop_->AdvanceTime(MenuSystem::kSubmenuDelay);
+        pump();
+    }
+
+    static MenuLevelInfo findLevel(const TMenuItem* Parent) {
+        MenuSystem& menus = MenuSystem::Get();
+        for (int i = 0; i < menus.LevelCount(); ++i)
+            if (menus.Level(i).parent == Parent) return menus.Level(i);
+        return {};
+    }
+
+    json describeWindows(TMenu* Menu) {
+        json windows = json::array();
+        windows.push_back(DescribeWindow(form_->Handle(), "form"));
+        MenuSystem& menus = MenuSystem::Get();
+        const char* kind = Menu && Is<TMainMenu>(menus.TrackingMenu()) ? "dropdown" : "popup";
+        for (int i = 0; i < menus.LevelCount(); ++i) {
+            json w = DescribeWindow(menus.Level(i).window, kind);
+            w["level"] = i;
+            w["parent"] = menus.Level(i).parent ? json(menus.Level(i).parent->Name()) : json(nullptr);
+            windows.push_back(std::move(w));
+        }
+        return windows;
+    }
+
+    static json describeItems(TMenu* Menu, const MeasureRecorder* Recorder) {
+        json items = json::array();
+        MenuSystem& menus = MenuSystem::Get();
+        for (int i = 0; i < menus.LevelCount(); ++i) {
+            const MenuLevelInfo level = menus.Level(i);
+            for (std::size_t s = 0; s < level.layout->slots.size(); ++s) {
+                const MenuSlot& slot = level.layout->slots[s];
+                TMenuItem* item = slot.item;
+                const TSize* measured = Recorder ? Recorder->Find(item) : nullptr;
+                const TSize size = measured ? *measured : TSize{slot.rect.Width(), slot.rect.Height()};
+                items.push_back({{"name", item->Name()},
+                                 {"caption", item->Caption()},
+                                 {"window", level.window},
+                                 {"rect", RectToJson(slot.rect)},
+                                 {"width", size.cx},
+                                 {"height", size.cy},
+                                 {"has_bar", CarriesBar(Menu, item)},
+                                 {"level", i},
+                                 {"separator", item->IsLine()},
+                                 {"hint", item->Hint()},
+                                 {"enabled", item->Enabled()},
+                                 {"checked", item->Checked()},
+                                 {"shortcut", ShortCutToText(item->ShortCut())},
+                                 {"submenu", item->Count() > 0},
+                                 {"selected", level.selected == static_cast<int>(s)}});
+            }
+        }
+        return items;
+    }
+
+    json describeMenuBar() {
+        const MenuLayout* bar = MenuSystem::Get().BarLayout(form_->Handle());
+        if (!bar) return nullptr;
+        json items = json::array();
+        for (const MenuSlot& slot : bar->slots)
+            items.push_back({{"name", slot.item->Name()}, {"caption", slot.item->Caption()}, {"rect", RectToJson(slot.rect)}});
+        TRect rect{};
+        GetMenuBarRect(form_->Handle(), &rect);
+        return {{"menu", form_->Menu() ? json(form_->Menu()->Name()) : json(nullptr)},
+                {"rect", RectToJson(rect)},
+                {"items", items}};
+    }
+
+    static json describeBar(IVelbrantIntf* Intf, const BarEventCounter& Counter) {
+        TKvBarProtected* state = Intf->GetBarProtected();
+        TBitmap* buffer = state->Buffer();
+        TKvBar* bar = Intf->GetBar();
+        return {{"menu", Intf->GetMenu()->Name()},
+                {"BarHeight", state->BarHeight()},
+                {"BufferValid", state->BufferValid()},
+                {"Measuring", state->Measuring()},
+                {"buffer", buffer ? json::array({buffer->Width(), buffer->Height()}) : json(nullptr)},
+                {"events", Counter.Counts()},
+                {"width", bar->Width()},
+                {"side", SideName(bar->Side())},
+                {"visible", bar->Visible()},
+                {"flat", Intf->GetFlatMenu()},
+                {"alpha", Intf->GetMenuAlpha()},
+                {"effects", {{"meDropShadow", MenuEffects.Contains(meDropShadow)},
+                             {"meCutCorners", MenuEffects.Contains(meCutCorners)}}}};
+    }
+
+    bool writeBarPicture(IVelbrantIntf* Intf) {
+        TBitmap* buffer = Intf->GetBarProtected()->Buffer();
+        if (!buffer || buffer->Empty()) {
+            err_ << "velbrant: warning: " << Intf->GetMenu()->Name()
+                 << " has no bar buffer (no item with the bar was painted); " << options_.BarPngPath
+                 << " is not written\n";
+            return false;
+        }
+        SavePng(buffer->Pixels(), options_.BarPngPath);
+        return true;
+    }
+
+    const RenderOptions& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<TApplication> app_;
+    std::unique_ptr<TFormFile> file_;
+    TForm* form_ = nullptr;
+};
+
+} // namespace
+
+json Render(const RenderOptions& Options, std::ostream& Out, std::ostream& Err) {
+    Renderer renderer(Options, Out, Err);
+    return renderer.Run();
+}
+
+} // namespace vb::tool

@@ -1,0 +1,45 @@
+#pragma once
+// velbrant render: reads a form file, shows the form on a headless desktop, opens one of its
+// menus, moves the pointer over items, and reports what opened (screenshot, bar buffer, JSON).
+#include "components/Velbrant.h"
+#include "platform/graphics/Geometry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vb::tool {
+
+struct RenderOptions {
+    std::string FormPath;
+    // A popup menu to open at PopupAt (default 100, 100); excludes Drop.
+    std::string MenuName;
+    std::optional<TPoint> PopupAt;
+    // Opens the drop-down of the form's main menu under its N-th visible top-level item.
+    std::optional<int> Drop;
+    // Items (by component name) to move the pointer over, in turn; submenus open on the way.
+    std::vector<std::string> Hover;
+    // Settings that form files do not store: the component's FlatMenu and MenuAlpha, the unit's
+    // MenuEffects (left as they are when not given).
+    bool Flat = false;
+    std::optional<int> Alpha;
+    std::optional<TMenuEffects> Effects;
+    // Files to write; empty for none. "-" writes the JSON to Out.
+    std::string PngPath;
+    std::string BarPngPath;
+    std::string JsonPath;
+    TSize Screen{1024, 768};
+};
+
+inline constexpr TPoint kDefaultPopupPoint{100, 100};
+
+// Runs one render. Needs a process without a desktop or application object (it makes its own
+// and removes them again), and restores MenuEffects afterwards. Prints every file it wrote on
+// Out (a line each) and warnings on Err. Returns the JSON report, also when no file is asked for.
+// Raises EToolError for what it cannot do, and the reader's errors for a bad form file.
+nlohmann::ordered_json Render(const RenderOptions& Options, std::ostream& Out, std::ostream& Err);
+
+} // namespace vb::tool
