@@ -416,6 +416,30 @@ TEST_F(ItemTest, AThrowingDrawHandlerStillGetsTheSavedHandlerBack) {
     cut->SetOnDrawItem({});
 }
 
+TEST_F(ItemTest, AThrowingBarEventLeavesTheItemAndHandlesAsTheyWere) {
+    popup.Bar()->BarCaption()->SetCaption("Toolmenu");
+    const HWND window = Open(popup);
+    const TAdvancedMenuDrawItemEvent installed = cut->OnAdvancedDrawItem();
+    TKvBarProtected* state = popup.BarProtected();
+    popup.SetOnAfterDrawBar(TOnAfterDrawBarEvent::FromCallable(
+        [](TObject*, TCanvas*, TRect) { throw EInvalidOperation("after draw bar failed"); }));
+    state->SetBufferValid(false);
+    const GdiCounts before = GdiObjectCounts();
+    const HDC dc = GetDC(window);
+    {
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        EXPECT_THROW(DrawItemWithBar(cut, &canvas, SlotRect(0), {}, true), EInvalidOperation);
+        canvas.SetHandle(0);
+    }
+    ReleaseDC(window, dc);
+    EXPECT_TRUE(cut->OnAdvancedDrawItem() == installed);
+    EXPECT_EQ(GdiObjectCounts(), before);
+    // The repaint did not finish, so the next paint repaints again.
+    EXPECT_FALSE(state->BufferValid());
+    popup.SetOnAfterDrawBar({});
+}
+
 TEST_F(ItemTest, NoDrawingHandleOutlivesAMenu) {
     popup.Separators()->SetSeparatorStyle(ssCaption);
     popup.Separators()->SetUseSystemFont(false);
