@@ -121,7 +121,8 @@ public:
     void BeginLoading();
     // Called once reading is over; the default removes csLoading.
     virtual void Loaded();
-    // Marks this component as being destroyed. Derived destructors call it before they tear down.
+    // Marks this component and everything it owns as being destroyed. Derived destructors call it
+    // before they tear down.
     void Destroying();
 
     // Asks AComponent to tell this one (through Notification) when it goes away.

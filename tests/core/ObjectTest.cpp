@@ -209,3 +209,13 @@ TEST(FormatText, IntegerParsing) {
     EXPECT_THROW(StrToInt("99999999999"), EConvertError);
     EXPECT_THROW(StrToInt(""), EConvertError);
 }
+
+TEST(Component, DestroyingMarksOwnedComponents) {
+    Log log;
+    TTracked root(nullptr, &log, "root");
+    auto* child = new TTracked(&root, &log, "child");
+    auto* grandchild = new TTracked(child, &log, "grandchild");
+    root.Destroying();
+    EXPECT_TRUE(child->ComponentState().Contains(csDestroying));
+    EXPECT_TRUE(grandchild->ComponentState().Contains(csDestroying));
+}
