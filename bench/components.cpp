@@ -167,12 +167,19 @@ void BM_ToolmenuSlicesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ToolmenuSlicesOnly);
 
-// The bar alone: the buffer repainted (parts and events) and copied whole, at two sizes.
+// The bar alone, at two sizes: the buffer repainted (parts and events) and copied whole. Range 2
+// chooses the toolmenu's stretched background picture (1) or a gradient in its place (0).
 void BM_BarRepaint(benchmark::State& state) {
     Toolmenu menu;
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
+    const bool stretched = state.range(2) != 0;
     menu.popup->Bar()->SetWidth(width);
+    if (!stretched) {
+        menu.popup->Bar()->SetGradientStart(RGB(255, 209, 87));
+        menu.popup->Bar()->SetGradientEnd(RGB(148, 39, 48));
+        menu.popup->Bar()->BarBackPicture()->SetPicture(nullptr);
+    }
     TBitmap target(width + 120, height);
     TKvBarProtected* bar = menu.popup->BarProtected();
     for (auto _ : state) {
@@ -181,30 +188,9 @@ void BM_BarRepaint(benchmark::State& state) {
         bar->SetBufferValid(false);
         DrawBarSlice(menu.popup, nullptr, target.Canvas(), Rect(0, 0, width + 120, 20), 0);
     }
-    state.SetLabel("stretched background, picture, caption, border");
+    state.SetLabel(stretched ? "stretched background, picture, caption, border" : "gradient, picture, caption, border");
 }
-BENCHMARK(BM_BarRepaint)->Args({32, 300})->Args({48, 600});
-
-// The same bar with a gradient instead of the covering background picture.
-void BM_BarRepaintGradient(benchmark::State& state) {
-    Toolmenu menu;
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    menu.popup->Bar()->SetWidth(width);
-    menu.popup->Bar()->SetGradientStart(RGB(255, 209, 87));
-    menu.popup->Bar()->SetGradientEnd(RGB(148, 39, 48));
-    menu.popup->Bar()->BarBackPicture()->SetPicture(nullptr);
-    TBitmap target(width + 120, height);
-    TKvBarProtected* bar = menu.popup->BarProtected();
-    for (auto _ : state) {
-        bar->SetMeasuring(true);
-        bar->SetBarHeight(height);
-        bar->SetBufferValid(false);
-        DrawBarSlice(menu.popup, nullptr, target.Canvas(), Rect(0, 0, width + 120, 20), 0);
-    }
-    state.SetLabel("gradient, picture, caption, border");
-}
-BENCHMARK(BM_BarRepaintGradient)->Args({32, 300})->Args({48, 600});
+BENCHMARK(BM_BarRepaint)->Args({32, 300, 1})->Args({48, 600, 1})->Args({32, 300, 0})->Args({48, 600, 0});
 
 // For scale: the whole popup through the menu system, window and compositing included.
 void BM_ToolmenuPopupThroughMenuSystem(benchmark::State& state) {

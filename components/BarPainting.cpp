@@ -7,6 +7,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/windows/Windows.h"
 #include "support/KvFontUtilities.h"
 #include "support/KvRectUtilities.h"
@@ -31,7 +32,7 @@ bool StraightWritesMatchDC(TBitmap* Buffer) {
     TPoint windowOrg, viewportOrg;
     if (!GetWindowOrgEx(dc, &windowOrg) || !GetViewportOrgEx(dc, &viewportOrg)) return false;
     if (windowOrg != TPoint{} || viewportOrg != TPoint{}) return false;
-    painting::ScopedObject probe(CreateRectRgn(0, 0, 0, 0));
+    OwnedGdiObject<HRGN> probe(CreateRectRgn(0, 0, 0, 0));
     return GetClipRgn(dc, probe.Get()) == 0;
 }
 
@@ -54,13 +55,10 @@ void FillBarRows(TBitmap* Buffer, std::int64_t Width, std::int64_t Top, std::int
     }
     // The DC is clipped or moved: fill through it, one solid row at a time.
     const HDC dc = Buffer->Canvas()->Handle();
-    const HGDIOBJ previous = GetCurrentObject(dc, OBJ_BRUSH);
-    OnExit restore([&] { SelectObject(dc, previous); });
     for (std::int64_t y = first; y < last; ++y) {
-        painting::ScopedObject brush(CreateSolidBrush(RowColor(y)));
-        SelectObject(dc, brush.Get());
+        OwnedGdiObject<HBRUSH> brush(CreateSolidBrush(RowColor(y)));
+        SelectionGuard selected(dc, brush.Get());
         PatBlt(dc, 0, static_cast<int>(y), static_cast<int>(columns), 1, PATCOPY);
-        SelectObject(dc, previous);
     }
 }
 
@@ -183,18 +181,12 @@ void DrawBarCaption(IVelbrantIntf* Intf, TRect R) {
     }
 
     const std::int32_t angle = caption->Direction() == dUpToDown ? -90 : 90;
-    painting::ScopedObject rotated(CreateRotatedFont(*canvas->Font(), angle));
-    if (rotated.Get() == 0) {
-        // Without a rotated font the caption cannot be written along the bar.
-        SetBkMode(dc, OPAQUE);
-        return;
-    }
-    const HGDIOBJ previous = SelectObject(dc, rotated.Get());
-    // Runs before the font is deleted: the canvas's own font goes back in, the mode back to opaque.
-    OnExit restore([&] {
-        SelectObject(dc, previous);
-        SetBkMode(dc, OPAQUE);
-    });
+    OwnedGdiObject<HFONT> rotated(CreateRotatedFont(*canvas->Font(), angle));
+    // The mode goes back to opaque on every exit; before that the canvas's own font goes back in,
+    // and only then is the rotated font deleted.
+    OnExit opaque([dc] { SetBkMode(dc, OPAQUE); });
+    if (!rotated) return; // without a rotated font the caption cannot be written along the bar
+    SelectionGuard selected(dc, rotated.Get());
 
     TSize extent{};
     GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &extent);

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/windows/Windows.h"
 #include "support/KvLayeredWindows.h"
 #include "support/KvRectUtilities.h"
@@ -42,12 +43,12 @@ HRGN MakePopupRegion(int W, int H, TMenuEffects effects) {
     } else {
         shape = CreateRectRgn(0, 0, W, H);
     }
-    painting::ScopedObject region(shape);
+    OwnedGdiObject<HRGN> region(shape);
     if (region.Get() == 0) return 0;
 
     if (effects.Contains(meDropShadow)) {
         // The moved copy is deleted on every exit.
-        painting::ScopedObject shadow(CreateRectRgn(0, 0, 0, 0));
+        OwnedGdiObject<HRGN> shadow(CreateRectRgn(0, 0, 0, 0));
         if (shadow.Get() != 0 && CombineRgn(shadow.Get(), region.Get(), 0, RGN_COPY) != ERROR) {
             OffsetRgn(shadow.Get(), kShadowOffset, kShadowOffset);
             CombineRgn(region.Get(), region.Get(), shadow.Get(), RGN_OR);
@@ -64,7 +65,7 @@ void ApplyRegionOnce(TMenu* Menu, HWND Window, int W, int H) {
     painting::OnExit mark([&] { SetWindowLongA(Window, GWL_USERDATA, userData | kRegionDoneMarker); });
 
     if (Is<TPopupMenu>(Menu)) {
-        painting::ScopedObject region(MakePopupRegion(W, H, MenuEffects));
+        OwnedGdiObject<HRGN> region(MakePopupRegion(W, H, MenuEffects));
         if (region.Get() == 0) return;
         // The window owns the region from here on; when it refuses it, ours is deleted.
         if (SetWindowRgn(Window, region.Get(), TRUE) != 0) region.Release();

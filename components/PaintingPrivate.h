@@ -1,7 +1,6 @@
 #pragma once
 // Internals shared by the bar pipeline, the window decoration and the item painters. Not part of
 // the unit's public surface.
-#include "platform/gdi/Gdi.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
@@ -32,22 +31,6 @@ constexpr std::int64_t FirstVisibleTile(std::int64_t Step, std::int64_t Start) {
     if (Step <= 0 || Start + Step > 0) return Start;
     return Start + ((-Start) / Step) * Step;
 }
-
-// A drawing object that is deleted on every exit unless it was handed on with Release().
-class ScopedObject {
-public:
-    explicit ScopedObject(HGDIOBJ object = 0) : object_(object) {}
-    ScopedObject(const ScopedObject&) = delete;
-    ScopedObject& operator=(const ScopedObject&) = delete;
-    ~ScopedObject() {
-        if (object_ != 0) DeleteObject(object_);
-    }
-    HGDIOBJ Get() const { return object_; }
-    HGDIOBJ Release() { return std::exchange(object_, 0); }
-
-private:
-    HGDIOBJ object_;
-};
 
 // Runs a clean-up step on every exit of a scope.
 template <class F>

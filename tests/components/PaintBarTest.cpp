@@ -91,14 +91,7 @@ TEST_F(BarTest, FirstItemCopiesTheWholeBarAndLaterItemsOnlyTheirRows) {
 
     // With a valid buffer an item copies exactly its own rows.
     state->Buffer()->Pixels().Fill(ColorToPixel(kCyan));
-    const HDC dc = GetDC(window);
-    {
-        TCanvas canvas;
-        canvas.SetHandle(dc);
-        DrawBarSlice(intf, popup.Items()->Items(1), &canvas, SlotRect(1), window);
-        canvas.SetHandle(0);
-    }
-    ReleaseDC(window, dc);
+    PaintOnWindow(window, [&](TCanvas* canvas) { DrawBarSlice(intf, popup.Items()->Items(1), canvas, SlotRect(1), window); });
     EXPECT_EQ(WindowPixel(window, 0, SlotRect(1).Top), kCyan);
     EXPECT_EQ(WindowPixel(window, 31, SlotRect(1).Bottom - 1), kCyan);
     EXPECT_EQ(WindowPixel(window, 0, SlotRect(0).Bottom - 1), GradientRow(0xD8BDAF, 0, SlotRect(0).Bottom - 1, client.Bottom));

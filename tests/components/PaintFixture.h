@@ -29,6 +29,24 @@ inline TColor WindowPixel(HWND window, int x, int y, bool whole = false) {
     return c;
 }
 
+// Runs Paint with a canvas on the client area of a window, as the menu system hands one out.
+template <class F>
+void PaintOnWindow(HWND window, F Paint) {
+    const HDC dc = GetDC(window);
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    struct Release {
+        TCanvas& canvas;
+        HWND window;
+        HDC dc;
+        ~Release() {
+            canvas.SetHandle(0);
+            ReleaseDC(window, dc);
+        }
+    } release{canvas, window, dc};
+    Paint(&canvas);
+}
+
 inline TColor BitmapPixel(TBitmap* bitmap, int x, int y) { return PixelToColor(bitmap->Pixels().At(x, y)); }
 
 // An item under Parent; separators are items with the caption "-".

@@ -402,14 +402,9 @@ TEST_F(ItemTest, AThrowingDrawHandlerStillGetsTheSavedHandlerBack) {
         throw EInvalidOperation("application handler failed");
     }));
     const GdiCounts before = GdiObjectCounts();
-    const HDC dc = GetDC(window);
-    {
-        TCanvas canvas;
-        canvas.SetHandle(dc);
-        EXPECT_THROW(DrawItemWithBar(cut, &canvas, SlotRect(0), {}, true), EInvalidOperation);
-        canvas.SetHandle(0);
-    }
-    ReleaseDC(window, dc);
+    PaintOnWindow(window, [&](TCanvas* canvas) {
+        EXPECT_THROW(DrawItemWithBar(cut, canvas, SlotRect(0), {}, true), EInvalidOperation);
+    });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(cut->OnAdvancedDrawItem() == installed);
     EXPECT_EQ(GdiObjectCounts(), before);
@@ -425,14 +420,9 @@ TEST_F(ItemTest, AThrowingBarEventLeavesTheItemAndHandlesAsTheyWere) {
         [](TObject*, TCanvas*, TRect) { throw EInvalidOperation("after draw bar failed"); }));
     state->SetBufferValid(false);
     const GdiCounts before = GdiObjectCounts();
-    const HDC dc = GetDC(window);
-    {
-        TCanvas canvas;
-        canvas.SetHandle(dc);
-        EXPECT_THROW(DrawItemWithBar(cut, &canvas, SlotRect(0), {}, true), EInvalidOperation);
-        canvas.SetHandle(0);
-    }
-    ReleaseDC(window, dc);
+    PaintOnWindow(window, [&](TCanvas* canvas) {
+        EXPECT_THROW(DrawItemWithBar(cut, canvas, SlotRect(0), {}, true), EInvalidOperation);
+    });
     EXPECT_TRUE(cut->OnAdvancedDrawItem() == installed);
     EXPECT_EQ(GdiObjectCounts(), before);
     // The repaint did not finish, so the next paint repaints again.
