@@ -124,6 +124,10 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     resaveCommand->add_option("FORM", resavePath, "The form file")->required();
     resaveCommand->add_option("-o,--output", resaveOut, "Write here instead of standard output");
 
+    if (Args.size() > 1 && !Args[1].empty() && Args[1][0] != '-' && Args[1] != "render" && Args[1] != "resave") {
+        Err << "velbrant: unknown command " << Args[1] << " (use render or resave)\n";
+        return 1;
+    }
     try {
         // CLI11 takes the arguments without the program name, last one first.
         std::vector<std::string> reversed(Args.rbegin(), Args.rend());

@@ -393,7 +393,9 @@ private:
         for (int i = 0; i < menus.LevelCount(); ++i) {
             json w = DescribeWindow(menus.Level(i).window, kind);
             w["level"] = i;
-            w["parent"] = menus.Level(i).parent ? json(menus.Level(i).parent->Name()) : json(nullptr);
+            // The item whose submenu the window shows; null for a popup's first level.
+            const TMenuItem* parent = menus.Level(i).parent;
+            w["parent"] = parent && !parent->RootOfMenu() ? json(parent->Name()) : json(nullptr);
             windows.push_back(std::move(w));
         }
         return windows;
