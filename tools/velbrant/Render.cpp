@@ -247,11 +247,11 @@ private:
 
         if (!options_.JsonPath.empty()) {
             if (options_.JsonPath == "-") {
-                out_ << report.dump(2) << "\n";
+                out_ << report.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
             } else {
                 std::ofstream json(options_.JsonPath, std::ios::binary | std::ios::trunc);
                 if (!json) throw EToolError("Cannot create file \"" + options_.JsonPath + "\"");
-                json << report.dump(2) << "\n";
+                json << report.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
                 if (!json) throw EToolError("Cannot write file \"" + options_.JsonPath + "\"");
                 written.push_back(options_.JsonPath);
             }
@@ -305,9 +305,7 @@ private:
         if (top->Count() == 0)
             throw EToolError(file_->Where(top->Name()) + "--drop " + std::to_string(n) + ": " + describe(top) +
                              " has no drop-down");
-        TRect window{};
-        GetWindowRect(formWindow, &window);
-        const TPoint p = Centre(OffsetRect(bar->slots[static_cast<std::size_t>(n)].rect, window.Left, window.Top));
+        const TPoint p = barItemCentre(*bar, n);
         desktop_->Click(p.X, p.Y);
         pump();
         if (menus.LevelCount() == 0 || menus.Level(0).parent != top)
@@ -369,13 +367,18 @@ private:
         const MenuLayout* bar = MenuSystem::Get().BarLayout(formWindow);
         const int slot = bar ? bar->IndexOf(Item) : -1;
         if (slot < 0) throw EToolError(file_->Where(Item->Name()) + describe(Item) + " is not shown on the menu bar");
-        TRect window{};
-        GetWindowRect(formWindow, &window);
-        const TPoint p = Centre(OffsetRect(bar->slots[static_cast<std::size_t>(slot)].rect, window.Left, window.Top));
+        const TPoint p = barItemCentre(*bar, slot);
         desktop_->MoveMouse(p.X, p.Y);
         pump();
         desktop_->AdvanceTime(MenuSystem::kSubmenuDelay);
         pump();
+    }
+
+    // The screen point in the middle of a menu bar item (the bar is laid out in window coordinates).
+    TPoint barItemCentre(const MenuLayout& Bar, int Slot) {
+        TRect window{};
+        GetWindowRect(form_->Handle(), &window);
+        return Centre(OffsetRect(Bar.slots[static_cast<std::size_t>(Slot)].rect, window.Left, window.Top));
     }
 
     static MenuLevelInfo findLevel(const TMenuItem* Parent) {
