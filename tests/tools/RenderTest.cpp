@@ -59,6 +59,10 @@ TEST_F(RenderTest, ThePopupReportListsItsWindowItemsAndBarAndLeavesNoHandleBehin
         top = r.Bottom;
     }
     EXPECT_EQ(top, client.Height());
+    // Widths are the measured ones: the column is as wide as its widest item.
+    int widest = 0;
+    for (const Json& item : report["items"]) widest = std::max(widest, item["width"].get<int>());
+    EXPECT_EQ(widest, client.Width());
     EXPECT_EQ((*FindItem(report, "mnuCut"))["shortcut"], "Ctrl+X");
     EXPECT_FALSE((*FindItem(report, "mnuSelectionLine"))["enabled"].get<bool>());
     EXPECT_TRUE((*FindItem(report, "mnuEnabled"))["checked"].get<bool>());

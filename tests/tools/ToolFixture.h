@@ -7,6 +7,7 @@
 #include "platform/graphics/ImageCodec.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -26,7 +27,7 @@ protected:
     ToolFixture() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch_ = std::filesystem::temp_directory_path() /
-                   ("velbrant-tool-" + std::string(info->test_suite_name()) + "-" + info->name());
+                   ("velbrant-tool-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_);
     }
