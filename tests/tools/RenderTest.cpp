@@ -171,15 +171,35 @@ TEST_F(RenderTest, LaterDropDownsShowNoBarAndThereIsNoBufferToWrite) {
     EXPECT_FALSE(std::filesystem::exists(options.BarPngPath));
 }
 
-TEST_F(RenderTest, HoveringAMenuBarItemSwitchesTheDropDown) {
-    tool::RenderOptions options;
-    options.Drop = 0;
-    options.Hover = {"mnuSearchMenu", "mnuFindInFiles"};
-    const Json report = Render(options);
-    const std::vector<Json> dropDowns = WindowsOfKind(report, "dropdown");
-    ASSERT_EQ(dropDowns.size(), 1u);
-    EXPECT_EQ(dropDowns[0]["parent"], "mnuSearchMenu");
-    EXPECT_TRUE((*FindItem(report, "mnuFindInFiles"))["selected"].get<bool>());
+TEST_F(RenderTest, HoveringAlongTheMenuBarSwitchesTheDropDown) {
+    struct Case {
+        std::vector<std::string> hover;
+        std::vector<std::string> parents; // of the open drop-down windows
+        const char* selected;
+    };
+    const Case cases[] = {
+        {{"mnuSearchMenu", "mnuFindInFiles"}, {"mnuSearchMenu"}, "mnuFindInFiles"},
+        {{"mnuFindInFiles"}, {"mnuSearchMenu"}, "mnuFindInFiles"},
+        {{"mnuFAQ"}, {"mnuHelp", "mnuWeb"}, "mnuFAQ"},
+        {{"mnuEdit"}, {"mnuEdit"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        tool::RenderOptions options;
+        options.Drop = 0;
+        options.Hover = c.hover;
+        const Json report = Render(options);
+        std::vector<std::string> parents;
+        for (const Json& w : WindowsOfKind(report, "dropdown")) parents.push_back(w["parent"]);
+        EXPECT_EQ(parents, c.parents) << c.hover.back();
+        if (c.selected) {
+            const Json* item = FindItem(report, c.selected);
+            ASSERT_TRUE(item) << c.selected;
+            EXPECT_TRUE((*item)["selected"].get<bool>()) << c.selected;
+        }
+        // Only the first visible drop-down carries the bar.
+        for (const Json& item : report["items"])
+            EXPECT_EQ(item["has_bar"].get<bool>(), c.parents.front() == "mnuFile") << item["name"];
+    }
 }
 
 TEST_F(RenderTest, FlatFramesRegionsAndOpacityShowInTheWindowState) {

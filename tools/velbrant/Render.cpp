@@ -326,23 +326,27 @@ private:
         if (!target) throw EToolError(file_->Where(Name) + Name + " is a " + c->ClassName() + ", not a menu item");
 
         MenuSystem& menus = MenuSystem::Get();
-        TMenuItem* first = menus.LevelCount() > 0 ? menus.Level(0).parent : Menu->Items();
+        const auto notInMenu = [&] {
+            return EToolError(file_->Where(Name) + Name + " is not an item of the menu that is open (" + Menu->Name() + ")");
+        };
+        if (Is<TMainMenu>(Menu)) {
+            // The pointer goes along the menu bar first when the item lies in another drop-down.
+            TMenuItem* top = target;
+            while (top->Parent() && top->Parent() != Menu->Items()) top = top->Parent();
+            if (top->Parent() != Menu->Items()) throw notInMenu();
+            if (top == target || menus.LevelCount() == 0 || menus.Level(0).parent != top) hoverBarItem(top);
+            if (top == target) return;
+        }
+        if (menus.LevelCount() == 0) throw EToolError(file_->Where(Name) + Name + " is not shown: no menu is open");
         // The path from the first open level down to the target.
+        TMenuItem* first = menus.Level(0).parent;
         std::vector<TMenuItem*> path;
         TMenuItem* at = target;
         while (at && at != first && at->Parent()) {
             path.push_back(at);
             at = at->Parent();
         }
-        if (at != first) {
-            // A top-level item of the open main menu: the pointer goes onto the menu bar.
-            if (Is<TMainMenu>(Menu) && target->Parent() == Menu->Items()) {
-                hoverBarItem(target);
-                return;
-            }
-            throw EToolError(file_->Where(Name) + Name + " is not an item of the menu that is open (" +
-                             (Menu ? Menu->Name() : std::string("none")) + ")");
-        }
+        if (at != first) throw notInMenu();
         std::reverse(path.begin(), path.end());
         for (TMenuItem* item : path) {
             const MenuLevelInfo level = findLevel(item->Parent());
