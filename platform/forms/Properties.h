@@ -242,21 +242,13 @@ public:
     }
     template <class G, class S>
     TClassBuilder& Enumeration(std::string name, const TEnumInfo& type, G get, S set) {
-        using V = detail::ValueOf<T, G>;
-        TPropInfo& p = add(std::move(name), pkEnumeration);
-        p.Enum = &type;
-        ordinal<V>(p, get, set);
-        return *this;
+        return ofEnumType(std::move(name), pkEnumeration, type, get, set);
     }
     // A set of the values of ElementType; the accessors read and write a bit mask in which bit n
     // stands for the value with ordinal n.
     template <class G, class S>
     TClassBuilder& Set(std::string name, const TEnumInfo& elementType, G get, S set) {
-        using V = detail::ValueOf<T, G>;
-        TPropInfo& p = add(std::move(name), pkSet);
-        p.Enum = &elementType;
-        ordinal<V>(p, get, set);
-        return *this;
+        return ofEnumType(std::move(name), pkSet, elementType, get, set);
     }
     template <class G, class S>
     TClassBuilder& Color(std::string name, G get, S set) {
@@ -419,6 +411,14 @@ private:
     TPropInfo& last() {
         if (!last_) throw EPropertyError("No property declared yet in " + info_.Name());
         return *last_;
+    }
+
+    template <class G, class S>
+    TClassBuilder& ofEnumType(std::string name, TPropKind kind, const TEnumInfo& type, const G& get, const S& set) {
+        TPropInfo& p = add(std::move(name), kind);
+        p.Enum = &type;
+        ordinal<detail::ValueOf<T, G>>(p, get, set);
+        return *this;
     }
 
     template <class V, class G, class S>
