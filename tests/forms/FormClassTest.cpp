@@ -10,6 +10,7 @@
 #include "platform/menus/ImageList.h"
 #include "platform/menus/Menus.h"
 #include "platform/windows/Desktop.h"
+#include "platform/windows/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,13 @@ TEST_F(FormClasses, BadControlFiles) {
         {"  BorderIcons = [biSystemMenu, biClose]\n",
          "f.vfm:2: Invalid property value [biSystemMenu, biClose] for Form1.BorderIcons: biClose is not a TBorderIcon value"},
     };
+    // A form on the screen must not notice the failed reads.
+    TForm shown(nullptr);
+    ReadComponent(&shown, "object Shown: TForm\n  Caption = 'On screen'\n  object Menu1: TMainMenu\n  end\nend\n",
+                  "shown.vfm");
+    shown.Show();
+    ASSERT_TRUE(shown.HandleAllocated());
+    const std::string shownText = WriteComponent(&shown);
     for (const Case& c : cases) {
         TForm form(nullptr);
         try {
@@ -192,6 +200,9 @@ TEST_F(FormClasses, BadControlFiles) {
         EXPECT_EQ(form.ComponentCount(), 0);
         EXPECT_EQ(form.ControlCount(), 0);
     }
+    EXPECT_TRUE(shown.HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(shown.Handle()));
+    EXPECT_EQ(WriteComponent(&shown), shownText);
 }
 
 } // namespace
