@@ -84,6 +84,8 @@ void registerGraphics(TClassRegistry& r) {
         .Integer("Height", &TFont::Height, &TFont::SetHeight).NoDefault().Range(-1000, 1000)
         .String("Name", &TFont::Name, &TFont::SetName).NoDefault()
         .Enumeration("Pitch", fontPitchType(), &TFont::Pitch, &TFont::SetPitch).Default(fpDefault)
+        // Size in points is read (hand-written files use it) but Height is what is written.
+        .Integer("Size", &TFont::Size, &TFont::SetSize).NotStored().Range(-750, 750)
         .Set("Style", fontStyleType(), [](const TFont& f) { return f.Style().Bits(); },
              [](TFont& f, std::uint8_t bits) { f.SetStyle(TFontStyles::FromBits(bits)); })
         .NoDefault();

@@ -77,6 +77,12 @@ TEST(GraphicsStream, FontsStoreEveryAttributeButADefaultPitch) {
     EXPECT_EQ(holder.Font()->Pitch(), fpFixed);
     EXPECT_EQ(WriteComponent(&holder), text);
 
+    // Size in points is read, and written as the height it stands for.
+    ReadComponent(&holder, "object Holder1: TFontHolder\n  Font.Size = 14\nend\n", "size.vfm");
+    EXPECT_EQ(holder.Font()->Height(), -19);
+    EXPECT_NE(WriteComponent(&holder).find("  Font.Height = -19\n"), std::string::npos);
+    EXPECT_EQ(WriteComponent(&holder).find("Size"), std::string::npos);
+
     // A charset without a name is written as its number.
     holder.Font()->SetCharset(99);
     EXPECT_NE(WriteComponent(&holder).find("  Font.Charset = 99\n"), std::string::npos);
