@@ -128,8 +128,12 @@ private:
     }
 
     std::string_view expectIdentifier(const char* what) {
+        std::size_t start = pos_;
         std::string_view id = identifier();
-        if (id.empty()) fail(std::string("Expected ") + what + " but found " + describe(text_, pos_));
+        if (id.empty() || SameIdent(id, "end") || SameIdent(id, "object")) {
+            pos_ = start;
+            fail(std::string("Expected ") + what + " but found " + describe(text_, pos_));
+        }
         return id;
     }
 
@@ -163,10 +167,19 @@ private:
             fail("Expected 'object' but found " + describe(text_, pos_));
         }
         skipSpace();
-        object.name = std::string(expectIdentifier("a component name"));
-        expect(':');
-        skipSpace();
-        object.className = std::string(expectIdentifier("a class name"));
+        // "object Name: TClass", or "object TClass" for a component without a name.
+        std::string first(expectIdentifier("a component name"));
+        while (peek() == ' ' || peek() == '\t' || peek() == '\r') ++pos_;
+        if (!atEnd() && peek() != ':' && peek() != '\n' && peek() != '/')
+            fail("Expected ':' but found " + describe(text_, pos_));
+        if (peek() == ':') {
+            ++pos_;
+            skipSpace();
+            object.name = std::move(first);
+            object.className = std::string(expectIdentifier("a class name"));
+        } else {
+            object.className = std::move(first);
+        }
         for (;;) {
             skipSpace();
             if (atEnd()) fail("Expected 'end' of object " + object.name + " but found end of file");
@@ -361,7 +374,7 @@ private:
 
 void printObject(const TFormObject& object, int depth, std::string& out) {
     std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    out += indent + "object " + object.name + ": " + object.className + "\n";
+    out += indent + "object " + (object.name.empty() ? "" : object.name + ": ") + object.className + "\n";
     for (const TFormProperty& p : object.properties) {
         out += indent + "  " + p.key + " = ";
         if (p.value.kind == TFormValue::Binary) {
@@ -411,12 +424,13 @@ std::optional<std::string> PeekRootClass(std::string_view text) {
         skip();
         if (!SameIdent(ident(), "object")) return std::nullopt;
         skip();
-        if (ident().empty()) return std::nullopt;
-        skip();
-        if (i >= text.size() || text[i] != ':') return std::nullopt;
-        ++i;
-        skip();
         std::string_view cls = ident();
+        skip();
+        if (i < text.size() && text[i] == ':') {
+            ++i;
+            skip();
+            cls = ident();
+        }
         if (cls.empty()) return std::nullopt;
         return std::string(cls);
     }

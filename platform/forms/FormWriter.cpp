@@ -16,7 +16,7 @@ class Writer {
 public:
     explicit Writer(TComponent* root) : root_(root), rootClass_(classOf(root)) {}
 
-    TFormObject write() { return writeComponent(root_, true); }
+    TFormObject write() { return writeComponent(root_, true, 1); }
 
 private:
     static const TClassInfo& classOf(const TPersistent* object) {
@@ -25,7 +25,11 @@ private:
         return *info;
     }
 
-    TFormObject writeComponent(TComponent* c, bool isRoot) {
+    TFormObject writeComponent(TComponent* c, bool isRoot, int depth) {
+        // The reader takes no deeper trees, so writing one would give a file that cannot be read.
+        if (depth > TFormTextLimits{}.maxDepth)
+            throw EWriteError("Components are nested more than " + std::to_string(TFormTextLimits{}.maxDepth) +
+                              " levels deep at " + (c->Name().empty() ? std::string(c->ClassName()) : c->Name()));
         written_.insert(c);
         const TClassInfo& cls = classOf(c);
         TFormObject node;
@@ -39,7 +43,7 @@ private:
             for (int i = 0; i < c->ComponentCount(); ++i)
                 if (TComponent* owned = c->Components(i); !owned->HasParent()) children.push_back(owned);
         for (TComponent* child : children)
-            if (!written_.count(child) && child->Owner() == root_) node.children.push_back(writeComponent(child, false));
+            if (!written_.count(child) && child->Owner() == root_) node.children.push_back(writeComponent(child, false, depth + 1));
         return node;
     }
 

@@ -20,6 +20,7 @@ const BadFile kBadFiles[] = {
     {"", "1: Expected 'object' but found end of file"},
     {"objekt Form1: TTestForm\nend\n", "1: Expected 'object' but found 'objekt'"},
     {"object Form1 TTestForm\nend\n", "1: Expected ':' but found 'TTestForm'"},
+    {"object Form1:\nend\n", "2: Expected a class name but found 'end'"},
     {"object Form1: TTestForm\n  Caption 'x'\nend\n", "2: Expected '=' but found '''"},
     {"object Form1: TTestForm\n  Caption = \nend\n", "3: Expected a property value but found 'end'"},
     {"object Form1: TTestForm\n  Caption =", "2: Expected a property value but found end of file"},
@@ -129,6 +130,27 @@ TEST(FormErrors, NestingAndSizeLimits) {
     EXPECT_THROW(ParseFormText("object Form1: TTestForm\nend\n", "big.vfm", small), EReadError);
 }
 
+TEST(FormErrors, TreesTooDeepToReadAreNotWritten) {
+    RegisterTestClasses();
+    TTestForm form(nullptr);
+    auto* menu = new TTestMenu(&form);
+    TTestItem* item = new TTestItem(&form);
+    menu->Add(item);
+    for (int depth = 4; depth <= 64; ++depth) {
+        auto* child = new TTestItem(&form);
+        item->Add(child);
+        item = child;
+    }
+    const std::string text = WriteComponent(&form);
+    TTestForm back(nullptr);
+    // The items have no names: they are written as "object TTestItem".
+    EXPECT_NE(text.find("\n    object TTestItem\n"), std::string::npos);
+    EXPECT_NO_THROW(ReadComponent(&back, text, "deep.vfm"));
+    EXPECT_EQ(WriteComponent(&back), text);
+    item->Add(new TTestItem(&form));
+    EXPECT_THROW(WriteComponent(&form), EWriteError);
+}
+
 TEST(FormErrors, PrintedTreesParseBackEqual) {
     TFormObject root;
     root.name = "Form1";
@@ -160,6 +182,9 @@ TEST(FormErrors, PrintedTreesParseBackEqual) {
     for (int i = 0; i < 100; ++i) bin.bytes.push_back(static_cast<std::uint8_t>(i * 7));
     add("B", bin);
     root.children.push_back(root);
+    TFormObject unnamed;
+    unnamed.className = "TTestItem";
+    root.children.push_back(unnamed);
     EXPECT_EQ(ParseFormText(PrintFormText(root), "printed.vfm"), root);
 }
 
