@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/FormText.h"
 #include "platform/forms/Properties.h"
 #include "platform/graphics/Color.h"
@@ -42,7 +43,8 @@ std::string valueText(const TFormValue& v) {
 
 class Reader {
 public:
-    Reader(TComponent* root, std::string_view fileName) : root_(root), file_(fileName) {}
+    Reader(TComponent* root, std::string_view fileName, const TReadOptions& options)
+        : root_(root), file_(fileName), options_(options) {}
 
     // Reads the tree; on failure destroys every component it created and rethrows.
     void read(const TFormObject& node) {
@@ -56,9 +58,11 @@ public:
 
 private:
     struct Fixup {
+        TComponent* component;
         TPersistent* target;
         const TPropInfo* property;
         std::string value;
+        std::string key; // in registered spelling
         std::string path;
         int line;
     };
@@ -86,9 +90,15 @@ private:
     void readAll(const TFormObject& node) {
         const TClassInfo* rootClass = TClassRegistry::Instance().Find(root_->ClassName());
         if (!rootClass) fail(node.line, std::string("Class ") + root_->ClassName() + " not found");
-        if (!TClassRegistry::Instance().Find(node.className)) fail(node.line, "Class " + node.className + " not found");
-        if (!rootClass->InheritsFrom(node.className))
+        bool unregisteredRoot = false;
+        if (!TClassRegistry::Instance().Find(node.className)) {
+            // A form class of a program that is not this one: read as a plain form.
+            if (!options_.UnregisteredRootAsForm || !rootClass->InheritsFrom(TForm::StaticClassName()))
+                fail(node.line, "Class " + node.className + " not found");
+            unregisteredRoot = true;
+        } else if (!rootClass->InheritsFrom(node.className)) {
             fail(node.line, "The form file describes a " + node.className + ", not a " + rootClass->Name());
+        }
         rootClass_ = rootClass;
         if (!root_->ComponentState().Contains(csLoading)) root_->BeginLoading();
         loaded_.push_back(root_);
@@ -99,6 +109,14 @@ private:
         for (TComponent* c : loaded_) {
             std::string name = c->Name();
             guarded(node.line, "Error loading " + name, [&] { c->Loaded(); });
+        }
+        if (options_.OnUnboundMethod)
+            for (const TUnboundMethod& m : unbound_) options_.OnUnboundMethod(m);
+        if (TKeptFormNames* kept = options_.KeptNames) {
+            keptFilled_ = true;
+            for (std::size_t i = 0; i < unbound_.size(); ++i)
+                kept->KeepMethod(unboundComponents_[i], unbound_[i].Property, unbound_[i].Method);
+            if (unregisteredRoot) kept->KeepRootClass(root_, node.className);
         }
     }
 
@@ -131,13 +149,16 @@ private:
         TPersistent* target = component;
         const TClassInfo* info = &cls;
         const TPropInfo* prop = nullptr;
+        std::string key; // the key in registered spelling
         std::size_t start = 0;
         for (;;) {
             std::size_t dot = p.key.find('.', start);
             std::string_view segment = std::string_view(p.key).substr(start, dot == std::string::npos ? dot : dot - start);
             prop = info->FindProperty(segment);
             if (!prop) fail(p.line, "Property " + p.key + " does not exist");
+            key += prop->Name;
             if (dot == std::string::npos) break;
+            key += '.';
             if (prop->Kind != pkObject) fail(p.line, "Property " + p.key + " does not exist");
             TPersistent* next = nullptr;
             guarded(p.line, "Error reading " + path(component, p.key), [&] { next = prop->GetObject(target); });
@@ -148,7 +169,7 @@ private:
             info = nextInfo;
             start = dot + 1;
         }
-        assign(component, target, *prop, p);
+        assign(component, target, *prop, p, key);
     }
 
     std::string path(TComponent* component, const std::string& key) const {
@@ -161,7 +182,8 @@ private:
                          (detail.empty() ? "expected " + kindName(prop.Kind) : detail));
     }
 
-    void assign(TComponent* component, TPersistent* target, const TPropInfo& prop, const TFormProperty& p) {
+    void assign(TComponent* component, TPersistent* target, const TPropInfo& prop, const TFormProperty& p,
+                std::string& key) {
         const TFormValue& v = p.value;
         const std::string where = "Error reading " + path(component, p.key);
         auto setOrdinal = [&](std::int64_t value) {
@@ -249,7 +271,7 @@ private:
             }
             if (v.text.find('.') != std::string::npos)
                 wrongValue(component, prop, p, "references to other forms are not supported");
-            fixups_.push_back({target, &prop, v.text, path(component, p.key), p.line});
+            fixups_.push_back({component, target, &prop, v.text, std::move(key), path(component, p.key), p.line});
             return;
         case pkBinary:
             if (v.kind != TFormValue::Binary) wrongValue(component, prop, p);
@@ -269,6 +291,12 @@ private:
                 guarded(f.line, "Error reading " + f.path, [&] { f.property->SetComponent(f.target, c); });
             } else {
                 const TMethodInfo* m = rootClass_->FindMethod(f.value);
+                if (!m && options_.AllowUnboundMethods) {
+                    guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, {}); });
+                    unbound_.push_back({std::string(file_), f.line, f.component->Name(), f.key, f.value});
+                    unboundComponents_.push_back(f.component);
+                    continue;
+                }
                 if (!m) fail(f.line, "Method " + f.value + " referenced by " + f.path + " does not exist");
                 if (m->Type != f.property->MethodType)
                     fail(f.line, "Method " + f.value + " referenced by " + f.path + " has an incompatible parameter list");
@@ -281,6 +309,8 @@ private:
         // Later components first, so that items go before the menus that hold them. A component
         // that an earlier one's destruction took with it is no longer among the root's.
         for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+            // Names kept for a component that is going must not stay behind.
+            if (keptFilled_) options_.KeptNames->Forget(*it);
             bool alive = false;
             for (int i = 0; i < root_->ComponentCount() && !alive; ++i) alive = root_->Components(i) == *it;
             if (alive) delete *it;
@@ -301,6 +331,10 @@ private:
     std::vector<TComponent*> created_;
     std::vector<TComponent*> loaded_;
     std::vector<Fixup> fixups_;
+    const TReadOptions& options_;
+    std::vector<TUnboundMethod> unbound_;
+    std::vector<const TComponent*> unboundComponents_;
+    bool keptFilled_ = false;
     bool loading_ = true;
 };
 
@@ -316,14 +350,24 @@ ResourceList& resources() {
 } // namespace
 
 void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName) {
+    ReadComponent(Root, Text, FileName, TReadOptions{});
+}
+
+void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName, const TReadOptions& Options) {
     if (!Root) throw EReadError(std::string(FileName) + ":1: No component to read into");
     TFormObject tree = ParseFormText(Text, FileName);
-    Reader(Root, FileName).read(tree);
+    Reader(Root, FileName, Options).read(tree);
 }
 
 TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner) {
+    return ReadComponentFromText(Text, FileName, Owner, TReadOptions{});
+}
+
+TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options) {
     TFormObject tree = ParseFormText(Text, FileName);
     const TClassInfo* cls = TClassRegistry::Instance().Find(tree.className);
+    if (!cls && Options.UnregisteredRootAsForm) cls = TClassRegistry::Instance().Find(TForm::StaticClassName());
     auto failAt = [&](const std::string& message) {
         throw EReadError(Format("%s:%d: %s", {std::string(FileName), tree.line, message}));
     };
@@ -335,7 +379,7 @@ TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileNa
     } catch (const Exception& e) {
         failAt("Cannot create " + tree.name + " of class " + tree.className + ": " + e.Message());
     }
-    Reader(root.get(), FileName).read(tree);
+    Reader(root.get(), FileName, Options).read(tree);
     return root.release();
 }
 
@@ -355,6 +399,10 @@ std::string ReadFileText(const std::string& Path) {
 
 TComponent* ReadComponentFromFile(const std::string& Path, TComponent* Owner) {
     return ReadComponentFromText(ReadFileText(Path), Path, Owner);
+}
+
+TComponent* ReadComponentFromFile(const std::string& Path, TComponent* Owner, const TReadOptions& Options) {
+    return ReadComponentFromText(ReadFileText(Path), Path, Owner, Options);
 }
 
 void ReadComponentFile(TComponent* Root, const std::string& Path) { ReadComponent(Root, ReadFileText(Path), Path); }

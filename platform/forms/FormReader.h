@@ -9,8 +9,10 @@
 // by the failed read is destroyed again.
 #include "platform/core/Exceptions.h"
 #include "platform/core/Object.h"
+#include "platform/forms/FormWriter.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,17 +21,47 @@ namespace vb {
 class TApplication;
 class TForm;
 
+// An event method named in a file that the root's class does not publish.
+struct TUnboundMethod {
+    std::string FileName;
+    int Line = 0;
+    std::string Component; // the component's name; empty for one without a name
+    std::string Property;  // the event's dotted key in registered spelling: OnClick
+    std::string Method;    // the method name as the file spells it
+};
+
+// How a read treats what a program without the file's own form class cannot bind. By default
+// everything is strict, as with the overloads without options.
+struct TReadOptions {
+    // Leave events whose method the root's class does not publish empty instead of failing. A
+    // method that exists with another parameter list, a reference to another form's method and
+    // every other fault still fail.
+    bool AllowUnboundMethods = false;
+    // Called once for each such event, in file order, after the read has succeeded.
+    std::function<void(const TUnboundMethod&)> OnUnboundMethod;
+    // Read a root whose class is not registered as a plain TForm. Reading into an existing root
+    // allows it when the root is a TForm.
+    bool UnregisteredRootAsForm = false;
+    // When set, receives the names of unbound methods and the class name of a root read as a
+    // TForm, so that WriteComponent(root, *KeptNames) writes them back. Filled only on success.
+    TKeptFormNames* KeptNames = nullptr;
+};
+
 // Reads a form description into Root. The text's root class must be Root's class or one of its
 // registered ancestors. On failure the components created so far are destroyed; Root keeps the
 // properties read until then and is no longer loading.
 void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName);
+void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName, const TReadOptions& Options);
 
 // Creates the root component of the text's class, owned by Owner (may be null), and reads it.
 // Nothing stays alive when reading fails.
 TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner);
+TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options);
 
 // The same from a file; raises EFOpenError when the file cannot be read.
 TComponent* ReadComponentFromFile(const std::string& Path, TComponent* Owner);
+TComponent* ReadComponentFromFile(const std::string& Path, TComponent* Owner, const TReadOptions& Options);
 void ReadComponentFile(TComponent* Root, const std::string& Path);
 
 // Typed forms of the above: raises EReadError when the file's root is not a T.

@@ -14,7 +14,7 @@ constexpr int kMaxObjectDepth = 16;
 
 class Writer {
 public:
-    explicit Writer(TComponent* root) : root_(root), rootClass_(classOf(root)) {}
+    Writer(TComponent* root, const TKeptFormNames* kept) : root_(root), rootClass_(classOf(root)), kept_(kept) {}
 
     TFormObject write() { return writeComponent(root_, true, 1); }
 
@@ -35,7 +35,9 @@ private:
         TFormObject node;
         node.name = c->Name();
         node.className = c->ClassName();
-        writeProperties(c, cls, "", node.properties, 0);
+        if (isRoot && kept_)
+            if (const std::string* keptClass = kept_->RootClass(c)) node.className = *keptClass;
+        writeProperties(c, c, cls, "", node.properties, 0);
         std::vector<TComponent*> children;
         if (const TClassInfo::GetChildrenFn* getChildren = cls.GetChildren())
             (*getChildren)(c, root_, [&](TComponent* child) { children.push_back(child); });
@@ -47,7 +49,7 @@ private:
         return node;
     }
 
-    void writeProperties(TPersistent* object, const TClassInfo& cls, const std::string& prefix,
+    void writeProperties(TComponent* component, TPersistent* object, const TClassInfo& cls, const std::string& prefix,
                          std::vector<TFormProperty>& out, int depth) {
         if (depth > kMaxObjectDepth) throw EWriteError("Objects nested too deeply at " + prefix);
         for (const TPropInfo* p : cls.Properties()) {
@@ -74,7 +76,7 @@ private:
                 break;
             case pkObject: {
                 TPersistent* sub = p->GetObject(object);
-                if (sub) writeProperties(sub, classOf(sub), property.key + ".", out, depth + 1);
+                if (sub) writeProperties(component, sub, classOf(sub), property.key + ".", out, depth + 1);
                 continue;
             }
             case pkComponent: {
@@ -85,7 +87,10 @@ private:
                 break;
             }
             case pkMethod: {
-                std::string name = rootClass_.MethodName(root_, p->GetMethod(object));
+                const TMethodValue method = p->GetMethod(object);
+                std::string name = rootClass_.MethodName(root_, method);
+                if (name.empty() && !method && kept_)
+                    if (const std::string* keptName = kept_->Method(component, property.key)) name = *keptName;
                 if (name.empty()) continue;
                 v.kind = TFormValue::Ident;
                 v.text = std::move(name);
@@ -148,24 +153,76 @@ private:
 
     TComponent* root_;
     const TClassInfo& rootClass_;
+    const TKeptFormNames* kept_;
     std::unordered_set<TComponent*> written_;
 };
 
-} // namespace
-
-TFormObject ComponentToFormObject(TComponent* Root) {
-    if (!Root) throw EWriteError("No component to write");
-    return Writer(Root).write();
+TFormObject toFormObject(TComponent* root, const TKeptFormNames* kept) {
+    if (!root) throw EWriteError("No component to write");
+    return Writer(root, kept).write();
 }
 
-std::string WriteComponent(TComponent* Root) { return PrintFormText(ComponentToFormObject(Root)); }
-
-void WriteComponentFile(TComponent* Root, const std::string& Path) {
-    std::string text = WriteComponent(Root);
+void writeFile(const std::string& text, const std::string& Path) {
     std::ofstream out(Path, std::ios::binary | std::ios::trunc);
     if (!out) throw EFCreateError("Cannot create file \"" + Path + "\"");
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!out) throw EFCreateError("Cannot write file \"" + Path + "\"");
+}
+
+} // namespace
+
+void TKeptFormNames::KeepMethod(const TComponent* Component, std::string Key, std::string Method) {
+    auto& names = methods_[Component];
+    auto [it, added] = names.insert_or_assign(std::move(Key), std::move(Method));
+    (void)it;
+    if (added) ++methodCount_;
+}
+
+const std::string* TKeptFormNames::Method(const TComponent* Component, std::string_view Key) const {
+    auto names = methods_.find(Component);
+    if (names == methods_.end()) return nullptr;
+    auto it = names->second.find(Key);
+    return it == names->second.end() ? nullptr : &it->second;
+}
+
+void TKeptFormNames::KeepRootClass(const TComponent* Root, std::string ClassName) {
+    rootClassOf_ = Root;
+    rootClass_ = std::move(ClassName);
+}
+
+const std::string* TKeptFormNames::RootClass(const TComponent* Root) const {
+    return Root && Root == rootClassOf_ ? &rootClass_ : nullptr;
+}
+
+void TKeptFormNames::Forget(const TComponent* Component) {
+    if (auto names = methods_.find(Component); names != methods_.end()) {
+        methodCount_ -= names->second.size();
+        methods_.erase(names);
+    }
+    if (Component == rootClassOf_) {
+        rootClassOf_ = nullptr;
+        rootClass_.clear();
+    }
+}
+
+void TKeptFormNames::Clear() {
+    methods_.clear();
+    methodCount_ = 0;
+    rootClassOf_ = nullptr;
+    rootClass_.clear();
+}
+
+TFormObject ComponentToFormObject(TComponent* Root) { return toFormObject(Root, nullptr); }
+TFormObject ComponentToFormObject(TComponent* Root, const TKeptFormNames& Kept) { return toFormObject(Root, &Kept); }
+
+std::string WriteComponent(TComponent* Root) { return PrintFormText(ComponentToFormObject(Root)); }
+std::string WriteComponent(TComponent* Root, const TKeptFormNames& Kept) {
+    return PrintFormText(ComponentToFormObject(Root, Kept));
+}
+
+void WriteComponentFile(TComponent* Root, const std::string& Path) { writeFile(WriteComponent(Root), Path); }
+void WriteComponentFile(TComponent* Root, const std::string& Path, const TKeptFormNames& Kept) {
+    writeFile(WriteComponent(Root, Kept), Path);
 }
 
 } // namespace vb

@@ -10,14 +10,51 @@
 #include "platform/core/Object.h"
 #include "platform/forms/FormText.h"
 
+#include <map>
 #include <string>
+#include <string_view>
 
 namespace vb {
+
+// What a lenient read kept of a file that the components themselves cannot hold, so that writing
+// them gives the file's text back: the names of event methods that could not be bound (the
+// events stay empty), and the class name of a root whose class is not registered and that was
+// read as a plain TForm. The reader fills it (TReadOptions::KeptNames); the writer takes it as an
+// argument. Components are known by address: call Forget before destroying one while the names
+// are still used.
+class TKeptFormNames {
+public:
+    // Key is the event's dotted key in registered spelling ("OnClick", "Bar.OnDraw").
+    void KeepMethod(const TComponent* Component, std::string Key, std::string Method);
+    // The kept method name, or null.
+    const std::string* Method(const TComponent* Component, std::string_view Key) const;
+    std::size_t MethodCount() const { return methodCount_; }
+
+    void KeepRootClass(const TComponent* Root, std::string ClassName);
+    // The class name kept for Root, or null.
+    const std::string* RootClass(const TComponent* Root) const;
+
+    void Forget(const TComponent* Component);
+    void Clear();
+    bool Empty() const { return methods_.empty() && !rootClassOf_; }
+
+private:
+    std::map<const TComponent*, std::map<std::string, std::string, std::less<>>> methods_;
+    std::size_t methodCount_ = 0;
+    const TComponent* rootClassOf_ = nullptr;
+    std::string rootClass_;
+};
 
 // The tree that WriteComponent prints. Raises EWriteError for a class that is not registered.
 TFormObject ComponentToFormObject(TComponent* Root);
 std::string WriteComponent(TComponent* Root);
 // Raises EFCreateError when the file cannot be written.
 void WriteComponentFile(TComponent* Root, const std::string& Path);
+
+// The same, writing back what a read kept in Kept: an empty event with a kept method name is
+// written with that name, and a root with a kept class name under that name.
+TFormObject ComponentToFormObject(TComponent* Root, const TKeptFormNames& Kept);
+std::string WriteComponent(TComponent* Root, const TKeptFormNames& Kept);
+void WriteComponentFile(TComponent* Root, const std::string& Path, const TKeptFormNames& Kept);
 
 } // namespace vb

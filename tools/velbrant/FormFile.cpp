@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 
 namespace vb::tool {
 namespace {
@@ -27,7 +28,12 @@ void indexLines(const TFormObject& node, std::map<std::string, int>& lines) {
 TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) {
     RegisterVelbrantClasses();
     const std::string text = ReadFileText(path_);
-    root_.reset(ReadComponentFromText(text, path_, nullptr));
+    TReadOptions options;
+    options.AllowUnboundMethods = true;
+    options.OnUnboundMethod = [this](const TUnboundMethod& m) { unbound_.push_back(m); };
+    options.UnregisteredRootAsForm = true;
+    options.KeptNames = &kept_;
+    root_.reset(ReadComponentFromText(text, path_, nullptr, options));
     // The text parsed a moment ago: parsing it again cannot fail, and only gives the lines.
     const TFormObject tree = ParseFormText(text, path_);
     rootLine_ = tree.line;
@@ -43,9 +49,25 @@ int TFormFile::LineOf(std::string_view Name) const {
 
 std::string TFormFile::Where(std::string_view Name) const { return path_ + ":" + std::to_string(LineOf(Name)) + ": "; }
 
+std::string UnboundMethodWarning(const TUnboundMethod& Method) {
+    return Method.FileName + ":" + std::to_string(Method.Line) + ": warning: method " + Method.Method +
+           " is not bound; " + Method.Property + " stays empty";
+}
+
+void WarnAboutUnboundMethods(const std::string& Path, std::ostream& Err) {
+    std::vector<TUnboundMethod> unbound;
+    try {
+        TFormFile file(Path);
+        unbound = file.UnboundMethods();
+    } catch (const std::exception&) {
+        return;
+    }
+    for (const TUnboundMethod& m : unbound) Err << "velbrant: " << UnboundMethodWarning(m) << "\n";
+}
+
 std::string ResaveFormFile(const std::string& Path) {
     TFormFile file(Path);
-    return WriteComponent(file.Root());
+    return WriteComponent(file.Root(), file.KeptNames());
 }
 
 } // namespace vb::tool

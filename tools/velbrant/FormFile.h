@@ -1,12 +1,21 @@
 #pragma once
 // A form file as the tool reads it: the component tree, owned until the file object goes, and
 // where each named object starts in the text, so that messages can name the line.
+//
+// The tool has no form classes of its own, so it reads leniently what only the file's own
+// program could bind: event methods stay empty (each one is kept, to be warned about and written
+// back), and a root of a form class that is not registered is read as a plain TForm whose class
+// name is kept for writing. Everything else is as strict as the reader always is.
 #include "platform/core/Object.h"
+#include "platform/forms/FormReader.h"
+#include "platform/forms/FormWriter.h"
 
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vb::tool {
 
@@ -22,6 +31,11 @@ public:
     TComponent* Root() const { return root_.get(); }
     const std::string& Path() const { return path_; }
 
+    // The events left empty because their methods could not be bound, in file order.
+    const std::vector<TUnboundMethod>& UnboundMethods() const { return unbound_; }
+    // What writing the tree needs to give the file's method and class names back.
+    const TKeptFormNames& KeptNames() const { return kept_; }
+
     // The line on which the object Name begins (names compare without regard to case); the root
     // object's line when no object has that name.
     int LineOf(std::string_view Name) const;
@@ -33,9 +47,20 @@ private:
     std::unique_ptr<TComponent> root_;
     int rootLine_ = 1;
     std::map<std::string, int> lines_; // lower-case names
+    std::vector<TUnboundMethod> unbound_;
+    TKeptFormNames kept_;
 };
 
-// Reads a form file and writes it back in normal form. Raises the reader's errors.
+// "FILE:LINE: warning: method MnuNewClick is not bound; OnClick stays empty"
+std::string UnboundMethodWarning(const TUnboundMethod& Method);
+
+// Reads a form file and writes each of its unbound methods as a warning line ("velbrant: " and
+// the text above) on Err. A file that cannot be read writes nothing: reading it again for the
+// render reports that error.
+void WarnAboutUnboundMethods(const std::string& Path, std::ostream& Err);
+
+// Reads a form file and writes it back in normal form, with its method names and root class
+// name as the file has them. Raises the reader's errors.
 std::string ResaveFormFile(const std::string& Path);
 
 } // namespace vb::tool
