@@ -106,34 +106,49 @@ HandleTable::HandleTable() {
     defaultBitmap_ = addStock(std::move(bitmap));
 }
 
+HANDLE HandleTable::place(std::unique_ptr<Object> object) {
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        if (slots_.size() > kSlotMask) return 0; // the classic calls fail when the table is full
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    const HANDLE h = static_cast<HANDLE>((nextSerial_++ << kSerialShift) | (HANDLE{slot} << 4) |
+                                         static_cast<HANDLE>(object->kind));
+    slots_[slot].handle = h;
+    slots_[slot].object = std::move(object);
+    return h;
+}
+
 HANDLE HandleTable::addStock(std::unique_ptr<Object> object) {
     object->stock = true;
-    const HANDLE h = static_cast<HANDLE>((nextSerial_++ << 4) | static_cast<HANDLE>(object->kind));
-    objects_.emplace(h, std::move(object));
-    return h;
+    return place(std::move(object));
 }
 
 HANDLE HandleTable::Add(std::unique_ptr<Object> object) {
     const Kind kind = object->kind;
-    const HANDLE h = static_cast<HANDLE>((nextSerial_++ << 4) | static_cast<HANDLE>(kind));
-    objects_.emplace(h, std::move(object));
-    count(kind, 1);
+    const HANDLE h = place(std::move(object));
+    if (h) count(kind, 1);
     return h;
 }
 
 Object* HandleTable::Find(HANDLE handle) {
-    if (handle == 0) return nullptr;
-    auto it = objects_.find(handle);
-    return it == objects_.end() ? nullptr : it->second.get();
+    const std::size_t slot = static_cast<std::size_t>((handle >> 4) & kSlotMask);
+    if (handle == 0 || slot >= slots_.size() || slots_[slot].handle != handle) return nullptr;
+    return slots_[slot].object.get();
 }
 
 bool HandleTable::Remove(HANDLE handle) {
-    auto it = objects_.find(handle);
-    if (it == objects_.end()) return false;
-    const Kind kind = it->second->kind;
-    const bool stock = it->second->stock;
-    objects_.erase(it);
-    if (!stock) count(kind, -1);
+    if (!Find(handle)) return false;
+    const std::size_t slot = static_cast<std::size_t>((handle >> 4) & kSlotMask);
+    // Take the object out first: its destructor may call back into the table.
+    std::unique_ptr<Object> object = std::move(slots_[slot].object);
+    slots_[slot].handle = 0;
+    freeSlots_.push_back(static_cast<std::uint32_t>(slot));
+    if (!object->stock) count(object->kind, -1);
     return true;
 }
 
@@ -149,17 +164,14 @@ void HandleTable::count(Kind kind, int delta) {
 }
 
 HGDIOBJ HandleTable::Stock(int index) const {
-    auto it = stock_.find(index);
-    return it == stock_.end() ? 0 : it->second;
+    return index >= 0 && static_cast<std::size_t>(index) < stock_.size() ? stock_[static_cast<std::size_t>(index)] : 0;
 }
 
 HBRUSH HandleTable::SysColorBrush(int index) {
     if (index < 0 || index >= static_cast<int>(COLOR_COUNT)) return 0;
-    auto it = sysBrushes_.find(index);
-    if (it != sysBrushes_.end()) return it->second;
-    const HBRUSH h = addStock(makeSolidBrush(GetSysColor(static_cast<std::uint32_t>(index))));
-    sysBrushes_.emplace(index, h);
-    return h;
+    HBRUSH& brush = sysBrushes_[static_cast<std::size_t>(index)];
+    if (!brush) brush = addStock(makeSolidBrush(GetSysColor(static_cast<std::uint32_t>(index))));
+    return brush;
 }
 
 void HandleTable::Use(HANDLE handle) {

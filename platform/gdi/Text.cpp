@@ -113,6 +113,29 @@ PreparedLine stripPrefixes(std::string_view line, bool keepUnderline) {
     return out;
 }
 
+// The lines of a DrawText call: one kept in place (single-line text), more on the heap.
+class LineList {
+public:
+    void push_back(PreparedLine line) {
+        if (count_ == 0) {
+            first_ = std::move(line);
+        } else {
+            if (count_ == 1) more_.push_back(std::move(first_));
+            more_.push_back(std::move(line));
+        }
+        ++count_;
+    }
+    std::size_t size() const { return count_; }
+    PreparedLine& operator[](std::size_t i) { return count_ == 1 ? first_ : more_[i]; }
+    PreparedLine* begin() { return count_ == 1 ? &first_ : more_.data(); }
+    PreparedLine* end() { return begin() + count_; }
+
+private:
+    PreparedLine first_;
+    std::vector<PreparedLine> more_;
+    std::size_t count_ = 0;
+};
+
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -335,7 +358,7 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
     const bool prefixes = !(format & DT_NOPREFIX);
     const bool showUnderline = prefixes && !(format & DT_HIDEPREFIX);
 
-    std::vector<PreparedLine> lines;
+    LineList lines;
     auto addLine = [&](std::string_view raw) {
         std::string expanded = (format & DT_EXPANDTABS) ? expandTabs(raw, tabPixels, *font) : std::string(raw);
         PreparedLine line = prefixes ? stripPrefixes(expanded, showUnderline) : PreparedLine{std::move(expanded)};
@@ -353,12 +376,18 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
         for (PreparedLine& line : lines) addEllipsis(line, *font, available);
 
     std::int32_t widest = 0;
-    std::vector<std::int32_t> widths;
-    widths.reserve(lines.size());
+    std::int32_t firstWidth = 0;
+    std::vector<std::int32_t> moreWidths;
+    if (lines.size() > 1) moreWidths.reserve(lines.size());
     for (const PreparedLine& line : lines) {
-        widths.push_back(TextWidth(*font, line.text));
-        widest = std::max(widest, widths.back());
+        const std::int32_t w = TextWidth(*font, line.text);
+        if (lines.size() == 1)
+            firstWidth = w;
+        else
+            moreWidths.push_back(w);
+        widest = std::max(widest, w);
     }
+    auto widthOf = [&](std::size_t i) { return lines.size() == 1 ? firstWidth : moreWidths[i]; };
     const std::int32_t textHeight = Clamp32(std::int64_t{lineHeight} * static_cast<std::int64_t>(lines.size()));
     if (params) params->uiLengthDrawn = static_cast<UINT>(sv.size());
 
@@ -387,9 +416,9 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
             const PreparedLine& line = lines[i];
             std::int64_t left = std::int64_t{rect->Left} + leftMargin;
             if (format & DT_CENTER)
-                left = std::int64_t{rect->Left} + leftMargin + (available64 - widths[i]) / 2;
+                left = std::int64_t{rect->Left} + leftMargin + (available64 - widthOf(i)) / 2;
             else if (format & DT_RIGHT)
-                left = std::int64_t{rect->Right} - rightMargin - widths[i];
+                left = std::int64_t{rect->Right} - rightMargin - widthOf(i);
             const TPoint ref = dc->ToTarget(left, top + std::int64_t{lineHeight} * static_cast<std::int64_t>(i));
             withClip(*dc, clipped ? &clipRect : nullptr, [&](const TextClip& clip) {
                 if (!(format & DT_PREFIXONLY)) DrawText(*dc->target, *font, ref, line.text, paint, clip);

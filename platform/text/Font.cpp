@@ -65,6 +65,26 @@ FaceHandle::~FaceHandle() {
     if (face_) FT_Done_Face(face_);
 }
 
+void MakeSpans(GlyphImage& img) {
+    img.Spans.clear();
+    if (img.Width <= 0 || img.Height <= 0) return;
+    for (std::int32_t y = 0; y < img.Height; ++y) {
+        const std::uint8_t* row = img.Coverage.data() + static_cast<std::size_t>(y) * img.Width;
+        for (std::int32_t x = 0; x < img.Width;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const bool full = row[x] == 255;
+            std::int32_t end = x + 1;
+            while (end < img.Width && row[end] != 0 && (row[end] == 255) == full) ++end;
+            img.Spans.push_back({y, x, end, full});
+            x = end;
+        }
+    }
+    img.Spans.shrink_to_fit();
+}
+
 } // namespace text_detail
 
 using namespace text_detail;
@@ -509,7 +529,7 @@ FT_Face Font::Impl::SlotFace(std::uint8_t slot) {
     return Fallback ? Fallback->Get() : nullptr;
 }
 
-const CharGlyph& Font::Impl::Lookup(char32_t codePoint) {
+const CharGlyph& Font::Impl::LookupUncached(char32_t codePoint) {
     if (codePoint < 128 && AsciiKnown[codePoint]) return Ascii[codePoint];
     if (codePoint >= 128) {
         auto it = Chars.find(codePoint);
@@ -547,13 +567,15 @@ const GlyphImage& Font::Impl::Image(const CharGlyph& glyph, int phaseX, int phas
     auto it = Glyphs.find(key);
     if (it != Glyphs.end()) return it->second;
     GlyphImage img = Render(glyph, phaseX, phaseY);
-    GlyphBytes += img.Coverage.size() + sizeof(GlyphImage) + 32;
+    MakeSpans(img);
+    GlyphBytes += img.Coverage.size() + img.Spans.size() * sizeof(GlyphSpan) + sizeof(GlyphImage) + 32;
     return Glyphs.emplace(key, std::move(img)).first->second;
 }
 
 void Font::Impl::TrimCache() {
     if (GlyphBytes > kGlyphBudgetBytes) {
         Glyphs.clear();
+        AsciiImages = {};
         GlyphBytes = 0;
     }
     if (Chars.size() > kMaxCachedChars) Chars.clear();
@@ -564,6 +586,7 @@ void Font::Impl::ResetCaches() {
     AsciiKnown = {};
     Chars.clear();
     Glyphs.clear();
+    AsciiImages = {};
     GlyphBytes = 0;
 }
 

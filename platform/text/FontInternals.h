@@ -55,15 +55,30 @@ private:
 
 std::string FreeTypeErrorText(FT_Error error);
 
+// A run of inked pixels on one row of a glyph image, [Left, Right) in image columns: either
+// every pixel fully covered, or every pixel partly covered (its level read from Coverage).
+struct GlyphSpan {
+    std::int32_t Row = 0;
+    std::int32_t Left = 0;
+    std::int32_t Right = 0;
+    bool Full = false;
+};
+
 // A glyph image in device orientation. (Left, Top) is its top-left pixel relative to the pen
 // position on the baseline; Coverage holds Width x Height levels (0 .. 255, mono uses 0 and 255).
+// Spans list the inked pixels row by row, top to bottom; drawing walks them instead of every
+// level. They are made with MakeSpans once the image is final.
 struct GlyphImage {
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::vector<std::uint8_t> Coverage;
+    std::vector<GlyphSpan> Spans;
 };
+
+// Fills img.Spans from img.Coverage.
+void MakeSpans(GlyphImage& img);
 
 // Which face of the font holds a character, its glyph index there and its advance.
 struct CharGlyph {
@@ -108,12 +123,25 @@ struct Font::Impl {
     std::unordered_map<char32_t, text_detail::CharGlyph> Chars;
     std::unordered_map<std::uint64_t, text_detail::GlyphImage> Glyphs;
     std::size_t GlyphBytes = 0;
+    // The pen-phase-0 images of ASCII characters, pointing into Glyphs; cleared with it.
+    std::array<const text_detail::GlyphImage*, 128> AsciiImages{};
 
     // Sizes the faces and computes the metrics; Request and the style fields must be set.
     void Setup();
-    const text_detail::CharGlyph& Lookup(char32_t codePoint);
+    const text_detail::CharGlyph& Lookup(char32_t codePoint) {
+        if (codePoint < 128 && AsciiKnown[codePoint]) return Ascii[codePoint];
+        return LookupUncached(codePoint);
+    }
+    const text_detail::CharGlyph& LookupUncached(char32_t codePoint);
     // The glyph image for a pen phase (0 for multiples of 90 degrees).
     const text_detail::GlyphImage& Image(const text_detail::CharGlyph& glyph, int phaseX, int phaseY);
+    // The pen-phase-0 image of a character's glyph (Lookup's glyph for codePoint).
+    const text_detail::GlyphImage& UprightImage(char32_t codePoint, const text_detail::CharGlyph& glyph) {
+        if (codePoint >= 128) return Image(glyph, 0, 0);
+        const text_detail::GlyphImage*& cached = AsciiImages[codePoint];
+        if (!cached) cached = &Image(glyph, 0, 0);
+        return *cached;
+    }
     // Drops glyph images when they hold more than the budget; call only between draws.
     void TrimCache();
     // Forgets every cached glyph and advance (after a change of style).

@@ -4,7 +4,9 @@
 #include "platform/text/TextLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace vb {
@@ -19,7 +21,8 @@ struct Box64 {
     std::int64_t Left, Top, Right, Bottom;
 };
 
-// The clip as disjoint rectangles inside the surface.
+// The clip as disjoint rectangles inside the surface. A few rectangles (the usual case: one)
+// are kept in place, more go to the heap.
 class ClipList {
 public:
     ClipList(const Surface& target, const TextClip& clip) {
@@ -27,19 +30,33 @@ public:
         if (clip.HasRect()) bounds = IntersectRect(bounds, NormalizeRect(clip.Rect()));
         if (bounds.IsEmpty()) return;
         if (!clip.HasRects()) {
-            rects_.push_back(bounds);
+            add(bounds);
             return;
         }
         for (const TRect& r : clip.Rects()) {
             TRect c = IntersectRect(bounds, r);
-            if (!c.IsEmpty()) rects_.push_back(c);
+            if (!c.IsEmpty()) add(c);
         }
     }
-    bool Empty() const { return rects_.empty(); }
-    const std::vector<TRect>& Rects() const { return rects_; }
+    bool Empty() const { return count_ == 0; }
+    std::span<const TRect> Rects() const {
+        return count_ <= kInline ? std::span<const TRect>(inline_.data(), count_) : std::span<const TRect>(more_);
+    }
 
 private:
-    std::vector<TRect> rects_;
+    static constexpr std::size_t kInline = 4;
+    void add(const TRect& r) {
+        if (count_ < kInline) {
+            inline_[count_++] = r;
+            return;
+        }
+        if (count_ == kInline) more_.assign(inline_.begin(), inline_.end());
+        more_.push_back(r);
+        ++count_;
+    }
+    std::array<TRect, kInline> inline_{};
+    std::vector<TRect> more_;
+    std::size_t count_ = 0;
 };
 
 inline Pixel Blend(Pixel dst, Pixel src, unsigned a) {
@@ -110,31 +127,35 @@ void FillFrameRect(Surface& target, const ClipList& clip, const Font::Impl& font
     FillQuad(target, clip, xs, ys, color);
 }
 
+// Draws the glyph's spans; a glyph wholly inside a clip rectangle skips the per-span clipping.
 void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int64_t x, std::int64_t y, Pixel color) {
-    if (img.Width == 0) return;
+    if (img.Spans.empty()) return;
     const std::int64_t gx = x + img.Left, gy = y + img.Top;
     for (const TRect& c : clip.Rects()) {
         std::int64_t x0 = std::max<std::int64_t>(gx, c.Left), x1 = std::min<std::int64_t>(gx + img.Width, c.Right);
         std::int64_t y0 = std::max<std::int64_t>(gy, c.Top), y1 = std::min<std::int64_t>(gy + img.Height, c.Bottom);
         if (x0 >= x1 || y0 >= y1) continue;
-        for (std::int64_t row = y0; row < y1; ++row) {
-            Pixel* dst = target.Row(static_cast<std::int32_t>(row));
-            const std::uint8_t* src = img.Coverage.data() + static_cast<std::size_t>(row - gy) * img.Width;
-            for (std::int64_t col = x0; col < x1; ++col) {
-                unsigned a = src[col - gx];
-                if (a == 255)
-                    dst[col] = color;
-                else if (a != 0)
-                    dst[col] = Blend(dst[col], color, a);
+        const bool whole = x0 == gx && x1 == gx + img.Width && y0 == gy && y1 == gy + img.Height;
+        for (const GlyphSpan& span : img.Spans) {
+            const std::int64_t row = gy + span.Row;
+            std::int64_t left = gx + span.Left, right = gx + span.Right;
+            if (!whole) {
+                if (row < y0) continue;
+                if (row >= y1) break;
+                left = std::max(left, x0);
+                right = std::min(right, x1);
+                if (left >= right) continue;
             }
+            Pixel* dst = target.Row(static_cast<std::int32_t>(row));
+            if (span.Full) {
+                std::fill(dst + left, dst + right, color);
+                continue;
+            }
+            const std::uint8_t* src = img.Coverage.data() + static_cast<std::size_t>(span.Row) * img.Width;
+            for (std::int64_t col = left; col < right; ++col) dst[col] = Blend(dst[col], color, src[col - gx]);
         }
     }
 }
-
-struct PlacedChar {
-    CharGlyph Glyph;
-    std::int64_t Position;
-};
 
 } // namespace
 
@@ -144,14 +165,15 @@ TSize DrawText(Surface& target, const Font& font, TPoint ref, std::string_view t
     impl.TrimCache();
     const FontMetrics& m = impl.Metrics;
 
-    std::vector<PlacedChar> chars;
-    chars.reserve(text.size());
+    // The pen positions are worked out twice (the cell fill needs the extent before the first
+    // glyph); cached advances make that cheaper than keeping them.
+    auto advanceOf = [&](std::size_t index, const CharGlyph& g) -> std::int64_t {
+        return index < paint.Advances.size() ? paint.Advances[index] : g.Advance;
+    };
     std::int64_t pen = 0;
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < text.size(); ++index) {
-        const CharGlyph& g = impl.Lookup(DecodeUtf8At(text, i));
-        chars.push_back({g, pen});
-        pen += index < paint.Advances.size() ? paint.Advances[index] : g.Advance;
+    {
+        std::size_t index = 0;
+        for (std::size_t i = 0; i < text.size(); ++index) pen += advanceOf(index, impl.Lookup(DecodeUtf8At(text, i)));
     }
     const TSize extent{Clamp32(pen), m.Height};
 
@@ -163,17 +185,25 @@ TSize DrawText(Surface& target, const Font& font, TPoint ref, std::string_view t
                       m.Height, ColorToPixel(ColorToRGB(paint.Background)));
 
     const Pixel color = ColorToPixel(ColorToRGB(paint.Color));
+    std::int64_t position = 0;
+    std::size_t index = 0;
     if (impl.Quarter >= 0) {
         const std::int64_t c = static_cast<std::int64_t>(impl.Cos), s = static_cast<std::int64_t>(impl.Sin);
-        for (const PlacedChar& pc : chars) {
-            std::int64_t x = ref.X + pc.Position * c + std::int64_t{m.Ascent} * s;
-            std::int64_t y = ref.Y - pc.Position * s + std::int64_t{m.Ascent} * c;
-            Blit(target, clips, impl.Image(pc.Glyph, 0, 0), x, y, color);
+        for (std::size_t i = 0; i < text.size(); ++index) {
+            const char32_t cp = DecodeUtf8At(text, i);
+            const CharGlyph& g = impl.Lookup(cp);
+            std::int64_t x = ref.X + position * c + std::int64_t{m.Ascent} * s;
+            std::int64_t y = ref.Y - position * s + std::int64_t{m.Ascent} * c;
+            position += advanceOf(index, g);
+            Blit(target, clips, impl.UprightImage(cp, g), x, y, color);
         }
     } else {
-        for (const PlacedChar& pc : chars) {
-            double x = ref.X + static_cast<double>(pc.Position) * impl.Cos + m.Ascent * impl.Sin;
-            double y = ref.Y - static_cast<double>(pc.Position) * impl.Sin + m.Ascent * impl.Cos;
+        for (std::size_t i = 0; i < text.size(); ++index) {
+            const CharGlyph& g = impl.Lookup(DecodeUtf8At(text, i));
+            const std::int64_t at = position;
+            position += advanceOf(index, g);
+            double x = ref.X + static_cast<double>(at) * impl.Cos + m.Ascent * impl.Sin;
+            double y = ref.Y - static_cast<double>(at) * impl.Sin + m.Ascent * impl.Cos;
             if (!(std::abs(x) < 1e12 && std::abs(y) < 1e12)) continue;
             double fx = std::floor(x), fy = std::floor(y);
             int px = static_cast<int>(std::lround((x - fx) * kPhases)), py = static_cast<int>(std::lround((y - fy) * kPhases));
@@ -185,8 +215,7 @@ TSize DrawText(Surface& target, const Font& font, TPoint ref, std::string_view t
                 py = 0;
                 fy += 1;
             }
-            Blit(target, clips, impl.Image(pc.Glyph, px, py), static_cast<std::int64_t>(fx), static_cast<std::int64_t>(fy),
-                 color);
+            Blit(target, clips, impl.Image(g, px, py), static_cast<std::int64_t>(fx), static_cast<std::int64_t>(fy), color);
         }
     }
 

@@ -9,10 +9,10 @@
 #include "platform/graphics/Surface.h"
 #include "platform/text/Font.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace vb {
@@ -176,11 +176,24 @@ private:
     HANDLE addStock(std::unique_ptr<Object> object);
     void count(Kind kind, int delta);
 
-    std::unordered_map<HANDLE, std::unique_ptr<Object>> objects_;
-    std::uint64_t nextSerial_ = 0x1000;
+    // A handle is (serial << kSerialShift) | (slot << 4) | kind. The serial is never used twice,
+    // so a handle stays unknown after its object is deleted, even once the slot holds another.
+    static constexpr unsigned kSlotBits = 24;
+    static constexpr unsigned kSerialShift = 4 + kSlotBits;
+    static constexpr HANDLE kSlotMask = (HANDLE{1} << kSlotBits) - 1;
+    struct Slot {
+        HANDLE handle = 0;
+        std::unique_ptr<Object> object;
+    };
+    HANDLE place(std::unique_ptr<Object> object);
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::uint64_t nextSerial_ = 1;
     GdiCounts counts_;
-    std::unordered_map<int, HGDIOBJ> stock_;
-    std::unordered_map<int, HBRUSH> sysBrushes_;
+    // By GetStockObject index (0 where there is none) and by system colour index (0 until made).
+    std::array<HGDIOBJ, DEFAULT_GUI_FONT + 1> stock_{};
+    std::array<HBRUSH, COLOR_COUNT> sysBrushes_{};
     HBITMAP defaultBitmap_ = 0;
 };
 

@@ -1,0 +1,52 @@
+// The glyph caches are pure: text drawn after they were filled, trimmed or rebuilt has the same
+// pixels as text drawn from a fresh font.
+#include "TextFixture.h"
+
+#include <string>
+
+namespace vb::test {
+namespace {
+
+// Latin-1 letters as UTF-8: distinct glyphs that are not ASCII.
+std::string LatinLetters() {
+    std::string s;
+    for (char32_t c = 0xC0; c <= 0xFF; ++c) {
+        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return s;
+}
+
+TEST(GlyphCache, TextDrawsTheSameAfterTheCacheIsTrimmed) {
+    // Huge glyphs overflow the cache's budget quickly; the next draw empties it first.
+    FontPtr font = MakeFont("DejaVu Sans", -1000);
+    const TSize extent = TextExtent(*font, "Ag");
+    const Surface before = Render(*font, {0, 0}, "Ag", extent.cx, extent.cy);
+    Surface scratch(8, 8, kPaper);
+    for (int round = 0; round < 2; ++round) DrawText(scratch, *font, {0, 0}, LatinLetters(), {.Color = kInk});
+    const Surface after = Render(*font, {0, 0}, "Ag", extent.cx, extent.cy);
+    ASSERT_GT(InkCount(before), 0);
+    EXPECT_TRUE(before == after);
+}
+
+TEST(GlyphCache, RepeatedAndClippedDrawsMatchTheFirst) {
+    // Upright and quarter-turned fonts, whole and cut by a clip: the second draw of a string
+    // comes from the cache and must not differ from the first.
+    for (std::int32_t escapement : {0, 900, 2700}) {
+        SCOPED_TRACE(escapement);
+        FontPtr font = MakeFont("Tahoma", -11, escapement);
+        const TPoint ref{60, 60};
+        const TRect clip{55, 50, 75, 70};
+        const Surface first = Render(*font, ref, "Menu &Caption", 160, 160);
+        const Surface firstClipped = Render(*font, ref, "Menu &Caption", 160, 160, clip);
+        EXPECT_TRUE(Render(*font, ref, "Menu &Caption", 160, 160) == first);
+        EXPECT_TRUE(Render(*font, ref, "Menu &Caption", 160, 160, clip) == firstClipped);
+        // The clipped draw is exactly the whole draw inside the clip.
+        for (std::int32_t y = 0; y < 160; ++y)
+            for (std::int32_t x = 0; x < 160; ++x)
+                ASSERT_EQ(firstClipped.At(x, y), clip.Contains({x, y}) ? first.At(x, y) : kPaper) << x << "," << y;
+    }
+}
+
+} // namespace
+} // namespace vb::test
