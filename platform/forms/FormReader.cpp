@@ -116,7 +116,10 @@ private:
             keptFilled_ = true;
             for (std::size_t i = 0; i < unbound_.size(); ++i)
                 kept->KeepMethod(unboundComponents_[i], unbound_[i].Property, unbound_[i].Method);
-            if (unregisteredRoot) kept->KeepRootClass(root_, node.className);
+            if (unregisteredRoot)
+                kept->KeepRootClass(root_, node.className);
+            else if (kept->RootClass(root_))
+                kept->KeepRootClass(nullptr, {}); // the root's class is its own again
         }
     }
 

@@ -30,6 +30,7 @@ public:
     const std::string* Method(const TComponent* Component, std::string_view Key) const;
     std::size_t MethodCount() const { return methodCount_; }
 
+    // One root's class is kept; a null Root keeps none.
     void KeepRootClass(const TComponent* Root, std::string ClassName);
     // The class name kept for Root, or null.
     const std::string* RootClass(const TComponent* Root) const;

@@ -294,6 +294,9 @@ TEST_F(UnregisteredRoot, ReadsIntoAnExistingForm) {
     EXPECT_EQ(form.Name(), "Form1");
     EXPECT_NE(form.FindComponent("mnuNew"), nullptr);
     EXPECT_EQ(WriteComponent(&form, lenient.kept).rfind("object Form1: TForm1\n", 0), 0u);
+    // Read again from a file of its own class, the form is written under that class.
+    ReadComponent(&form, "object Form1: TForm\nend\n", "form.vfm", lenient.options);
+    EXPECT_EQ(WriteComponent(&form, lenient.kept).rfind("object Form1: TForm\n", 0), 0u);
 }
 
 } // namespace
