@@ -4,6 +4,10 @@ target_compile_options(vb_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missin
 if(VB_WERROR)
   target_compile_options(vb_options INTERFACE -Werror)
 endif()
+if(VB_FUZZ)
+  # Coverage for the fuzzers reaches into every library, not only the fuzz targets' own files.
+  target_compile_options(vb_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(VB_SANITIZE)
   target_compile_options(vb_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(vb_options INTERFACE -fsanitize=address,undefined)

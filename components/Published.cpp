@@ -104,6 +104,9 @@ void registerSettings() {
 // The seven properties both published components add, in stored order.
 template <class T>
 void publishComponent(TClassBuilder<T> b) {
+    // The constructor sets OwnerDraw, so the framework's default (False) no longer holds for these
+    // components: the value is always stored, and a menu switched back to False reads back so.
+    b.Redeclare("OwnerDraw").NoDefault();
     b.Object("Bar", &T::Bar, &T::SetBar)
         .Object("Separators", &T::Separators, &T::SetSeparators)
         .Object("MenuFont", &T::MenuFont, &T::SetMenuFont)

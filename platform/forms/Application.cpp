@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/FormReader.h"
 #include "platform/menus/MenuSystem.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
@@ -35,10 +36,16 @@ HWND TApplication::Handle() const {
     return MenuSystem::Get().OwnerWindow();
 }
 
+void TApplication::readDescription(TForm* Form) {
+    if (formReader_)
+        formReader_(*Form);
+    else
+        ReadFormResource(Form);
+}
+
 void TApplication::formCreated(TForm* Form) {
     if (!mainForm_) mainForm_ = Form;
     FreeNotification(Form);
-    if (formReader_) formReader_(*Form);
     Form->DoCreate();
 }
 

@@ -29,16 +29,28 @@ public:
 
     // Makes a form of class T, owned by the application: reads its stored description through
     // the form reader (when one is set), then fires OnCreate. The first form made becomes MainForm.
+    // When reading fails the form is freed again, Reference is null and the error propagates.
     template <class T>
     void CreateForm(T*& Reference) {
         T* form = new T(this);
         Reference = form;
+        try {
+            readDescription(form);
+        } catch (...) {
+            Reference = nullptr;
+            delete form;
+            throw;
+        }
         formCreated(form);
     }
     // The same for a form made by the caller (owned by whoever was given as its owner).
-    void InitializeForm(TForm* Form) { formCreated(Form); }
+    void InitializeForm(TForm* Form) {
+        readDescription(Form);
+        formCreated(Form);
+    }
 
-    // Reads a form's stored description; installed by the form-file layer.
+    // Reads a form's stored description. Without a reader, CreateForm reads the description built
+    // into the program for the form's class, if there is one.
     using TFormReader = std::function<void(TForm& Form)>;
     void SetFormReader(TFormReader Reader) { formReader_ = std::move(Reader); }
 
@@ -69,6 +81,7 @@ protected:
 
 private:
     void formCreated(TForm* Form);
+    void readDescription(TForm* Form);
 
     TForm* mainForm_ = nullptr;
     bool showMainForm_ = true;

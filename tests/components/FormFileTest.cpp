@@ -84,6 +84,25 @@ TEST(FormFiles, ADefaultComponentStoresOnlyWhatHasNoDefault) {
     EXPECT_EQ(WriteComponent(read.get()), kDefaults);
 }
 
+TEST(FormFiles, OwnerDrawSwitchedOffReadsBackSwitchedOff) {
+    RegisterTestForm();
+    TBarTestForm form(nullptr);
+    form.SetName("Form1");
+    auto* popup = new TKvBarPopupMenu(&form);
+    popup->SetName("PopupMenu1");
+    auto* main = new TKvBarMainMenu(&form);
+    main->SetName("MainMenu1");
+    popup->SetOwnerDraw(false);
+    main->SetOwnerDraw(false);
+    const std::string text = WriteComponent(&form);
+    EXPECT_NE(text.find("OwnerDraw = False"), std::string::npos) << text;
+    auto read = Read(text);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(Find<TKvBarPopupMenu>(read.get(), "PopupMenu1")->OwnerDraw());
+    EXPECT_FALSE(Find<TKvBarMainMenu>(read.get(), "MainMenu1")->OwnerDraw());
+    EXPECT_EQ(WriteComponent(read.get()), text);
+}
+
 // Every setting away from its default, in the order the writer uses.
 const char* const kEverything = R"(object Form1: TBarTestForm
   object PopupMenu1: TKvBarPopupMenu
