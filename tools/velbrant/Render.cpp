@@ -1,7 +1,7 @@
 #include "tools/velbrant/Render.h"
 
 #include "tools/velbrant/FormFile.h"
-#include "tools/velbrant/Inspect.h"
+#include "tools/velbrant/WindowReport.h"
 #include "tools/velbrant/ToolError.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"

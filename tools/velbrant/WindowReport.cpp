@@ -1,4 +1,4 @@
-#include "tools/velbrant/Inspect.h"
+#include "tools/velbrant/WindowReport.h"
 
 #include "platform/gdi/GdiGuards.h"
 #include "platform/windows/Windows.h"
