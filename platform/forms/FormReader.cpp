@@ -152,16 +152,17 @@ private:
         TPersistent* target = component;
         const TClassInfo* info = &cls;
         const TPropInfo* prop = nullptr;
-        std::string key; // the key in registered spelling
+        std::string key; // the key in registered spelling, kept only for unbound methods
+        const bool spellKey = options_.AllowUnboundMethods;
         std::size_t start = 0;
         for (;;) {
             std::size_t dot = p.key.find('.', start);
             std::string_view segment = std::string_view(p.key).substr(start, dot == std::string::npos ? dot : dot - start);
             prop = info->FindProperty(segment);
             if (!prop) fail(p.line, "Property " + p.key + " does not exist");
-            key += prop->Name;
+            if (spellKey) key += prop->Name;
             if (dot == std::string::npos) break;
-            key += '.';
+            if (spellKey) key += '.';
             if (prop->Kind != pkObject) fail(p.line, "Property " + p.key + " does not exist");
             TPersistent* next = nullptr;
             guarded(p.line, "Error reading " + path(component, p.key), [&] { next = prop->GetObject(target); });
