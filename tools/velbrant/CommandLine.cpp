@@ -152,7 +152,6 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
             if (!screenText.empty()) render.Screen = ParseScreenSize(screenText);
             render.Alpha = alpha;
             render.Drop = drop;
-            WarnAboutUnboundMethods(render.FormPath, Err);
             Render(render, Out, Err);
         } else {
             const std::string text = ResaveFormFile(resavePath);

@@ -54,17 +54,6 @@ std::string UnboundMethodWarning(const TUnboundMethod& Method) {
            " is not bound; " + Method.Property + " stays empty";
 }
 
-void WarnAboutUnboundMethods(const std::string& Path, std::ostream& Err) {
-    std::vector<TUnboundMethod> unbound;
-    try {
-        TFormFile file(Path);
-        unbound = file.UnboundMethods();
-    } catch (const std::exception&) {
-        return;
-    }
-    for (const TUnboundMethod& m : unbound) Err << "velbrant: " << UnboundMethodWarning(m) << "\n";
-}
-
 std::string ResaveFormFile(const std::string& Path) {
     TFormFile file(Path);
     return WriteComponent(file.Root(), file.KeptNames());

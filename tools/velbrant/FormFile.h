@@ -54,10 +54,6 @@ private:
 // "FILE:LINE: warning: method MnuNewClick is not bound; OnClick stays empty"
 std::string UnboundMethodWarning(const TUnboundMethod& Method);
 
-// Reads a form file and writes each of its unbound methods as a warning line ("velbrant: " and
-// the text above) on Err. A file that cannot be read writes nothing: reading it again for the
-// render reports that error.
-void WarnAboutUnboundMethods(const std::string& Path, std::ostream& Err);
 
 // Reads a form file and writes it back in normal form, with its method names and root class
 // name as the file has them. Raises the reader's errors.

@@ -184,6 +184,7 @@ private:
 
     json runWithDesktop() {
         file_ = std::make_unique<TFormFile>(options_.FormPath);
+        for (const TUnboundMethod& m : file_->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
         const GdiCounts before = GdiObjectCounts();
         form_ = As<TForm>(file_->Root());
         if (!form_)
