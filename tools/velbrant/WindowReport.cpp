@@ -1,6 +1,8 @@
 #include "tools/velbrant/WindowReport.h"
 
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/SurfaceDC.h"
+#include "platform/graphics/Region.h"
 #include "platform/windows/Windows.h"
 
 namespace vb::tool {
@@ -18,36 +20,10 @@ std::optional<std::vector<TRect>> WindowRegionRects(HWND Window) {
     const HRGN region = copy.Get();
     if (GetWindowRgn(Window, region) == ERROR) return std::nullopt;
 
-    // The region API gives no list of rectangles, so the region is read back row by row: each
-    // row's runs of pixels inside it, and rows with the same runs joined into one band.
-    std::vector<TRect> rects;
-    TRect box{};
-    if (GetRgnBox(region, &box) == NULLREGION || box.Right <= box.Left || box.Bottom <= box.Top) return rects;
-    std::vector<std::pair<int, int>> band;
-    std::vector<std::pair<int, int>> row;
-    int bandTop = box.Top;
-    auto flush = [&](int bottom) {
-        for (auto [left, right] : band) rects.push_back({left, bandTop, right, bottom});
-    };
-    for (int y = box.Top; y < box.Bottom; ++y) {
-        row.clear();
-        for (int x = box.Left; x < box.Right;) {
-            if (!PtInRegion(region, x, y)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < box.Right && PtInRegion(region, x, y)) ++x;
-            row.emplace_back(start, x);
-        }
-        if (row != band) {
-            flush(y);
-            band = row;
-            bandTop = y;
-        }
-    }
-    flush(box.Bottom);
-    return rects;
+    // The region's own y-x bands: rows with the same runs of pixels are one band.
+    const Region* bands = RegionOfHandle(region);
+    if (!bands) return std::nullopt;
+    return std::vector<TRect>(bands->Rects().begin(), bands->Rects().end());
 }
 
 nlohmann::ordered_json DescribeWindow(HWND Window, std::string_view Kind) {
