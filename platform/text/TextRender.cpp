@@ -135,17 +135,27 @@ void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int
         std::int64_t x0 = std::max<std::int64_t>(gx, c.Left), x1 = std::min<std::int64_t>(gx + img.Width, c.Right);
         std::int64_t y0 = std::max<std::int64_t>(gy, c.Top), y1 = std::min<std::int64_t>(gy + img.Height, c.Bottom);
         if (x0 >= x1 || y0 >= y1) continue;
-        const bool whole = x0 == gx && x1 == gx + img.Width && y0 == gy && y1 == gy + img.Height;
+        if (x0 == gx && x1 == gx + img.Width && y0 == gy && y1 == gy + img.Height) {
+            // The whole glyph is visible: no span needs cutting.
+            Pixel* const origin = target.Row(static_cast<std::int32_t>(gy)) + gx;
+            const std::size_t stride = static_cast<std::size_t>(target.Width());
+            for (const GlyphSpan& span : img.Spans) {
+                Pixel* const dst = origin + static_cast<std::size_t>(span.Row) * stride;
+                if (span.Full) {
+                    for (std::int32_t col = span.Left; col < span.Right; ++col) dst[col] = color;
+                    continue;
+                }
+                const std::uint8_t* src = img.Coverage.data() + static_cast<std::size_t>(span.Row) * img.Width;
+                for (std::int32_t col = span.Left; col < span.Right; ++col) dst[col] = Blend(dst[col], color, src[col]);
+            }
+            continue;
+        }
         for (const GlyphSpan& span : img.Spans) {
             const std::int64_t row = gy + span.Row;
-            std::int64_t left = gx + span.Left, right = gx + span.Right;
-            if (!whole) {
-                if (row < y0) continue;
-                if (row >= y1) break;
-                left = std::max(left, x0);
-                right = std::min(right, x1);
-                if (left >= right) continue;
-            }
+            if (row < y0) continue;
+            if (row >= y1) break;
+            const std::int64_t left = std::max(gx + span.Left, x0), right = std::min(gx + span.Right, x1);
+            if (left >= right) continue;
             Pixel* dst = target.Row(static_cast<std::int32_t>(row));
             if (span.Full) {
                 std::fill(dst + left, dst + right, color);
