@@ -13,6 +13,8 @@ namespace {
 __extension__ typedef __int128 Int128;
 
 constexpr Pixel kRgbMask = 0x00FFFFFFu;
+// Rows of fewer pixels are filled in place rather than by block copies.
+constexpr std::size_t kShortRow = 64;
 
 std::int64_t floorMod(std::int64_t a, std::int64_t m) {
     std::int64_t r = a % m;
@@ -203,10 +205,18 @@ struct StretchAxis {
     std::int64_t Map(std::int64_t d, std::int64_t sourceLimit) const {
         std::int64_t i = d - destMin;
         if (mirror) i = destCount - 1 - i;
-        const Int128 j = (Int128{2} * i + 1) * sourceCount / (Int128{2} * destCount);
-        const std::int64_t s = sourceMin + static_cast<std::int64_t>(j);
+        std::int64_t j;
+        if (destCount < kNarrow && sourceCount < kNarrow && i >= 0 && i < destCount) {
+            // (2i + 1) * sourceCount stays below 2^64: the same quotient without 128-bit division.
+            j = static_cast<std::int64_t>((2 * static_cast<std::uint64_t>(i) + 1) * static_cast<std::uint64_t>(sourceCount) /
+                                          (2 * static_cast<std::uint64_t>(destCount)));
+        } else {
+            j = static_cast<std::int64_t>((Int128{2} * i + 1) * sourceCount / (Int128{2} * destCount));
+        }
+        const std::int64_t s = sourceMin + j;
         return (s >= 0 && s < sourceLimit) ? s : -1;
     }
+    static constexpr std::int64_t kNarrow = std::int64_t{1} << 31;
 };
 
 // Pixels of a thin line, with the visible range of steps worked out before the walk so that a
@@ -367,6 +377,15 @@ void FillRect(Surface& target, const Clip& clip, const TRect& rect, const Brush&
             const std::size_t n = static_cast<std::size_t>(part.Right - part.Left);
             if (n == stride) { // whole rows are one contiguous block
                 fillPixels(row, n * static_cast<std::size_t>(part.Bottom - part.Top), color);
+                return;
+            }
+            if (n == 1) { // a column, as of a frame
+                for (std::int32_t y = part.Top; y < part.Bottom; ++y, row += stride) *row = color;
+                return;
+            }
+            if (n < kShortRow) { // a call per row costs more than filling it in place
+                for (std::int32_t y = part.Top; y < part.Bottom; ++y, row += stride)
+                    for (std::size_t i = 0; i < n; ++i) row[i] = color;
                 return;
             }
             // The first row is filled, the others are copies of it.
@@ -588,8 +607,9 @@ void StretchPixels(Surface& target, const Clip& clip, const TRect& destRect, con
         // Without a key, and with every column inside the source, a row that maps to the same
         // source row as the one above is a copy of it.
         const auto firstColumn = columns.begin() + (part.Left - area.Left);
-        const bool rowsRepeat = !keyed && std::find(firstColumn, firstColumn + (part.Right - part.Left), -1) ==
-                                              firstColumn + (part.Right - part.Left);
+        const bool allInside = std::find(firstColumn, firstColumn + (part.Right - part.Left), -1) ==
+                               firstColumn + (part.Right - part.Left);
+        const bool rowsRepeat = !keyed && allInside;
         std::int64_t previous = -1;
         for (std::int32_t y = part.Top; y < part.Bottom; ++y) {
             const std::int64_t sy = ay.Map(y, source->Height());
@@ -605,6 +625,19 @@ void StretchPixels(Surface& target, const Clip& clip, const TRect& destRect, con
             }
             previous = sy;
             const Pixel* s = source->Row(static_cast<std::int32_t>(sy));
+            if (allInside) {
+                // Every column maps into the source: a plain gather.
+                const std::int32_t* column = columns.data() + (part.Left - area.Left);
+                Pixel* out = d + part.Left;
+                const std::size_t n = static_cast<std::size_t>(part.Right - part.Left);
+                if (keyed) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        if (const Pixel p = s[column[i]] & kRgbMask; p != k) out[i] = p;
+                } else {
+                    for (std::size_t i = 0; i < n; ++i) out[i] = s[column[i]] & kRgbMask;
+                }
+                continue;
+            }
             for (std::int32_t x = part.Left; x < part.Right; ++x) {
                 const std::int32_t sx = columns[static_cast<std::size_t>(x - area.Left)];
                 if (sx < 0) continue;
