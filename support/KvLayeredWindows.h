@@ -1,9 +1,9 @@
 #pragma once
 // Whether the window system can make a window translucent, and the entry point that does it.
 //
-// The probe runs once per process, at start-up (InitKvLayeredWindows, which the application
-// object calls before any form is created; the first query runs it too). Its result is only read
-// afterwards; a second initialisation does nothing.
+// The probe runs once per process (InitKvLayeredWindows). A program calls it at start-up, once
+// its desktop exists and before any menu is created; otherwise the first query runs it. Its
+// result is only read afterwards; a second initialisation does nothing.
 #include "platform/gdi/Handles.h"
 
 namespace vb {
