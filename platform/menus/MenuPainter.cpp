@@ -30,10 +30,7 @@ private:
     HBRUSH brush_;
 };
 
-void fillPixels(HDC dc, const TRect& r, TColor color) {
-    ScopedBrush brush(color);
-    FillRect(dc, &r, brush.Get());
-}
+void fillPixels(HDC dc, const TRect& r, const ScopedBrush& brush) { FillRect(dc, &r, brush.Get()); }
 
 bool hasVisibleSubItems(const TMenuItem* item) {
     for (int i = 0; i < item->Count(); ++i)
@@ -95,19 +92,21 @@ void drawStateText(TCanvas* canvas, const std::string& text, TRect rect, UINT fo
 }
 
 void drawCheckMark(HDC dc, int x, int y, TColor color, bool radio) {
+    const ScopedBrush brush(color);
     if (radio) {
         static constexpr int kDot[5][2] = {{1, 4}, {0, 5}, {0, 5}, {0, 5}, {1, 4}};
-        for (int row = 0; row < 5; ++row) fillPixels(dc, Rect(x + kDot[row][0], y + row, x + kDot[row][1], y + row + 1), color);
+        for (int row = 0; row < 5; ++row) fillPixels(dc, Rect(x + kDot[row][0], y + row, x + kDot[row][1], y + row + 1), brush);
         return;
     }
     // The classic 7 x 7 tick, three pixels thick.
     static constexpr int kTop[7] = {2, 3, 4, 3, 2, 1, 0};
-    for (int col = 0; col < 7; ++col) fillPixels(dc, Rect(x + col, y + kTop[col], x + col + 1, y + kTop[col] + 3), color);
+    for (int col = 0; col < 7; ++col) fillPixels(dc, Rect(x + col, y + kTop[col], x + col + 1, y + kTop[col] + 3), brush);
 }
 
 void drawArrow(HDC dc, int x, int y, TColor color) {
+    const ScopedBrush brush(color);
     for (int col = 0; col < kArrowWidth; ++col)
-        fillPixels(dc, Rect(x + col, y + col, x + col + 1, y + kArrowHeight - col), color);
+        fillPixels(dc, Rect(x + col, y + col, x + col + 1, y + kArrowHeight - col), brush);
 }
 
 void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const auto& glyph) {
@@ -218,7 +217,13 @@ bool IsOwnerDrawItem(const TMenuItem* Item) {
     return menu && (menu->OwnerDraw() || menu->Images() != nullptr);
 }
 
-bool IsMenuBarItem(const TMenuItem* Item) { return Item && Is<TMainMenu>(Item->GetParentComponent()); }
+bool IsMenuBarItem(const TMenuItem* Item) {
+    const TComponent* parent = Item ? Item->GetParentComponent() : nullptr;
+    // Items of submenus have their parent item here, which is no main menu; the cast is left
+    // for menus.
+    if (!parent || parent == Item->Parent()) return false;
+    return Is<TMainMenu>(parent);
+}
 
 TSize DefaultMenuItemSize(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel) {
     const ItemImage image = itemImage(Item);

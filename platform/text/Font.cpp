@@ -67,6 +67,10 @@ FaceHandle::~FaceHandle() {
 
 void MakeSpans(GlyphImage& img) {
     img.Spans.clear();
+    img.FullPixels = 0;
+    img.HasPartial = false;
+    img.FullOffsets.clear();
+    img.OffsetStride = -1;
     if (img.Width <= 0 || img.Height <= 0) return;
     for (std::int32_t y = 0; y < img.Height; ++y) {
         const std::uint8_t* row = img.Coverage.data() + static_cast<std::size_t>(y) * img.Width;
@@ -79,6 +83,10 @@ void MakeSpans(GlyphImage& img) {
             std::int32_t end = x + 1;
             while (end < img.Width && row[end] != 0 && (row[end] == 255) == full) ++end;
             img.Spans.push_back({y, x, end, full});
+            if (full)
+                img.FullPixels += end - x;
+            else
+                img.HasPartial = true;
             x = end;
         }
     }
@@ -568,7 +576,9 @@ const GlyphImage& Font::Impl::Image(const CharGlyph& glyph, int phaseX, int phas
     if (it != Glyphs.end()) return it->second;
     GlyphImage img = Render(glyph, phaseX, phaseY);
     MakeSpans(img);
-    GlyphBytes += img.Coverage.size() + img.Spans.size() * sizeof(GlyphSpan) + sizeof(GlyphImage) + 32;
+    const std::size_t offsets = img.FullPixels <= kMaxOffsetPixels ? static_cast<std::size_t>(img.FullPixels) : 0;
+    GlyphBytes += img.Coverage.size() + img.Spans.size() * sizeof(GlyphSpan) + offsets * sizeof(std::uint32_t) +
+                  sizeof(GlyphImage) + 32;
     return Glyphs.emplace(key, std::move(img)).first->second;
 }
 

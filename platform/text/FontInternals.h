@@ -75,7 +75,17 @@ struct GlyphImage {
     std::int32_t Height = 0;
     std::vector<std::uint8_t> Coverage;
     std::vector<GlyphSpan> Spans;
+    std::int32_t FullPixels = 0;  // pixels in full spans
+    bool HasPartial = false;      // some span is partly covered
+
+    // Small glyphs also keep the offsets of their fully covered pixels from the top-left corner
+    // in a target of OffsetStride pixels per row, made for the last target width drawn on.
+    mutable std::vector<std::uint32_t> FullOffsets;
+    mutable std::int64_t OffsetStride = -1;
 };
+
+// Glyphs with more full pixels than this draw from their spans only.
+constexpr std::int32_t kMaxOffsetPixels = 4096;
 
 // Fills img.Spans from img.Coverage.
 void MakeSpans(GlyphImage& img);

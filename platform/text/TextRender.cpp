@@ -139,10 +139,26 @@ void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int
             // The whole glyph is visible: no span needs cutting.
             Pixel* const origin = target.Row(static_cast<std::int32_t>(gy)) + gx;
             const std::size_t stride = static_cast<std::size_t>(target.Width());
+            const bool byOffsets = img.FullPixels <= kMaxOffsetPixels &&
+                                   static_cast<std::uint64_t>(img.Height) * stride < (std::uint64_t{1} << 32);
+            if (byOffsets) {
+                if (img.OffsetStride != static_cast<std::int64_t>(stride)) {
+                    img.FullOffsets.clear();
+                    img.FullOffsets.reserve(static_cast<std::size_t>(img.FullPixels));
+                    for (const GlyphSpan& span : img.Spans)
+                        if (span.Full)
+                            for (std::int32_t col = span.Left; col < span.Right; ++col)
+                                img.FullOffsets.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(span.Row) * stride + col));
+                    img.OffsetStride = static_cast<std::int64_t>(stride);
+                }
+                for (const std::uint32_t offset : img.FullOffsets) origin[offset] = color;
+                if (!img.HasPartial) continue;
+            }
             for (const GlyphSpan& span : img.Spans) {
                 Pixel* const dst = origin + static_cast<std::size_t>(span.Row) * stride;
                 if (span.Full) {
-                    for (std::int32_t col = span.Left; col < span.Right; ++col) dst[col] = color;
+                    if (!byOffsets)
+                        for (std::int32_t col = span.Left; col < span.Right; ++col) dst[col] = color;
                     continue;
                 }
                 const std::uint8_t* src = img.Coverage.data() + static_cast<std::size_t>(span.Row) * img.Width;

@@ -48,5 +48,20 @@ TEST(GlyphCache, RepeatedAndClippedDrawsMatchTheFirst) {
     }
 }
 
+TEST(GlyphCache, TargetsOfOtherWidthsGetTheSamePixels) {
+    // Glyph pixels are placed by row offsets made for one target width; a target of another
+    // width must not reuse them.
+    FontPtr font = MakeFont("Tahoma", -11);
+    const TPoint ref{4, 3};
+    const Surface wide = Render(*font, ref, "Menu Wxyz", 160, 20);
+    for (std::int32_t width : {97, 61, 160, 97}) {
+        SCOPED_TRACE(width);
+        const Surface other = Render(*font, ref, "Menu Wxyz", width, 20);
+        for (std::int32_t y = 0; y < 20; ++y)
+            for (std::int32_t x = 0; x < width; ++x) ASSERT_EQ(other.At(x, y), wide.At(x, y)) << x << "," << y;
+    }
+    EXPECT_GT(InkCount(wide), 0);
+}
+
 } // namespace
 } // namespace vb::test
