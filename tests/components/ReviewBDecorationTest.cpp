@@ -66,5 +66,46 @@ TEST_F(FrameDetailTest, DiagonalsStopBeforeTheirEndPointsAndLieOverTheOutlines) 
     }
 }
 
+
+// The frame comes after the bar slice of every item: where the diagonal of a cut corner crosses a
+// right-hand bar in the client area, the line shows, also after the item under it repaints.
+TEST_F(FrameDetailTest, TheFrameIsPaintedOverTheBarSliceOfEachItem) {
+    MenuEffects = {meCutCorners};
+    popup.Bar()->SetSide(sRight);
+    popup.Bar()->SetGradientStart(clRed);
+    popup.Bar()->SetGradientEnd(clRed);
+    const HWND window = Open(popup);
+    const TSize size = WindowSize(window);
+    TRect client{};
+    GetClientRect(window, &client);
+    TPoint origin{0, 0};
+    ClientToScreen(window, &origin);
+    TRect outer{};
+    GetWindowRect(window, &outer);
+    const int border = origin.X - outer.Left;
+    ASSERT_GT(border, 0);
+    ASSERT_LT(border, 12);
+
+    auto expectDiagonalOverBar = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // A pixel of the outer and of the inner diagonal inside the client area, and one beside
+        // them that only the bar paints.
+        const int k = border + 1;
+        EXPECT_EQ(WindowPixel(window, size.cx - 13 + k, k, true), Rgb(clBtnShadow));
+        EXPECT_EQ(WindowPixel(window, size.cx - 13 + k, 1 + k, true), Rgb(clBtnFace));
+        EXPECT_EQ(WindowPixel(window, size.cx - 14 + k, 1 + k, true), Rgb(clBtnFace));
+        EXPECT_EQ(WindowPixel(window, size.cx - 16 + k, 1 + k, true), clRed);
+    };
+    expectDiagonalOverBar("after opening");
+
+    // Hovering the first item repaints it, and with it its slice of the bar.
+    const TRect first = SlotRect(0);
+    TPoint p{first.Left + 10, first.Top + first.Height() / 2};
+    ClientToScreen(window, &p);
+    desktop->MoveMouse(p.X, p.Y);
+    Pump();
+    expectDiagonalOverBar("after the first item repainted");
+}
+
 } // namespace
 } // namespace vb::painttest
