@@ -132,9 +132,12 @@ void transfer(Surface& target, const Clip& clip, const TRect& area, const Surfac
                 std::memmove(d, s, n * sizeof(Pixel));
             return;
         case TransferMode::Keyed:
+            // A select rather than a branch per pixel: keyed pixels write back what is there.
             for (std::size_t r = 0; r < rows; ++r, s += sourceStride, d += targetStride)
-                for (std::size_t i = 0; i < n; ++i)
-                    if ((s[i] & kRgbMask) != key) d[i] = s[i] & kRgbMask;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const Pixel p = s[i] & kRgbMask;
+                    d[i] = p == key ? d[i] : p;
+                }
             return;
         case TransferMode::Blend: {
             const unsigned a = alpha, na = 255u - alpha;

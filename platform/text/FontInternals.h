@@ -2,6 +2,7 @@
 // Private to the text layer: FreeType handles, loaded face files, glyph images and the
 // realised font's internals. Nothing outside platform/text includes this header.
 #include "platform/text/Font.h"
+#include "platform/text/TextLayout.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -96,6 +98,16 @@ struct CharGlyph {
     std::uint32_t Index = 0;
     std::int32_t Advance = 0;
 };
+
+// DecodeUtf8At with the ASCII case inline.
+inline char32_t NextCodePoint(std::string_view text, std::size_t& offset) {
+    const unsigned char lead = static_cast<unsigned char>(text[offset]);
+    if (lead < 0x80) {
+        ++offset;
+        return lead;
+    }
+    return DecodeUtf8At(text, offset);
+}
 
 // Phases of the pen position for arbitrary angles, per pixel and axis.
 constexpr int kPhases = 4;

@@ -103,14 +103,14 @@ std::vector<std::int32_t> CharAdvances(const Font& font, std::string_view text) 
     Font::Impl& impl = font.Internals();
     std::vector<std::int32_t> advances;
     advances.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) advances.push_back(impl.Lookup(DecodeUtf8At(text, i)).Advance);
+    for (std::size_t i = 0; i < text.size();) advances.push_back(impl.Lookup(text_detail::NextCodePoint(text, i)).Advance);
     return advances;
 }
 
 std::int32_t TextWidth(const Font& font, std::string_view text) {
     Font::Impl& impl = font.Internals();
     std::int64_t width = 0;
-    for (std::size_t i = 0; i < text.size();) width += impl.Lookup(DecodeUtf8At(text, i)).Advance;
+    for (std::size_t i = 0; i < text.size();) width += impl.Lookup(text_detail::NextCodePoint(text, i)).Advance;
     return Clamp32(width);
 }
 
@@ -121,7 +121,7 @@ std::size_t FitCharCount(const Font& font, std::string_view text, std::int32_t m
     std::int64_t width = 0;
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
-        width += impl.Lookup(DecodeUtf8At(text, i)).Advance;
+        width += impl.Lookup(text_detail::NextCodePoint(text, i)).Advance;
         if (width > maxExtent) break;
     }
     return count;

@@ -199,7 +199,7 @@ TSize DrawText(Surface& target, const Font& font, TPoint ref, std::string_view t
     std::int64_t pen = 0;
     {
         std::size_t index = 0;
-        for (std::size_t i = 0; i < text.size(); ++index) pen += advanceOf(index, impl.Lookup(DecodeUtf8At(text, i)));
+        for (std::size_t i = 0; i < text.size(); ++index) pen += advanceOf(index, impl.Lookup(NextCodePoint(text, i)));
     }
     const TSize extent{Clamp32(pen), m.Height};
 
@@ -216,7 +216,7 @@ TSize DrawText(Surface& target, const Font& font, TPoint ref, std::string_view t
     if (impl.Quarter >= 0) {
         const std::int64_t c = static_cast<std::int64_t>(impl.Cos), s = static_cast<std::int64_t>(impl.Sin);
         for (std::size_t i = 0; i < text.size(); ++index) {
-            const char32_t cp = DecodeUtf8At(text, i);
+            const char32_t cp = NextCodePoint(text, i);
             const CharGlyph& g = impl.Lookup(cp);
             std::int64_t x = ref.X + position * c + std::int64_t{m.Ascent} * s;
             std::int64_t y = ref.Y - position * s + std::int64_t{m.Ascent} * c;
@@ -225,7 +225,7 @@ TSize DrawText(Surface& target, const Font& font, TPoint ref, std::string_view t
         }
     } else {
         for (std::size_t i = 0; i < text.size(); ++index) {
-            const CharGlyph& g = impl.Lookup(DecodeUtf8At(text, i));
+            const CharGlyph& g = impl.Lookup(NextCodePoint(text, i));
             const std::int64_t at = position;
             position += advanceOf(index, g);
             double x = ref.X + static_cast<double>(at) * impl.Cos + m.Ascent * impl.Sin;
