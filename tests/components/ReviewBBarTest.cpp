@@ -90,5 +90,38 @@ TEST_F(TileGridTest, TilesStartWhereTheAlignmentsAndOffsetsPutThem) {
     }
 }
 
+
+// A bar event handler may free the buffer (FreeDoubleBuffer). The events raised after it get the
+// canvas of the buffer that is there then, never the canvas of the freed one.
+TEST_F(TileGridTest, EventsAfterAHandlerFreedTheBufferGetTheLiveCanvas) {
+    // SKIPPED until fixed: DrawBarSlice keeps the buffer's canvas from before OnBeforeDrawBar and
+    // hands it to OnAdvancedBeforeDrawBar and OnAfterDrawBar, so after a FreeDoubleBuffer in a
+    // handler they get a canvas that has been freed (a use after free).
+    GTEST_SKIP() << "bar events get the canvas of a buffer that a handler freed";
+    AddItem(popup.Items(), "Cut");
+    AddItem(popup.Items(), "Copy");
+    TKvBarProtected* state = popup.BarProtected();
+    int advanced = 0, after = 0;
+    popup.SetOnBeforeDrawBar(TOnBeforeDrawBarEvent::FromCallable([&](TObject*, TCanvas*, TRect, bool&) {
+        popup.FreeDoubleBuffer();
+    }));
+    popup.SetOnAdvancedBeforeDrawBar(
+        TOnAdvancedBeforeDrawBarEvent::FromCallable([&](TObject*, TCanvas* canvas, TRect, TBarParts&) {
+            ++advanced;
+            ASSERT_NE(state->Buffer(), nullptr);
+            EXPECT_EQ(canvas, state->Buffer()->Canvas());
+        }));
+    popup.SetOnAfterDrawBar(TOnAfterDrawBarEvent::FromCallable([&](TObject*, TCanvas* canvas, TRect) {
+        ++after;
+        ASSERT_NE(state->Buffer(), nullptr);
+        ASSERT_EQ(canvas, state->Buffer()->Canvas());
+        canvas->Brush()->SetColor(clRed);
+        canvas->FillRect(Rect(0, 0, 1, 1));
+    }));
+    Open(popup);
+    EXPECT_GT(advanced, 0);
+    EXPECT_GT(after, 0);
+}
+
 } // namespace
 } // namespace vb::painttest
