@@ -45,6 +45,15 @@ TFont::~TFont() { releaseHandle(); }
 void TFont::releaseHandle() { retire(handle_, retired_); }
 
 void TFont::Changed() {
+    // The handle stands for the font record only: a change of colour, or an assignment of the
+    // same attributes, keeps it. The listener hears of every change.
+    if (handle_) {
+        const LOGFONTA now = LogFont();
+        if (std::memcmp(&now, &handleLog_, sizeof now) == 0) {
+            TGraphicsObject::Changed();
+            return;
+        }
+    }
     // Tell the listener first (a canvas takes the old handle out of its DC), then drop the
     // handle, so that it is not selected anywhere when it is deleted.
     const HFONT old = handle_;
@@ -113,8 +122,8 @@ LOGFONTA TFont::LogFont() const {
 
 HFONT TFont::Handle() {
     if (!handle_) {
-        const LOGFONTA lf = LogFont();
-        handle_ = CreateFontIndirectA(&lf);
+        handleLog_ = LogFont();
+        handle_ = CreateFontIndirectA(&handleLog_);
     }
     return handle_;
 }

@@ -123,6 +123,8 @@ private:
     TFontCharset charset_ = DEFAULT_CHARSET;
     TFontPitch pitch_ = fpDefault;
     HFONT handle_ = 0;
+    // The record handle_ was made from.
+    LOGFONTA handleLog_{};
     // Handles that were still selected into a DC when they went stale; deleted when possible.
     std::vector<HFONT> retired_;
 };
