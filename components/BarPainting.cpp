@@ -278,20 +278,22 @@ void DrawBarSlice(IVelbrantIntf* Intf, TMenuItem* Item, TCanvas* ACanvas, TRect 
 
     // 6. Repaint the buffer, then copy all of it.
     TMenu* sender = Intf->GetMenu();
-    TCanvas* canvas = buffer->Canvas();
+    // Each event gets the canvas of the buffer that is there when it is raised: a handler may
+    // free the buffer (FreeDoubleBuffer), and the next one must not draw on the freed canvas.
+    auto liveCanvas = [state] { return state->GetBuffer()->Canvas(); };
     bool defaultDraw = true;
-    if (const TOnBeforeDrawBarEvent before = Intf->GetOnBeforeDrawBar()) before(sender, canvas, whole, defaultDraw);
+    if (const TOnBeforeDrawBarEvent before = Intf->GetOnBeforeDrawBar()) before(sender, liveCanvas(), whole, defaultDraw);
     if (defaultDraw) {
         TBarParts parts = AllBarParts;
         if (const TOnAdvancedBeforeDrawBarEvent advanced = Intf->GetOnAdvancedBeforeDrawBar())
-            advanced(sender, canvas, whole, parts);
+            advanced(sender, liveCanvas(), whole, parts);
         if (parts.Contains(bpGradient)) DrawBarGradient(Intf, whole);
         if (parts.Contains(bpBackPicture)) DrawBarBackPicture(Intf);
         if (parts.Contains(bpPicture)) DrawBarPicture(Intf);
         if (parts.Contains(bpCaption)) DrawBarCaption(Intf, whole);
     }
     CopyFromBuffer(Intf, ACanvas, dest, whole);
-    if (const TOnAfterDrawBarEvent after = Intf->GetOnAfterDrawBar()) after(sender, canvas, whole);
+    if (const TOnAfterDrawBarEvent after = Intf->GetOnAfterDrawBar()) after(sender, liveCanvas(), whole);
     state->SetBufferValid(true);
 }
 

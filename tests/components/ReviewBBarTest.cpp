@@ -94,10 +94,6 @@ TEST_F(TileGridTest, TilesStartWhereTheAlignmentsAndOffsetsPutThem) {
 // A bar event handler may free the buffer (FreeDoubleBuffer). The events raised after it get the
 // canvas of the buffer that is there then, never the canvas of the freed one.
 TEST_F(TileGridTest, EventsAfterAHandlerFreedTheBufferGetTheLiveCanvas) {
-    // SKIPPED until fixed: DrawBarSlice keeps the buffer's canvas from before OnBeforeDrawBar and
-    // hands it to OnAdvancedBeforeDrawBar and OnAfterDrawBar, so after a FreeDoubleBuffer in a
-    // handler they get a canvas that has been freed (a use after free).
-    GTEST_SKIP() << "bar events get the canvas of a buffer that a handler freed";
     AddItem(popup.Items(), "Cut");
     AddItem(popup.Items(), "Copy");
     TKvBarProtected* state = popup.BarProtected();
