@@ -71,11 +71,14 @@ std::string describe(std::string_view text, std::size_t pos) {
     if (isIdentStart(c)) {
         std::size_t end = pos;
         while (end < text.size() && isIdentChar(text[end]) && end - pos < 40) ++end;
-        return "'" + std::string(text.substr(pos, end - pos)) + "'";
+        std::string quoted(1, '\'');
+        quoted.append(text.substr(pos, end - pos));
+        quoted.push_back('\'');
+        return quoted;
     }
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
         return Format("character #%d", {static_cast<int>(static_cast<unsigned char>(c))});
-    return "'" + std::string(1, c) + "'";
+    return std::string{'\'', c, '\''};
 }
 
 class Parser {
