@@ -4,6 +4,7 @@
 // Each class names itself with VB_CLASS(TName) inside its body, which gives ClassName(). Class
 // membership is the C++ type: Is<TPopupMenu>(obj) tests whether obj is a TPopupMenu or derives from it.
 #include "platform/core/Closure.h"
+#include "platform/core/Flags.h"
 
 #include <cstdint>
 #include <string>
@@ -69,20 +70,7 @@ enum class TComponentStateFlag : std::uint32_t {
 };
 using enum TComponentStateFlag;
 
-class TComponentState {
-public:
-    constexpr TComponentState() = default;
-    constexpr TComponentState(TComponentStateFlag f) : bits_(static_cast<std::uint32_t>(f)) {}
-    constexpr bool Contains(TComponentStateFlag f) const { return (bits_ & static_cast<std::uint32_t>(f)) != 0; }
-    constexpr void Include(TComponentStateFlag f) { bits_ |= static_cast<std::uint32_t>(f); }
-    constexpr void Exclude(TComponentStateFlag f) { bits_ &= ~static_cast<std::uint32_t>(f); }
-    constexpr std::uint32_t Bits() const { return bits_; }
-    constexpr bool Empty() const { return bits_ == 0; }
-    friend constexpr bool operator==(TComponentState, TComponentState) = default;
-
-private:
-    std::uint32_t bits_ = 0;
-};
+using TComponentState = TFlags<TComponentStateFlag>;
 
 enum class TOperation { opInsert, opRemove };
 using enum TOperation;

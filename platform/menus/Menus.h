@@ -18,6 +18,7 @@
 // Painting and measuring (the owner-draw protocol) and menu windows live in MenuPainter.h and
 // MenuSystem.h; this header is the data model.
 #include "platform/core/Closure.h"
+#include "platform/core/Flags.h"
 #include "platform/core/Object.h"
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/Geometry.h"
@@ -66,23 +67,7 @@ enum class TOwnerDrawStateFlag : std::uint32_t {
 };
 using enum TOwnerDrawStateFlag;
 
-class TOwnerDrawState {
-public:
-    constexpr TOwnerDrawState() = default;
-    constexpr TOwnerDrawState(TOwnerDrawStateFlag f) : bits_(static_cast<std::uint32_t>(f)) {}
-    constexpr TOwnerDrawState(std::initializer_list<TOwnerDrawStateFlag> flags) {
-        for (auto f : flags) Include(f);
-    }
-    constexpr bool Contains(TOwnerDrawStateFlag f) const { return (bits_ & static_cast<std::uint32_t>(f)) != 0; }
-    constexpr void Include(TOwnerDrawStateFlag f) { bits_ |= static_cast<std::uint32_t>(f); }
-    constexpr void Exclude(TOwnerDrawStateFlag f) { bits_ &= ~static_cast<std::uint32_t>(f); }
-    constexpr std::uint32_t Bits() const { return bits_; }
-    constexpr bool Empty() const { return bits_ == 0; }
-    friend constexpr bool operator==(TOwnerDrawState, TOwnerDrawState) = default;
-
-private:
-    std::uint32_t bits_ = 0;
-};
+using TOwnerDrawState = TFlags<TOwnerDrawStateFlag>;
 
 // Shortcuts: a virtual key code in the low byte plus modifier bits.
 using TShortCut = std::uint16_t;
