@@ -210,3 +210,31 @@ void BM_ToolmenuPopupThroughMenuSystem(benchmark::State& state) {
 BENCHMARK(BM_ToolmenuPopupThroughMenuSystem)->Arg(0)->Arg(1);
 
 } // namespace
+
+namespace {
+
+// A bar popup with many plain items, opened and painted through the menu system: the cost per item
+// should stay flat as the menu grows (the bar rules and column tests must not rescan the siblings).
+void BM_BarPopupManyItems(benchmark::State& state) {
+    std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
+    TComponent owner{nullptr};
+    auto* popup = new TKvBarPopupMenu(&owner);
+    popup->SetAutoLineReduction(maManual);
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        auto* item = new TMenuItem(&owner);
+        item->SetCaption(i % 4 == 3 ? "-" : "Menu item number " + std::to_string(i));
+        popup->Items()->Add(item);
+    }
+    for (auto _ : state) {
+        popup->Popup(10, 10);
+        desktop->ProcessMessages();
+        popup->CloseMenu();
+        desktop->ProcessMessages();
+    }
+    state.SetComplexityN(state.range(0));
+    owner.DestroyComponents();
+}
+BENCHMARK(BM_BarPopupManyItems)->Arg(13)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+} // namespace

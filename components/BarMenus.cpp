@@ -202,11 +202,9 @@ bool IsMainMenuTopLevelItem(const TMenuItem* Item) { return Item && Is<TMainMenu
 bool IsAfterColumnBreak(const TMenuItem* Item) {
     const TMenuItem* parent = Item ? Item->Parent() : nullptr;
     if (!parent) return false;
-    for (int i = Item->MenuIndex(); i >= 0; --i) {
-        const TMenuItem* sibling = parent->Items(i);
-        if (sibling->Visible() && sibling->Break() != mbNone) return true;
-    }
-    return false;
+    // The first visible break among the siblings decides: the item is at or after it or not.
+    const int firstBreak = parent->FirstVisibleBreak();
+    return firstBreak >= 0 && firstBreak <= Item->MenuIndex();
 }
 
 // ---- Handler installation and bar changes ---------------------------------------------------

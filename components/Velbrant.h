@@ -102,7 +102,7 @@ using TOnAfterDrawBarEvent = TMethod<void(TObject* Sender, TCanvas* ACanvas, TRe
 
 // Run-time state of a component's bar buffer. Not published.
 class TKvBarProtected : public TObject {
-    VB_CLASS(TKvBarProtected)
+    VB_CLASS(TKvBarProtected, TObject)
 public:
     // Raises ERequireOwner without an owner.
     explicit TKvBarProtected(TMenu* AOwner);
@@ -136,7 +136,7 @@ private:
 
 // The common base of TKvBar and TKvSeparators: two colours and a border. Publishes nothing.
 class TKvGradientBar : public TPersistent {
-    VB_CLASS(TKvGradientBar)
+    VB_CLASS(TKvGradientBar, TPersistent)
 public:
     // Raises ERequireOwner without an owner.
     explicit TKvGradientBar(TMenu* AOwner);
@@ -170,7 +170,7 @@ private:
 
 // Separator settings. CaptionColor is another name for the inherited GradientStart.
 class TKvSeparators : public TKvGradientBar {
-    VB_CLASS(TKvSeparators)
+    VB_CLASS(TKvSeparators, TKvGradientBar)
 public:
     explicit TKvSeparators(TMenu* AOwner);
     ~TKvSeparators() override;
@@ -200,7 +200,7 @@ private:
 
 // A picture placed in the bar. The bitmap is created on first read of Picture.
 class TKvBarPicture : public TPersistent {
-    VB_CLASS(TKvBarPicture)
+    VB_CLASS(TKvBarPicture, TPersistent)
 public:
     // Raises ERequireOwner without an owner.
     explicit TKvBarPicture(TMenu* AOwner);
@@ -247,7 +247,7 @@ private:
 
 // The background picture: top-left aligned by default, drawn once, tiled or stretched.
 class TKvBarBackPicture : public TKvBarPicture {
-    VB_CLASS(TKvBarBackPicture)
+    VB_CLASS(TKvBarBackPicture, TKvBarPicture)
 public:
     explicit TKvBarBackPicture(TMenu* AOwner);
     ~TKvBarBackPicture() override;
@@ -261,7 +261,7 @@ private:
 
 // The caption written along the bar. Accepts a null owner.
 class TKvBarCaption : public TPersistent {
-    VB_CLASS(TKvBarCaption)
+    VB_CLASS(TKvBarCaption, TPersistent)
 public:
     explicit TKvBarCaption(TMenu* AOwner);
     ~TKvBarCaption() override;
@@ -301,7 +301,7 @@ private:
 
 // The bar settings: width, space, side, visibility, colours and the three sub-objects.
 class TKvBar : public TKvGradientBar {
-    VB_CLASS(TKvBar)
+    VB_CLASS(TKvBar, TKvGradientBar)
 public:
     explicit TKvBar(TMenu* AOwner);
     ~TKvBar() override;
@@ -471,7 +471,7 @@ extern template class TKvBarMenuBase<TMainMenu>;
 
 // A popup menu with a side bar along its first level.
 class TKvCustomBarPopupMenu : public TKvBarMenuBase<TPopupMenu> {
-    VB_CLASS(TKvCustomBarPopupMenu)
+    VB_CLASS(TKvCustomBarPopupMenu, TPopupMenu)
 public:
     explicit TKvCustomBarPopupMenu(TComponent* AOwner);
     ~TKvCustomBarPopupMenu() override;
@@ -505,7 +505,7 @@ private:
 
 // A main menu whose first visible drop-down carries the side bar.
 class TKvCustomBarMainMenu : public TKvBarMenuBase<TMainMenu> {
-    VB_CLASS(TKvCustomBarMainMenu)
+    VB_CLASS(TKvCustomBarMainMenu, TMainMenu)
 public:
     explicit TKvCustomBarMainMenu(TComponent* AOwner);
     ~TKvCustomBarMainMenu() override;
@@ -535,13 +535,13 @@ public:
 // The components as they are put on a form: they publish Bar, Separators, MenuFont,
 // UseSystemFont and the three bar events.
 class TKvBarPopupMenu : public TKvCustomBarPopupMenu {
-    VB_CLASS(TKvBarPopupMenu)
+    VB_CLASS(TKvBarPopupMenu, TKvCustomBarPopupMenu)
 public:
     using TKvCustomBarPopupMenu::TKvCustomBarPopupMenu;
 };
 
 class TKvBarMainMenu : public TKvCustomBarMainMenu {
-    VB_CLASS(TKvBarMainMenu)
+    VB_CLASS(TKvBarMainMenu, TKvCustomBarMainMenu)
 public:
     using TKvCustomBarMainMenu::TKvCustomBarMainMenu;
 };

@@ -1,50 +1,92 @@
 #pragma once
 // The root of the class tree: TObject, TPersistent and TComponent.
 //
-// Each class names itself with VB_CLASS(TName) inside its body, which gives ClassName(). Class
-// membership is the C++ type: Is<TPopupMenu>(obj) tests whether obj is a TPopupMenu or derives from it.
+// Each class names itself and its nearest named ancestor with VB_CLASS(TName, TParent) inside its
+// body, which gives ClassName() and a class record. Is<TPopupMenu>(obj) tests whether obj is a
+// TPopupMenu or derives from it: for named classes it walks the chain of class records, which
+// costs a few loads where a failing dynamic_cast walks the whole C++ type tree and compares names.
 #include "platform/core/Closure.h"
 #include "platform/core/Flags.h"
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vb {
 
-#define VB_CLASS(Name)                                              \
-public:                                                             \
-    static constexpr const char* StaticClassName() { return #Name; } \
-    const char* ClassName() const override { return #Name; }        \
-                                                                    \
+// One per named class, constant-initialised: the name, the nearest named ancestor and the number
+// of named ancestors (TObject has depth 0).
+struct TClassRecord {
+    const char* name;
+    const TClassRecord* parent;
+    int depth;
+};
+
+#define VB_CLASS(Name, Parent)                                                                    \
+public:                                                                                           \
+    using VbNamedClass = Name;                                                                    \
+    static constexpr const char* StaticClassName() { return #Name; }                              \
+    static constexpr ::vb::TClassRecord vbClassRecord{#Name, &Parent::vbClassRecord,              \
+                                                      Parent::vbClassRecord.depth + 1};           \
+    const char* ClassName() const override { return #Name; }                                      \
+    const ::vb::TClassRecord& ClassRecord() const override {                                      \
+        static_assert(std::is_base_of_v<Parent, Name> && !std::is_same_v<Parent, Name>,           \
+                      "VB_CLASS names a class that is not an ancestor");                          \
+        static_assert(std::is_same_v<typename Parent::VbNamedClass, Parent>,                      \
+                      "the ancestor named in VB_CLASS has no VB_CLASS of its own");               \
+        return vbClassRecord;                                                                     \
+    }                                                                                             \
+                                                                                                  \
 private:
 
 class TObject {
 public:
+    using VbNamedClass = TObject;
+    static constexpr TClassRecord vbClassRecord{"TObject", nullptr, 0};
+
     virtual ~TObject() = default;
     static constexpr const char* StaticClassName() { return "TObject"; }
     virtual const char* ClassName() const { return "TObject"; }
+    // The record of the nearest named class of this object.
+    virtual const TClassRecord& ClassRecord() const { return vbClassRecord; }
 
     TObject() = default;
     TObject(const TObject&) = delete;
     TObject& operator=(const TObject&) = delete;
 };
 
+namespace object_detail {
+// True for a class with its own VB_CLASS (not one that only inherits it).
+template <class T>
+constexpr bool IsNamedClass = requires { typename T::VbNamedClass; } && std::is_same_v<typename T::VbNamedClass, T>;
+} // namespace object_detail
+
 // True when object is a T (or derives from it); false for null.
 template <class T>
 bool Is(const TObject* object) {
-    return dynamic_cast<const T*>(object) != nullptr;
+    if constexpr (object_detail::IsNamedClass<T> && std::is_base_of_v<TObject, T>) {
+        if (!object) return false;
+        const TClassRecord* record = &object->ClassRecord();
+        while (record->depth > T::vbClassRecord.depth) record = record->parent;
+        return record == &T::vbClassRecord;
+    } else {
+        return dynamic_cast<const T*>(object) != nullptr;
+    }
 }
 template <class T>
 T* As(TObject* object) {
-    return dynamic_cast<T*>(object);
+    if constexpr (object_detail::IsNamedClass<T> && std::is_base_of_v<TObject, T>)
+        return Is<T>(object) ? static_cast<T*>(object) : nullptr;
+    else
+        return dynamic_cast<T*>(object);
 }
 
 // Class name of an object, or "nil" for null.
 inline std::string ClassNameOf(const TObject* object) { return object ? object->ClassName() : "nil"; }
 
 class TPersistent : public TObject {
-    VB_CLASS(TPersistent)
+    VB_CLASS(TPersistent, TObject)
 public:
     // Copies Source into this object. The default asks Source to copy itself into this object
     // (AssignTo), and raises EConvertError "Cannot assign a %s to a %s" when neither side knows how.
@@ -76,7 +118,7 @@ enum class TOperation { opInsert, opRemove };
 using enum TOperation;
 
 class TComponent : public TPersistent {
-    VB_CLASS(TComponent)
+    VB_CLASS(TComponent, TPersistent)
 public:
     // The owner, when given, takes the new component into its list and frees it with itself.
     explicit TComponent(TComponent* AOwner);

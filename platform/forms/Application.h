@@ -20,7 +20,7 @@ class TForm;
 using TExceptionEvent = TMethod<void(TObject* Sender, const std::exception& E)>;
 
 class TApplication : public TComponent {
-    VB_CLASS(TApplication)
+    VB_CLASS(TApplication, TComponent)
 public:
     TApplication();
     ~TApplication() override;

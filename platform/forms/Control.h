@@ -22,7 +22,7 @@ class TPopupMenu;
 class TWinControl;
 
 class TControl : public TComponent {
-    VB_CLASS(TControl)
+    VB_CLASS(TControl, TComponent)
     friend class TWinControl;
 
 public:
@@ -100,7 +100,7 @@ private:
 };
 
 class TWinControl : public TControl {
-    VB_CLASS(TWinControl)
+    VB_CLASS(TWinControl, TControl)
 public:
     explicit TWinControl(TComponent* AOwner);
     ~TWinControl() override;

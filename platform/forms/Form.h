@@ -31,7 +31,7 @@ using enum TCloseAction;
 using TCloseEvent = TMethod<void(TObject* Sender, TCloseAction& Action)>;
 
 class TForm : public TWinControl {
-    VB_CLASS(TForm)
+    VB_CLASS(TForm, TWinControl)
 public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;

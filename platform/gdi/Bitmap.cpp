@@ -16,7 +16,7 @@ constexpr Pixel kResizeFill = 0xFFFFFF;
 
 // A canvas on a memory DC with the bitmap selected; the DC is made on first drawing and kept.
 class TBitmapCanvas : public TCanvas {
-    VB_CLASS(TBitmapCanvas)
+    VB_CLASS(TBitmapCanvas, TCanvas)
 public:
     explicit TBitmapCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
     ~TBitmapCanvas() override {

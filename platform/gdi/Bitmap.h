@@ -27,7 +27,7 @@ enum TPixelFormat : std::uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf
 enum TTransparentMode : std::uint8_t { tmAuto, tmFixed };
 
 class TBitmap : public TPersistent {
-    VB_CLASS(TBitmap)
+    VB_CLASS(TBitmap, TPersistent)
 public:
     TBitmap();
     // Raises EOutOfResources for sizes the platform does not allocate.

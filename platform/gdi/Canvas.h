@@ -25,7 +25,7 @@ class TBitmap;
 using TCopyMode = DWORD;
 
 class TCanvas : public TPersistent {
-    VB_CLASS(TCanvas)
+    VB_CLASS(TCanvas, TPersistent)
 public:
     TCanvas();
     ~TCanvas() override;

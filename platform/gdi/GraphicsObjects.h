@@ -24,7 +24,7 @@ class TBitmap;
 int MulDiv(int a, int b, int c);
 
 class TGraphicsObject : public TPersistent {
-    VB_CLASS(TGraphicsObject)
+    VB_CLASS(TGraphicsObject, TPersistent)
 public:
     TNotifyEvent OnChange;
 
@@ -73,7 +73,7 @@ using TFontCharset = BYTE;
 using TFontName = std::string;
 
 class TFont : public TGraphicsObject {
-    VB_CLASS(TFont)
+    VB_CLASS(TFont, TGraphicsObject)
 public:
     static constexpr int PixelsPerInch = 96;
     static constexpr const char* DefaultName = "Tahoma";
@@ -132,7 +132,7 @@ private:
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
 
 class TBrush : public TGraphicsObject {
-    VB_CLASS(TBrush)
+    VB_CLASS(TBrush, TGraphicsObject)
 public:
     TBrush() = default;
     ~TBrush() override;
@@ -174,7 +174,7 @@ enum TPenMode : std::uint8_t {
 int PenModeToRop2(TPenMode mode);
 
 class TPen : public TGraphicsObject {
-    VB_CLASS(TPen)
+    VB_CLASS(TPen, TGraphicsObject)
 public:
     TPen() = default;
     ~TPen() override;

@@ -19,7 +19,7 @@ class TBitmap;
 class TCanvas;
 
 class TCustomImageList : public TComponent {
-    VB_CLASS(TCustomImageList)
+    VB_CLASS(TCustomImageList, TComponent)
 public:
     explicit TCustomImageList(TComponent* AOwner);
     ~TCustomImageList() override;
@@ -85,7 +85,7 @@ private:
 };
 
 class TImageList : public TCustomImageList {
-    VB_CLASS(TImageList)
+    VB_CLASS(TImageList, TCustomImageList)
 public:
     using TCustomImageList::TCustomImageList;
 };

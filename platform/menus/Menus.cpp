@@ -36,6 +36,7 @@ TMenuItem::~TMenuItem() {
         TMenuItem* child = items_.back();
         // Detach first so the child's destructor does not notify through this half-gone item.
         items_.pop_back();
+        forgetBreaks();
         child->parent_ = nullptr;
         delete child;
     }
@@ -69,6 +70,7 @@ void TMenuItem::SetEnabled(bool Value) {
 void TMenuItem::SetVisible(bool Value) {
     if (visible_ == Value) return;
     visible_ = Value;
+    if (parent_) parent_->forgetBreaks();
     MenuChanged(true);
 }
 
@@ -117,6 +119,7 @@ void TMenuItem::SetDefault(bool Value) {
 void TMenuItem::SetBreak(TMenuBreak Value) {
     if (break_ == Value) return;
     break_ = Value;
+    if (parent_) parent_->forgetBreaks();
     MenuChanged(true);
 }
 
@@ -174,6 +177,18 @@ int TMenuItem::IndexOf(const TMenuItem* Item) const {
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
+int TMenuItem::FirstVisibleBreak() const {
+    if (firstVisibleBreak_ == kBreakUnknown) {
+        firstVisibleBreak_ = -1;
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (items_[i]->visible_ && items_[i]->break_ != mbNone) {
+                firstVisibleBreak_ = static_cast<int>(i);
+                break;
+            }
+    }
+    return firstVisibleBreak_;
+}
+
 int TMenuItem::MenuIndex() const { return parent_ ? parent_->IndexOf(this) : -1; }
 
 void TMenuItem::SetMenuIndex(int Value) {
@@ -185,6 +200,7 @@ void TMenuItem::SetMenuIndex(int Value) {
     if (Value == current) return;
     parent->items_.erase(parent->items_.begin() + current);
     parent->items_.insert(parent->items_.begin() + Value, this);
+    parent->forgetBreaks();
     parent->MenuChanged(true);
 }
 
@@ -206,6 +222,7 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
 
 void TMenuItem::attach(int Index, TMenuItem* Item) {
     items_.insert(items_.begin() + Index, Item);
+    forgetBreaks();
     Item->parent_ = this;
     if (Item->checked_ && Item->radioItem_) Item->turnSiblingsOff();
     MenuChanged(true);
@@ -219,6 +236,7 @@ void TMenuItem::Delete(int Index) {
 void TMenuItem::detach(int Index) {
     TMenuItem* item = items_[static_cast<std::size_t>(Index)];
     items_.erase(items_.begin() + Index);
+    forgetBreaks();
     item->parent_ = nullptr;
     if (!ComponentState().Contains(csDestroying)) MenuChanged(true);
 }

@@ -101,7 +101,7 @@ using TMenuChangeEvent = TMethod<void(TObject* Sender, TMenuItem* Source, bool R
 inline constexpr std::string_view cLineCaption = "-";
 
 class TMenuItem : public TComponent {
-    VB_CLASS(TMenuItem)
+    VB_CLASS(TMenuItem, TComponent)
 public:
     explicit TMenuItem(TComponent* AOwner);
     // Leaves the parent, then frees the sub-items.
@@ -153,6 +153,10 @@ public:
     int MenuIndex() const;
     void SetMenuIndex(int Value);
     int IndexOf(const TMenuItem* Item) const;
+    // The index of the first visible item among the items whose Break is not mbNone, -1 when
+    // there is none. Kept until an item is added, removed, moved, shown, hidden or given another
+    // Break, so the column tests of a long menu do not rescan the items before each one.
+    int FirstVisibleBreak() const;
     // Add and Insert take an item without a parent; EMenuError for an item that already has one,
     // for this item itself or one of its ancestors, and for an index out of range.
     void Add(TMenuItem* Item);
@@ -232,6 +236,9 @@ private:
 
     TMenuItem* parent_ = nullptr;
     std::vector<TMenuItem*> items_;
+    static constexpr int kBreakUnknown = -2;
+    mutable int firstVisibleBreak_ = kBreakUnknown;
+    void forgetBreaks() { firstVisibleBreak_ = kBreakUnknown; }
     TMenu* rootOf_ = nullptr;
 
     TNotifyEvent onClick_;
@@ -241,7 +248,7 @@ private:
 };
 
 class TMenu : public TComponent {
-    VB_CLASS(TMenu)
+    VB_CLASS(TMenu, TComponent)
 public:
     explicit TMenu(TComponent* AOwner);
     ~TMenu() override;
@@ -302,7 +309,7 @@ private:
 };
 
 class TMainMenu : public TMenu {
-    VB_CLASS(TMainMenu)
+    VB_CLASS(TMainMenu, TMenu)
 public:
     explicit TMainMenu(TComponent* AOwner);
     ~TMainMenu() override;
@@ -334,7 +341,7 @@ using enum TMenuAnimationFlag;
 using TMenuAnimation = std::uint8_t; // bits of TMenuAnimationFlag
 
 class TPopupMenu : public TMenu {
-    VB_CLASS(TPopupMenu)
+    VB_CLASS(TPopupMenu, TMenu)
 public:
     explicit TPopupMenu(TComponent* AOwner);
     ~TPopupMenu() override;

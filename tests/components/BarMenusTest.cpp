@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,29 @@ TEST(BarMenus, ColumnBreaks) {
         EXPECT_EQ(IsAfterColumnBreak(items[i]), expected[i]) << items[i]->Caption();
     EXPECT_FALSE(IsAfterColumnBreak(popup->Items()));
     EXPECT_FALSE(IsAfterColumnBreak(nullptr));
+
+    // Each change after the answers above must be seen by the next answers.
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        const char* expected; // one letter per item in menu order: x after a break, . before
+    };
+    TMenuItem* g = nullptr;
+    const std::vector<Step> steps = {
+        {"b shown", [&] { items[1]->SetVisible(true); }, ".xxxxx"},
+        {"b hidden, d without break", [&] { items[1]->SetVisible(false); items[3]->SetBreak(mbNone); }, ".....x"},
+        {"f moved first", [&] { items[5]->SetMenuIndex(0); }, "xxxxxx"},
+        {"f removed", [&] { popup->Items()->Remove(items[5]); }, "....."},
+        {"a visible break inserted second", [&] { g = new TMenuItem(&form); g->SetBreak(mbBarBreak); popup->Items()->Insert(1, g); }, ".xxxxx"},
+        {"the inserted item hidden", [&] { g->SetVisible(false); }, "......"},
+        {"the inserted item freed", [&] { delete g; }, "....."},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        std::string answers;
+        for (int i = 0; i < popup->Items()->Count(); ++i) answers += IsAfterColumnBreak(popup->Items()->Items(i)) ? 'x' : '.';
+        EXPECT_EQ(answers, step.expected) << step.change;
+    }
 }
 
 TEST(BarMenus, FirstVisibleDropDownOfAMainMenu) {

@@ -11,7 +11,7 @@ namespace vb::test {
 
 // A form with the published methods that the stored events name.
 class TBarTestForm : public TComponent {
-    VB_CLASS(TBarTestForm)
+    VB_CLASS(TBarTestForm, TComponent)
 public:
     using TComponent::TComponent;
     void BeforeDrawBar(TObject*, TCanvas*, TRect, bool& DefaultDraw) {

@@ -15,7 +15,7 @@ struct Log {
 };
 
 class TTracked : public TComponent {
-    VB_CLASS(TTracked)
+    VB_CLASS(TTracked, TComponent)
 public:
     TTracked(TComponent* owner, Log* log, std::string tag) : TComponent(owner), log_(log), tag_(std::move(tag)) {}
     ~TTracked() override { log_->lines.push_back("free " + tag_); }
@@ -42,7 +42,7 @@ private:
 };
 
 class TShape : public TPersistent {
-    VB_CLASS(TShape)
+    VB_CLASS(TShape, TPersistent)
 public:
     int size = 0;
     void Assign(TPersistent* Source) override {
@@ -55,12 +55,12 @@ public:
 };
 
 class TOther : public TPersistent {
-    VB_CLASS(TOther)
+    VB_CLASS(TOther, TPersistent)
 };
 
 // Copies itself into a TShape through AssignTo, which the default Assign asks for.
 class TShapeSource : public TPersistent {
-    VB_CLASS(TShapeSource)
+    VB_CLASS(TShapeSource, TPersistent)
 protected:
     void AssignTo(TPersistent* Dest) override {
         if (auto* s = As<TShape>(Dest)) {
@@ -157,6 +157,50 @@ TEST(Object, ClassNamesAndMembership) {
     EXPECT_FALSE(Is<TComponent>(&s));
     EXPECT_FALSE(Is<TShape>(nullptr));
     EXPECT_EQ(ClassNameOf(nullptr), "nil");
+}
+
+namespace {
+// A class without VB_CLASS of its own between two named ones, and an interface beside the tree.
+class TUnnamedShape : public TShape {};
+struct IExtra {
+    virtual ~IExtra() = default;
+};
+class TDeepShape : public TUnnamedShape, public IExtra {
+    VB_CLASS(TDeepShape, TShape)
+};
+
+// Is<T> through the class records must answer exactly what dynamic_cast answers.
+template <class T>
+void ExpectMembershipAsCast(const std::vector<TObject*>& objects, const char* name) {
+    for (TObject* object : objects) {
+        SCOPED_TRACE(std::string(name) + " of " + ClassNameOf(object));
+        EXPECT_EQ(Is<T>(object), dynamic_cast<T*>(object) != nullptr);
+        EXPECT_EQ(As<T>(object), dynamic_cast<T*>(object));
+    }
+}
+} // namespace
+
+TEST(Object, MembershipAnswersAsDynamicCast) {
+    TObject plain;
+    TShape shape;
+    TOther other;
+    TUnnamedShape unnamed;
+    TDeepShape deep;
+    TComponent component(nullptr);
+    Log log;
+    TTracked tracked(nullptr, &log, "");
+    const std::vector<TObject*> objects = {nullptr, &plain, &shape, &other, &unnamed, &deep, &component, &tracked};
+    ExpectMembershipAsCast<TObject>(objects, "TObject");
+    ExpectMembershipAsCast<TPersistent>(objects, "TPersistent");
+    ExpectMembershipAsCast<TShape>(objects, "TShape");
+    ExpectMembershipAsCast<TOther>(objects, "TOther");
+    ExpectMembershipAsCast<TUnnamedShape>(objects, "TUnnamedShape");
+    ExpectMembershipAsCast<TDeepShape>(objects, "TDeepShape");
+    ExpectMembershipAsCast<TComponent>(objects, "TComponent");
+    ExpectMembershipAsCast<TTracked>(objects, "TTracked");
+    EXPECT_EQ(deep.ClassRecord().parent, &TShape::vbClassRecord);
+    EXPECT_EQ(TDeepShape::vbClassRecord.depth, 3);
+    EXPECT_STREQ(unnamed.ClassName(), "TShape");
 }
 
 namespace {

@@ -10,7 +10,7 @@ namespace vb {
 namespace {
 
 class TCountedForm : public TForm {
-    VB_CLASS(TCountedForm)
+    VB_CLASS(TCountedForm, TForm)
 public:
     using TForm::TForm;
     ~TCountedForm() override { ++destroyed; }

@@ -20,7 +20,7 @@ namespace vb {
 namespace {
 
 class TTestMainForm : public TForm {
-    VB_CLASS(TTestMainForm)
+    VB_CLASS(TTestMainForm, TForm)
 public:
     using TForm::TForm;
     void FormCreate(TObject*) { Log.push_back("FormCreate " + Caption()); }

@@ -15,7 +15,7 @@ namespace {
 
 // A component with an owned font, written by copying as the settings objects' fonts are.
 class TFontHolder : public TComponent {
-    VB_CLASS(TFontHolder)
+    VB_CLASS(TFontHolder, TComponent)
 public:
     using TComponent::TComponent;
     TFont* Font() const { return font_.get(); }
@@ -27,7 +27,7 @@ private:
 
 // A picture made on first read, as a bar picture's is.
 class TPictureHolder : public TComponent {
-    VB_CLASS(TPictureHolder)
+    VB_CLASS(TPictureHolder, TComponent)
 public:
     using TComponent::TComponent;
     TBitmap* Picture() {

@@ -12,7 +12,7 @@ namespace {
 
 // A main menu that, like the bar menu components, does its work in Loaded.
 class TLoadingMainMenu : public TMainMenu {
-    VB_CLASS(TLoadingMainMenu)
+    VB_CLASS(TLoadingMainMenu, TMainMenu)
 public:
     using TMainMenu::TMainMenu;
     void Loaded() override {
@@ -30,7 +30,7 @@ public:
 };
 
 class TMenuTestForm : public TTestForm {
-    VB_CLASS(TMenuTestForm)
+    VB_CLASS(TMenuTestForm, TTestForm)
 public:
     using TTestForm::TTestForm;
     void MnuNewClick(TObject* Sender) { Clicks.push_back(As<TComponent>(Sender)->Name()); }

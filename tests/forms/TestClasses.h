@@ -19,7 +19,7 @@ enum TTestStyle { tfBold, tfItalic, tfUnderline };
 using TTestPaintEvent = TMethod<void(TObject* Sender, int& Value)>;
 
 class TTestFont : public TPersistent {
-    VB_CLASS(TTestFont)
+    VB_CLASS(TTestFont, TPersistent)
 public:
     std::string Name = "Tahoma";
     int Height = -11;
@@ -39,7 +39,7 @@ public:
 };
 
 class TTestSettings : public TPersistent {
-    VB_CLASS(TTestSettings)
+    VB_CLASS(TTestSettings, TPersistent)
 public:
     TColor Border = clNone;
     int Width = 32;
@@ -68,7 +68,7 @@ class TTestForm;
 
 // A component that lives in a tree, as menu items do: its parent is a menu or another item.
 class TTestItem : public TComponent {
-    VB_CLASS(TTestItem)
+    VB_CLASS(TTestItem, TComponent)
 public:
     using TComponent::TComponent;
     ~TTestItem() override;
@@ -107,7 +107,7 @@ private:
 };
 
 class TTestMenu : public TComponent {
-    VB_CLASS(TTestMenu)
+    VB_CLASS(TTestMenu, TComponent)
 public:
     using TComponent::TComponent;
     ~TTestMenu() override {
@@ -132,7 +132,7 @@ private:
 };
 
 class TTestForm : public TComponent {
-    VB_CLASS(TTestForm)
+    VB_CLASS(TTestForm, TComponent)
 public:
     using TComponent::TComponent;
 
@@ -178,7 +178,7 @@ private:
 
 // The class of the form that the test program has built in.
 class TEmbeddedTestForm : public TTestForm {
-    VB_CLASS(TEmbeddedTestForm)
+    VB_CLASS(TEmbeddedTestForm, TTestForm)
 public:
     using TTestForm::TTestForm;
 };
