@@ -378,14 +378,18 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
     std::int32_t widest = 0;
     std::int32_t firstWidth = 0;
     std::vector<std::int32_t> moreWidths;
-    if (lines.size() > 1) moreWidths.reserve(lines.size());
-    for (const PreparedLine& line : lines) {
-        const std::int32_t w = TextWidth(*font, line.text);
-        if (lines.size() == 1)
-            firstWidth = w;
-        else
-            moreWidths.push_back(w);
-        widest = std::max(widest, w);
+    // Left-aligned text that is drawn, not measured, never needs its width.
+    const bool needWidths = (format & (DT_CALCRECT | DT_CENTER | DT_RIGHT)) != 0;
+    if (needWidths) {
+        if (lines.size() > 1) moreWidths.reserve(lines.size());
+        for (const PreparedLine& line : lines) {
+            const std::int32_t w = TextWidth(*font, line.text);
+            if (lines.size() == 1)
+                firstWidth = w;
+            else
+                moreWidths.push_back(w);
+            widest = std::max(widest, w);
+        }
     }
     auto widthOf = [&](std::size_t i) { return lines.size() == 1 ? firstWidth : moreWidths[i]; };
     const std::int32_t textHeight = Clamp32(std::int64_t{lineHeight} * static_cast<std::int64_t>(lines.size()));
