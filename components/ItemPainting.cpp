@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <string>
-#include <typeinfo>
 
 namespace vb {
 
@@ -33,20 +32,8 @@ constexpr UINT kCentredFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPRE
 // Sums of sizes and edges are computed wide and kept in range, so no setting can overflow them.
 int Add(std::int64_t a, std::int64_t b) { return Clamp32(a + b); }
 
-// IsMainMenuTopLevelItem, answered without a cast for the component classes themselves: their
-// exact type is known, and a failing cast searches the whole class tree, for every item.
-bool OnMenuBar(const TMenuItem* Item) {
-    const TComponent* parent = Item ? Item->GetParentComponent() : nullptr;
-    // A parent item is no main menu.
-    if (!parent || parent == Item->Parent()) return false;
-    const std::type_info& type = typeid(*parent);
-    if (type == typeid(TKvBarPopupMenu)) return false;
-    if (type == typeid(TKvBarMainMenu)) return true;
-    return IsMainMenuTopLevelItem(Item);
-}
-
 bool HasShortLineStrip(const TMenuItem* Item, const TKvSeparators* Separators) {
-    return Separators->SeparatorStyle() == ssShortLine && !OnMenuBar(Item);
+    return Separators->SeparatorStyle() == ssShortLine && !IsMainMenuTopLevelItem(Item);
 }
 
 // The separator caption padded with one blank on each side.
