@@ -470,11 +470,17 @@ void Font::Impl::SetupStrikes(FontMetrics& m) {
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
         if (FT_Select_Size(face, i) != 0) continue;
         const FT_Size_Metrics& sm = face->size->metrics;
-        strikes.push_back({i, static_cast<std::int32_t>((sm.ascender + 32) >> 6),
-                           static_cast<std::int32_t>((-sm.descender + 32) >> 6), std::max<std::int32_t>(1, sm.y_ppem),
-                           face->available_sizes[i].width});
+        const std::int64_t ascent = (std::int64_t{sm.ascender} + 32) >> 6;
+        const std::int64_t descent = (-std::int64_t{sm.descender} + 32) >> 6;
+        // A strike taller than any font we make is a damaged file; its size would also become the
+        // size of every fallback glyph drawn with it.
+        if (ascent < 0 || ascent > kMaxEmPixels || descent < -kMaxEmPixels || descent > kMaxEmPixels) continue;
+        strikes.push_back({i, static_cast<std::int32_t>(ascent), static_cast<std::int32_t>(descent),
+                           std::max<std::int32_t>(1, sm.y_ppem),
+                           std::clamp<std::int32_t>(face->available_sizes[i].width, 0, kMaxEmPixels)});
     }
-    if (strikes.empty()) throw EFontError(Format("Cannot use font \"%s\": none of its bitmap sizes loads", {Primary->Source().Path}));
+    if (strikes.empty())
+        throw EFontError(Format("Cannot use font \"%s\": none of its bitmap sizes loads with a usable height", {Primary->Source().Path}));
     const bool byCell = Request.Height > 0;
     const std::int64_t want = Request.Height < 0 ? -std::int64_t{Request.Height} : Request.Height == 0 ? kDefaultEmPixels : Request.Height;
     auto measure = [&](const Strike& s) { return byCell ? std::int64_t{s.Ascent} + s.Descent : std::int64_t{s.Ascent}; };
@@ -635,14 +641,16 @@ GlyphImage Font::Impl::Render(const CharGlyph& glyph, int phaseX, int phaseY) {
         }
         if (FT_Render_Glyph(slot, mode) != 0) return {};
         img = FromBitmap(slot);
-        return Quarter > 0 ? RotateQuarter(img, Quarter) : img;
+        if (Quarter > 0) return RotateQuarter(img, Quarter);
+        return img;
     }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP) return {};
     img = FromBitmap(slot);
     if (SyntheticBold) img = EmboldenImage(img, BoldStrength);
     if (SyntheticItalic) img = ShearImage(img, kItalicSlant);
     if (Quarter < 0) return RotateAny(img, Cos, Sin, phaseX, phaseY);
-    return Quarter > 0 ? RotateQuarter(img, Quarter) : img;
+    if (Quarter > 0) return RotateQuarter(img, Quarter);
+    return img;
 }
 
 } // namespace vb

@@ -1,6 +1,7 @@
 // Face matching, substitutes, synthetic styles, metrics and bad font files.
 #include "TextFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +258,73 @@ TEST_F(BadFontFiles, DamagedTablesNeverCrash) {
             } catch (const EFontError&) {
             }
         }
+    }
+}
+
+// A Windows 2.0 raster font resource with one strike: characters 'A' and 'B', each a filled box
+// of Width x PixHeight pixels, with the ascent given.
+std::vector<std::uint8_t> MakeRasterFont(int Ascent, int PixHeight, int Width) {
+    constexpr int kFirst = 'A', kLast = 'B', kHeader = 118;
+    const int entries = kLast - kFirst + 2; // the characters and the sentinel
+    const int widthBytes = (Width + 7) / 8;
+    const int bitmaps = kHeader + 4 * entries;
+    const int glyphBytes = widthBytes * PixHeight;
+    const int face = bitmaps + glyphBytes * (entries - 1);
+    std::vector<std::uint8_t> f(static_cast<std::size_t>(face + 4), 0);
+    auto put16 = [&](int at, int v) {
+        f[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v & 0xFF);
+        f[static_cast<std::size_t>(at) + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](int at, std::size_t v) {
+        for (int i = 0; i < 4; ++i) f[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+    };
+    put16(0, 0x0200);                      // version
+    put32(2, f.size());                    // file size
+    put16(68, 10);                         // points
+    put16(70, 96);                         // vertical resolution
+    put16(72, 96);                         // horizontal resolution
+    put16(74, Ascent);
+    put16(83, 400);                        // weight
+    put16(88, PixHeight);
+    f[90] = 0x01;                          // pitch and family
+    put16(91, Width);                      // average width
+    put16(93, Width);                      // maximum width
+    f[95] = kFirst;
+    f[96] = kLast;
+    put16(99, widthBytes * entries);
+    put32(105, static_cast<std::size_t>(face));
+    for (int i = 0; i < entries; ++i) {
+        put16(kHeader + 4 * i, Width);
+        put16(kHeader + 4 * i + 2, bitmaps + glyphBytes * (i < entries - 1 ? i : 0));
+    }
+    std::fill(f.begin() + bitmaps, f.begin() + face, std::uint8_t{0xFF});
+    f[static_cast<std::size_t>(face)] = 'B';
+    f[static_cast<std::size_t>(face) + 1] = 'x';
+    return f;
+}
+
+// A raster font is used at the height of its strike, and every fallback glyph drawn with it at
+// that height too: a strike taller than any font the engine makes is refused, not drawn.
+TEST_F(BadFontFiles, RasterStrikesOfAbsurdHeightAreRefused) {
+    struct Case {
+        int ascent, pixHeight;
+        bool loads;
+    };
+    const Case cases[] = {{10, 12, true}, {kMaxEmPixels, kMaxEmPixels + 2, true}, {kMaxEmPixels + 1, kMaxEmPixels + 3, false},
+                          {15000, 15802, false}};
+    FontEngine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ascent) + " / " + std::to_string(c.pixHeight));
+        const std::vector<std::uint8_t> bytes = MakeRasterFont(c.ascent, c.pixHeight, 6);
+        if (!c.loads) {
+            EXPECT_THROW(engine.RealizeMemory(bytes, {}, "tall.fnt"), EFontError);
+            continue;
+        }
+        FontPtr font = engine.RealizeMemory(bytes, {}, "box.fnt");
+        EXPECT_EQ(font->Metrics().Ascent, c.ascent);
+        EXPECT_EQ(font->Metrics().Height, c.pixHeight);
+        Surface s(40, 40, kPaper);
+        DrawText(s, *font, {2, 2}, "AB", {.Color = kInk});
     }
 }
 
