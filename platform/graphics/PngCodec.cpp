@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vb {
@@ -19,13 +20,34 @@ struct ReadState {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t pos = 0;
+    // The size of the last allocation refused to libpng, 0 for none.
+    std::size_t refusedBytes = 0;
     char message[200] = {0};
 };
+
+// No part of a PNG we read needs more: chunk buffers are held to 8 MB, and a row of the widest
+// image in 16-bit RGBA is 512 KB. libpng itself lets an ancillary chunk that declares a length of
+// gigabytes through with a warning and allocates it before finding the file too short.
+constexpr png_alloc_size_t kMaxLibpngAllocation = png_alloc_size_t{16} << 20;
+
+png_voidp onMalloc(png_structp png, png_alloc_size_t size) {
+    if (size > kMaxLibpngAllocation) {
+        if (auto* state = static_cast<ReadState*>(png_get_error_ptr(png))) state->refusedBytes = size;
+        return nullptr;
+    }
+    return std::malloc(size);
+}
+
+void onFree(png_structp, png_voidp memory) { std::free(memory); }
 
 void onError(png_structp png, png_const_charp message) {
     auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
     if (state) {
-        std::strncpy(state->message, message ? message : "unknown error", sizeof state->message - 1);
+        if (state->refusedBytes != 0 && message && std::strcmp(message, "Out of memory") == 0)
+            std::snprintf(state->message, sizeof state->message, "a part needs %zu bytes, more than a PNG image may use",
+                          static_cast<std::size_t>(state->refusedBytes));
+        else
+            std::strncpy(state->message, message ? message : "unknown error", sizeof state->message - 1);
         state->message[sizeof state->message - 1] = 0;
     }
     png_longjmp(png, 1);
@@ -107,7 +129,7 @@ DecodedImage DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& 
     state.data = bytes.data();
     state.size = bytes.size();
     ReadGuard guard;
-    guard.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
+    guard.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, onError, onWarning, nullptr, onMalloc, onFree);
     if (!guard.png) throw EOutOfResources("Not enough storage is available to read a PNG image");
     guard.info = png_create_info_struct(guard.png);
     if (!guard.info) throw EOutOfResources("Not enough storage is available to read a PNG image");

@@ -326,6 +326,11 @@ TEST(Png, BadFilesRaiseClearErrors) {
     corrupt[good.size() / 2] ^= 0x55;
     Bytes badCrc = good;
     badCrc[30] ^= 1;
+    // An ancillary chunk after the header that declares 1.6 GB and holds a few bytes: libpng
+    // would allocate the whole declared length before it finds the file too short.
+    Bytes hugeChunk(good.begin(), good.begin() + 33);
+    const std::uint8_t chunk[] = {0x62, 0x00, 0x00, 0x01, 's', 'P', 'L', 'T', 'x', 0, 1, 2, 3, 4, 5, 6};
+    hugeChunk.insert(hugeChunk.end(), std::begin(chunk), std::end(chunk));
     struct Case {
         const char* name;
         Bytes bytes;
@@ -340,6 +345,7 @@ TEST(Png, BadFilesRaiseClearErrors) {
         {"zero width", withSize(good, 0, 8), false},
         {"absurd area", withSize(good, 60000, 60000), true},
         {"too short for its size", withSize(good, 8000, 8000), false},
+        {"a chunk declaring gigabytes", hugeChunk, false},
     };
     for (const Case& c : cases) {
         if (c.outOfResources) {
