@@ -623,28 +623,27 @@ BOOL MoveToEx(HDC dc, int x, int y, TPoint* previous) {
 }
 BOOL GetCurrentPositionEx(HDC dc, TPoint* point) { return getPoint(dc, &gdi::DcAttributes::position, point); }
 
-COLORREF SetTextColor(HDC handle, COLORREF color) {
+namespace {
+
+COLORREF setColor(HDC handle, COLORREF gdi::DcAttributes::*member, COLORREF color) {
     gdi::DcObject* dc = Table().Dc(handle);
     if (!dc) return CLR_INVALID;
-    const COLORREF old = dc->attrs.textColor;
-    dc->attrs.textColor = ColorToRGB(color) & 0xFFFFFFu;
+    const COLORREF old = dc->attrs.*member;
+    dc->attrs.*member = ColorToRGB(color) & 0xFFFFFFu;
     return old;
 }
-COLORREF GetTextColor(HDC handle) {
+
+COLORREF getColor(HDC handle, COLORREF gdi::DcAttributes::*member) {
     gdi::DcObject* dc = Table().Dc(handle);
-    return dc ? dc->attrs.textColor : CLR_INVALID;
+    return dc ? dc->attrs.*member : CLR_INVALID;
 }
-COLORREF SetBkColor(HDC handle, COLORREF color) {
-    gdi::DcObject* dc = Table().Dc(handle);
-    if (!dc) return CLR_INVALID;
-    const COLORREF old = dc->attrs.bkColor;
-    dc->attrs.bkColor = ColorToRGB(color) & 0xFFFFFFu;
-    return old;
-}
-COLORREF GetBkColor(HDC handle) {
-    gdi::DcObject* dc = Table().Dc(handle);
-    return dc ? dc->attrs.bkColor : CLR_INVALID;
-}
+
+} // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF color) { return setColor(dc, &gdi::DcAttributes::textColor, color); }
+COLORREF GetTextColor(HDC dc) { return getColor(dc, &gdi::DcAttributes::textColor); }
+COLORREF SetBkColor(HDC dc, COLORREF color) { return setColor(dc, &gdi::DcAttributes::bkColor, color); }
+COLORREF GetBkColor(HDC dc) { return getColor(dc, &gdi::DcAttributes::bkColor); }
 int SetBkMode(HDC handle, int mode) {
     gdi::DcObject* dc = Table().Dc(handle);
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;

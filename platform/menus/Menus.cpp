@@ -36,7 +36,6 @@ TMenuItem::~TMenuItem() {
         TMenuItem* child = items_.back();
         // Detach first so the child's destructor does not notify through this half-gone item.
         items_.pop_back();
-        forgetBreaks();
         child->parent_ = nullptr;
         delete child;
     }
