@@ -131,9 +131,10 @@ public:
             at = end + 1;
             if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
             line_ = line;
+            // Blanks at the end stay: they belong to the text of a type step.
             const std::string_view trimmed = trim(content);
             if (trimmed.empty() || trimmed.front() == '#') continue;
-            script.Steps.push_back(parseLine(trimmed));
+            script.Steps.push_back(parseLine(content.substr(content.find(trimmed.front()))));
         }
         return script;
     }

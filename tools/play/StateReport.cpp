@@ -232,6 +232,10 @@ json DescribeState(Desktop& D, TApplication& App) {
     report["images"] = json::object();
     report["messages"] = json::array();
     report["launched"] = DescribeLaunches(D);
+    report["time"] = D.Now();
+    TPoint cursor{};
+    GetCursorPos(&cursor);
+    report["cursor"] = {cursor.X, cursor.Y};
     return report;
 }
 
