@@ -1,0 +1,149 @@
+// RunScript on a program's own form, as a program with a --play option uses it: the input each
+// step gives, handlers that run, and the end of the run.
+#include "tools/play/Player.h"
+
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
+#include "platform/menus/Menus.h"
+#include "platform/windows/Desktop.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace vb::play {
+namespace {
+
+struct Delivered {
+    UINT message;
+    WPARAM wParam;
+    friend bool operator==(const Delivered&, const Delivered&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Delivered& s) { return os << "{" << s.message << ", " << s.wParam << "}"; }
+
+// A form of 300 x 200 with a popup menu of two items; every key, character and wheel message
+// the desktop delivers is noted.
+class PlayerTest : public ::testing::Test {
+protected:
+    PlayerTest() : desktop_(CreateHeadlessDesktop(DesktopOptions{400, 300})), app_(std::make_unique<TApplication>()) {
+        app_->SetFormReader([](TForm&) {});
+        app_->CreateForm(form_);
+        form_->SetBounds(0, 0, 300, 200);
+        popup_ = new TPopupMenu(form_);
+        first_ = new TMenuItem(form_);
+        first_->SetCaption("First");
+        first_->SetOnClick(TNotifyEvent::FromCallable([this](TObject*) { ++firstClicks_; }));
+        closing_ = new TMenuItem(form_);
+        closing_->SetCaption("Close the form");
+        closing_->SetOnClick(TNotifyEvent::FromCallable([this](TObject*) { form_->Close(); }));
+        popup_->Items()->Add({first_, closing_});
+        form_->SetPopupMenu(popup_);
+        desktop_->AddMessageFilter([this](const MSG& m) {
+            switch (m.message) {
+            case WM_KEYDOWN:
+            case WM_KEYUP:
+            case WM_SYSKEYDOWN:
+            case WM_SYSKEYUP:
+            case WM_CHAR:
+            case WM_MOUSEWHEEL: seen_.push_back({m.message, m.wParam}); break;
+            default: break;
+            }
+            return false;
+        });
+    }
+    ~PlayerTest() override {
+        app_.reset();
+        desktop_.reset();
+    }
+
+    int Run(const std::string& text) {
+        out_.str({});
+        err_.str({});
+        seen_.clear();
+        return RunScript(ParseScript(text, "s.txt"), *app_, *desktop_, {&out_, &err_});
+    }
+    std::vector<Delivered> Only(UINT message) const {
+        std::vector<Delivered> found;
+        for (const Delivered& s : seen_)
+            if (s.message == message) found.push_back(s);
+        return found;
+    }
+    std::vector<Delivered> Keys() const {
+        std::vector<Delivered> found;
+        for (const Delivered& s : seen_)
+            if (s.message != WM_CHAR && s.message != WM_MOUSEWHEEL) found.push_back(s);
+        return found;
+    }
+
+    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<TApplication> app_;
+    TForm* form_ = nullptr;
+    TPopupMenu* popup_ = nullptr;
+    TMenuItem* first_ = nullptr;
+    TMenuItem* closing_ = nullptr;
+    int firstClicks_ = 0;
+    std::vector<Delivered> seen_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(PlayerTest, AKeyChordIsPressedAsAPersonPressesIt) {
+    ASSERT_EQ(Run("key Ctrl+Shift+X\nkey Tab\n"), kPlayDone) << err_.str();
+    const std::vector<Delivered> expected{{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'X'},
+                                            {WM_KEYUP, 'X'},          {WM_KEYUP, VK_SHIFT},   {WM_KEYUP, VK_CONTROL},
+                                            {WM_KEYDOWN, VK_TAB},     {WM_KEYUP, VK_TAB}};
+    EXPECT_EQ(Keys(), expected);
+}
+
+TEST_F(PlayerTest, AltMakesSystemKeys) {
+    ASSERT_EQ(Run("key Alt+Q\n"), kPlayDone) << err_.str();
+    const std::vector<Delivered> expected{{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'Q'}, {WM_SYSKEYUP, 'Q'},
+                                            {WM_SYSKEYUP, VK_MENU}};
+    EXPECT_EQ(Keys(), expected);
+}
+
+TEST_F(PlayerTest, TypeGivesOneCharacterEach) {
+    ASSERT_EQ(Run("type h\xc3\xa9 !\n"), kPlayDone) << err_.str();
+    const std::vector<Delivered> expected{{WM_CHAR, 'h'}, {WM_CHAR, 0xE9}, {WM_CHAR, ' '}, {WM_CHAR, '!'}};
+    EXPECT_EQ(Only(WM_CHAR), expected);
+}
+
+TEST_F(PlayerTest, TheWheelTurnsAtItsPoint) {
+    ASSERT_EQ(Run("wheel 50 60 -2\nwheel 50 60 1\n"), kPlayDone) << err_.str();
+    const auto wheel = Only(WM_MOUSEWHEEL);
+    ASSERT_EQ(wheel.size(), 2u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -240);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[1].wParam), 120);
+}
+
+TEST_F(PlayerTest, ItemsClickedByScriptRunTheirHandlers) {
+    // The popup opens at the click; its first item's middle lies 10 pixels lower.
+    ASSERT_EQ(Run("click 40 40 right\nclick 60 50\nclick 40 40 right\nkey Down\nkey Return\n"), kPlayDone) << err_.str();
+    EXPECT_EQ(firstClicks_, 2);
+}
+
+TEST_F(PlayerTest, ClosingTheMainFormEndsTheRun) {
+    // Up, Up selects the last item ("Close the form"); after it nothing more runs.
+    ASSERT_EQ(Run("click 40 40 right\nkey Up\nkey Return\nclick 40 40 right\nkey Down\nkey Return\ndump -\n"), kPlayDone)
+        << err_.str();
+    EXPECT_EQ(firstClicks_, 0);
+    EXPECT_TRUE(out_.str().empty());
+}
+
+TEST_F(PlayerTest, DumpToStandardOutput) {
+    ASSERT_EQ(Run("click 40 40 right\ndump -\n"), kPlayDone) << err_.str();
+    const auto report = nlohmann::ordered_json::parse(out_.str());
+    ASSERT_EQ(report["items"].size(), 2u);
+    EXPECT_EQ(report["items"][0]["caption"], "First");
+    EXPECT_EQ(report["windows"][0]["kind"], "form");
+    EXPECT_EQ(report["windows"][1]["kind"], "popup");
+}
+
+} // namespace
+} // namespace vb::play
