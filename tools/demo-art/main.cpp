@@ -3,7 +3,9 @@
 // velbrant-make-demo --art FOLDER: writes every picture and the icon strip there as PNG files,
 // enlarged four times, for a look at the art.
 #include "tools/demo-art/DemoArt.h"
+#include "tools/demo-art/DemoForm.h"
 
+#include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
@@ -53,12 +55,28 @@ void writeArt(const std::filesystem::path& folder) {
 
 int main(int argc, char** argv) {
     try {
+        // Controls measure their text on the desktop, as they do when the program reads the form.
+        std::unique_ptr<vb::Desktop> desktop = vb::CreateHeadlessDesktop();
         if (argc == 3 && std::string(argv[1]) == "--art") {
             writeArt(argv[2]);
             return 0;
         }
-        std::cerr << "usage: velbrant-make-demo [FILE] | --art FOLDER\n";
-        return 2;
+        if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+            std::cerr << "usage: velbrant-make-demo [FILE] | --art FOLDER\n";
+            return 2;
+        }
+        const std::string text = vb::demo_art::DemoFormText();
+        if (argc < 2) {
+            std::cout << text;
+            return 0;
+        }
+        std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+        if (!(out << text).flush()) {
+            std::cerr << "velbrant-make-demo: cannot write " << argv[1] << "\n";
+            return 1;
+        }
+        std::cout << argv[1] << "\n";
+        return 0;
     } catch (const vb::Exception& e) {
         std::cerr << "velbrant-make-demo: " << e.Message() << "\n";
     }
