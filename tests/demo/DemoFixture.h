@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,47 @@ protected:
         Pump();
         Rest();
     }
+    // A click in the middle of a control; a right click in the empty part of a panel (lower middle).
+    void ClickControl(TControl* Control) {
+        const TPoint p = Control->ClientToScreen(Point(Control->Width() / 2, Control->Height() / 2));
+        desktop->Click(p.X, p.Y);
+        Pump();
+    }
+    void RightClick(TControl* Control) {
+        const TPoint p = Control->ClientToScreen(Point(Control->Width() * 2 / 3, Control->Height() - 10));
+        desktop->Click(p.X, p.Y, MouseButton::Right);
+        Pump();
+    }
+    // Opens the drop-down of the menu bar's shown item Index with a click.
+    void ClickBar(int Index) {
+        const MenuLayout* bar = MenuSystem::Get().BarLayout(Form1->Handle());
+        ASSERT_TRUE(bar && Index < static_cast<int>(bar->slots.size())) << "bar item " << Index;
+        TRect w{};
+        GetWindowRect(Form1->Handle(), &w);
+        const TRect r = OffsetRect(bar->slots[static_cast<std::size_t>(Index)].rect, w.Left, w.Top);
+        desktop->Click((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        Pump();
+    }
+    // From now on every modal box that opens is answered with Key once it is idle; its form's
+    // controls can be looked at in Inspect first.
+    void AnswerModalWith(UINT Key, std::function<void(TForm&)> Inspect = {}) {
+        app->SetOnIdle(TIdleEvent::FromCallable([this, Key, Inspect](TObject*, bool& Done) {
+            TForm* modal = ModalForm(app.get());
+            if (!modal || answered_ == modal) return;
+            answered_ = modal;
+            if (Inspect) Inspect(*modal);
+            desktop->PressKey(Key);
+            Done = false;
+        }));
+    }
+    static TForm* ModalForm(TComponent* Owner) {
+        for (int i = Owner->ComponentCount() - 1; i >= 0; --i) {
+            TComponent* c = Owner->Components(i);
+            if (auto* form = As<TForm>(c); form && form->Modal()) return form;
+            if (TForm* inner = ModalForm(c)) return inner;
+        }
+        return nullptr;
+    }
     void ClickItem(const TMenuItem* Item) {
         const TRect r = ScreenRect(Item);
         ASSERT_FALSE(r.IsEmpty()) << Item->Name() << " is not shown";
@@ -100,6 +142,7 @@ protected:
 
     std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
     std::unique_ptr<TApplication> app;
+    TForm* answered_ = nullptr;
 };
 
 } // namespace vb::demotest
