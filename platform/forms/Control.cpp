@@ -199,7 +199,9 @@ void TControl::Click() {
 
 // ---- TGraphicControl -------------------------------------------------------------------------
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
+    SetParentColor(true);
+}
 
 TGraphicControl::~TGraphicControl() { Destroying(); }
 

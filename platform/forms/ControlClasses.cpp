@@ -55,7 +55,7 @@ void parentProperties(TClassBuilder<T>& b, bool parentColor) {
 
 void RegisterStandardControlClasses(TClassRegistry& r) {
     auto graphic = r.Register<TGraphicControl, TControl>();
-    parentProperties(graphic, false);
+    parentProperties(graphic, true);
     auto custom = r.Register<TCustomControl, TWinControl>();
     parentProperties(custom, false);
     // Tab order has no default: every windowed control names its place.
@@ -63,7 +63,6 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
 
     r.Register<TLabel, TGraphicControl>()
-        .Redeclare("ParentColor").Default(true)
         .Enumeration("Alignment", alignmentType(), &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify)
         .Boolean("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize).Default(true)
         .Reference<TWinControl>("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl)
@@ -92,7 +91,7 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Integer("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth).Default(1).Range(1, 1000)
         .Integer("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth).Default(0).Range(0, 1000);
 
-    r.Register<TButtonControl, TCustomControl>().Redeclare("TabStop").Default(true);
+    r.Register<TButtonControl, TCustomControl>().Redeclare("Color").Default(clBtnFace).Redeclare("TabStop").Default(true);
     r.Register<TButton, TButtonControl>()
         .Boolean("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false)
         .Boolean("Default", &TButton::Default, &TButton::SetDefault).Default(false)
