@@ -199,7 +199,9 @@ void TControl::Click() {
 
 // ---- TGraphicControl -------------------------------------------------------------------------
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
+    SetParentColor(true);
+}
 
 TGraphicControl::~TGraphicControl() { Destroying(); }
 
@@ -541,7 +543,9 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (IsShortCutKey(key, alt)) return 0;
         if (Msg == WM_KEYDOWN) {
             if (TForm* form = GetParentForm(); form && form->DialogKey(this, key)) return 0;
-            KeyDown(key, KeyboardShiftState(false));
+            UINT k = key;
+            if (onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
+            if (k) KeyDown(k, KeyboardShiftState(false));
             return 0;
         }
         break;

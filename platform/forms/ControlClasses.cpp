@@ -55,7 +55,7 @@ void parentProperties(TClassBuilder<T>& b, bool parentColor) {
 
 void RegisterStandardControlClasses(TClassRegistry& r) {
     auto graphic = r.Register<TGraphicControl, TControl>();
-    parentProperties(graphic, false);
+    parentProperties(graphic, true);
     auto custom = r.Register<TCustomControl, TWinControl>();
     parentProperties(custom, false);
     // Tab order has no default: every windowed control names its place.
@@ -63,7 +63,6 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
 
     r.Register<TLabel, TGraphicControl>()
-        .Redeclare("ParentColor").Default(true)
         .Enumeration("Alignment", alignmentType(), &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify)
         .Boolean("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize).Default(true)
         .Reference<TWinControl>("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl)
@@ -92,7 +91,7 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Integer("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth).Default(1).Range(1, 1000)
         .Integer("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth).Default(0).Range(0, 1000);
 
-    r.Register<TButtonControl, TCustomControl>().Redeclare("TabStop").Default(true);
+    r.Register<TButtonControl, TCustomControl>().Redeclare("Color").Default(clBtnFace).Redeclare("TabStop").Default(true);
     r.Register<TButton, TButtonControl>()
         .Boolean("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false)
         .Boolean("Default", &TButton::Default, &TButton::SetDefault).Default(false)
@@ -105,6 +104,28 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Boolean("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed).Default(false)
         .Boolean("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked).Default(false)
         .Enumeration("State", checkBoxStateType(), &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked);
+
+    // An edit stores its text as Text; a list box's lines are set by the program.
+    r.Register<TEdit, TCustomControl>()
+        .Redeclare("Caption").NotStored()
+        .Redeclare("Color").Default(clWindow)
+        .Redeclare("TabStop").Default(true)
+        .Integer("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(0).Range(0, 1 << 30)
+        .Boolean("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Default(false)
+        .String("Text", &TEdit::Text, &TEdit::SetText)
+        .Event("OnChange", &TEdit::OnChange, &TEdit::SetOnChange);
+    r.Register<TListBox, TCustomControl>()
+        .Redeclare("Color").Default(clWindow)
+        .Redeclare("TabStop").Default(true)
+        .Integer("ItemHeight", [](TListBox& l) { return l.ItemHeight(); }, &TListBox::SetItemHeight)
+        .NotStored()
+        .Range(0, 1000);
+
+    r.Register<TCommonDialog, TComponent>();
+    r.Register<TFontDialog, TCommonDialog>()
+        .Object("Font", &TFontDialog::Font, &TFontDialog::SetFont)
+        .Integer("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0).Range(0, 10000)
+        .Integer("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0).Range(0, 10000);
 }
 
 } // namespace vb

@@ -7,7 +7,6 @@
 namespace vb {
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
-    SetParentColor(true);
     SetBounds(0, 0, 65, 17);
 }
 

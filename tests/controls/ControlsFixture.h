@@ -59,6 +59,14 @@ protected:
         app->SetOnIdle(TIdleEvent::Bind<&ControlsFixture::idle>(this));
     }
 
+    // The topmost modal form that is open, or nil.
+    TForm* ModalForm() {
+        const std::vector<HWND> windows = desktop->TopLevelWindows();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (auto* f = As<TForm>(FindControl(*it)); f && f->Modal() && f->Visible()) return f;
+        return nullptr;
+    }
+
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<TApplication> app;
     TForm* form = nullptr;
