@@ -126,14 +126,12 @@ private:
         add("18-enabled-on", "\"Enabled\" clicked again: the bar and every caption are back, \"Selection\" too, "
                              "which started disabled.",
             {[&] { clickItem("mnuEnabled"); }, [&] { rightClick(f.Panel1); }, [&] { hover("mnuSelectAll"); }});
-        if (f.FindComponent("FontDialog1")) {
         add("19-font-dialog", "\"Change menu font\" opens the font dialog with the third menu's font.",
             {[&] { key(VK_ESCAPE); }, [&] { click(f.Button2); }});
-        add("20-font-dialog-choice", "A family and a size typed in the dialog.",
-            {[&] { chooseFont("Liberation Serif", "Bold", "16"); }});
+        add("20-font-dialog-choice", "A family and a size typed in the dialog, the style set back to Regular.",
+            {[&] { chooseFont("Liberation Sans", "9"); }});
         add("21-font-chosen", "OK: the third panel's menu in the chosen font.",
             {[&] { pressDialogButton("OK"); }, [&] { rightClick(f.Panel3); }, [&] { hover("Asyoucansee1"); }});
-        }
         add("22-about", "Help, About: the about box with its two lines.",
             {[&] { key(VK_ESCAPE); }, [&] { clickBar(4); }, [&] { clickItem("About1"); }});
         add("23-cut", "The tool menu's Cut clicked: the message names the item's caption.",
@@ -304,9 +302,11 @@ private:
         desktop_.PressKey('A', kmCtrl);
         desktop_.TypeText(Text);
     }
-    void chooseFont(const std::string& Family, const std::string& Style, const std::string& Size) {
+    // The family and size typed, the style list put back to its first entry (Regular).
+    void chooseFont(const std::string& Family, const std::string& Size) {
         typeInto("FontName", Family);
-        typeInto("FontStyle", Style);
+        click(dialogControl("FontStyle"));
+        desktop_.PressKey(VK_HOME);
         typeInto("FontSize", Size);
     }
     void pressDialogButton(const char* Name) { click(dialogControl(Name)); }

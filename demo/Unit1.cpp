@@ -58,6 +58,7 @@ void TForm1::Loaded() {
     Button2 = field<TButton>("Button2");
     CheckBox4 = field<TCheckBox>("CheckBox4");
     Button1 = field<TButton>("Button1");
+    FontDialog1 = field<TFontDialog>("FontDialog1");
 }
 
 // ---- Drawing -----------------------------------------------------------------------------------
@@ -201,12 +202,10 @@ void TForm1::Button1Click(TObject*) {
     Image1->Picture()->SetGraphic(nullptr);
 }
 
-#if 0 // FONTDIALOG
 void TForm1::Button2Click(TObject*) {
     FontDialog1->SetFont(KvBarPopupMenu3->MenuFont());
     if (FontDialog1->Execute()) KvBarPopupMenu3->SetMenuFont(FontDialog1->Font());
 }
-#endif
 
 void TForm1::MnuNewClick(TObject* Sender) {
     ShowMessage("You clicked item \"" + As<TMenuItem>(Sender)->Caption() + "\"");
@@ -241,6 +240,7 @@ void RegisterUnit1Classes() {
             .Method<&TForm1::CheckBox3Click>("CheckBox3Click")
             .Method<&TForm1::CheckBox4Click>("CheckBox4Click")
             .Method<&TForm1::Button1Click>("Button1Click")
+            .Method<&TForm1::Button2Click>("Button2Click")
             .Method<&TForm1::MnuNewClick>("MnuNewClick")
             .Method<&TForm1::Exit1Click>("Exit1Click")
             .Method<&TForm1::About1Click>("About1Click")

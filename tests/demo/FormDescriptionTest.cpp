@@ -173,13 +173,11 @@ TEST_F(FormDescription, TheFormAndItsControlsAreWhereTheyShouldBe) {
         EXPECT_EQ(Find<TPanel>(panel)->PopupMenu(), Find<TPopupMenu>(menu)) << panel;
         EXPECT_EQ(Find<TPanel>(panel)->Alignment(), TAlignment::taRightJustify) << panel;
     }
-#if 0 // FONTDIALOG
     auto* dialog = Find<TFontDialog>("FontDialog1");
     EXPECT_EQ(dialog->Font()->Name(), "MS Sans Serif");
     EXPECT_EQ(dialog->Font()->Height(), -11);
     EXPECT_EQ(dialog->MinFontSize(), 0);
     EXPECT_EQ(dialog->MaxFontSize(), 0);
-#endif
 }
 
 TEST_F(FormDescription, EveryItemHasItsHandler) {

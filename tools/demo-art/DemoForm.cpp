@@ -337,6 +337,7 @@ void BuildControls(Builder& b) {
     TPanel* panel3 = Panel(b, "Panel3", 188, "sample custom drawn bar here (right click here)   ", 2);
     auto* button2 = Control<TButton>(b, "Button2", panel3, 8, 40, 101, 25, "Change menu font");
     button2->SetTabOrder(0);
+    button2->SetOnClick(TNotifyEvent::Bind<&TForm1::Button2Click>(form));
     CheckBox(b, "CheckBox4", panel3, 12, 16, 97, "Use System Font", 1, TNotifyEvent::Bind<&TForm1::CheckBox4Click>(form));
     auto* button1 = Control<TButton>(b, "Button1", form, 8, 268, 165, 25, "Free DoubleBuffer Resources");
     button1->SetTabOrder(3);
@@ -371,12 +372,10 @@ TForm1* BuildDemoForm(TComponent* Owner) {
     BuildPopupMenu2(b, images);
     form->SetMenu(BuildMainMenu(b, images));
     BuildPopupMenu3(b, images);
-#if 0 // FONTDIALOG
     auto* fontDialog = b.Make<TFontDialog>("FontDialog1");
     SetFont(fontDialog->Font(), "MS Sans Serif", -11, clWindowText, {});
     fontDialog->SetMinFontSize(0);
     fontDialog->SetMaxFontSize(0);
-#endif
     for (const auto& [panel, menu] : {std::pair{"Panel1", "KvBarPopupMenu1"}, {"Panel2", "KvBarPopupMenu2"},
                                       {"Panel3", "KvBarPopupMenu3"}})
         As<TPanel>(form->FindComponent(panel))->SetPopupMenu(As<TPopupMenu>(form->FindComponent(menu)));
