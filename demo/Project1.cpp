@@ -117,7 +117,8 @@ int run(const Options& options) {
         application.Initialize();
         application.SetTitle("Velbrant Demo");
         UseBuiltInFormDescriptions(application);
-        // The form description names the bar menu classes and TForm1's methods.
+        // The form description names the bar menu classes, and TForm1 with its methods.
+        RegisterVelbrantClasses();
         RegisterUnit1Classes();
         application.CreateForm(Form1);
         switch (mode) {
