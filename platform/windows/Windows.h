@@ -448,6 +448,9 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 // headless desktop with an empty queue and no timers) it returns FALSE as if WM_QUIT had been
 // posted, so a message loop ends instead of hanging; -1 without a desktop.
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// Waits until a message is waiting (the clock runs to the next timer when nothing else can come).
+// FALSE when nothing can arrive any more (as for GetMessageA) and without a desktop.
+BOOL WaitMessage();
 // Adds WM_CHAR (WM_SYSCHAR with Alt) for a key that makes a character.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
