@@ -174,3 +174,51 @@ TEST_F(PlayFormTest, TheSampleFormsDumpHasEveryKey) {
 
 } // namespace
 } // namespace vb::test
+
+namespace vb::test {
+namespace {
+
+std::string ControlsFormPath() { return SourcePath("tests/play/data/ControlsForm.vfm"); }
+
+// ControlsForm.vfm: CheckBox1 lies at (19, 38)-(139, 55) on the screen, inside Panel1.
+TEST_F(PlayFormTest, ControlsAnswerClicksAndKeysAndTheDumpListsThem) {
+    ASSERT_EQ(Play(ControlsFormPath(), "dump @/start.json\nclick 30 46\ndump @/clicked.json\nkey Space\n"
+                                       "dump @/space.json\nkey Tab\ndump @/tab.json\nclick 100 70 right\n"
+                                       "dump @/popup.json\n"),
+              0)
+        << err.str();
+    const Json start = ReadJson("start.json");
+    std::vector<std::string> names;
+    for (const Json& c : start["controls"]) names.push_back(c["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Panel1", "CheckBox1", "Button1", "Label1", "Image1"}));
+    const Json* box = FindNamed(start["controls"], "CheckBox1");
+    ASSERT_TRUE(box);
+    EXPECT_EQ((*box)["class"], "TCheckBox");
+    EXPECT_EQ((*box)["form"], "ControlsForm");
+    EXPECT_EQ((*box)["rect"], Json::array({19, 38, 139, 55}));
+    EXPECT_EQ((*box)["caption"], "&Check box");
+    EXPECT_EQ((*box)["checked"], false);
+    EXPECT_EQ((*box)["enabled"], true);
+    EXPECT_EQ((*box)["visible"], true);
+    EXPECT_TRUE((*FindNamed(start["controls"], "Button1"))["checked"].is_null());
+    EXPECT_EQ(start["image1"], (Json{{"empty", true}, {"width", 0}, {"height", 0}, {"control_width", 90},
+                                     {"control_height", 120}}));
+    EXPECT_EQ(start["images"]["Image1"], start["image1"]);
+    EXPECT_TRUE(start["messages"].empty());
+
+    const Json clicked = ReadJson("clicked.json");
+    EXPECT_EQ((*FindNamed(clicked["controls"], "CheckBox1"))["checked"], true);
+    EXPECT_EQ((*FindNamed(clicked["controls"], "CheckBox1"))["focused"], true);
+    EXPECT_EQ((*FindNamed(ReadJson("space.json")["controls"], "CheckBox1"))["checked"], false);
+    const Json tab = ReadJson("tab.json");
+    EXPECT_EQ((*FindNamed(tab["controls"], "CheckBox1"))["focused"], false);
+    EXPECT_EQ((*FindNamed(tab["controls"], "Button1"))["focused"], true);
+
+    // The right click on the panel opened its popup through the automatic popup.
+    const Json popup = ReadJson("popup.json");
+    ASSERT_EQ(popup["items"].size(), 1u);
+    EXPECT_EQ(popup["items"][0]["name"], "ItemA");
+}
+
+} // namespace
+} // namespace vb::test

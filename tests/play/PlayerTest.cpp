@@ -4,9 +4,12 @@
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Form.h"
 #include "platform/menus/Menus.h"
 #include "platform/windows/Desktop.h"
+#include "platform/windows/Shell.h"
+#include "platform/windows/Windows.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -42,7 +45,19 @@ protected:
         closing_ = new TMenuItem(form_);
         closing_->SetCaption("Close the form");
         closing_->SetOnClick(TNotifyEvent::FromCallable([this](TObject*) { form_->Close(); }));
-        popup_->Items()->Add({first_, closing_});
+        message_ = new TMenuItem(form_);
+        message_->SetCaption("Say hello");
+        message_->SetOnClick(TNotifyEvent::FromCallable([](TObject*) { ShowMessage("Hello\rWorld"); }));
+        failing_ = new TMenuItem(form_);
+        failing_->SetCaption("Fail");
+        failing_->SetOnClick(TNotifyEvent::FromCallable([](TObject*) { throw EInvalidOperation("It went wrong"); }));
+        opening_ = new TMenuItem(form_);
+        opening_->SetCaption("Open the address");
+        opening_->SetOnClick(TNotifyEvent::FromCallable([this](TObject*) {
+            ShellExecuteA(form_->Handle(), "open", "https://example.org/download/x.zip", nullptr, nullptr, SW_SHOWNORMAL);
+        }));
+        popup_->Items()->Add({first_, message_, failing_, opening_, closing_});
+        app_->SetTitle("Player test");
         form_->SetPopupMenu(popup_);
         desktop_->AddMessageFilter([this](const MSG& m) {
             switch (m.message) {
@@ -74,6 +89,25 @@ protected:
             if (s.message == message) found.push_back(s);
         return found;
     }
+    // The dumps a run wrote to standard output, in order.
+    std::vector<nlohmann::ordered_json> Dumps() const {
+        std::vector<nlohmann::ordered_json> dumps;
+        std::istringstream in(out_.str());
+        std::string text, line;
+        while (std::getline(in, line)) {
+            text += line + "\n";
+            if (line == "}") {
+                dumps.push_back(nlohmann::ordered_json::parse(text));
+                text.clear();
+            }
+        }
+        return dumps;
+    }
+    static const nlohmann::ordered_json* FindControl(const nlohmann::ordered_json& dump, const std::string& name) {
+        for (const auto& c : dump["controls"])
+            if (c["name"] == name) return &c;
+        return nullptr;
+    }
     std::vector<Delivered> Keys() const {
         std::vector<Delivered> found;
         for (const Delivered& s : seen_)
@@ -87,6 +121,9 @@ protected:
     TPopupMenu* popup_ = nullptr;
     TMenuItem* first_ = nullptr;
     TMenuItem* closing_ = nullptr;
+    TMenuItem* message_ = nullptr;
+    TMenuItem* failing_ = nullptr;
+    TMenuItem* opening_ = nullptr;
     int firstClicks_ = 0;
     std::vector<Delivered> seen_;
     std::ostringstream out_;
@@ -129,17 +166,91 @@ TEST_F(PlayerTest, ItemsClickedByScriptRunTheirHandlers) {
 }
 
 TEST_F(PlayerTest, ClosingTheMainFormEndsTheRun) {
-    // Up, Up selects the last item ("Close the form"); after it nothing more runs.
+    // Up selects the last item ("Close the form"); after it nothing more runs.
     ASSERT_EQ(Run("click 40 40 right\nkey Up\nkey Return\nclick 40 40 right\nkey Down\nkey Return\ndump -\n"), kPlayDone)
         << err_.str();
     EXPECT_EQ(firstClicks_, 0);
     EXPECT_TRUE(out_.str().empty());
 }
 
+// The popup's items lie 18 pixels apart from (40, 40) on; their middles:
+constexpr const char* kOpen = "click 40 40 right\n";
+constexpr const char* kSayHello = "click 60 68\n";
+constexpr const char* kFail = "click 60 86\n";
+constexpr const char* kOpenAddress = "click 60 104\n";
+
+TEST_F(PlayerTest, StepsRunInsideAMessageBoxsModalLoop) {
+    ASSERT_EQ(Run(std::string(kOpen) + kSayHello + "dump -\nkey Return\ndump -\n"), kPlayDone) << err_.str();
+    const auto dumps = Dumps();
+    ASSERT_EQ(dumps.size(), 2u) << out_.str();
+    const auto& boxOpen = dumps[0];
+    ASSERT_EQ(boxOpen["windows"].size(), 2u);
+    const auto& box = boxOpen["windows"][1];
+    EXPECT_EQ(box["kind"], "form");
+    EXPECT_EQ(box["title"], "Player test");
+    EXPECT_EQ(box["modal"], true);
+    EXPECT_EQ(box["name"], "MessageForm");
+    EXPECT_EQ(boxOpen["windows"][0]["modal"], false);
+    EXPECT_EQ(boxOpen["messages"], nlohmann::ordered_json::array({"Hello\rWorld"}));
+    const auto* ok = FindControl(boxOpen, "OK");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*ok)["form"], "MessageForm");
+    EXPECT_EQ((*ok)["class"], "TButton");
+    EXPECT_EQ((*ok)["focused"], true);
+    // Return closed the box; the form is alone again.
+    EXPECT_EQ(dumps[1]["windows"].size(), 1u);
+    EXPECT_EQ(dumps[1]["messages"].size(), 1u);
+    EXPECT_FALSE(FindControl(dumps[1], "OK"));
+}
+
+TEST_F(PlayerTest, TheExceptionDisplayIsAMessageBoxTooAndEscapeClosesIt) {
+    ASSERT_EQ(Run(std::string(kOpen) + kFail + "dump -\nkey Escape\n" + kOpen + kSayHello + "key Space\ndump -\n"),
+              kPlayDone)
+        << err_.str();
+    const auto dumps = Dumps();
+    ASSERT_EQ(dumps.size(), 2u) << out_.str();
+    EXPECT_EQ(dumps[0]["windows"].size(), 2u);
+    EXPECT_EQ(dumps[0]["messages"], nlohmann::ordered_json::array({"It went wrong"}));
+    EXPECT_EQ(dumps[1]["windows"].size(), 1u);
+    EXPECT_EQ(dumps[1]["messages"], nlohmann::ordered_json::array({"It went wrong", "Hello\rWorld"}));
+}
+
+TEST_F(PlayerTest, TheRunEndsAfterTheLastStepEvenInsideAModalLoop) {
+    ASSERT_EQ(Run(std::string(kOpen) + kSayHello), kPlayDone) << err_.str();
+    EXPECT_TRUE(app_->Terminated());
+    EXPECT_EQ(app_->ShownMessages().size(), 1u);
+}
+
+TEST_F(PlayerTest, TheOpenersRequestsAreArgumentVectors) {
+    ASSERT_EQ(Run(std::string(kOpen) + kOpenAddress + "dump -\n"), kPlayDone) << err_.str();
+    const auto dumps = Dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    ASSERT_EQ(dumps[0]["launched"].size(), 1u);
+    const auto& argv = dumps[0]["launched"][0];
+    ASSERT_TRUE(argv.is_array());
+    EXPECT_EQ(argv.back(), "https://example.org/download/x.zip");
+}
+
+TEST_F(PlayerTest, AFailedStepEndsTheRunWithItsLine) {
+    ASSERT_EQ(Run("wait 1\nshot /nonexistent/folder/a.png\nclick 40 40 right\n"), kPlayStepFailed);
+    EXPECT_EQ(err_.str().rfind("s.txt:2: ", 0), 0u) << err_.str();
+    EXPECT_TRUE(app_->Terminated());
+}
+
+TEST_F(PlayerTest, TheIdleHandlerIsPutBack) {
+    int calls = 0;
+    app_->SetOnIdle(TIdleEvent::FromCallable([&](TObject*, bool&) { ++calls; }));
+    ASSERT_EQ(Run("wait 1\n"), kPlayDone);
+    EXPECT_EQ(calls, 0);
+    bool done = true;
+    app_->OnIdle()(app_.get(), done);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(PlayerTest, DumpToStandardOutput) {
     ASSERT_EQ(Run("click 40 40 right\ndump -\n"), kPlayDone) << err_.str();
     const auto report = nlohmann::ordered_json::parse(out_.str());
-    ASSERT_EQ(report["items"].size(), 2u);
+    ASSERT_EQ(report["items"].size(), 5u);
     EXPECT_EQ(report["items"][0]["caption"], "First");
     EXPECT_EQ(report["windows"][0]["kind"], "form");
     EXPECT_EQ(report["windows"][1]["kind"], "popup");

@@ -108,26 +108,82 @@ bool mainFormOpen(TApplication& App) {
     return form && !App.Terminated() && form->HandleAllocated() && IsWindowVisible(form->Handle());
 }
 
+// Runs the next step each time the application goes idle, in its own loop or a modal one.
+class IdleDriver {
+public:
+    IdleDriver(const Script& S, TApplication& App, Desktop& D, const PlayOptions& Options)
+        : script_(S), app_(App), options_(Options), runner_(S, App, D, Options) {}
+
+    void OnIdle(TObject*, bool& Done) {
+        if (finished_) return;
+        if (!mainFormOpen(app_)) {
+            finished_ = true;
+            return;
+        }
+        if (next_ == script_.Steps.size()) {
+            finish(kPlayDone);
+            return;
+        }
+        const Step& step = script_.Steps[next_++];
+        try {
+            runner_.Run(step);
+        } catch (const Exception& e) {
+            fail(step, e.Message());
+            return;
+        } catch (const std::bad_alloc&) {
+            fail(step, "out of memory");
+            return;
+        }
+        // The step's input is waiting: handle it before the application may wait.
+        Done = false;
+    }
+
+    int Status() const { return status_; }
+
+private:
+    void fail(const Step& step, const std::string& message) {
+        if (options_.Err) *options_.Err << runner_.Where(step) << message << "\n";
+        finish(kPlayStepFailed);
+    }
+    void finish(int status) {
+        finished_ = true;
+        status_ = status;
+        app_.Terminate();
+    }
+
+    const Script& script_;
+    TApplication& app_;
+    const PlayOptions& options_;
+    StepRunner runner_;
+    std::size_t next_ = 0;
+    bool finished_ = false;
+    int status_ = kPlayDone;
+};
+
+// The application's idle handler as it was, put back when the run ends.
+class IdleHandlerScope {
+public:
+    IdleHandlerScope(TApplication& App, TIdleEvent Handler) : app_(App), saved_(App.OnIdle()) {
+        App.SetOnIdle(std::move(Handler));
+    }
+    ~IdleHandlerScope() { app_.SetOnIdle(saved_); }
+    IdleHandlerScope(const IdleHandlerScope&) = delete;
+    IdleHandlerScope& operator=(const IdleHandlerScope&) = delete;
+
+private:
+    TApplication& app_;
+    TIdleEvent saved_;
+};
+
 } // namespace
 
 int RunScript(const Script& S, TApplication& App, Desktop& D, const PlayOptions& Options) {
-    StepRunner runner(S, App, D, Options);
-    if (App.MainForm() && App.ShowMainForm()) App.MainForm()->Show();
-    App.ProcessMessages();
-    for (const Step& step : S.Steps) {
-        if (!mainFormOpen(App)) break;
-        try {
-            runner.Run(step);
-        } catch (const Exception& e) {
-            if (Options.Err) *Options.Err << runner.Where(step) << e.Message() << "\n";
-            return kPlayStepFailed;
-        } catch (const std::bad_alloc&) {
-            if (Options.Err) *Options.Err << runner.Where(step) << "out of memory\n";
-            return kPlayStepFailed;
-        }
-        App.ProcessMessages();
+    IdleDriver driver(S, App, D, Options);
+    {
+        IdleHandlerScope scope(App, TIdleEvent::Bind<&IdleDriver::OnIdle>(&driver));
+        App.Run();
     }
-    return kPlayDone;
+    return driver.Status();
 }
 
 } // namespace vb::play

@@ -30,6 +30,7 @@ namespace vb::play {
 
 struct PlayOptions {
     // Every file a shot or dump step writes is printed here, one path a line; null prints none.
+    // "dump -" writes its report here (to standard output when Out is null).
     std::ostream* Out = nullptr;
     // The message of a step that failed ("SCRIPT:LINE: Cannot create file ..."); null prints none.
     std::ostream* Err = nullptr;

@@ -1,5 +1,7 @@
 #include "tools/play/StateReport.h"
 
+#include "tools/play/ControlReport.h"
+
 #include "tools/velbrant/WindowReport.h"
 
 #include "components/Velbrant.h"
@@ -12,24 +14,11 @@
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
-#include <set>
 
 namespace vb::play {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-void collectForms(TComponent* Owner, std::vector<TForm*>& Forms, std::set<const TComponent*>& Seen, int Depth) {
-    if (Depth > 64) return;
-    for (int i = 0; i < Owner->ComponentCount(); ++i) {
-        TComponent* c = Owner->Components(i);
-        if (!Seen.insert(c).second) continue;
-        if (auto* form = As<TForm>(c)) Forms.push_back(form);
-        collectForms(c, Forms, Seen, Depth + 1);
-    }
-}
-
-bool formShown(TForm* Form) { return Form->HandleAllocated() && IsWindowVisible(Form->Handle()); }
 
 std::string windowTitle(HWND Window) {
     const int length = GetWindowTextLengthA(Window);
@@ -38,18 +27,6 @@ std::string windowTitle(HWND Window) {
     const int got = GetWindowTextA(Window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(std::max(got, 0)));
     return text;
-}
-
-// A form is modal while it is shown and every other shown form of the application is disabled.
-bool formModal(TForm* Form, const std::vector<TForm*>& Shown) {
-    if (!IsWindowEnabled(Form->Handle())) return false;
-    bool others = false;
-    for (TForm* other : Shown) {
-        if (other == Form) continue;
-        others = true;
-        if (IsWindowEnabled(other->Handle())) return false;
-    }
-    return others;
 }
 
 bool menuWindow(HWND Window) {
@@ -65,38 +42,6 @@ bool carriesBar(TMenu* Menu, const TMenuItem* Item) {
     return false;
 }
 
-TRect screenRect(TControl* Control) {
-    const TPoint origin = Control->ClientToScreen(TPoint{0, 0});
-    return Bounds(origin.X, origin.Y, Control->Width(), Control->Height());
-}
-
-// The published Checked property of the control's class, or null when it has none.
-json checkedOf(TControl* Control) {
-    const TClassInfo* info = FindClassInfo(Control->ClassName());
-    const TPropInfo* prop = info ? info->FindProperty("Checked") : nullptr;
-    if (!prop || prop->Kind != pkBoolean || !prop->GetOrdinal) return nullptr;
-    return prop->GetOrdinal(Control) != 0;
-}
-
-void describeControls(TForm* Form, TWinControl* Parent, HWND Focus, json& Out, int Depth) {
-    if (Depth > 64) return;
-    for (int i = 0; i < Parent->ControlCount(); ++i) {
-        TControl* control = Parent->Controls(i);
-        auto* windowed = As<TWinControl>(control);
-        const bool focused = windowed && windowed->HandleAllocated() && Focus && windowed->Handle() == Focus;
-        Out.push_back({{"name", control->Name()},
-                       {"class", control->ClassName()},
-                       {"form", Form->Name()},
-                       {"rect", tool::RectToJson(screenRect(control))},
-                       {"caption", control->Caption()},
-                       {"enabled", control->Enabled()},
-                       {"visible", control->Visible()},
-                       {"checked", checkedOf(control)},
-                       {"focused", focused}});
-        if (windowed) describeControls(Form, windowed, Focus, Out, Depth + 1);
-    }
-}
-
 json fontToJson(TFont* Font) {
     json style = json::array();
     const TFontStyles s = Font->Style();
@@ -109,26 +54,6 @@ json fontToJson(TFont* Font) {
 
 } // namespace
 
-std::vector<TForm*> FormsOf(TApplication& App) {
-    std::vector<TForm*> forms;
-    std::set<const TComponent*> seen;
-    // The main form may belong to someone else (a tool that read it from a file).
-    if (TForm* main = App.MainForm(); main && main->Owner() != &App) {
-        seen.insert(main);
-        forms.push_back(main);
-        collectForms(main, forms, seen, 1);
-    }
-    collectForms(&App, forms, seen, 0);
-    return forms;
-}
-
-std::vector<TForm*> ShownForms(TApplication& App) {
-    std::vector<TForm*> shown;
-    for (TForm* form : FormsOf(App))
-        if (formShown(form)) shown.push_back(form);
-    return shown;
-}
-
 json DescribeWindows(Desktop& D, TApplication& App) {
     json windows = json::array();
     const std::vector<TForm*> shown = ShownForms(App);
@@ -139,7 +64,7 @@ json DescribeWindows(Desktop& D, TApplication& App) {
         TForm* form = it == shown.end() ? nullptr : *it;
         json w = tool::DescribeWindow(window, form ? "form" : "window");
         w["title"] = windowTitle(window);
-        w["modal"] = form ? formModal(form, shown) : false;
+        w["modal"] = form ? form->Modal() : false;
         w["name"] = form ? json(form->Name()) : json(nullptr);
         w["class"] = form ? json(form->ClassName()) : json(nullptr);
         windows.push_back(std::move(w));
@@ -189,13 +114,6 @@ json DescribeMenuItems() {
     return items;
 }
 
-json DescribeControls(TApplication& App) {
-    json controls = json::array();
-    const HWND focus = GetFocus();
-    for (TForm* form : ShownForms(App)) describeControls(form, form, focus, controls, 0);
-    return controls;
-}
-
 json DescribeBarComponents(TApplication& App) {
     json components = json::object();
     for (TForm* form : FormsOf(App)) {
@@ -228,9 +146,10 @@ json DescribeState(Desktop& D, TApplication& App) {
     report["items"] = DescribeMenuItems();
     report["controls"] = DescribeControls(App);
     report["components"] = DescribeBarComponents(App);
-    report["image1"] = nullptr;
-    report["images"] = json::object();
-    report["messages"] = json::array();
+    json images = DescribeImages(App);
+    report["image1"] = images.contains("Image1") ? images["Image1"] : json(nullptr);
+    report["images"] = std::move(images);
+    report["messages"] = App.ShownMessages();
     report["launched"] = DescribeLaunches(D);
     report["time"] = D.Now();
     TPoint cursor{};

@@ -8,12 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <vector>
-
-namespace vb {
-class TForm;
-}
-
 namespace vb::play {
 
 // The whole report, as the dump command writes it.
@@ -22,14 +16,8 @@ nlohmann::ordered_json DescribeState(Desktop& D, TApplication& App);
 // Its parts, for callers that want one of them.
 nlohmann::ordered_json DescribeWindows(Desktop& D, TApplication& App);
 nlohmann::ordered_json DescribeMenuItems();
-nlohmann::ordered_json DescribeControls(TApplication& App);
 nlohmann::ordered_json DescribeBarComponents(TApplication& App);
 nlohmann::ordered_json DescribeLaunches(Desktop& D);
-
-// Every form the application reaches (the forms it owns, and forms owned by their components,
-// such as a dialog's window), in the order of the component tree.
-std::vector<TForm*> FormsOf(TApplication& App);
-// The ones whose window is shown.
-std::vector<TForm*> ShownForms(TApplication& App);
+// The controls and images are in ControlReport.h.
 
 } // namespace vb::play
