@@ -379,6 +379,11 @@ void TWinControl::ParentFontChanged() {
     for (TControl* c : controls_) c->ParentFontChanged();
 }
 
+void TWinControl::FontChanged() {
+    TControl::FontChanged();
+    for (TControl* c : controls_) c->ParentFontChanged();
+}
+
 void TWinControl::ParentColorChanged() {
     TControl::ParentColorChanged();
     for (TControl* c : controls_) c->ParentColorChanged();

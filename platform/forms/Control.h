@@ -199,6 +199,8 @@ public:
 
 protected:
     friend class TControl;
+    // The font changed: children that follow it take it over.
+    void FontChanged() override;
     // Keys and characters that reach the control (after shortcuts and dialog keys).
     virtual void KeyDown(UINT Key, std::uint8_t Shift);
     virtual void KeyUp(UINT Key, std::uint8_t Shift);
