@@ -379,6 +379,11 @@ void TWinControl::ParentFontChanged() {
     for (TControl* c : controls_) c->ParentFontChanged();
 }
 
+void TWinControl::FontChanged() {
+    TControl::FontChanged();
+    for (TControl* c : controls_) c->ParentFontChanged();
+}
+
 void TWinControl::ParentColorChanged() {
     TControl::ParentColorChanged();
     for (TControl* c : controls_) c->ParentColorChanged();
@@ -543,7 +548,9 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (IsShortCutKey(key, alt)) return 0;
         if (Msg == WM_KEYDOWN) {
             if (TForm* form = GetParentForm(); form && form->DialogKey(this, key)) return 0;
-            KeyDown(key, KeyboardShiftState(false));
+            UINT k = key;
+            if (onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
+            if (k) KeyDown(k, KeyboardShiftState(false));
             return 0;
         }
         break;

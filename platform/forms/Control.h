@@ -36,6 +36,9 @@ class TForm;
 class TPopupMenu;
 class TWinControl;
 
+// A key that reaches a control; setting Key to 0 keeps the control from handling it.
+using TKeyEvent = TMethod<void(TObject* Sender, UINT& Key, std::uint8_t Shift)>;
+
 // The keys a control handles itself instead of leaving them to the dialog navigation.
 enum TWantKey : unsigned { wkArrows = 1, wkTab = 2, wkChars = 4, wkReturn = 8, wkEscape = 16 };
 
@@ -181,6 +184,9 @@ public:
     TWinControl* FindNextControl(TWinControl* Current, bool GoForward, bool CheckTabStop) const;
     // Which keys the control handles itself (TWantKey bits).
     virtual unsigned WantKeys() const { return 0; }
+    // Raised for a key down after the shortcuts and dialog keys, before the control's own use.
+    const TKeyEvent& OnKeyDown() const { return onKeyDown_; }
+    void SetOnKeyDown(TKeyEvent Value) { onKeyDown_ = std::move(Value); }
     bool DialogChar(char32_t Key) override;
     void ParentFontChanged() override;
     void ParentColorChanged() override;
@@ -193,6 +199,8 @@ public:
 
 protected:
     friend class TControl;
+    // The font changed: children that follow it take it over.
+    void FontChanged() override;
     // Keys and characters that reach the control (after shortcuts and dialog keys).
     virtual void KeyDown(UINT Key, std::uint8_t Shift);
     virtual void KeyUp(UINT Key, std::uint8_t Shift);
@@ -225,6 +233,7 @@ private:
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
+    TKeyEvent onKeyDown_;
 };
 
 // A control without a window, painted by its parent.

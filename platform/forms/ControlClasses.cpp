@@ -104,6 +104,28 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Boolean("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed).Default(false)
         .Boolean("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked).Default(false)
         .Enumeration("State", checkBoxStateType(), &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked);
+
+    // An edit stores its text as Text; a list box's lines are set by the program.
+    r.Register<TEdit, TCustomControl>()
+        .Redeclare("Caption").NotStored()
+        .Redeclare("Color").Default(clWindow)
+        .Redeclare("TabStop").Default(true)
+        .Integer("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(0).Range(0, 1 << 30)
+        .Boolean("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Default(false)
+        .String("Text", &TEdit::Text, &TEdit::SetText)
+        .Event("OnChange", &TEdit::OnChange, &TEdit::SetOnChange);
+    r.Register<TListBox, TCustomControl>()
+        .Redeclare("Color").Default(clWindow)
+        .Redeclare("TabStop").Default(true)
+        .Integer("ItemHeight", [](TListBox& l) { return l.ItemHeight(); }, &TListBox::SetItemHeight)
+        .NotStored()
+        .Range(0, 1000);
+
+    r.Register<TCommonDialog, TComponent>();
+    r.Register<TFontDialog, TCommonDialog>()
+        .Object("Font", &TFontDialog::Font, &TFontDialog::SetFont)
+        .Integer("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0).Range(0, 10000)
+        .Integer("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0).Range(0, 10000);
 }
 
 } // namespace vb

@@ -23,6 +23,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TForm::~TForm() {
     Destroying();
+    systemMenu_.reset();
     if (menu_) {
         RemoveFreeNotification(menu_);
         menu_->SetWindowHandle(0);
@@ -332,6 +333,68 @@ bool TForm::DialogKey(TWinControl* Control, UINT Key) {
     }
 }
 
+namespace {
+enum SystemCommand : std::uintptr_t { kRestore = 1, kMove, kSize, kMinimize, kMaximize, kClose };
+}
+
+TPopupMenu* TForm::SystemMenu() {
+    if (systemMenu_) return systemMenu_.get();
+    auto menu = std::make_unique<TPopupMenu>(nullptr);
+    const struct {
+        const char* caption;
+        SystemCommand command;
+    } entries[] = {{"&Restore", kRestore}, {"&Move", kMove},         {"&Size", kSize},  {"Mi&nimize", kMinimize},
+                   {"Ma&ximize", kMaximize}, {"-", SystemCommand{}}, {"&Close", kClose}};
+    for (const auto& e : entries) {
+        auto* item = new TMenuItem(menu.get());
+        item->SetCaption(e.caption);
+        item->SetTag(static_cast<std::intptr_t>(e.command));
+        if (e.command != SystemCommand{}) item->SetOnClick(TNotifyEvent::Bind<&TForm::systemMenuCommand>(this));
+        if (e.command == kClose) {
+            item->SetShortCut(ShortCut(static_cast<std::uint16_t>(VK_F4), ShiftBit(TShiftStateFlag::ssAlt)));
+            item->SetDefault(true);
+        }
+        menu->Items()->Add(item);
+    }
+    systemMenu_ = std::move(menu);
+    return systemMenu_.get();
+}
+
+void TForm::ShowSystemMenu() {
+    if (!HandleAllocated()) return;
+    TPopupMenu* menu = SystemMenu();
+    const bool sizeable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+        TMenuItem* item = menu->Items()->Items(i);
+        switch (static_cast<SystemCommand>(item->Tag())) {
+        case kMinimize: item->SetEnabled((borderIcons_ & static_cast<TBorderIcons>(biMinimize)) && !Modal()); break;
+        case kMaximize: item->SetEnabled((borderIcons_ & static_cast<TBorderIcons>(biMaximize)) && sizeable); break;
+        case kRestore:
+        case kMove:
+        case kSize: item->SetEnabled(false); break;
+        default: break;
+        }
+    }
+    // Below the icon: at the frame's inner left edge, under the caption.
+    TRect window{};
+    GetWindowRect(handle_, &window);
+    const TPoint client = ClientOrigin();
+    TRect bar{};
+    const int top = GetMenuBarRect(handle_, &bar) ? window.Top + bar.Top : client.Y;
+    menu->Popup(client.X, top);
+}
+
+void TForm::systemMenuCommand(TObject* Sender) {
+    auto* item = As<TMenuItem>(static_cast<TComponent*>(Sender));
+    if (!item || !HandleAllocated()) return;
+    switch (static_cast<SystemCommand>(item->Tag())) {
+    case kMinimize: SendMessageA(handle_, WM_SYSCOMMAND, SC_MINIMIZE, 0); break;
+    case kMaximize: SendMessageA(handle_, WM_SYSCOMMAND, SC_MAXIMIZE, 0); break;
+    case kClose: SendMessageA(handle_, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    default: break;
+    }
+}
+
 bool TForm::DialogChar(char32_t Key) {
     if (Key >= 'A' && Key <= 'Z') Key += 32;
     return TWinControl::DialogChar(Key);
@@ -454,6 +517,18 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_SYSCHAR:
+        if (WParam == ' ' && (borderIcons_ & static_cast<TBorderIcons>(biSystemMenu)) && borderStyle_ != bsNone) {
+            ShowSystemMenu();
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if ((WParam & 0xFFF0) == SC_MOUSEMENU || ((WParam & 0xFFF0) == SC_KEYMENU && LParam == ' ')) {
+            ShowSystemMenu();
+            return 0;
+        }
+        break;
     case WM_ACTIVATE:
         if (LOWORD(WParam) != WA_INACTIVE) {
             focusActiveControl();

@@ -8,6 +8,10 @@
 // menu (or of its PopupMenu); Alt, F10 and Alt+mnemonic work the menu bar (after the mnemonics
 // of the form's controls).
 //
+// With biSystemMenu the caption shows the system menu's icon; a click on it or Alt+Space opens
+// the system menu (Minimize, Maximize as the border icons allow, Close with Alt+F4). The caption's
+// close button, Alt+F4 and the menu's Close call Close.
+//
 // The form keeps its ActiveControl, the control that gets the focus when the form is activated
 // (the first in tab order when none was chosen), and runs the dialog keys (Control.h).
 //
@@ -20,6 +24,7 @@
 #include "platform/menus/Menus.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vb {
 
@@ -106,6 +111,11 @@ public:
     void ControlFocused(TWinControl* Control);
     void FocusNextAfterLoss(TWinControl* Control);
 
+    // The system menu (made on first use; not part of the form's components).
+    TPopupMenu* SystemMenu();
+    // Opens the system menu below the caption's icon.
+    void ShowSystemMenu();
+
     // ---- Modal use ----
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult Value) { modalResult_ = Value; }
@@ -141,6 +151,7 @@ private:
     void adjustWindowSize();
     void attachMenu();
     void focusActiveControl();
+    void systemMenuCommand(TObject* Sender);
 
     int clientWidth_ = 320;
     int clientHeight_ = 240;
@@ -150,6 +161,7 @@ private:
                                 static_cast<TBorderIcons>(biMaximize);
     TMainMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
+    std::unique_ptr<TPopupMenu> systemMenu_;
     TModalResult modalResult_ = mrNone;
     TFormState formState_ = 0;
     bool keyPreview_ = false;

@@ -171,4 +171,118 @@ private:
     TAlignment alignment_ = taRightJustify;
 };
 
+// ---- TEdit -----------------------------------------------------------------------------------
+
+// A single line of editable text in a sunken white box, with a caret and a selection. Keys:
+// characters insert (replacing the selection), Backspace and Delete remove, Left/Right/Home/End
+// move (with Shift they select), Ctrl+A selects everything; a click places the caret, a drag
+// selects. Entering by Tab selects all. OnChange follows every change of Text.
+class TEdit : public TCustomControl {
+    VB_CLASS(TEdit, TCustomControl)
+public:
+    explicit TEdit(TComponent* AOwner);
+    ~TEdit() override;
+
+    // The text (the caption); setting it puts the caret at the end.
+    const std::string& Text() const { return Caption(); }
+    void SetText(const std::string& Value);
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int Value) { maxLength_ = std::max(0, Value); }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool Value) { readOnly_ = Value; }
+    // Byte offsets into the UTF-8 text; the selection runs from SelStart for SelLength bytes.
+    int SelStart() const;
+    int SelLength() const;
+    void SetSelStart(int Value);
+    void SetSelLength(int Value);
+    std::string SelText() const;
+    void SelectAll();
+    const TNotifyEvent& OnChange() const { return onChange_; }
+    void SetOnChange(TNotifyEvent Value) { onChange_ = std::move(Value); }
+
+    unsigned WantKeys() const override { return wkArrows | wkChars; }
+
+protected:
+    void Paint() override;
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void KeyDown(UINT Key, std::uint8_t Shift) override;
+    void KeyPress(char32_t Key) override;
+    void DoEnter() override;
+    void CaptionChanged() override;
+
+private:
+    void replaceSelection(const std::string& text);
+    void moveCaret(int to, bool extend);
+    int caretFromX(int x);
+    int textX(int offset);
+
+    int maxLength_ = 0;
+    bool readOnly_ = false;
+    int anchor_ = 0;  // the fixed end of the selection
+    int caret_ = 0;   // the moving end, where the caret is
+    int scroll_ = 0;  // pixels of text scrolled out at the left
+    bool dragging_ = false;
+    bool editing_ = false;
+    TNotifyEvent onChange_;
+};
+
+// ---- TListBox --------------------------------------------------------------------------------
+
+// A sunken white list of text lines, one selected (ItemIndex, -1 for none), with a vertical
+// scroll bar when the lines do not fit. Up/Down/PageUp/PageDown/Home/End move the selection, a
+// typed character selects the next line starting with it, a click selects, the wheel scrolls.
+// OnClick follows every change of the selection made by the user.
+class TListBox : public TCustomControl {
+    VB_CLASS(TListBox, TCustomControl)
+public:
+    explicit TListBox(TComponent* AOwner);
+    ~TListBox() override;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    const std::vector<std::string>& Items() const { return items_; }
+    void SetItems(std::vector<std::string> Value);
+    void Add(const std::string& Item);
+    void Clear();
+    const std::string& Item(int Index) const;
+    // The first line equal to Text (case-insensitive), or -1.
+    int IndexOf(const std::string& Text) const;
+
+    int ItemIndex() const { return itemIndex_; }
+    // Selects a line (-1: none) and scrolls it into view; no OnClick.
+    void SetItemIndex(int Value);
+    int TopIndex() const { return topIndex_; }
+    void SetTopIndex(int Value);
+    // The height of one line in pixels (from the font when 0).
+    int ItemHeight();
+    void SetItemHeight(int Value);
+    // The lines that fit into the client area.
+    int VisibleLines();
+    // A line's rectangle, client coordinates (it may lie outside the visible part).
+    TRect ItemRect(int Index);
+    // The scroll bar's rectangle; empty while all lines fit.
+    TRect ScrollBarRect();
+
+    unsigned WantKeys() const override { return wkArrows; }
+
+protected:
+    void Paint() override;
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void KeyDown(UINT Key, std::uint8_t Shift) override;
+    void KeyPress(char32_t Key) override;
+    void FontChanged() override;
+
+private:
+    void selectByUser(int index);
+    int maxTop();
+    void paintScrollBar(const TRect& bar);
+    void scrollBarClick(TPoint p);
+
+    std::vector<std::string> items_;
+    int itemIndex_ = -1;
+    int topIndex_ = 0;
+    int itemHeight_ = 0;
+    bool thumbDragging_ = false;
+    int thumbGrab_ = 0;
+};
+
 } // namespace vb

@@ -31,15 +31,18 @@ protected:
     }
 
     HeadlessBackend& Backend() { return static_cast<HeadlessBackend&>(desktop->GetBackend()); }
-    void Pump() { desktop->ProcessMessages(); }
+    // Handles what is queued and composes the screen.
+    void Pump() {
+        desktop->ProcessMessages();
+        desktop->Screenshot();
+    }
     void ShowForm() {
         form->Show();
         Pump();
     }
-    // The screen pixel at a control's client point.
+    // The pixel at a control's client point on the screen as Pump last composed it.
     TColor PixelAt(const TControl* control, int x, int y) {
         const TPoint p = control->ClientToScreen(Point(x, y));
-        desktop->Screenshot();
         return static_cast<TColor>(PixelToColor(desktop->Screen().At(p.X, p.Y)));
     }
     void ClickAt(const TControl* control, int x, int y, MouseButton button = MouseButton::Left) {
