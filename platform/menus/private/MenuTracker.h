@@ -1,0 +1,90 @@
+#pragma once
+// The tracker: the stack of open menu levels, the message filter that takes input while a menu is
+// open, the capture, the submenu and scroll timers, keyboard and mouse dispatch, and the rules that
+// end a menu when its context goes away.
+#include "platform/graphics/Geometry.h"
+#include "platform/menus/Menus.h"
+#include "platform/menus/private/MenuLevel.h"
+#include "platform/windows/Windows.h"
+
+#include <deque>
+#include <memory>
+
+namespace vb::menus {
+
+class MenuSystemRooms;
+
+class MenuTracker {
+public:
+    explicit MenuTracker(MenuSystemRooms& rooms) : rooms_(rooms) {}
+    ~MenuTracker();
+    MenuTracker(const MenuTracker&) = delete;
+    MenuTracker& operator=(const MenuTracker&) = delete;
+
+    enum class Placement { AtPoint, Beside, Below };
+
+    // ---- The open stack ----
+    bool Tracking() const { return menu_ != nullptr; }
+    TMenu* Menu() const { return menu_; }
+    // The form whose menu bar is tracked, 0 for a popup menu.
+    HWND BarForm() const { return barForm_; }
+    int LevelCount() const { return static_cast<int>(levels_.size()); }
+    MenuLevel* Level(std::size_t index) { return index < levels_.size() ? levels_[index].get() : nullptr; }
+    const MenuLevel* Level(std::size_t index) const { return index < levels_.size() ? levels_[index].get() : nullptr; }
+
+    // Starts tracking Menu (of the bar of BarForm, or a popup with 0): takes the capture, and the
+    // focus when no window has it.
+    void Begin(TMenu* menu, HWND barForm);
+    // Opens a level of Parent's items placed at Anchor (a point, beside a parent item, or below a
+    // bar item); false when there is nothing to show.
+    bool OpenLevel(TMenuItem* parent, TRect anchor, Placement placement);
+    void CloseLevelsFrom(std::size_t index);
+    // Ends tracking: every level closes, the capture goes, a popup's OnClose fires.
+    void CloseAll();
+    // Ends tracking without telling anyone (the menu is going away, or nothing could open).
+    void Stop();
+    // Closes every menu and runs Item's command from the pump.
+    void Execute(TMenuItem* item);
+    // Selects the first command of the deepest level.
+    void SelectFirst(std::size_t index);
+
+    // ---- Input ----
+    // The desktop's message filter: true when the message was the menus'.
+    bool Filter(const MSG& msg);
+    // The pending command's turn (posted to the owner window).
+    void RunPendingCommand();
+
+    // ---- Changes of the items ----
+    // Lays out the open levels again; a level whose item went away closes.
+    void ApplyChanges();
+    // Item and its sub-items leave the tracked menu (removed or destroyed).
+    void ItemLeaving(TMenuItem* item);
+    void MenuDestroying(TMenu* menu);
+
+private:
+    bool openSubmenu(std::size_t index, bool selectFirst);
+    void startSubmenuTimer(std::size_t index);
+    void cancelSubmenuTimer();
+    void submenuTimer();
+    void releaseInput();
+    int levelAt(TPoint screen) const;
+    int levelIndexOf(HWND window) const;
+    void mouseMove(TPoint pt);
+    void buttonDown(TPoint pt);
+    void buttonUp(TPoint pt, bool rightButton);
+    void key(UINT vk);
+    void character(char32_t ch);
+    TPopupMenu* popup() const;
+
+    MenuSystemRooms& rooms_;
+    TMenu* menu_ = nullptr;
+    HWND barForm_ = 0;
+    bool focusTaken_ = false;
+    // Open levels, the first one at the front; each keeps its address while others open.
+    std::deque<std::unique_ptr<MenuLevel>> levels_;
+    TMenuItem* pendingCommand_ = nullptr;
+    HWND timerWindow_ = 0;
+    TMenuItem* timerItem_ = nullptr;
+};
+
+} // namespace vb::menus
