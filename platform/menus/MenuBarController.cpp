@@ -167,54 +167,58 @@ bool MenuBarController::message(HWND form, UINT message, WPARAM wParam, LPARAM l
         TRect window{};
         GetWindowRect(form, &window);
         const int slot = it->second.layout.HitTest(Point(screen.X - window.Left, screen.Y - window.Top));
-        if (slot >= 0) Open(form, slot, false, true);
+        if (slot >= 0) Open(form, slot, false, true, false);
         return true;
     }
     case WM_SYSKEYDOWN:
-        if (wParam == VK_MENU) {
-            altAlone_ = true;
-            return false;
-        }
-        altAlone_ = false;
-        if (wParam == VK_F10) {
-            EnterKeyboardMode(form);
-            return true;
-        }
+        // Shift+F10 is the context menu's key (the window's default handling sends
+        // WM_CONTEXTMENU); neither its press nor its release enters menu mode.
+        contextF10_ = wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0;
         return false;
     case WM_SYSKEYUP:
-        if (wParam == VK_MENU && altAlone_) {
-            altAlone_ = false;
-            EnterKeyboardMode(form);
+        if (wParam == VK_F10 && contextF10_) {
+            contextF10_ = false;
             return true;
         }
         return false;
     case WM_SYSCHAR: {
-        altAlone_ = false;
-        const char wanted = static_cast<char>(std::toupper(static_cast<int>(wParam & 0x7F)));
-        const MenuLayout& layout = it->second.layout;
-        for (std::size_t s = 0; s < layout.slots.size(); ++s)
-            if (MnemonicOf(layout.slots[s].item) == wanted) {
-                Open(form, static_cast<int>(s), true, true);
-                return true;
-            }
-        return false;
+        const int slot = slotOfMnemonic(form, static_cast<char>(std::toupper(static_cast<int>(wParam & 0x7F))));
+        if (slot < 0) return false; // the default handling asks again through SC_KEYMENU
+        Open(form, slot, true, true, true);
+        return true;
     }
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_KEYMENU) {
+        if ((wParam & 0xFFF0) != SC_KEYMENU) return false;
+        // Alt or F10 alone (no character) enters menu mode; Alt+letter opens the bar item of that
+        // mnemonic, and a letter that matches none beeps and leaves the keys to the form.
+        if (lParam == 0) {
             EnterKeyboardMode(form);
-            return true;
+        } else if (const int slot = slotOfMnemonic(form, static_cast<char>(std::toupper(static_cast<int>(lParam & 0x7F))));
+                   slot >= 0) {
+            Open(form, slot, true, true, true);
+        } else {
+            MessageBeep(0);
         }
-        return false;
+        return true;
     default:
         return false;
     }
+}
+
+int MenuBarController::slotOfMnemonic(HWND form, char wanted) const {
+    auto it = bars_.find(form);
+    if (it == bars_.end() || wanted == 0) return -1;
+    const MenuLayout& layout = it->second.layout;
+    for (std::size_t s = 0; s < layout.slots.size(); ++s)
+        if (MnemonicOf(layout.slots[s].item) == wanted) return static_cast<int>(s);
+    return -1;
 }
 
 void MenuBarController::EnterKeyboardMode(HWND form) {
     auto it = bars_.find(form);
     if (it == bars_.end() || it->second.layout.slots.empty()) return;
     rooms_.tracker.CloseAll();
-    rooms_.tracker.Begin(it->second.menu, form);
+    rooms_.tracker.Begin(it->second.menu, form, true);
     keyboard_ = true;
     SetSelected(form, 0);
 }
@@ -237,12 +241,16 @@ void MenuBarController::Key(UINT vk) {
     case VK_DOWN:
     case VK_UP:
     case VK_RETURN:
-        if (selected >= 0) Open(form, selected, true, true);
+        if (selected >= 0) Open(form, selected, true, true, true);
         break;
     case VK_ESCAPE:
+        tracker.CloseAll();
+        break;
     case VK_MENU:
     case VK_F10:
+        // The key that entered menu mode leaves it; its release is not the form's.
         tracker.CloseAll();
+        tracker.SwallowKeyUp(vk);
         break;
     default:
         break;
@@ -251,14 +259,11 @@ void MenuBarController::Key(UINT vk) {
 
 void MenuBarController::Character(char wanted) {
     const HWND form = rooms_.tracker.BarForm();
-    auto it = bars_.find(form);
-    if (it == bars_.end()) return;
-    const MenuLayout& layout = it->second.layout;
-    for (std::size_t s = 0; s < layout.slots.size(); ++s)
-        if (MnemonicOf(layout.slots[s].item) == wanted) {
-            Open(form, static_cast<int>(s), true, true);
-            return;
-        }
+    const int slot = slotOfMnemonic(form, wanted);
+    if (slot >= 0)
+        Open(form, slot, true, true, true);
+    else
+        MessageBeep(0);
 }
 
 void MenuBarController::Move(int step) {
@@ -272,20 +277,20 @@ void MenuBarController::Move(int step) {
     if (rooms_.tracker.LevelCount() == 0 && keyboard_)
         SetSelected(form, next);
     else
-        Open(form, next, true, false);
+        Open(form, next, true, false, true);
 }
 
-void MenuBarController::Open(HWND form, int slot, bool selectFirst, bool runCommand) {
+void MenuBarController::Open(HWND form, int slot, bool selectFirst, bool runCommand, bool keyboard) {
     auto it = bars_.find(form);
     if (it == bars_.end() || slot < 0 || slot >= static_cast<int>(it->second.layout.slots.size())) return;
     MenuTracker& tracker = rooms_.tracker;
     TMenuItem* item = it->second.layout.slots[static_cast<std::size_t>(slot)].item;
-    const bool keyboard = keyboard_;
+    const bool keyboardMode = keyboard_;
     if (tracker.Tracking() && tracker.BarForm() != form) tracker.CloseAll();
     tracker.CloseLevelsFrom(0);
-    tracker.Begin(it->second.menu, form);
+    tracker.Begin(it->second.menu, form, keyboard);
     SetSelected(form, slot);
-    keyboard_ = keyboard;
+    keyboard_ = keyboardMode;
     if (!item->Enabled()) return;
     if (!HasSubMenu(item)) {
         if (runCommand) tracker.Execute(item);

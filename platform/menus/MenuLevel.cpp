@@ -18,7 +18,7 @@ TSize MenuLevel::WindowSizeFor(const MenuLayout& layout, int screenHeight) {
     int h = Clamp32(std::int64_t{layout.size.cy} + 2 * kBorder);
     // A level that does not fit the screen is cut to it and scrolls; it keeps room for the two
     // arrow strips and one item line whatever the screen.
-    if (false && h > screenHeight) h = std::max(screenHeight, 2 * kBorder + 2 * kScrollArrowHeight + kMinItemHeight);
+    if (h > screenHeight) h = std::max(screenHeight, 2 * kBorder + 2 * kScrollArrowHeight + kMinItemHeight);
     return {w, h};
 }
 

@@ -50,6 +50,16 @@ LRESULT MenuSystemRooms::ownerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case kRunCommand:
         tracker.RunPendingCommand();
         return 0;
+    case WM_CANCELMODE:
+        tracker.Cancel();
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Someone else took the mouse: the menus cannot go on.
+        if (static_cast<HWND>(l) != h) tracker.Cancel();
+        return 0;
+    case WM_ACTIVATEAPP:
+        if (w == FALSE) tracker.Cancel();
+        return 0;
     case kRelayout:
         relayoutPosted_ = false;
         bars.RedrawAll();
@@ -115,7 +125,7 @@ void MenuSystem::OpenPopup(TPopupMenu* Menu, TPoint Screen) {
     tracker.CloseAll();
     rooms_->Watch(Menu);
     rooms_->cache.Forget(Menu->Items());
-    tracker.Begin(Menu, 0);
+    tracker.Begin(Menu, 0, tracker.LastInputWasKey());
     if (!tracker.OpenLevel(Menu->Items(), Rect(Screen.X, Screen.Y, Screen.X, Screen.Y), menus::MenuTracker::Placement::AtPoint))
         tracker.Stop();
 }
@@ -152,7 +162,9 @@ void MenuSystem::AttachMenuBar(HWND Form, TMainMenu* Menu) { rooms_->bars.Attach
 
 const MenuLayout* MenuSystem::BarLayout(HWND Form) const { return rooms_->bars.Layout(Form); }
 
-void MenuSystem::OpenBarItem(HWND Form, int Index, bool SelectFirst) { rooms_->bars.Open(Form, Index, SelectFirst, true); }
+void MenuSystem::OpenBarItem(HWND Form, int Index, bool SelectFirst) {
+    rooms_->bars.Open(Form, Index, SelectFirst, true, SelectFirst);
+}
 
 bool MenuSystem::DispatchShortCut(HWND Form, TShortCut ShortCut) {
     TMainMenu* menu = rooms_->bars.MenuOf(Form);

@@ -15,6 +15,37 @@ using namespace MenuMetrics;
 
 namespace {
 constexpr UINT_PTR kSubmenuTimer = 0x5E1;
+constexpr UINT_PTR kScrollTimer = 0x5E2;
+constexpr UINT kScrollInterval = 100; // ms between two scroll steps while the pointer rests on an arrow
+constexpr int kWheelNotch = 120;
+
+bool isButtonDown(UINT m) {
+    return m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_NCLBUTTONDOWN || m == WM_NCLBUTTONDBLCLK ||
+           m == WM_RBUTTONDOWN || m == WM_RBUTTONDBLCLK || m == WM_NCRBUTTONDOWN || m == WM_MBUTTONDOWN ||
+           m == WM_NCMBUTTONDOWN;
+}
+bool isButtonUp(UINT m) {
+    return m == WM_LBUTTONUP || m == WM_NCLBUTTONUP || m == WM_RBUTTONUP || m == WM_NCRBUTTONUP || m == WM_MBUTTONUP ||
+           m == WM_NCMBUTTONUP;
+}
+bool isKeyInput(UINT m) { return m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_CHAR || m == WM_SYSCHAR; }
+
+// The procedure that watches the tracked menu's form: it sees the messages that end the menu,
+// then hands every message to the form's own procedure.
+struct FormWatch {
+    MenuTracker* tracker;
+    std::weak_ptr<int> token; // expires when the tracker stops watching
+    const void* id;
+    WNDPROC previous;
+    LRESULT operator()(HWND h, UINT m, WPARAM w, LPARAM l) const {
+        if (!token.expired()) {
+            const bool ends = m == WM_CANCELMODE || m == WM_DESTROY || (m == WM_SHOWWINDOW && w == FALSE) ||
+                              (m == WM_ACTIVATE && LOWORD(w) == WA_INACTIVE) || (m == WM_ACTIVATEAPP && w == FALSE);
+            if (ends) tracker->Cancel();
+        }
+        return CallWindowProcA(previous, h, m, w, l);
+    }
+};
 
 int clampInto(int pos, int size, int limit) {
     if (std::int64_t{pos} + size > limit) pos = limit - size;
@@ -28,10 +59,25 @@ TPopupMenu* MenuTracker::popup() const { return barForm_ ? nullptr : As<TPopupMe
 
 // ---- The open stack ----
 
-void MenuTracker::Begin(TMenu* menu, HWND barForm) {
+void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
     const HWND owner = rooms_.Owner();
+    if (!menu_) {
+        BOOL always = FALSE;
+        SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &always, 0);
+        keyboardCues_ = always != FALSE;
+        wheelRest_ = 0;
+    }
+    if (keyboard) ShowKeyboardCues();
+    // A menu that a press opens ignores that press's release (see buttonUp).
+    openingClick_ = pressPending_;
     menu_ = menu;
     barForm_ = barForm;
+    HWND context = barForm ? barForm : GetActiveWindow();
+    if (context == owner || !IsWindow(context)) context = 0;
+    if (context != watchedForm_) {
+        unwatchForm();
+        if (context) watchForm(context);
+    }
     // Every mouse message comes to the menus while they are open, wherever the pointer is.
     if (GetCapture() != owner) SetCapture(owner);
     // Keys need a window to arrive at; without any, the owner window takes them meanwhile.
@@ -39,6 +85,13 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm) {
 }
 
 bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement) {
+    if (!parent->RootOfMenu()) {
+        // A submenu's item hears of it first, as the framework tells an item with sub-items, so
+        // that a program can fill the submenu now. The handler may close or change the menus.
+        TMenu* menu = menu_;
+        parent->Click();
+        if (!menu_ || menu_ != menu || !IsInTree(menu_, parent) || !parent->Visible()) return false;
+    }
     std::vector<TMenuItem*> items = ShownMenuItems(parent);
     if (items.empty()) return false;
     MenuLayout layout = LayoutMenuLevel(items, rooms_.cache.MeasureAll(items, false));
@@ -71,12 +124,13 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     }
     x = clampInto(x, w, screen.cx);
     y = clampInto(y, h, screen.cy);
-    levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), rooms_.Owner(), true));
+    levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), rooms_.Owner(), keyboardCues_));
     return true;
 }
 
 void MenuTracker::CloseLevelsFrom(std::size_t index) {
     cancelSubmenuTimer();
+    if (index < levels_.size()) cancelScrollTimer();
     while (levels_.size() > index) {
         // Out of the stack first: the window's last messages find no level for it.
         std::unique_ptr<MenuLevel> level = std::move(levels_.back());
@@ -99,7 +153,9 @@ void MenuTracker::CloseAll() {
     CloseLevelsFrom(0);
     menu_ = nullptr;
     barForm_ = 0;
+    openingClick_ = false;
     rooms_.bars.SetKeyboardMode(false);
+    unwatchForm();
     releaseInput();
     if (barForm) rooms_.bars.SetSelected(barForm, -1);
     if (auto* p = As<TPopupMenu>(menu); p && !barForm) p->DoClose();
@@ -111,8 +167,44 @@ void MenuTracker::Stop() {
     const bool wasTracking = menu_ != nullptr;
     menu_ = nullptr;
     barForm_ = 0;
+    openingClick_ = false;
     rooms_.bars.SetKeyboardMode(false);
+    unwatchForm();
     if (wasTracking) releaseInput();
+}
+
+void MenuTracker::Cancel() {
+    if (Tracking()) CloseAll();
+}
+
+void MenuTracker::ShowKeyboardCues() {
+    keyboardCues_ = true;
+    for (const auto& level : levels_) level->SetKeyboardCues(true);
+}
+
+// ---- The watched form ----
+
+void MenuTracker::watchForm(HWND form) {
+    watchToken_ = std::make_shared<int>(0);
+    watchedProc_ = GetWindowProc(form);
+    watchedForm_ = form;
+    SetWindowProc(form, FormWatch{this, watchToken_, watchToken_.get(), watchedProc_});
+}
+
+void MenuTracker::unwatchForm() {
+    if (!watchedForm_) return;
+    const HWND form = watchedForm_;
+    const void* id = watchToken_.get();
+    watchedForm_ = 0;
+    watchToken_.reset();
+    // Hands the form its own procedure back, unless someone subclassed it after us: then ours
+    // stays in the chain and only passes messages on.
+    if (IsWindow(form)) {
+        const WNDPROC current = GetWindowProc(form);
+        const FormWatch* ours = current.target<FormWatch>();
+        if (ours && ours->id == id) SetWindowProc(form, watchedProc_);
+    }
+    watchedProc_ = {};
 }
 
 void MenuTracker::Execute(TMenuItem* item) {
@@ -126,6 +218,11 @@ void MenuTracker::RunPendingCommand() {
     TMenuItem* item = pendingCommand_;
     pendingCommand_ = nullptr;
     if (item) item->Click();
+}
+
+void MenuTracker::selectIn(std::size_t index, int slot) {
+    levels_[index]->Select(slot);
+    scrolled(index);
 }
 
 void MenuTracker::SelectFirst(std::size_t index) {
@@ -178,7 +275,78 @@ void MenuTracker::submenuTimer() {
     openSubmenu(static_cast<std::size_t>(index), false);
 }
 
+void MenuTracker::startScrollTimer(std::size_t index, int direction) {
+    const HWND window = levels_[index]->Window();
+    if (scrollWindow_ == window && scrollDirection_ == direction) return;
+    cancelScrollTimer();
+    scrollWindow_ = window;
+    scrollDirection_ = direction;
+    SetTimer(window, kScrollTimer, kScrollInterval, [this](HWND, UINT, UINT_PTR, DWORD) { scrollTimer(); });
+}
+
+void MenuTracker::cancelScrollTimer() {
+    if (scrollWindow_) KillTimer(scrollWindow_, kScrollTimer);
+    scrollWindow_ = 0;
+    scrollDirection_ = 0;
+}
+
+void MenuTracker::scrollTimer() {
+    const int index = levelIndexOf(scrollWindow_);
+    TPoint pt{};
+    GetCursorPos(&pt);
+    if (index < 0) {
+        cancelScrollTimer();
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(index);
+    MenuLevel& level = *levels_[i];
+    // The items move while the pointer rests on the arrow and there is more to show.
+    if (level.ArrowAt(pt) != scrollDirection_ || !level.CanScroll(scrollDirection_)) {
+        cancelScrollTimer();
+        return;
+    }
+    level.ScrollBy(level.ScrollStep(scrollDirection_));
+    scrolled(i);
+    if (!level.CanScroll(scrollDirection_)) cancelScrollTimer();
+}
+
+// An item scrolled out of view lost its selection: its submenu closes.
+void MenuTracker::scrolled(std::size_t index) {
+    if (index + 1 >= levels_.size()) return;
+    if (levels_[index + 1]->Parent() != levels_[index]->SelectedItem()) CloseLevelsFrom(index + 1);
+}
+
+void MenuTracker::wheel(TPoint pt, int delta) {
+    if (levels_.empty()) return;
+    int index = levelAt(pt);
+    if (index < 0) index = static_cast<int>(levels_.size()) - 1;
+    const std::size_t i = static_cast<std::size_t>(index);
+    MenuLevel& level = *levels_[i];
+    if (!level.Scrolls()) return;
+    // One item per notch, as the toolkits' menus scroll; a notch away from the user shows the
+    // items above.
+    wheelRest_ += delta;
+    while (wheelRest_ >= kWheelNotch || wheelRest_ <= -kWheelNotch) {
+        const int direction = wheelRest_ > 0 ? -1 : +1;
+        wheelRest_ += direction * kWheelNotch;
+        level.ScrollBy(level.ScrollStep(direction));
+    }
+    scrolled(i);
+}
+
 // ---- Input ----
+
+void MenuTracker::noteInput(const MSG& msg) {
+    if (isKeyInput(msg.message)) {
+        lastInputWasKey_ = true;
+    } else if (isButtonDown(msg.message)) {
+        lastInputWasKey_ = false;
+        pressPending_ = true;
+        pressPoint_ = msg.pt;
+    } else if (isButtonUp(msg.message)) {
+        pressPending_ = false;
+    }
+}
 
 int MenuTracker::levelAt(TPoint screen) const {
     const HWND window = WindowFromPoint(screen);
@@ -194,6 +362,15 @@ int MenuTracker::levelIndexOf(HWND window) const {
 }
 
 bool MenuTracker::Filter(const MSG& msg) {
+    noteInput(msg);
+    if (swallowKeyUp_) {
+        const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+        if (up && msg.wParam == swallowKeyUp_) {
+            swallowKeyUp_ = 0;
+            return true;
+        }
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) swallowKeyUp_ = 0;
+    }
     if (!Tracking()) {
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE)
             rooms_.bars.ClearHotExcept(msg.hwnd, msg.message == WM_NCMOUSEMOVE);
@@ -223,9 +400,11 @@ bool MenuTracker::Filter(const MSG& msg) {
     case WM_NCRBUTTONUP:
         buttonUp(msg.pt, true);
         return true;
+    case WM_MOUSEWHEEL:
+        wheel(msg.pt, GET_WHEEL_DELTA_WPARAM(msg.wParam));
+        return true;
     case WM_MBUTTONUP:
     case WM_NCMBUTTONUP:
-    case WM_MOUSEWHEEL:
     case WM_KEYUP:
     case WM_SYSKEYUP:
     case WM_CONTEXTMENU:
@@ -244,10 +423,16 @@ bool MenuTracker::Filter(const MSG& msg) {
 }
 
 void MenuTracker::mouseMove(TPoint pt) {
+    if (openingClick_ && pt != pressPoint_) openingClick_ = false;
     const int index = levelAt(pt);
     if (index >= 0) {
         const std::size_t i = static_cast<std::size_t>(index);
         MenuLevel& level = *levels_[i];
+        const int arrow = level.ArrowAt(pt);
+        if (arrow != 0 && level.CanScroll(arrow))
+            startScrollTimer(i, arrow);
+        else if (scrollWindow_)
+            cancelScrollTimer();
         const int slot = level.SlotAt(pt);
         if (slot >= 0 && !level.ItemAt(slot)->IsLine()) {
             if (level.Selected() != slot) {
@@ -269,10 +454,11 @@ void MenuTracker::mouseMove(TPoint pt) {
     const int barSlot = rooms_.bars.SlotAt(barForm_, pt);
     if (barSlot >= 0) {
         if (barSlot != rooms_.bars.Selected(barForm_) && (!levels_.empty() || rooms_.bars.KeyboardMode()))
-            rooms_.bars.Open(barForm_, barSlot, false, false);
+            rooms_.bars.Open(barForm_, barSlot, false, false, false);
         return;
     }
     // Outside every menu: the deepest level lets go of an item without an open submenu.
+    cancelScrollTimer();
     if (!levels_.empty()) {
         levels_.back()->Select(-1);
         cancelSubmenuTimer();
@@ -296,13 +482,19 @@ void MenuTracker::buttonDown(TPoint pt) {
         if (barSlot == rooms_.bars.Selected(barForm_) && !levels_.empty())
             CloseAll();
         else
-            rooms_.bars.Open(barForm_, barSlot, false, true);
+            rooms_.bars.Open(barForm_, barSlot, false, true, false);
         return;
     }
     CloseAll();
 }
 
 void MenuTracker::buttonUp(TPoint pt, bool rightButton) {
+    // The release of the press that opened the menu runs nothing where the press found no item
+    // of it: the menu may lie under the pointer (moved over its bar item, opened at the mouse).
+    if (openingClick_) {
+        openingClick_ = false;
+        return;
+    }
     if (rightButton) {
         TPopupMenu* p = popup();
         if (!p || p->TrackButton() != tbRightButton) return;
@@ -318,6 +510,7 @@ void MenuTracker::buttonUp(TPoint pt, bool rightButton) {
 }
 
 void MenuTracker::key(UINT vk) {
+    if (vk != VK_MENU && vk != VK_F10 && vk != VK_SHIFT && vk != VK_CONTROL) ShowKeyboardCues();
     if (levels_.empty()) {
         rooms_.bars.Key(vk);
         return;
@@ -327,28 +520,41 @@ void MenuTracker::key(UINT vk) {
     switch (vk) {
     case VK_DOWN:
         level.SelectStep(+1, false);
+        scrolled(last);
         break;
     case VK_UP:
         level.SelectStep(-1, false);
+        scrolled(last);
         break;
     case VK_HOME:
         level.SelectStep(+1, true);
+        scrolled(last);
         break;
     case VK_END:
         level.SelectStep(-1, true);
+        scrolled(last);
         break;
     case VK_RIGHT:
-        if (!openSubmenu(last, true) && barForm_) rooms_.bars.Move(+1);
+        if (openSubmenu(last, true)) break;
+        if (const int slot = level.SlotInNextColumn(+1); slot >= 0)
+            selectIn(last, slot);
+        else if (barForm_)
+            rooms_.bars.Move(+1);
         break;
     case VK_LEFT:
-        if (last > 0)
+        if (const int slot = level.SlotInNextColumn(-1); slot >= 0)
+            selectIn(last, slot);
+        else if (last > 0)
             CloseLevelsFrom(last);
         else if (barForm_)
             rooms_.bars.Move(-1);
         break;
     case VK_RETURN:
         if (TMenuItem* item = level.SelectedItem()) {
-            if (HasSubMenu(item))
+            // A disabled item ends the menu and runs nothing.
+            if (!item->Enabled())
+                CloseAll();
+            else if (HasSubMenu(item))
                 openSubmenu(last, true);
             else
                 Execute(item);
@@ -366,7 +572,9 @@ void MenuTracker::key(UINT vk) {
         break;
     case VK_MENU:
     case VK_F10:
+        // The key that opened menu mode leaves it; its release is not the form's.
         CloseAll();
+        SwallowKeyUp(vk);
         break;
     default:
         break;
@@ -375,6 +583,7 @@ void MenuTracker::key(UINT vk) {
 
 void MenuTracker::character(char32_t ch) {
     if (ch >= 0x80 || ch < 0x20) return;
+    ShowKeyboardCues();
     const char wanted = static_cast<char>(std::toupper(static_cast<int>(ch)));
     if (levels_.empty()) {
         if (barForm_) rooms_.bars.Character(wanted);
@@ -388,12 +597,15 @@ void MenuTracker::character(char32_t ch) {
     if (matches.empty()) return;
     if (matches.size() > 1) {
         auto next = std::upper_bound(matches.begin(), matches.end(), level.Selected());
-        level.Select(next == matches.end() ? matches.front() : *next);
+        selectIn(last, next == matches.end() ? matches.front() : *next);
         return;
     }
-    level.Select(matches.front());
+    selectIn(last, matches.front());
     TMenuItem* item = level.SelectedItem();
-    if (HasSubMenu(item))
+    if (!item) return;
+    if (!item->Enabled())
+        CloseAll(); // a disabled item's mnemonic ends the menu and runs nothing
+    else if (HasSubMenu(item))
         openSubmenu(last, true);
     else
         Execute(item);

@@ -103,6 +103,8 @@ Desktop::~Desktop() {
 
 Desktop* Desktop::Current() { return g_desktop; }
 
+int Desktop::BeepCount() const { return state_->beeps; }
+
 DesktopPart* Desktop::Part(const void* key) const {
     for (const auto& [k, part] : parts_)
         if (k == key) return part.get();

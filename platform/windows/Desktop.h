@@ -112,6 +112,8 @@ public:
     // Top-level windows, bottom to top.
     std::vector<HWND> TopLevelWindows() const;
     int WindowCount() const;
+    // MessageBeep calls so far.
+    int BeepCount() const;
 
     win::DesktopState& State() { return *state_; }
 

@@ -27,8 +27,8 @@ public:
     bool Shows(const TMenu* menu) const;
 
     // Selects bar item Slot and opens its drop-down; a command without sub-items runs when
-    // RunCommand is set.
-    void Open(HWND form, int slot, bool selectFirst, bool runCommand);
+    // RunCommand is set. Keyboard: opened from the keyboard (mnemonics underlined).
+    void Open(HWND form, int slot, bool selectFirst, bool runCommand, bool keyboard);
     // Moves the bar's selection by Step (wrapping), opening the drop-down when one was open.
     void Move(int step);
     // Selects the first bar item and takes the keys (Alt or F10 alone).
@@ -65,11 +65,13 @@ private:
     int height(HWND form, int width);
     void paint(HWND form, HDC dc, const TRect& barRect);
     bool message(HWND form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The bar item whose mnemonic is Wanted, or -1.
+    int slotOfMnemonic(HWND form, char wanted) const;
 
     MenuSystemRooms& rooms_;
     std::map<HWND, Bar> bars_;
     bool keyboard_ = false;
-    bool altAlone_ = false;
+    bool contextF10_ = false; // Shift+F10 went down: its release does not enter menu mode
 };
 
 } // namespace vb::menus

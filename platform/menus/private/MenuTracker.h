@@ -33,8 +33,18 @@ public:
     const MenuLevel* Level(std::size_t index) const { return index < levels_.size() ? levels_[index].get() : nullptr; }
 
     // Starts tracking Menu (of the bar of BarForm, or a popup with 0): takes the capture, and the
-    // focus when no window has it.
-    void Begin(TMenu* menu, HWND barForm);
+    // focus when no window has it, and watches the form the menu belongs to. Keyboard: the menu
+    // was opened from the keyboard (its mnemonics are underlined).
+    void Begin(TMenu* menu, HWND barForm, bool keyboard);
+    // The last input message dispatched was a key (a popup opened now came from the keyboard).
+    bool LastInputWasKey() const { return lastInputWasKey_; }
+    // Shows the mnemonic underlines on every open level from now on.
+    void ShowKeyboardCues();
+    // Swallows the release of Vk that comes after the menus closed on its press.
+    void SwallowKeyUp(UINT vk) { swallowKeyUp_ = vk; }
+    // Ends tracking because its context went away (WM_CANCELMODE, the form hidden, closed,
+    // destroyed or deactivated, the application deactivated, the capture lost).
+    void Cancel();
     // Opens a level of Parent's items placed at Anchor (a point, beside a parent item, or below a
     // bar item); false when there is nothing to show.
     bool OpenLevel(TMenuItem* parent, TRect anchor, Placement placement);
@@ -63,6 +73,16 @@ public:
 
 private:
     bool openSubmenu(std::size_t index, bool selectFirst);
+    void selectIn(std::size_t index, int slot);
+    void scrolled(std::size_t index);
+    void startScrollTimer(std::size_t index, int direction);
+    void cancelScrollTimer();
+    void scrollTimer();
+    void wheel(TPoint pt, int delta);
+    void watchForm(HWND form);
+    void unwatchForm();
+    LRESULT watchedFormMessage(HWND h, UINT m, WPARAM w, LPARAM l);
+    void noteInput(const MSG& msg);
     void startSubmenuTimer(std::size_t index);
     void cancelSubmenuTimer();
     void submenuTimer();
@@ -85,6 +105,22 @@ private:
     TMenuItem* pendingCommand_ = nullptr;
     HWND timerWindow_ = 0;
     TMenuItem* timerItem_ = nullptr;
+    HWND scrollWindow_ = 0;
+    int scrollDirection_ = 0;
+    int wheelRest_ = 0;
+    bool keyboardCues_ = false;
+    bool lastInputWasKey_ = false;
+    UINT swallowKeyUp_ = 0;
+    // A button press whose release has not been dispatched yet, and where it was.
+    bool pressPending_ = false;
+    TPoint pressPoint_{};
+    // The menu opened on a press that was not released yet: its release runs nothing unless the
+    // pointer moved in between (a drag onto an item).
+    bool openingClick_ = false;
+    // The form the menu belongs to, watched through its window procedure while tracking.
+    HWND watchedForm_ = 0;
+    WNDPROC watchedProc_;
+    std::shared_ptr<int> watchToken_;
 };
 
 } // namespace vb::menus
