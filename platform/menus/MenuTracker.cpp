@@ -68,8 +68,14 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
         wheelRest_ = 0;
     }
     if (keyboard) ShowKeyboardCues();
-    // A menu that a press opens ignores that press's release (see buttonUp).
+    // A menu that a press opens ignores that press's release (see buttonUp). The press is the
+    // one being dispatched, or a button held down (a menu system made during the press did not
+    // see it).
     openingClick_ = pressPending_;
+    if (!openingClick_ && (GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0)) {
+        openingClick_ = true;
+        GetCursorPos(&pressPoint_);
+    }
     menu_ = menu;
     barForm_ = barForm;
     HWND context = barForm ? barForm : GetActiveWindow();
