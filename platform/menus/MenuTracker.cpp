@@ -100,7 +100,7 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     }
     std::vector<TMenuItem*> items = ShownMenuItems(parent);
     if (items.empty()) return false;
-    MenuLayout layout = LayoutMenuLevel(items, rooms_.cache.MeasureAll(items, false));
+    MenuLayout layout = LayoutMenuLevel(items, rooms_.cache.MeasureAll(menu_, items, false));
     const TSize screen = ScreenSize();
     const TSize size = MenuLevel::WindowSizeFor(layout, screen.cy);
     const int w = size.cx;
@@ -632,7 +632,7 @@ void MenuTracker::ApplyChanges() {
             if (i == 0) CloseAll();
             break;
         }
-        level.Relayout(LayoutMenuLevel(items, rooms_.cache.MeasureAll(items, false)), screenHeight);
+        level.Relayout(LayoutMenuLevel(items, rooms_.cache.MeasureAll(menu_, items, false)), screenHeight);
     }
 }
 

@@ -22,6 +22,11 @@ protected:
     int cuts = 0;
     int closes = 0;
 
+    ~BehaviourFixture() override {
+        // The handlers below count into this fixture: the components go while it is whole.
+        owner.DestroyComponents();
+    }
+
     // A form with File (New, Open, -, Exit), Edit (Cut Ctrl+X, Copy) and Help (About).
     void MakeForm() {
         form = new TForm(&owner);
