@@ -112,6 +112,9 @@ public:
     // Whether the backend can show a window translucent (layered windows) now; a real backend
     // gives the live answer (a compositing manager may start or stop).
     virtual bool SupportsOpacity() const = 0;
+    // Whether translucency can ever be had here: the system's layered-window entry points are
+    // offered (GetProcAddress) exactly then, and report ERROR_NOT_SUPPORTED while it is not.
+    virtual bool MaySupportOpacity() const { return SupportsOpacity(); }
 
     // Whether the desktop's clock runs in real time. A virtual clock (the default) only moves
     // through Desktop::AdvanceTime, and waiting for a timer lets it jump; a real one follows the

@@ -130,6 +130,7 @@ Desktop::~Desktop() {
 Desktop* Desktop::Current() { return g_desktop; }
 
 Backend& Desktop::GetBackend() { return *state_->backend; }
+const Backend& Desktop::GetBackend() const { return *state_->backend; }
 TSize Desktop::ScreenSize() const { return {state_->options.width, state_->options.height}; }
 int Desktop::PixelsPerInch() const { return state_->options.pixelsPerInch; }
 bool Desktop::SupportsOpacity() const { return state_->backend->SupportsOpacity(); }
@@ -387,14 +388,16 @@ void Desktop::Flush() {
         ns.useColorKey = ns.layered && r->layered.set && (r->layered.flags & LWA_COLORKEY);
         ns.colorKey = r->layered.key;
         ns.shape = r->region ? &*r->region : nullptr;
-        // The pixels go first, so a window that is mapped now shows its look at once.
-        if (!r->native) r->native = s.backend->CreateNativeWindow(ns);
+        // The window is shown and placed first, so its pixels land on the screen at once.
+        if (!r->native)
+            r->native = s.backend->CreateNativeWindow(ns);
+        else
+            s.backend->UpdateNativeWindow(r->native, ns);
         const TRect dirty = IntersectRect(r->presentArea, r->surface.Bounds());
         if (ns.visible && !dirty.IsEmpty()) {
             r->presentArea = {};
             s.backend->Present(r->native, WindowImage(s, *r, scratch), dirty);
         }
-        s.backend->UpdateNativeWindow(r->native, ns);
         if (ns.visible) stacking.push_back(r->native);
     }
     if (s.restackNeeded) {
@@ -414,5 +417,10 @@ void Desktop::Flush() {
 std::vector<HWND> Desktop::TopLevelWindows() const { return state_->zorder; }
 
 int Desktop::WindowCount() const { return static_cast<int>(state_->windows.size()) - 1; }
+
+NativeWindow Desktop::NativeWindowOf(HWND hwnd) const {
+    auto it = state_->windows.find(hwnd);
+    return it == state_->windows.end() ? 0 : it->second->native;
+}
 
 } // namespace vb
