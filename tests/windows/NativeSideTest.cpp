@@ -2,6 +2,8 @@
 // the grab while a menu tracks, focus, native configure and activation events, native key text.
 #include "tests/windows/Fixture.h"
 
+#include "platform/windows/Monitors.h"
+
 namespace vb::test {
 namespace {
 
@@ -153,6 +155,48 @@ TEST_F(NativeSideTest, APointerOverAnotherProgramsWindowHitsNothingOfOurs) {
     desktop().MoveMouse(50, 50);
     desktop().ProcessMessages();
     EXPECT_EQ(WindowFromPoint({50, 50}), w);
+}
+
+} // namespace
+} // namespace vb::test
+
+namespace vb::test {
+namespace {
+
+class MonitorTest : public DesktopTest {
+protected:
+    MonitorTest() : DesktopTest(HeadlessOptions{true, {Bounds(0, 0, 200, 300), Bounds(200, 0, 200, 300)}, Bounds(0, 20, 400, 280)}) {}
+};
+
+TEST_F(MonitorTest, MonitorsAndWorkAreasComeFromTheBackend) {
+    const HMONITOR left = MonitorFromPoint({10, 10}, MONITOR_DEFAULTTONULL);
+    const HMONITOR right = MonitorFromPoint({250, 10}, MONITOR_DEFAULTTONULL);
+    ASSERT_NE(left, 0u);
+    ASSERT_NE(right, 0u);
+    EXPECT_NE(left, right);
+    EXPECT_EQ(MonitorFromPoint({900, 10}, MONITOR_DEFAULTTONULL), 0u);
+    EXPECT_EQ(MonitorFromPoint({900, 10}, MONITOR_DEFAULTTONEAREST), right);
+    EXPECT_EQ(MonitorFromPoint({900, 10}, MONITOR_DEFAULTTOPRIMARY), left);
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfoA(right, &info));
+    EXPECT_EQ(info.rcMonitor, Bounds(200, 0, 200, 300));
+    EXPECT_EQ(info.rcWork, Bounds(200, 20, 200, 280));
+    EXPECT_EQ(info.dwFlags, 0u);
+    // Most of the rectangle lies on the right monitor.
+    const TRect r = Bounds(150, 50, 200, 20);
+    EXPECT_EQ(MonitorFromRect(&r, MONITOR_DEFAULTTONULL), right);
+    TRect work{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work, Bounds(0, 20, 200, 280));
+    EXPECT_FALSE(GetMonitorInfoA(7, &info));
+}
+
+TEST_F(DesktopTest, WithoutMonitorsTheScreenIsTheOne) {
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint({5, 5}, MONITOR_DEFAULTTONULL), &info));
+    EXPECT_EQ(info.rcMonitor, Rect(0, 0, 400, 300));
+    EXPECT_EQ(info.rcWork, Rect(0, 0, 400, 300));
+    EXPECT_EQ(info.dwFlags, MONITORINFOF_PRIMARY);
 }
 
 } // namespace

@@ -22,24 +22,26 @@ TEST(ViewProgram, ShowsTheFormUnderAWindowManagerWithFixedSizeAndClosesThroughIt
     } catch (const std::exception& e) {
         FAIL() << "cannot start the X server for the test: " << e.what();
     }
-    ChildProcess wm = server->Start({"openbox", "--sm-disable"});
-    ASSERT_TRUE(WaitUntil([&] { return server->WindowManagerRuns(); }, nullptr)) << "openbox did not start";
-
     ChildProcess view = server->Start({VB_VELBRANT_TOOL, "view", SampleForm()});
     xcb_window_t window = 0;
     ASSERT_TRUE(WaitUntil(
         [&] {
             for (xcb_window_t w : server->WindowsOfPid(view.Pid()))
                 if (server->TextProperty(w, "_NET_WM_NAME") == "Velbrant Sample") window = w;
-            return window != 0;
+            return window != 0 && server->Geometry(window).Width() > 1;
         },
         nullptr, std::chrono::milliseconds(10000)))
         << "no window titled with the form's caption";
+    // The window manager comes second and takes the window over, as a session's does: openbox
+    // may lose a map request that arrives while it starts.
+    ChildProcess wm = server->Start({"openbox", "--sm-disable"});
     EXPECT_EQ(server->TextProperty(window, "WM_NAME"), "Velbrant Sample");
     EXPECT_EQ(server->TextProperty(window, "WM_CLASS"), std::string("velbrant\0Velbrant\0", 18));
     // Managed by openbox: it has given the window its frame (or at least its state).
-    ASSERT_TRUE(WaitUntil([&] { return !server->CardinalProperty(window, "_NET_FRAME_EXTENTS").empty(); }, nullptr))
-        << "openbox did not manage the window";
+    ASSERT_TRUE(WaitUntil([&] { return !server->CardinalProperty(window, "_NET_FRAME_EXTENTS").empty(); }, nullptr,
+                          std::chrono::milliseconds(10000)))
+        << "openbox did not manage the window (openbox " << (wm.Running() ? "runs" : "has ended") << ", window at "
+        << server->Geometry(window).Left << "," << server->Geometry(window).Top << ")";
 
     // bsSingle: the size hints pin the size, so a resize request changes nothing.
     const TRect before = server->Geometry(window);

@@ -19,6 +19,10 @@ namespace vb {
 
 struct HeadlessOptions {
     bool supportsOpacity = true;
+    // Monitors and work area as a real backend would report them; empty: one monitor covering
+    // the screen, all of it free.
+    std::vector<TRect> monitors;
+    TRect workArea{};
 };
 
 class HeadlessBackend : public Backend {
@@ -27,6 +31,8 @@ public:
 
     std::string_view Name() const override { return "headless"; }
     bool SupportsOpacity() const override { return options_.supportsOpacity; }
+    std::vector<TRect> Monitors() const override { return options_.monitors; }
+    TRect WorkArea() const override { return options_.workArea; }
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;
     void DestroyNativeWindow(NativeWindow window) override;

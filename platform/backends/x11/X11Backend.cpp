@@ -838,7 +838,7 @@ public:
             NativeRecord* r = find(ev->window);
             if (!r || !r->shadowFilled) return;
             // Painted over already by a put that came after the exposure.
-            if (r->fullPutValid && SequenceBefore(ev->sequence, r->fullPutSequence + 1)) return;
+            if (r->fullPutValid && SequenceBefore(ev->sequence, r->fullPutSequence)) return;
             const TRect area = IntersectRect(Bounds(ev->x, ev->y, ev->width, ev->height), TRect{0, 0, r->shadow.Width(), r->shadow.Height()});
             if (area.IsEmpty()) return;
             ++stats_.exposeRepaints;
