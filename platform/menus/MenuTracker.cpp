@@ -5,6 +5,7 @@
 #include "platform/menus/MenuSystem.h"
 #include "platform/menus/private/MenuSystemRooms.h"
 #include "platform/menus/private/MenuTools.h"
+#include "platform/windows/Monitors.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,6 +4,7 @@
 // cues, owner-drawn bar items, and the release of the click that opened a menu. All through
 // injected input on the headless desktop.
 #include "platform/forms/Form.h"
+#include "platform/windows/Monitors.h"
 #include "tests/menus/MenuTestFixture.h"
 
 #include <gtest/gtest.h>
