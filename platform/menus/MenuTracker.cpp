@@ -94,10 +94,19 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
 bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement) {
     if (!parent->RootOfMenu()) {
         // A submenu's item hears of it first, as the framework tells an item with sub-items, so
-        // that a program can fill the submenu now. The handler may close or change the menus.
+        // that a program can fill the submenu now. The handler may close or change the menus,
+        // and even free the item (ItemLeaving tells).
         TMenu* menu = menu_;
-        parent->Click();
-        if (!menu_ || menu_ != menu || !IsInTree(menu_, parent) || !parent->Visible()) return false;
+        notifying_ = parent;
+        notifiedGone_ = false;
+        try {
+            parent->Click();
+        } catch (...) {
+            notifying_ = nullptr;
+            throw;
+        }
+        notifying_ = nullptr;
+        if (notifiedGone_ || !menu_ || menu_ != menu || !IsInTree(menu_, parent) || !parent->Visible()) return false;
     }
     std::vector<TMenuItem*> items = ShownMenuItems(parent);
     if (items.empty()) return false;
@@ -541,13 +550,17 @@ void MenuTracker::key(UINT vk) {
         level.SelectStep(-1, true);
         scrolled(last);
         break;
-    case VK_RIGHT:
+    case VK_RIGHT: {
+        const MenuLevel* before = &level;
         if (openSubmenu(last, true)) break;
+        // The submenu's notification may have closed or changed the menus.
+        if (!Tracking() || levels_.size() <= last || levels_[last].get() != before) break;
         if (const int slot = level.SlotInNextColumn(+1); slot >= 0)
             selectIn(last, slot);
         else if (barForm_)
             rooms_.bars.Move(+1);
         break;
+    }
     case VK_LEFT:
         if (const int slot = level.SlotInNextColumn(-1); slot >= 0)
             selectIn(last, slot);
@@ -638,6 +651,7 @@ void MenuTracker::ApplyChanges() {
 }
 
 void MenuTracker::ItemLeaving(TMenuItem* item) {
+    if (notifying_ && IsInSubtree(item, notifying_)) notifiedGone_ = true;
     if (IsInSubtree(item, pendingCommand_)) pendingCommand_ = nullptr;
     if (IsInSubtree(item, timerItem_)) cancelSubmenuTimer();
     for (std::size_t i = 0; i < levels_.size(); ++i) {

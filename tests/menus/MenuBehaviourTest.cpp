@@ -637,3 +637,69 @@ TEST_F(BehaviourFixture, ThePressThatOpensAPopupAtTheMouseDoesNotRunItsItemOnRel
     EXPECT_EQ(runs, 1);
     DestroyWindow(window);
 }
+
+// ---- The menu system belongs to the desktop ----------------------------------------------------
+
+TEST(MenuSystemLifetime, EachDesktopHasItsOwnAndMenusOutliveIt) {
+    TComponent owner{nullptr};
+    auto* popup = new TPopupMenu(&owner);
+    auto* item = new TMenuItem(&owner);
+    item->SetCaption("Item");
+    popup->Items()->Add(item);
+    EXPECT_EQ(MenuSystem::Instance(), nullptr);
+    EXPECT_THROW(MenuSystem::Get(), EInvalidOperation);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto desktop = std::make_unique<Desktop>(std::make_unique<HeadlessBackend>());
+        EXPECT_EQ(MenuSystem::Instance(), nullptr) << "made on first use only";
+        popup->Popup(10, 10);
+        desktop->ProcessMessages();
+        ASSERT_NE(MenuSystem::Instance(), nullptr);
+        EXPECT_TRUE(popup->IsOpen());
+        // The desktop goes with the menu open: the menu system, its windows and its filter go too.
+        desktop.reset();
+        EXPECT_EQ(MenuSystem::Instance(), nullptr);
+        EXPECT_FALSE(popup->IsOpen());
+        EXPECT_EQ(popup->WindowHandle(), 0u);
+        // The menu no longer tells anyone of its changes.
+        item->SetCaption("Changed");
+        popup->UpdateItems();
+    }
+    owner.DestroyComponents();
+}
+
+// ---- Handlers that change the menus while they open --------------------------------------------
+
+TEST_F(BehaviourFixture, ASubmenuNotificationThatChangesTheMenusLeavesThemSound) {
+    struct Case {
+        const char* name;
+        std::function<void(TMenuItem*)> handler;
+        int levels; // after the submenu would have opened
+    };
+    const Case cases[] = {
+        {"closes the menus", [this](TMenuItem*) { Menus().CloseAll(); }, 0},
+        {"hides its item", [](TMenuItem* item) { item->SetVisible(false); }, 1},
+        {"empties its submenu", [](TMenuItem* item) { item->Clear(); }, 1},
+        {"destroys its item", [](TMenuItem* item) { delete item; }, 0}, // its drop-down goes with it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeForm();
+        TMenuItem* file = menu->Items()->Items(0);
+        auto* more = new TMenuItem(&owner);
+        more->SetCaption("&More");
+        file->Insert(0, more);
+        AddItems(more, {"Inside"});
+        more->SetOnClick(TNotifyEvent::FromCallable([&](TObject* sender) { c.handler(static_cast<TMenuItem*>(sender)); }));
+        Key('F', kmAlt);
+        ASSERT_EQ(Menus().LevelCount(), 1);
+        Key(VK_RIGHT); // the first item is More: its submenu would open now
+        Pump();
+        EXPECT_EQ(Menus().LevelCount(), c.levels);
+        Key(VK_ESCAPE), Key(VK_ESCAPE), Key(VK_ESCAPE);
+        EXPECT_FALSE(Menus().IsTracking());
+        delete form;
+        form = nullptr;
+        Pump();
+    }
+}
