@@ -92,25 +92,32 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
 }
 
 bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement) {
+    // Handlers run below (the submenu notification, measuring) and may close or change the
+    // menus, and even free Parent: ItemLeaving tells while this watch lasts.
+    struct ParentWatch {
+        MenuTracker& tracker;
+        ParentWatch(MenuTracker& t, TMenuItem* item) : tracker(t) {
+            tracker.notifying_ = item;
+            tracker.notifiedGone_ = false;
+        }
+        ~ParentWatch() { tracker.notifying_ = nullptr; }
+        ParentWatch(const ParentWatch&) = delete;
+        ParentWatch& operator=(const ParentWatch&) = delete;
+    } watch(*this, parent);
+    TMenu* menu = menu_;
+    auto stillThere = [&] { return !notifiedGone_ && menu_ && menu_ == menu && IsInTree(menu_, parent); };
     if (!parent->RootOfMenu()) {
         // A submenu's item hears of it first, as the framework tells an item with sub-items, so
-        // that a program can fill the submenu now. The handler may close or change the menus,
-        // and even free the item (ItemLeaving tells).
-        TMenu* menu = menu_;
-        notifying_ = parent;
-        notifiedGone_ = false;
-        try {
-            parent->Click();
-        } catch (...) {
-            notifying_ = nullptr;
-            throw;
-        }
-        notifying_ = nullptr;
-        if (notifiedGone_ || !menu_ || menu_ != menu || !IsInTree(menu_, parent) || !parent->Visible()) return false;
+        // that a program can fill the submenu now.
+        parent->Click();
+        if (!stillThere() || !parent->Visible()) return false;
     }
     std::vector<TMenuItem*> items = ShownMenuItems(parent);
     if (items.empty()) return false;
-    MenuLayout layout = LayoutMenuLevel(items, rooms_.cache.MeasureAll(menu_, items, false));
+    std::vector<TSize> sizes = rooms_.cache.MeasureAll(menu, items, false);
+    // A measure handler that ended the menu, or took its items away, leaves nothing to show.
+    if (!stillThere() || ShownMenuItems(parent) != items) return false;
+    MenuLayout layout = LayoutMenuLevel(items, sizes);
     const TSize screen = ScreenSize();
     const TSize size = MenuLevel::WindowSizeFor(layout, screen.cy);
     const int w = size.cx;

@@ -703,3 +703,26 @@ TEST_F(BehaviourFixture, ASubmenuNotificationThatChangesTheMenusLeavesThemSound)
         Pump();
     }
 }
+
+TEST_F(BehaviourFixture, AMeasureHandlerThatEndsTheMenuOpensNoLevel) {
+    for (bool submenu : {false, true}) {
+        SCOPED_TRACE(submenu ? "submenu" : "first level");
+        TPopupMenu* popup = MakePopup({"&Sub", "Other"});
+        popup->SetOwnerDraw(true);
+        AddItems(popup->Items()->Items(0), {"Inside"});
+        TMenuItem* measured = submenu ? popup->Items()->Items(0)->Items(0) : popup->Items()->Items(1);
+        measured->SetOnMeasureItem(TMenuMeasureItemEvent::FromCallable([this](TObject*, TCanvas*, int&, int&) { Menus().CloseAll(); }));
+        closes = 0;
+        popup->Popup(30, 30);
+        Pump();
+        if (submenu) {
+            ASSERT_EQ(Menus().LevelCount(), 1);
+            Key(VK_DOWN), Key(VK_RIGHT);
+        }
+        EXPECT_EQ(Menus().LevelCount(), 0);
+        EXPECT_FALSE(Menus().IsTracking());
+        EXPECT_NE(GetCapture(), Menus().OwnerWindow());
+        EXPECT_EQ(closes, 1);
+        delete popup;
+    }
+}
