@@ -1,12 +1,13 @@
 #include "platform/menus/private/MenuMeasureCache.h"
 
+#include "platform/gdi/GdiGuards.h"
 #include "platform/menus/MenuPainter.h"
 #include "platform/menus/private/MenuTools.h"
 
 namespace vb::menus {
 
 std::vector<TSize> MenuMeasureCache::MeasureAll(const TMenu* menu, const std::vector<TMenuItem*>& items, bool topLevel) {
-    MemoryDC dc;
+    MemoryDCHandle dc;
     DcCanvas canvas(dc.Get());
     std::vector<TSize> sizes;
     sizes.reserve(items.size());
