@@ -365,8 +365,10 @@ TEST_F(BehaviourFixture, ContextKeysOpenTheFocusedControlsMenuAtItsTopLeft) {
         Key(VK_ESCAPE);
         EXPECT_FALSE(Menus().IsTracking());
     }
-    // Without any context menu Shift+F10 does not enter the menu bar.
+    // Without any context menu Shift+F10 does not enter the menu bar. (The form hands its focus
+    // on to its active control, so neither may have a menu.)
     form->SetPopupMenu(nullptr);
+    child->SetPopupMenu(nullptr);
     SetFocus(form->Handle());
     Key(VK_F10, kmShift);
     EXPECT_FALSE(Menus().IsTracking());
