@@ -5,11 +5,11 @@
 include(CMakePackageConfigHelpers)
 
 # Imported targets of CMake's own find modules, with their pkg-config names for velbrant.pc.
+# FindX11's targets are named after their modules: X11::xcb_shm is xcb-shm, X11::xkbcommon_X11
+# xkbcommon-x11 (see the loop below).
 set(VB_PC_NAME_PNG::PNG libpng)
 set(VB_PC_NAME_Freetype::Freetype freetype2)
 set(VB_PC_NAME_Fontconfig::Fontconfig fontconfig)
-set(VB_PC_NAME_X11::X11 x11)
-set(VB_PC_NAME_X11::xcb xcb)
 set(VB_PC_NAME_Threads::Threads "")
 
 function(vb_install_package)
@@ -53,6 +53,10 @@ function(vb_install_package)
         string(APPEND config_deps "find_dependency(${CMAKE_MATCH_1})\n")
         if(DEFINED VB_PC_NAME_${dep})
           list(APPEND pc_requires ${VB_PC_NAME_${dep}})
+        elseif(dep MATCHES "^X11::(.+)$")
+          string(TOLOWER "${CMAKE_MATCH_1}" module)
+          string(REPLACE "_" "-" module "${module}")
+          list(APPEND pc_requires ${module})
         else()
           message(WARNING "velbrant.pc: no pkg-config name known for ${dep}; add one in cmake/VelbrantPackage.cmake")
         endif()
