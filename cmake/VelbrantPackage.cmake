@@ -44,10 +44,11 @@ function(vb_install_package)
         # pkg_check_modules keeps the arguments it was called with; the package calls it again.
         set(prefix ${CMAKE_MATCH_1})
         set(args "${__pkg_config_arguments_${prefix}}")
+        list(REMOVE_ITEM args REQUIRED QUIET) # what the library was built with is required
         list(JOIN args " " spelled)
-        string(APPEND config_deps "find_dependency(PkgConfig)\nif(NOT TARGET ${dep})\n  pkg_check_modules(${prefix} ${spelled})\nendif()\n")
+        string(APPEND config_deps "find_dependency(PkgConfig)\nif(NOT TARGET ${dep})\n  pkg_check_modules(${prefix} REQUIRED ${spelled})\nendif()\n")
         set(modules ${args})
-        list(REMOVE_ITEM modules REQUIRED QUIET IMPORTED_TARGET GLOBAL NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
+        list(REMOVE_ITEM modules IMPORTED_TARGET GLOBAL NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
         list(APPEND pc_requires ${modules})
       elseif(dep MATCHES "^([^:]+)::")
         string(APPEND config_deps "find_dependency(${CMAKE_MATCH_1})\n")

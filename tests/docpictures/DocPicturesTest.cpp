@@ -30,7 +30,7 @@ TEST(DocPictures, EachCommittedPictureIsWhatTheCodePaints) {
         EXPECT_GT(colours.size(), 8u);
         const std::string path = std::string(VB_SOURCE_DIR) + "/docs/pictures/" + name;
         EXPECT_TRUE(EncodePicture(picture) == ReadBytes(path))
-            << path << " is out of date: run build/tools/docpictures/velbrant-doc-pictures docs/pictures";
+            << path << " is out of date: ./x pictures makes the pictures again";
     }
 }
 
