@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
 #include "platform/menus/MenuSystem.h"
 #include "platform/menus/Menus.h"
 #include "platform/windows/Desktop.h"
@@ -32,6 +33,18 @@ TMenuItem& OpenItem(std::string_view Name) {
 }
 
 TPoint Middle(const TRect& r) { return {r.Left + (r.Right - r.Left) / 2, r.Top + (r.Bottom - r.Top) / 2}; }
+
+TRect Offset(TRect r, TPoint by) {
+    r.Left += by.X;
+    r.Right += by.X;
+    r.Top += by.Y;
+    r.Bottom += by.Y;
+    return r;
+}
+
+bool Names(const TMenuItem& item, std::string_view Name) {
+    return SameText(item.Name(), Name) || SameText(StripHotkey(item.Caption()), Name);
+}
 } // namespace
 
 void PumpMessages() {
@@ -49,14 +62,9 @@ std::optional<TRect> OpenItemScreenRect(const TMenuItem* Item) {
         if (!level.layout) continue;
         const int slot = level.layout->IndexOf(Item);
         if (slot < 0) continue;
-        TRect r = level.layout->slots[static_cast<std::size_t>(slot)].rect;
         TPoint origin{0, 0};
         ClientToScreen(level.window, &origin);
-        r.Left += origin.X;
-        r.Right += origin.X;
-        r.Top += origin.Y;
-        r.Bottom += origin.Y;
-        return r;
+        return Offset(level.layout->slots[static_cast<std::size_t>(slot)].rect, origin);
     }
     return std::nullopt;
 }
@@ -68,8 +76,7 @@ TMenuItem* FindOpenItem(std::string_view Name) {
         const MenuLevelInfo level = menus->Level(i);
         if (!level.layout) continue;
         for (const MenuSlot& slot : level.layout->slots)
-            if (slot.item && (SameText(slot.item->Name(), Name) || SameText(StripHotkey(slot.item->Caption()), Name)))
-                return slot.item;
+            if (slot.item && Names(*slot.item, Name)) return slot.item;
     }
     return nullptr;
 }
@@ -99,6 +106,34 @@ TMenuItem* ClickMenuItem(std::string_view Path) {
         if (bar == std::string_view::npos) return item;
         Path.remove_prefix(bar + 1);
     }
+}
+
+std::optional<TRect> MenuBarItemScreenRect(TForm* Form, const TMenuItem* Item) {
+    MenuSystem* menus = Desktop::Current() ? MenuSystem::Instance() : nullptr;
+    if (!Form || !Item || !menus) return std::nullopt;
+    const MenuLayout* bar = menus->BarLayout(Form->Handle());
+    const int slot = bar ? bar->IndexOf(Item) : -1;
+    if (slot < 0) return std::nullopt;
+    TRect window{};
+    GetWindowRect(Form->Handle(), &window);
+    return Offset(bar->slots[static_cast<std::size_t>(slot)].rect, {window.Left, window.Top});
+}
+
+TMenuItem* ClickMenuBarItem(TForm* Form, std::string_view Path) {
+    if (!Form || !Form->Menu()) throw EMenuError("The form has no main menu to click in");
+    const std::size_t split = Path.find('|');
+    const std::string_view first = Path.substr(0, split);
+    TMenuItem* top = nullptr;
+    std::optional<TRect> rect;
+    TMenuItem* root = Form->Menu()->Items();
+    for (int i = 0; i < root->Count() && !rect; ++i)
+        if (Names(*root->Items(i), first)) rect = MenuBarItemScreenRect(Form, top = root->Items(i));
+    if (!rect) throw EMenuError("The menu bar shows no item named '" + std::string(first) + "'");
+    const TPoint p = Middle(*rect);
+    CurrentDesktop().Click(p.X, p.Y);
+    PumpMessages();
+    if (split == std::string_view::npos) return top;
+    return ClickMenuItem(Path.substr(split + 1));
 }
 
 } // namespace vb::testing

@@ -5,6 +5,7 @@
 //
 //   vb::testing::PopupMenuAt(popup, 100, 100);
 //   vb::testing::ClickMenuItem("More|Properties");  // opens More, clicks Properties
+//   vb::testing::ClickMenuBarItem(form, "File|Open"); // the form's main menu
 //
 // Each helper that injects input pumps the messages afterwards (PumpMessages). Our own C++ API
 // raises exceptions: EMenuError when no open menu shows the item asked for.
@@ -14,6 +15,7 @@
 #include <string_view>
 
 namespace vb {
+class TForm;
 class TMenuItem;
 class TPopupMenu;
 } // namespace vb
@@ -41,5 +43,14 @@ TMenuItem* HoverMenuItem(std::string_view Name);
 // Clicks the open item Path and pumps; returns the item. A path "More|Properties" names the items
 // of the submenus on the way: each but the last is clicked, which opens its submenu at once.
 TMenuItem* ClickMenuItem(std::string_view Path);
+
+// The screen rectangle of a top-level item of Form's main menu in its menu bar; none while the
+// bar does not show the item.
+std::optional<TRect> MenuBarItemScreenRect(TForm* Form, const TMenuItem* Item);
+
+// Clicks the top-level item of Form's main menu named by the first part of Path in the menu bar
+// (which opens its drop-down, or runs it when it has no items), then the rest of Path as
+// ClickMenuItem does; returns the last item clicked.
+TMenuItem* ClickMenuBarItem(TForm* Form, std::string_view Path);
 
 } // namespace vb::testing

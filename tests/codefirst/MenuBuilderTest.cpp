@@ -95,3 +95,28 @@ TEST_F(CodeFirst, PopsUpHoversAndClicksByCaptionOrName) {
 
 } // namespace
 } // namespace vb::test
+
+namespace vb::test {
+namespace {
+TEST_F(CodeFirstFixture, MainMenusAreBuiltAndClickedTheSameWay) {
+    auto* menu = new TKvBarMainMenu(form);
+    TMenuItem* file = menu->AddSubmenu("&File");
+    file->AddItem("&Open...", "Ctrl+O", -1, Record());
+    file->AddSubmenu("&Recent")->AddItem("notes.txt", Record());
+    menu->AddItem("&Help", Record()); // a bar item without a drop-down runs at once
+    form->SetMenu(menu);
+    testing::PumpMessages();
+
+    const auto rect = testing::MenuBarItemScreenRect(form, file);
+    ASSERT_TRUE(rect);
+    EXPECT_LT(rect->Left, rect->Right);
+    EXPECT_EQ(testing::ClickMenuBarItem(form, "File|Open...")->Caption(), "&Open...");
+    EXPECT_EQ(testing::ClickMenuBarItem(form, "file|recent|NOTES.TXT")->Caption(), "notes.txt");
+    EXPECT_EQ(testing::ClickMenuBarItem(form, "Help"), menu->Items()->Items(1));
+    EXPECT_THROW(testing::ClickMenuBarItem(form, "Edit"), EMenuError);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"&Open...", "notes.txt", "&Help"}));
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(errors.empty());
+}
+} // namespace
+} // namespace vb::test
