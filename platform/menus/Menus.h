@@ -187,6 +187,17 @@ public:
     void Remove(TMenuItem* Item);
     // Frees every sub-item.
     void Clear();
+    // Building menus in code (MenuBuilder.cpp). Each call appends a new item to this item's
+    // sub-items and returns it. The new item is owned by the component that owns the menu (by this
+    // item's owner when it is in no menu), as items read from a form file are. ShortCut is a text
+    // as ShortCutToText writes it ("Ctrl+C"); a text it does not know raises EMenuError.
+    TMenuItem* AddItem(const std::string& ACaption, std::string_view AShortCut = {}, int AImageIndex = -1,
+                       TNotifyEvent AOnClick = nullptr);
+    TMenuItem* AddItem(const std::string& ACaption, TNotifyEvent AOnClick);
+    // A separator; ACaption becomes its Hint, which caption separators show in their band.
+    TMenuItem* AddSeparator(const std::string& ACaption = {});
+    // An item whose own sub-items make a submenu: add them to the item returned.
+    TMenuItem* AddSubmenu(const std::string& ACaption, int AImageIndex = -1);
     // The first direct sub-item whose caption, mnemonics stripped, equals ACaption (case-insensitive).
     TMenuItem* Find(std::string_view ACaption) const;
 
@@ -295,6 +306,13 @@ public:
     // The window that shows the menu: for a main menu the form whose menu bar shows it (0 while no
     // window does), for a popup menu the hidden window that owns popup menu windows.
     virtual HWND WindowHandle() const { return 0; }
+
+    // The builder of TMenuItem on the menu's first level (Items()->AddItem ...).
+    TMenuItem* AddItem(const std::string& ACaption, std::string_view AShortCut = {}, int AImageIndex = -1,
+                       TNotifyEvent AOnClick = nullptr);
+    TMenuItem* AddItem(const std::string& ACaption, TNotifyEvent AOnClick);
+    TMenuItem* AddSeparator(const std::string& ACaption = {});
+    TMenuItem* AddSubmenu(const std::string& ACaption, int AImageIndex = -1);
 
     // Makes the menu system measure and paint every item of the menu again.
     void UpdateItems();
