@@ -309,6 +309,7 @@ constexpr UINT TA_CENTER = 6;
 constexpr UINT TA_TOP = 0;
 constexpr UINT TA_BOTTOM = 8;
 constexpr UINT TA_BASELINE = 24;
+constexpr UINT TA_RTLREADING = 256;  // the text reads right to left (bidirectional order)
 constexpr UINT GDI_ERROR = 0xFFFFFFFFu;
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
@@ -446,6 +447,12 @@ BOOL DrawEdge(HDC dc, TRect* rect, UINT edge, UINT flags);
 
 constexpr UINT ETO_OPAQUE = 0x0002;
 constexpr UINT ETO_CLIPPED = 0x0004;
+constexpr UINT ETO_RTLREADING = 0x0080;
+
+// Text that is not ASCII-only is shaped (bidirectional order, joining, ligatures, kerning, marks)
+// and characters the font lacks come from the best installed font that has them; ASCII-only text
+// keeps one glyph per character at its hinted advance. Measuring and drawing agree. A paragraph
+// reads right to left with ETO_RTLREADING, DT_RTLREADING or TA_RTLREADING.
 
 // The extent of a string in the selected font: cx along the writing direction, cy (the cell
 // height) across it, whatever the font's escapement.
@@ -474,6 +481,7 @@ constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
+constexpr UINT DT_RTLREADING = 0x00020000;
 constexpr UINT DT_HIDEPREFIX = 0x00100000;
 constexpr UINT DT_PREFIXONLY = 0x00200000;
 

@@ -5,6 +5,7 @@
 #include "platform/text/FontInternals.h"
 
 #include FT_OUTLINE_H
+#include <hb-ft.h>
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -101,6 +102,7 @@ namespace {
 
 constexpr std::size_t kGlyphBudgetBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxCachedChars = 1u << 16;
+constexpr std::size_t kMaxShapedLines = 1024;
 
 std::int32_t Scale(std::int64_t units, std::int32_t em, std::int32_t unitsPerEm) {
     return static_cast<std::int32_t>(std::lround(static_cast<double>(units) * em / unitsPerEm));
@@ -528,6 +530,7 @@ FT_Int32 Font::Impl::RenderFlags(FT_Face face) const {
 
 FT_Face Font::Impl::SlotFace(std::uint8_t slot) {
     if (slot == 0) return Primary->Get();
+    if (slot >= 2) return slot - 2u < FoundFaces.size() ? FoundFaces[slot - 2u]->Get() : nullptr;
     if (!FallbackTried) {
         FallbackTried = true;
         if (FallbackSource.Bytes) {
@@ -541,6 +544,58 @@ FT_Face Font::Impl::SlotFace(std::uint8_t slot) {
         }
     }
     return Fallback ? Fallback->Get() : nullptr;
+}
+
+std::uint8_t Font::Impl::SlotForChar(char32_t codePoint, std::string_view language) {
+    FT_Face primary = Primary->Get();
+    if (FT_Get_Char_Index(primary, codePoint) != 0) return 0;
+    if (primary->charmap && primary->charmap->encoding == FT_ENCODING_MS_SYMBOL && codePoint < 0x100) return 0;
+    if (codePoint < 0x20) return 0;
+    const std::uint64_t key = (std::uint64_t{std::hash<std::string_view>{}(language) & 0xFFFFFFFFu} << 32) | codePoint;
+    if (auto it = FoundSlots.find(key); it != FoundSlots.end()) return it->second;
+    std::uint8_t slot = 0;
+    const bool bold = (Request.Weight == 0 ? kFontWeightNormal : Request.Weight) >= kFontWeightBoldFrom;
+    std::optional<FaceSource> found;
+    if (Finder) found = Finder->Find(Family, bold, Request.Italic, codePoint, language);
+    if (found) {
+        if (FallbackSource.Bytes && found->Path == FallbackSource.Path && found->Index == FallbackSource.Index) {
+            if (SlotFace(1)) slot = 1;
+        } else if (found->Path == Primary->Source().Path && found->Index == Primary->Source().Index) {
+            slot = 0;
+        } else {
+            for (std::size_t i = 0; i < FoundFaces.size(); ++i) {
+                const FaceSource& src = FoundFaces[i]->Source();
+                if (src.Path == found->Path && src.Index == found->Index) slot = static_cast<std::uint8_t>(i + 2);
+            }
+            if (slot == 0 && FoundFaces.size() < 250) {
+                try {
+                    auto handle = std::make_unique<FaceHandle>(*found);
+                    if (FT_IS_SCALABLE(handle->Get()) &&
+                        FT_Set_Char_Size(handle->Get(), CharWidth, CharHeight, 72, 72) == 0) {
+                        FoundFaces.push_back(std::move(handle));
+                        slot = static_cast<std::uint8_t>(FoundFaces.size() + 1);
+                    }
+                } catch (const EFontError&) {
+                }
+            }
+        }
+    } else if (FT_Face fallback = SlotFace(1); fallback && FT_Get_Char_Index(fallback, codePoint) != 0) {
+        slot = 1;
+    }
+    if (FoundSlots.size() > kMaxCachedChars) FoundSlots.clear();
+    FoundSlots.emplace(key, slot);
+    return slot;
+}
+
+hb_font_t* Font::Impl::HbFont(std::uint8_t slot) {
+    if (slot < HbFonts.size() && HbFonts[slot]) return HbFonts[slot].get();
+    FT_Face face = SlotFace(slot);
+    if (!face || !IsScalable(face)) return nullptr;
+    if (HbFonts.size() <= slot) HbFonts.resize(slot + 1u);
+    HbFonts[slot].reset(hb_ft_font_create_referenced(face));
+    // Advances as the unshaped path measures them: hinted, from the same strikes.
+    hb_ft_font_set_load_flags(HbFonts[slot].get(), AdvanceFlags(face));
+    return HbFonts[slot].get();
 }
 
 const CharGlyph& Font::Impl::LookupUncached(char32_t codePoint) {
@@ -595,6 +650,7 @@ void Font::Impl::TrimCache() {
         GlyphBytes = 0;
     }
     if (Chars.size() > kMaxCachedChars) Chars.clear();
+    if (Shaped.size() > kMaxShapedLines) Shaped.clear();
 }
 
 void Font::Impl::ResetCaches() {
@@ -604,6 +660,10 @@ void Font::Impl::ResetCaches() {
     Glyphs.clear();
     AsciiImages = {};
     GlyphBytes = 0;
+    Shaped.clear();
+    HbFonts.clear();
+    FoundSlots.clear();
+    FoundFaces.clear();
 }
 
 std::int64_t Font::Impl::ProbeWeight() {
