@@ -76,7 +76,18 @@ public:
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool Value) override;
 
+    // The density the form was designed at (96 unless stored). When Scaled is set, reading the
+    // form's description ends by scaling it from PixelsPerInch to the screen's, which then
+    // becomes its PixelsPerInch; pictures keep their pixels.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int Value);
+    bool Scaled() const { return scaled_; }
+    void SetScaled(bool Value) { scaled_ = Value; }
+    // Scales the client size, and every control's bounds and font height, by M / D.
+    void ScaleBy(int M, int D);
+
 protected:
+    void Loaded() override;
     void CreateParams(DWORD& Style, DWORD& ExStyle) override;
     void CreateWnd() override;
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
@@ -96,6 +107,8 @@ private:
                                 static_cast<TBorderIcons>(biMaximize);
     TMainMenu* menu_ = nullptr;
     bool keyPreview_ = false;
+    bool scaled_ = true;
+    int pixelsPerInch_ = 96;
     bool sizing_ = false;
     bool destroyFired_ = false;
     TNotifyEvent onCreate_;

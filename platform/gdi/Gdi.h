@@ -300,6 +300,12 @@ constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
 // 96 pixels per inch, 32 bits per pixel, and the target's size in pixels.
 int GetDeviceCaps(HDC dc, int index);
+// The screen's pixels per inch: LOGPIXELSX and LOGPIXELSY of every DC, and the density that fonts
+// made from points are sized for. 96 until the desktop sets its own; the desktop sets it when it
+// is made and puts 96 back when it goes. Values outside 1 .. 4800 are refused (FALSE).
+int GetScreenPixelsPerInch();
+BOOL SetScreenPixelsPerInch(int pixelsPerInch);
+constexpr int kDefaultPixelsPerInch = 96;
 
 constexpr UINT TA_NOUPDATECP = 0;
 constexpr UINT TA_UPDATECP = 1;

@@ -688,9 +688,17 @@ int GetDeviceCaps(HDC handle, int index) {
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return Table().ScreenPixelsPerInch();
     default: return 0;
     }
+}
+
+int GetScreenPixelsPerInch() { return Table().ScreenPixelsPerInch(); }
+
+BOOL SetScreenPixelsPerInch(int pixelsPerInch) {
+    if (pixelsPerInch < 1 || pixelsPerInch > 4800) return FALSE;
+    Table().SetScreenPixelsPerInch(pixelsPerInch);
+    return TRUE;
 }
 
 BOOL UnrealizeObject(HGDIOBJ object) { return Table().Brush(object) ? TRUE : FALSE; }

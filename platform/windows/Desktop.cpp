@@ -3,6 +3,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/windows/Windows.h"
 #include "platform/windows/private/DesktopState.h"
@@ -88,6 +89,9 @@ Desktop::Desktop(std::unique_ptr<Backend> backend, DesktopOptions options) {
         throw EInvalidOperation(Format("Invalid pixels per inch %d for the desktop", {options.pixelsPerInch}));
     state_ = std::make_unique<DesktopState>(std::move(backend), options);
     g_desktop = this;
+    // The screen's density reaches GetDeviceCaps and the fonts made from points. (A backend that
+    // knows the native density, X11's Xft.dpi, hands it in through the options.)
+    SetScreenPixelsPerInch(options.pixelsPerInch);
 }
 
 Desktop::~Desktop() {
@@ -97,6 +101,7 @@ Desktop::~Desktop() {
         // A window procedure that fails while the desktop goes away has nobody left to tell.
     }
     g_desktop = nullptr;
+    SetScreenPixelsPerInch(kDefaultPixelsPerInch);
 }
 
 Desktop* Desktop::Current() { return g_desktop; }

@@ -172,6 +172,10 @@ public:
     void UseAll(const DcAttributes& a);
     void UnuseAll(const DcAttributes& a);
 
+    // The screen's density; see GetScreenPixelsPerInch.
+    int ScreenPixelsPerInch() const { return screenPixelsPerInch_; }
+    void SetScreenPixelsPerInch(int value) { screenPixelsPerInch_ = value; }
+
 private:
     HANDLE addStock(std::unique_ptr<Object> object);
     void count(Kind kind, int delta);
@@ -195,6 +199,7 @@ private:
     std::array<HGDIOBJ, DEFAULT_GUI_FONT + 1> stock_{};
     std::array<HBRUSH, COLOR_COUNT> sysBrushes_{};
     HBITMAP defaultBitmap_ = 0;
+    int screenPixelsPerInch_ = 96;
 };
 
 HandleTable& Table();
