@@ -450,6 +450,31 @@ WindowRecord* Lookup(DesktopState*& s, HWND hwnd) {
 
 // ---- Metrics ---------------------------------------------------------------------------------
 
+BOOL MessageBeep(UINT) {
+    DesktopState* s = State();
+    if (!s) return FALSE;
+    ++s->beeps;
+    return TRUE;
+}
+
+BOOL SystemParametersInfoA(UINT action, UINT, void* pvParam, UINT) {
+    DesktopState* s = State();
+    if (!s) return FALSE;
+    switch (action) {
+    case SPI_GETKEYBOARDCUES:
+        if (!pvParam) break;
+        *static_cast<BOOL*>(pvParam) = s->keyboardCues ? TRUE : FALSE;
+        return TRUE;
+    case SPI_SETKEYBOARDCUES:
+        s->keyboardCues = pvParam != nullptr;
+        return TRUE;
+    default:
+        break;
+    }
+    s->lastError = ERROR_INVALID_PARAMETER;
+    return FALSE;
+}
+
 int GetSystemMetrics(int index) {
     DesktopState* s = State();
     const int sw = s ? s->options.width : 0;

@@ -222,6 +222,17 @@ constexpr int SM_CYMENUCHECK = 72;
 // indices.
 int GetSystemMetrics(int index);
 
+// Sounds the default beep (the type is kept, MB_OK or -1 alike); the desktop counts it
+// (Desktop::BeepCount).
+BOOL MessageBeep(UINT type);
+
+// System settings. Only the keyboard cues are kept: SPI_GETKEYBOARDCUES writes a BOOL to
+// pvParam (TRUE: mnemonic underlines always show), SPI_SETKEYBOARDCUES takes it as pvParam's
+// value (nullptr for FALSE). Other actions fail with ERROR_INVALID_PARAMETER.
+constexpr UINT SPI_GETKEYBOARDCUES = 0x100A;
+constexpr UINT SPI_SETKEYBOARDCUES = 0x100B;
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni);
+
 // ---- Window procedures and creation ----------------------------------------------------------
 
 // A window procedure: any callable (a bound member function, a lambda). The default behaviour of
