@@ -123,7 +123,7 @@ int MenuBarController::height(HWND form, int width) {
         for (MenuSlot& slot : layout.slots) slot.rect = OffsetRect(slot.rect, barRect.Left, barRect.Top);
     bar.layout = std::move(layout);
     bar.hot = std::min(bar.hot, static_cast<int>(bar.layout.slots.size()) - 1);
-    return std::max(kBarHeight, bar.layout.size.cy);
+    return std::max(Scaled(kBarHeight), bar.layout.size.cy);
 }
 
 void MenuBarController::paint(HWND form, HDC dc, const TRect& barRect) {

@@ -89,7 +89,7 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
     layout.slots.reserve(items.size());
     int x = 0;
     int top = 0;
-    int rowHeight = MenuMetrics::kBarHeight;
+    int rowHeight = MenuMetrics::Scaled(MenuMetrics::kBarHeight);
     std::size_t rowStart = 0;
     // Every item of a row is as high as the row.
     auto closeRow = [&](std::size_t end) {
@@ -102,7 +102,7 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
             closeRow(i);
             top = Clamp32(std::int64_t{top} + rowHeight);
             x = 0;
-            rowHeight = MenuMetrics::kBarHeight;
+            rowHeight = MenuMetrics::Scaled(MenuMetrics::kBarHeight);
             rowStart = i;
         }
         // A row is at least the bar's height; the tallest item makes it taller.
@@ -111,7 +111,7 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
         x = Clamp32(std::int64_t{x} + size.cx);
     }
     closeRow(layout.slots.size());
-    const int height = items.empty() ? MenuMetrics::kBarHeight : Clamp32(std::int64_t{top} + rowHeight);
+    const int height = items.empty() ? MenuMetrics::Scaled(MenuMetrics::kBarHeight) : Clamp32(std::int64_t{top} + rowHeight);
     layout.size = {width, height};
     return layout;
 }

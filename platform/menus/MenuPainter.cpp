@@ -42,8 +42,8 @@ bool hasVisibleSubItems(const TMenuItem* item) {
 struct ItemImage {
     TCustomImageList* list = nullptr;
     TBitmap* bitmap = nullptr;
-    int width = kDefaultImageSize;
-    int height = kDefaultImageSize;
+    int width = Scaled(kDefaultImageSize);
+    int height = Scaled(kDefaultImageSize);
 };
 
 ItemImage itemImage(TMenuItem* item) {
@@ -91,22 +91,29 @@ void drawStateText(TCanvas* canvas, const std::string& text, TRect rect, UINT fo
     canvas->Font()->SetColor(textColor);
 }
 
+// Whole pixels per pixel of the check mark: 1 up to 143 pixels per inch, 2 from 144, and so on.
+int markScale() { return std::max(1, (GetScreenPixelsPerInch() + 48) / 96); }
+
 void drawCheckMark(HDC dc, int x, int y, TColor color, bool radio) {
     const ScopedBrush brush(color);
+    const int k = markScale();
     if (radio) {
         static constexpr int kDot[5][2] = {{1, 4}, {0, 5}, {0, 5}, {0, 5}, {1, 4}};
-        for (int row = 0; row < 5; ++row) fillPixels(dc, Rect(x + kDot[row][0], y + row, x + kDot[row][1], y + row + 1), brush);
+        for (int row = 0; row < 5; ++row)
+            fillPixels(dc, Rect(x + k * kDot[row][0], y + k * row, x + k * kDot[row][1], y + k * (row + 1)), brush);
         return;
     }
     // The classic 7 x 7 tick, three pixels thick.
     static constexpr int kTop[7] = {2, 3, 4, 3, 2, 1, 0};
-    for (int col = 0; col < 7; ++col) fillPixels(dc, Rect(x + col, y + kTop[col], x + col + 1, y + kTop[col] + 3), brush);
+    for (int col = 0; col < 7; ++col)
+        fillPixels(dc, Rect(x + k * col, y + k * kTop[col], x + k * (col + 1), y + k * (kTop[col] + 3)), brush);
 }
 
+// The submenu arrow: a triangle with its base on column x, pointing right.
 void drawArrow(HDC dc, int x, int y, TColor color) {
     const ScopedBrush brush(color);
-    for (int col = 0; col < kArrowWidth; ++col)
-        fillPixels(dc, Rect(x + col, y + col, x + col + 1, y + kArrowHeight - col), brush);
+    const int width = Scaled(kArrowWidth), height = Scaled(kArrowHeight);
+    for (int col = 0; col < width; ++col) fillPixels(dc, Rect(x + col, y + col, x + col + 1, y + height - col), brush);
 }
 
 void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const auto& glyph) {
@@ -149,7 +156,8 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
     HDC dc = canvas->Handle();
     canvas->FillRect(r);
     if (item->IsLine()) {
-        TRect line = Rect(r.Left, r.Top + std::min(kSeparatorLineOffset, std::max(0, r.Height() - 2)), r.Right, r.Bottom);
+        const int offset = std::min(Scaled(kSeparatorLineOffset), std::max(0, r.Height() - 2));
+        TRect line = Rect(r.Left, r.Top + offset, r.Right, r.Bottom);
         DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
         return;
     }
@@ -171,7 +179,7 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
         else
             canvas->Draw(cell.Left, cell.Top, image.bitmap);
     } else if (item->Checked()) {
-        const int size = item->RadioItem() ? 5 : 7;
+        const int size = (item->RadioItem() ? 5 : 7) * markScale();
         const int x = cell.Left + (cell.Width() - size) / 2;
         const int y = cell.Top + (cell.Height() - size) / 2;
         drawStateGlyph(dc, textColor, enabled, selected,
@@ -179,7 +187,7 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
     }
 
     // Caption and shortcut.
-    TRect text = Rect(r.Left + imageColumnWidth(image) + kCaptionGap, r.Top, r.Right - kRightColumn, r.Bottom);
+    TRect text = Rect(r.Left + imageColumnWidth(image) + Scaled(kCaptionGap), r.Top, r.Right - Scaled(kRightColumn), r.Bottom);
     UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
     if (state.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
     const bool bold = item->Default();
@@ -194,8 +202,8 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
 
     // Submenu arrow.
     if (hasVisibleSubItems(item)) {
-        const int x = r.Right - kArrowRight - kArrowWidth / 2;
-        const int y = r.Top + (r.Height() - kArrowHeight) / 2;
+        const int x = r.Right - Scaled(kArrowRight) - Scaled(kArrowWidth) / 2;
+        const int y = r.Top + (r.Height() - Scaled(kArrowHeight)) / 2;
         if (x >= r.Left)
             drawStateGlyph(dc, textColor, enabled, selected, [&](int d, TColor c) { drawArrow(dc, x + d, y + d, c); });
     }
@@ -203,9 +211,20 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
 
 } // namespace
 
+namespace MenuMetrics {
+int Scaled(int at96) {
+    const int ppi = GetScreenPixelsPerInch();
+    return ppi == 96 ? at96 : MulDiv(at96, ppi, 96);
+}
+int FontHeight() {
+    const int ppi = GetScreenPixelsPerInch();
+    return ppi == 96 ? kFontHeight : -MulDiv(8, ppi, 72);
+}
+} // namespace MenuMetrics
+
 void ApplySystemMenuFont(TFont* Font) {
     Font->SetName(kFontName);
-    Font->SetHeight(kFontHeight);
+    Font->SetHeight(FontHeight());
     Font->SetColor(clMenuText);
     Font->SetStyle(TFontStyles{});
     Font->SetCharset(DEFAULT_CHARSET);
@@ -228,22 +247,24 @@ bool IsMenuBarItem(const TMenuItem* Item) {
 TSize DefaultMenuItemSize(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel) {
     const ItemImage image = itemImage(Item);
     if (TopLevel) {
-        int width = textSize(ACanvas, Item->Caption()).cx + 2 * kBarItemPadding;
+        int width = textSize(ACanvas, Item->Caption()).cx + 2 * Scaled(kBarItemPadding);
         if (image.list || image.bitmap) width += image.width + 2 * kImageMargin;
-        return {width, kBarHeight};
+        return {width, Scaled(kBarHeight)};
     }
-    if (Item->IsLine()) return {imageColumnWidth(image) + kCaptionGap + kRightColumn, kSeparatorHeight};
+    if (Item->IsLine())
+        return {imageColumnWidth(image) + Scaled(kCaptionGap) + Scaled(kRightColumn), Scaled(kSeparatorHeight)};
 
     const TFontStyles oldStyle = ACanvas->Font()->Style();
     if (Item->Default()) ACanvas->Font()->SetStyle(oldStyle + TFontStyles{fsBold});
     const TSize caption = textSize(ACanvas, Item->Caption());
     if (Item->Default()) ACanvas->Font()->SetStyle(oldStyle);
 
-    int width = imageColumnWidth(image) + kCaptionGap + caption.cx + kRightColumn;
-    if (Item->ShortCut() != scNone) width += kShortCutGap + textSize(ACanvas, ShortCutToText(Item->ShortCut())).cx;
+    int width = imageColumnWidth(image) + Scaled(kCaptionGap) + caption.cx + Scaled(kRightColumn);
+    if (Item->ShortCut() != scNone)
+        width += Scaled(kShortCutGap) + textSize(ACanvas, ShortCutToText(Item->ShortCut())).cx;
     // Room for an image only when an image list or a bitmap can supply one.
     const bool imageRow = image.bitmap || Item->GetImageList();
-    int height = std::max({kMinItemHeight, caption.cy + 4, imageRow ? image.height + 2 : 0});
+    int height = std::max({Scaled(kMinItemHeight), caption.cy + 4, imageRow ? image.height + 2 : 0});
     return {width, height};
 }
 

@@ -182,8 +182,9 @@ void PaintNonClient(DesktopState& s, HWND hwnd) {
             DrawEdge(dc, &button, EDGE_RAISED, BF_RECT | BF_MIDDLE);
             PaintCloseGlyph(r->surface, l.closeButton);
         }
-        // The caption font: bold 8-point Tahoma.
-        ScopedFont font(dc, CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"));
+        // The caption font: bold 8-point Tahoma at the screen's density.
+        ScopedFont font(dc, CreateFontA(-(8 * GetScreenPixelsPerInch() + 36) / 72, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0,
+                                        0, 0, 0, "Tahoma"));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         TRect textRect{l.caption.Left + 3, l.caption.Top, (l.closeButton.IsEmpty() ? l.caption.Right : l.closeButton.Left) - 2,

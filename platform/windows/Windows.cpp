@@ -307,11 +307,12 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
     int top = l.frame;
     if ((r->style & WS_CAPTION) == WS_CAPTION && !r->menuWindow) {
         const bool tool = (r->exStyle & WS_EX_TOOLWINDOW) != 0;
-        const int height = tool ? 16 : 19;
+        // Caption and buttons follow the screen's density (19, 16 and 14 pixels at 96).
+        const int height = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION);
         l.caption = {l.frame, l.frame, w - l.frame, l.frame + height - 1};
         if (r->style & WS_SYSMENU) {
-            const int bw = tool ? 13 : 16;
-            const int bh = tool ? 11 : 14;
+            const int bw = (tool ? 13 : 16) * height / (tool ? 16 : 19);
+            const int bh = (tool ? 11 : 14) * height / (tool ? 16 : 19);
             l.closeButton = {l.caption.Right - 2 - bw, l.caption.Top + 2, l.caption.Right - 2, l.caption.Top + 2 + bh};
         }
         top += height;
