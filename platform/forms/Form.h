@@ -85,6 +85,11 @@ public:
     void SetScaled(bool Value) { scaled_ = Value; }
     // Scales the client size, and every control's bounds and font height, by M / D.
     void ScaleBy(int M, int D);
+    // Right to left: the form's menus whose ParentBiDiMode is set follow it (see MenuPainter.h
+    // for what a right-to-left menu looks like). Reading the form hands it to those menus that
+    // have no BiDiMode of their own.
+    TBiDiMode BiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(TBiDiMode Value);
 
 protected:
     void Loaded() override;
@@ -96,6 +101,7 @@ protected:
     TPoint ClientOrigin() const override;
 
 private:
+    void HandBiDiModeToMenus();
     void adjustWindowSize();
     void attachMenu();
 
@@ -108,6 +114,7 @@ private:
     TMainMenu* menu_ = nullptr;
     bool keyPreview_ = false;
     bool scaled_ = true;
+    TBiDiMode biDiMode_ = bdLeftToRight;
     int pixelsPerInch_ = 96;
     bool sizing_ = false;
     bool destroyFired_ = false;

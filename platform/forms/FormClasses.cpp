@@ -62,6 +62,7 @@ void RegisterControlClasses(TClassRegistry& r) {
                  static_cast<TBorderIcons>(biMaximize))
         .Enumeration("BorderStyle", formBorderStyleType(), &TForm::BorderStyle, &TForm::SetBorderStyle)
         .Default(bsSizeable)
+        .Enumeration("BiDiMode", BiDiModeType(), &TForm::BiDiMode, &TForm::SetBiDiMode).Default(bdLeftToRight)
         .Integer("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight).NoDefault().Range(0, kMaxSide)
         .Integer("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth).NoDefault().Range(0, kMaxSide)
         .Boolean("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview).Default(false)

@@ -232,12 +232,14 @@ void MenuBarController::Key(UINT vk) {
     }
     const int selected = Selected(form);
     switch (vk) {
+    // A mirrored bar runs from the right: Left goes on to the next item.
     case VK_LEFT:
-        Move(-1);
+    case VK_RIGHT: {
+        const auto it = bars_.find(form);
+        const bool mirrored = it != bars_.end() && IsMirroredMenu(it->second.menu);
+        Move((vk == VK_RIGHT) != mirrored ? +1 : -1);
         break;
-    case VK_RIGHT:
-        Move(+1);
-        break;
+    }
     case VK_DOWN:
     case VK_UP:
     case VK_RETURN:

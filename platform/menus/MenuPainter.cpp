@@ -109,11 +109,20 @@ void drawCheckMark(HDC dc, int x, int y, TColor color, bool radio) {
         fillPixels(dc, Rect(x + k * col, y + k * kTop[col], x + k * (col + 1), y + k * (kTop[col] + 3)), brush);
 }
 
-// The submenu arrow: a triangle with its base on column x, pointing right.
-void drawArrow(HDC dc, int x, int y, TColor color) {
+// The submenu arrow from column x: a triangle pointing right, or left (its base on the right).
+void drawArrow(HDC dc, int x, int y, TColor color, bool left = false) {
     const ScopedBrush brush(color);
     const int width = Scaled(kArrowWidth), height = Scaled(kArrowHeight);
-    for (int col = 0; col < width; ++col) fillPixels(dc, Rect(x + col, y + col, x + col + 1, y + height - col), brush);
+    for (int col = 0; col < width; ++col) {
+        const int at = left ? x + width - 1 - col : x + col;
+        fillPixels(dc, Rect(at, y + col, at + 1, y + height - col), brush);
+    }
+}
+
+// A rectangle of R mirrored inside R when Mirror is set.
+TRect mirrorIn(const TRect& r, TRect inner, bool mirror) {
+    if (!mirror) return inner;
+    return Rect(r.Left + (r.Right - inner.Right), inner.Top, r.Left + (r.Right - inner.Left), inner.Bottom);
 }
 
 void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const auto& glyph) {
@@ -130,6 +139,7 @@ void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const aut
 
 void paintBarItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDrawState state) {
     HDC dc = canvas->Handle();
+    const bool mirror = IsMirroredItem(item);
     canvas->FillRect(r);
     const bool selected = state.Contains(odSelected);
     const bool enabled = item->Enabled() && !state.Contains(odDisabled);
@@ -141,13 +151,18 @@ void paintBarItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDrawSt
     const ItemImage image = itemImage(item);
     if (image.list || image.bitmap) {
         const int y = r.Top + (r.Height() - image.height) / 2;
+        const int x = mirror ? r.Right - kImageMargin - image.width : r.Left + kImageMargin;
         if (image.list)
-            image.list->Draw(canvas, r.Left + kImageMargin, y, item->ImageIndex(), enabled);
+            image.list->Draw(canvas, x, y, item->ImageIndex(), enabled);
         else
-            canvas->Draw(r.Left + kImageMargin, y, image.bitmap);
-        text.Left += image.width + 2 * kImageMargin;
+            canvas->Draw(x, y, image.bitmap);
+        if (mirror)
+            text.Right -= image.width + 2 * kImageMargin;
+        else
+            text.Left += image.width + 2 * kImageMargin;
     }
     UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (ReadsRightToLeft(item)) format |= DT_RTLREADING;
     if (state.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
     drawStateText(canvas, item->Caption(), text, format, enabled, selected);
 }
@@ -164,10 +179,13 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
     const bool selected = state.Contains(odSelected);
     const bool enabled = item->Enabled() && !state.Contains(odDisabled);
     const TColor textColor = canvas->Font()->Color();
+    const bool mirror = IsMirroredItem(item);
+    const UINT reading = ReadsRightToLeft(item) ? DT_RTLREADING : 0;
 
     // Image column: the image (pushed in when checked) or the check mark.
     const ItemImage image = itemImage(item);
-    const TRect cell = Bounds(r.Left + kImageMargin, r.Top + (r.Height() - image.height) / 2, image.width, image.height);
+    const TRect cell = mirrorIn(
+        r, Bounds(r.Left + kImageMargin, r.Top + (r.Height() - image.height) / 2, image.width, image.height), mirror);
     if (image.list || image.bitmap) {
         if (item->Checked()) {
             TRect frame = InflateRect(cell, 1, 1);
@@ -187,8 +205,9 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
     }
 
     // Caption and shortcut.
-    TRect text = Rect(r.Left + imageColumnWidth(image) + Scaled(kCaptionGap), r.Top, r.Right - Scaled(kRightColumn), r.Bottom);
-    UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+    TRect text = mirrorIn(
+        r, Rect(r.Left + imageColumnWidth(image) + Scaled(kCaptionGap), r.Top, r.Right - Scaled(kRightColumn), r.Bottom), mirror);
+    UINT format = (mirror ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | reading;
     if (state.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
     const bool bold = item->Default();
     const TFontStyles oldStyle = canvas->Font()->Style();
@@ -196,16 +215,20 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
     drawStateText(canvas, item->Caption(), text, format, enabled, selected);
     if (item->ShortCut() != scNone) {
         const std::string shortcut = ShortCutToText(item->ShortCut());
-        drawStateText(canvas, shortcut, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled, selected);
+        drawStateText(canvas, shortcut, text, (mirror ? DT_LEFT : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                      enabled, selected);
     }
     if (bold) canvas->Font()->SetStyle(oldStyle);
 
     // Submenu arrow.
     if (hasVisibleSubItems(item)) {
-        const int x = r.Right - Scaled(kArrowRight) - Scaled(kArrowWidth) / 2;
+        const int width = Scaled(kArrowWidth);
+        int x = r.Right - Scaled(kArrowRight) - width / 2;
+        if (mirror) x = r.Left + (r.Right - (x + width));
         const int y = r.Top + (r.Height() - Scaled(kArrowHeight)) / 2;
-        if (x >= r.Left)
-            drawStateGlyph(dc, textColor, enabled, selected, [&](int d, TColor c) { drawArrow(dc, x + d, y + d, c); });
+        if (x >= r.Left && x + width <= r.Right)
+            drawStateGlyph(dc, textColor, enabled, selected,
+                           [&](int d, TColor c) { drawArrow(dc, x + d, y + d, c, mirror); });
     }
 }
 
@@ -229,6 +252,15 @@ void ApplySystemMenuFont(TFont* Font) {
     Font->SetStyle(TFontStyles{});
     Font->SetCharset(DEFAULT_CHARSET);
     Font->SetPitch(fpDefault);
+}
+
+bool IsMirroredMenu(const TMenu* Menu) { return Menu && Menu->BiDiMode() == bdRightToLeft; }
+
+bool IsMirroredItem(const TMenuItem* Item) { return Item && IsMirroredMenu(Item->GetParentMenu()); }
+
+bool ReadsRightToLeft(const TMenuItem* Item) {
+    const TMenu* menu = Item ? Item->GetParentMenu() : nullptr;
+    return menu && menu->IsRightToLeft();
 }
 
 bool IsOwnerDrawItem(const TMenuItem* Item) {

@@ -51,6 +51,18 @@ int Scaled(int at96);
 int FontHeight();
 } // namespace MenuMetrics
 
+// Right to left. A menu whose BiDiMode is bdRightToLeft is mirrored, as the classic desktop
+// mirrors it: captions right-aligned and read right to left, the check and image column on the
+// right, the shortcut on the left, the submenu arrow on the left pointing left, columns from the
+// right, submenus opening to the left, popups aligned by their right edge, drop-downs by the
+// bar item's right edge, and the menu bar laid out from the right; Left and Right swap their
+// meanings. The other right-to-left modes (bdRightToLeftNoAlign, bdRightToLeftReadingOnly) only
+// read captions right to left.
+bool IsMirroredMenu(const TMenu* Menu);
+// The item belongs to a mirrored menu / to a menu whose captions read right to left.
+bool IsMirroredItem(const TMenuItem* Item);
+bool ReadsRightToLeft(const TMenuItem* Item);
+
 // Sets Font to the system menu font (name, height, menu text colour, no style, default charset).
 void ApplySystemMenuFont(TFont* Font);
 

@@ -4,6 +4,8 @@
 // follow the screen.
 #include "tests/components/PaintFixture.h"
 
+#include "platform/forms/Form.h"
+#include "platform/menus/MenuLayout.h"
 #include "platform/menus/MenuPainter.h"
 
 #include <vector>
@@ -119,6 +121,121 @@ TEST_F(ScriptsTest, AMnemonicInAnArabicCaptionUnderlinesItsLetter) {
     EXPECT_GE(extra.Top, plain.bounds.Top + plain.bounds.Height() / 2) << "an underline";
     EXPECT_GT(extra.Left, plain.bounds.Left + plain.bounds.Width() * 2 / 3) << "under the rightmost letter";
     EXPECT_LE(extra.Right, plain.bounds.Right + 1);
+}
+
+TEST_F(ScriptsTest, ARightToLeftBarPopupIsMirroredAndOpensItsSubmenuToTheLeft) {
+    TKvBarPopupMenu menu(nullptr);
+    menu.SetBiDiMode(bdRightToLeft);
+    menu.Bar()->SetWidth(24);
+    menu.Bar()->SetSide(sLeft);  // mirrored: drawn on the right
+    TMenuItem* open = AddItem(menu.Items(), "&" + kHebrew);
+    open->SetChecked(true);
+    open->SetShortCut(TextToShortCut("Ctrl+O"));
+    AddItem(menu.Items(), kArabic);
+    TMenuItem* recent = AddItem(menu.Items(), "\xD7\x90\xD7\x97\xD7\xA8\xD7\x95\xD7\xA0\xD7\x99\xD7\x9D");  // recent
+    AddItem(recent, "Report 1");
+    AddItem(recent, "Report 2");
+    const HWND window = Open(menu, 400, 60);
+    ASSERT_NE(window, 0u);
+    MenuSystem& menus = MenuSystem::Get();
+
+    // The popup hangs from the point by its right edge.
+    TRect outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.Right, 400);
+    EXPECT_EQ(outer.Top, 60);
+
+    // The bar stands on the right, its buffer copied as it is (the caption is not mirrored).
+    TRect client{};
+    GetClientRect(window, &client);
+    TBitmap* buffer = menu.GetBarProtected()->GetBuffer();
+    ASSERT_EQ(buffer->Width(), 24);
+    for (int y = 0; y < client.Height(); y += 3)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(WindowPixel(window, client.Right - 24 + x, y), BitmapPixel(buffer, x, y)) << x << "," << y;
+    EXPECT_EQ(WindowPixel(window, 0, 2), Rgb(clMenu));
+
+    // The first item: the check mark on the right next to the bar, the caption right-aligned
+    // before it, the shortcut on the left.
+    const TRect item = SlotRect(0);
+    const int right = item.Right - 24 - menu.Bar()->Space();
+    const Ink tick = WindowInk(window, Rect(right - 2 - 16, item.Top, right - 2, item.Bottom), Rgb(clMenu));
+    EXPECT_EQ(tick.bounds.Width(), 7);
+    EXPECT_EQ(tick.bounds.Height(), 7);
+    const Ink caption = WindowInk(window, Rect(item.Left + 60, item.Top, right - 2 - 16 - 2, item.Bottom), Rgb(clMenu));
+    ASSERT_FALSE(caption.bits.empty());
+    EXPECT_GE(caption.bounds.Right, right - 2 - 16 - 2 - 4 - 2);
+    const Ink shortcut = WindowInk(window, Rect(item.Left, item.Top, item.Left + 60, item.Bottom), Rgb(clMenu));
+    ASSERT_FALSE(shortcut.bits.empty());
+    EXPECT_TRUE(shortcut == DrawnAlone("Ctrl+O"));
+    EXPECT_LT(shortcut.bounds.Left, item.Left + 16 + 4);
+    // The submenu arrow on the left points left: its columns grow towards the right.
+    const TRect third = SlotRect(2);
+    const Ink arrow = WindowInk(window, Rect(third.Left, third.Top, third.Left + 16, third.Bottom), Rgb(clMenu));
+    ASSERT_EQ(arrow.bounds.Width(), 4);
+    auto columnHeight = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < arrow.bounds.Height(); ++y) n += arrow.bits[static_cast<std::size_t>(y * 4 + x)];
+        return n;
+    };
+    EXPECT_EQ(columnHeight(0), 1);
+    EXPECT_EQ(columnHeight(3), 7);
+
+    // Left opens the submenu (forward in a mirrored menu), to the left of the first level.
+    for (int i = 0; i < 3; ++i) {
+        desktop->PressKey(VK_DOWN);
+        Pump();
+    }
+    desktop->PressKey(VK_LEFT);
+    Pump();
+    ASSERT_EQ(menus.LevelCount(), 2);
+    TRect sub{};
+    GetWindowRect(menus.Level(1).window, &sub);
+    EXPECT_EQ(sub.Right, outer.Left + 3);
+    // Its items are mirrored too, without a bar: captions right-aligned.
+    const TRect reportSlot = menus.Level(1).layout->slots.at(0).rect;
+    const Ink report = WindowInk(menus.Level(1).window, reportSlot, Rgb(clHighlight));
+    ASSERT_FALSE(report.bits.empty());
+    EXPECT_LE(report.bounds.Right, reportSlot.Right - 2 - 16 - 2 - 4);
+    EXPECT_GE(report.bounds.Right, reportSlot.Right - 2 - 16 - 2 - 4 - 3);
+    // Right goes back.
+    desktop->PressKey(VK_RIGHT);
+    Pump();
+    EXPECT_EQ(menus.LevelCount(), 1);
+}
+
+TEST_F(ScriptsTest, MirroredLayoutsRunFromTheRight) {
+    TMainMenu bar(nullptr);
+    bar.SetBiDiMode(bdRightToLeft);
+    std::vector<TMenuItem*> items = {AddItem(bar.Items(), "One"), AddItem(bar.Items(), "Two")};
+    const MenuLayout row = LayoutMenuBar(items, {{40, 19}, {50, 19}}, 300);
+    EXPECT_EQ(row.slots[0].rect, Rect(260, 0, 300, 19));
+    EXPECT_EQ(row.slots[1].rect, Rect(210, 0, 260, 19));
+    // Columns of a popup: the first on the right, a bar break's line between them.
+    TPopupMenu popup(nullptr);
+    popup.SetBiDiMode(bdRightToLeft);
+    std::vector<TMenuItem*> column = {AddItem(popup.Items(), "A"), AddItem(popup.Items(), "B")};
+    column[1]->SetBreak(mbBarBreak);
+    const MenuLayout level = LayoutMenuLevel(column, {{100, 20}, {80, 20}});
+    EXPECT_EQ(level.size, (TSize{186, 20}));
+    EXPECT_EQ(level.slots[0].rect, Rect(86, 0, 186, 20));
+    EXPECT_EQ(level.slots[1].rect, Rect(0, 0, 80, 20));
+    ASSERT_EQ(level.dividers.size(), 1u);
+    EXPECT_EQ(level.dividers[0], Rect(82, 0, 84, 20));
+}
+
+TEST_F(ScriptsTest, AFormsReadingOrderReachesItsMenus) {
+    auto* form = new TForm(nullptr);
+    std::unique_ptr<TForm> owned(form);
+    auto* follows = new TKvBarPopupMenu(form);
+    auto* own = new TKvBarPopupMenu(form);
+    own->SetParentBiDiMode(false);
+    form->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(follows->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+    EXPECT_TRUE(IsMirroredMenu(follows));
+    follows->SetBiDiMode(bdRightToLeftReadingOnly);
+    EXPECT_FALSE(IsMirroredMenu(follows)) << "only bdRightToLeft mirrors";
 }
 
 struct DensityCase {

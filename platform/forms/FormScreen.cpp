@@ -1,4 +1,5 @@
-// A form's density: PixelsPerInch, Scaled and ScaleBy.
+// A form on its screen: its density (PixelsPerInch, Scaled, ScaleBy) and its reading order
+// (BiDiMode, handed to its menus).
 #include "platform/forms/Form.h"
 #include "platform/forms/Screen.h"
 
@@ -49,6 +50,7 @@ void TForm::ScaleBy(int M, int D) {
 
 void TForm::Loaded() {
     TWinControl::Loaded();
+    if (biDiMode_ != bdLeftToRight) HandBiDiModeToMenus();
     // Only a form shown on a screen is scaled; one read without a desktop (to be written out
     // again) keeps its stored sizes.
     if (!scaled_ || !Desktop::Current()) return;
@@ -57,5 +59,28 @@ void TForm::Loaded() {
     ScaleBy(screen, pixelsPerInch_);
     pixelsPerInch_ = screen;
 }
+
+namespace {
+
+// The menus the form owns that follow its reading order; with OnlyUnset, those of them that
+// have no right-to-left mode of their own.
+void handToMenus(TForm& form, TBiDiMode mode, bool onlyUnset) {
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto* menu = dynamic_cast<TMenu*>(form.Components(i));
+        if (!menu || !menu->ParentBiDiMode()) continue;
+        if (onlyUnset && menu->BiDiMode() != bdLeftToRight) continue;
+        menu->SetBiDiMode(mode);
+    }
+}
+
+} // namespace
+
+void TForm::SetBiDiMode(TBiDiMode Value) {
+    if (biDiMode_ == Value) return;
+    biDiMode_ = Value;
+    if (!ComponentState().Contains(csLoading)) handToMenus(*this, Value, false);
+}
+
+void TForm::HandBiDiModeToMenus() { handToMenus(*this, biDiMode_, true); }
 
 } // namespace vb
