@@ -85,13 +85,14 @@ void DesktopState::CollectNativeEvents() {
 Desktop::Desktop(std::unique_ptr<Backend> backend, DesktopOptions options) {
     if (g_desktop) throw EInvalidOperation("A desktop already exists; only one can be made at a time");
     if (!backend) throw EInvalidOperation("A desktop needs a backend");
-    if (options.pixelsPerInch <= 0 || options.pixelsPerInch > 4800)
+    // The place where a backend's own density comes in (X11: its Xft.dpi).
+    if (options.pixelsPerInch == 0) options.pixelsPerInch = kDefaultPixelsPerInch;
+    if (options.pixelsPerInch < 0 || options.pixelsPerInch > 4800)
         throw EInvalidOperation(Format("Invalid pixels per inch %d for the desktop", {options.pixelsPerInch}));
     state_ = std::make_unique<DesktopState>(std::move(backend), options);
     g_desktop = this;
-    // The screen's density reaches GetDeviceCaps and the fonts made from points. (A backend that
-    // knows the native density, X11's Xft.dpi, hands it in through the options.)
-    SetScreenPixelsPerInch(options.pixelsPerInch);
+    // The screen's density reaches GetDeviceCaps and the fonts made from points.
+    SetScreenPixelsPerInch(state_->options.pixelsPerInch);
 }
 
 Desktop::~Desktop() {

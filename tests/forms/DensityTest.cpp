@@ -58,6 +58,13 @@ TEST(Density, TheDesktopsPixelsPerInchReachesCapsMetricsAndFonts) {
         font.SetHeight(-11);
         EXPECT_EQ(font.Height(), -11);
     }
+    // 0 asks for the backend's density; the headless backend has none of its own.
+    {
+        auto desktop = desktopAt(0);
+        EXPECT_EQ(desktop->PixelsPerInch(), 96);
+        EXPECT_EQ(GetScreenPixelsPerInch(), 96);
+    }
+    EXPECT_THROW(desktopAt(-1), Exception);
     // Without a desktop the classic 96 holds again.
     EXPECT_EQ(GetScreenPixelsPerInch(), 96);
     EXPECT_EQ(TFont().Height(), -11);
