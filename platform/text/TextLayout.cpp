@@ -114,9 +114,14 @@ std::vector<std::int32_t> CharAdvances(const Font& font, std::string_view text, 
 
 std::int32_t TextWidth(const Font& font, std::string_view text, bool rightToLeft) {
     Font::Impl& impl = font.Internals();
-    if (rightToLeft || !text_detail::IsAsciiText(text)) return impl.Shape(text, rightToLeft).Width;
+    if (rightToLeft) return impl.Shape(text, true).Width;
+    // One pass: ASCII adds up its advances, anything else is shaped.
     std::int64_t width = 0;
-    for (std::size_t i = 0; i < text.size();) width += impl.Lookup(text_detail::NextCodePoint(text, i)).Advance;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) return impl.Shape(text, false).Width;
+        width += impl.Lookup(byte).Advance;
+    }
     return Clamp32(width);
 }
 
