@@ -108,6 +108,8 @@ constexpr BYTE DRAFT_QUALITY = 1;
 constexpr BYTE PROOF_QUALITY = 2;
 constexpr BYTE NONANTIALIASED_QUALITY = 3;
 constexpr BYTE ANTIALIASED_QUALITY = 4;
+constexpr BYTE CLEARTYPE_QUALITY = 5;
+constexpr BYTE CLEARTYPE_NATURAL_QUALITY = 6;
 constexpr BYTE DEFAULT_PITCH = 0;
 constexpr BYTE FIXED_PITCH = 1;
 constexpr BYTE VARIABLE_PITCH = 2;
@@ -306,6 +308,11 @@ int GetDeviceCaps(HDC dc, int index);
 int GetScreenPixelsPerInch();
 BOOL SetScreenPixelsPerInch(int pixelsPerInch);
 constexpr int kDefaultPixelsPerInch = 96;
+// Whether fonts of CLEARTYPE_QUALITY draw upright text with subpixels (a level per colour channel,
+// red to blue from left to right); off by default, when they are smoothed in grey like
+// ANTIALIASED_QUALITY. Fonts realised after the change follow it. Returns the previous setting.
+BOOL SetSubpixelText(BOOL enable);
+BOOL GetSubpixelText();
 
 constexpr UINT TA_NOUPDATECP = 0;
 constexpr UINT TA_UPDATECP = 1;

@@ -695,6 +695,14 @@ int GetDeviceCaps(HDC handle, int index) {
 
 int GetScreenPixelsPerInch() { return Table().ScreenPixelsPerInch(); }
 
+BOOL SetSubpixelText(BOOL enable) {
+    const BOOL was = Table().SubpixelText() ? TRUE : FALSE;
+    Table().SetSubpixelText(enable != FALSE);
+    return was;
+}
+
+BOOL GetSubpixelText() { return Table().SubpixelText() ? TRUE : FALSE; }
+
 BOOL SetScreenPixelsPerInch(int pixelsPerInch) {
     if (pixelsPerInch < 1 || pixelsPerInch > 4800) return FALSE;
     Table().SetScreenPixelsPerInch(pixelsPerInch);

@@ -34,9 +34,11 @@ FontRequest RequestOf(const LOGFONTA& log) {
     r.StrikeOut = log.lfStrikeOut != 0;
     r.CharSet = log.lfCharSet;
     r.PitchAndFamily = log.lfPitchAndFamily;
-    // 5 is the clear-type quality of the classic record; both smooth the glyphs.
-    r.Quality = log.lfQuality == ANTIALIASED_QUALITY || log.lfQuality == 5 ? FontQuality::Antialiased
-                                                                            : FontQuality::Mono;
+    // Both smooth the glyphs; the clear-type qualities use subpixels when that is switched on.
+    const bool clearType = log.lfQuality == CLEARTYPE_QUALITY || log.lfQuality == CLEARTYPE_NATURAL_QUALITY;
+    r.Quality = clearType && Table().SubpixelText()           ? FontQuality::Subpixel
+                : clearType || log.lfQuality == ANTIALIASED_QUALITY ? FontQuality::Antialiased
+                                                                   : FontQuality::Mono;
     return r;
 }
 

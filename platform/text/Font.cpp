@@ -4,6 +4,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/text/FontInternals.h"
 
+#include FT_LCD_FILTER_H
 #include FT_OUTLINE_H
 #include <hb-ft.h>
 #include FT_TRUETYPE_TABLES_H
@@ -23,6 +24,9 @@ FreeTypeLibrary::FreeTypeLibrary() {
         library_ = nullptr;
         throw EFontError(Format("Cannot start the font rasteriser: %s", {FreeTypeErrorText(error)}));
     }
+    // Subpixel glyphs are filtered against colour fringes (a build without the filter renders
+    // them unfiltered).
+    FT_Library_SetLcdFilter(library_, FT_LCD_FILTER_DEFAULT);
 }
 
 FreeTypeLibrary::~FreeTypeLibrary() {
@@ -75,14 +79,20 @@ void MakeSpans(GlyphImage& img) {
     if (img.Width <= 0 || img.Height <= 0) return;
     for (std::int32_t y = 0; y < img.Height; ++y) {
         const std::uint8_t* row = img.Coverage.data() + static_cast<std::size_t>(y) * img.Width;
+        const std::uint8_t* channels =
+            img.Channels.empty() ? nullptr : img.Channels.data() + static_cast<std::size_t>(y) * img.Width * 3;
+        // A subpixel pixel is full only when all three of its channels are.
+        auto isFull = [&](std::int32_t x) {
+            return row[x] == 255 && (!channels || (channels[3 * x] == 255 && channels[3 * x + 1] == 255 && channels[3 * x + 2] == 255));
+        };
         for (std::int32_t x = 0; x < img.Width;) {
             if (row[x] == 0) {
                 ++x;
                 continue;
             }
-            const bool full = row[x] == 255;
+            const bool full = isFull(x);
             std::int32_t end = x + 1;
-            while (end < img.Width && row[end] != 0 && (row[end] == 255) == full) ++end;
+            while (end < img.Width && row[end] != 0 && isFull(end) == full) ++end;
             img.Spans.push_back({y, x, end, full});
             if (full)
                 img.FullPixels += end - x;
@@ -146,7 +156,7 @@ GlyphImage FromBitmap(const FT_GlyphSlot slot) {
     const FT_Bitmap& bm = slot->bitmap;
     img.Left = slot->bitmap_left;
     img.Top = -slot->bitmap_top;
-    img.Width = static_cast<std::int32_t>(bm.width);
+    img.Width = static_cast<std::int32_t>(bm.pixel_mode == FT_PIXEL_MODE_LCD ? bm.width / 3 : bm.width);
     img.Height = static_cast<std::int32_t>(bm.rows);
     if (img.Width <= 0 || img.Height <= 0 || !bm.buffer) {
         img.Width = img.Height = 0;
@@ -165,6 +175,13 @@ GlyphImage FromBitmap(const FT_GlyphSlot slot) {
             for (std::int32_t x = 0; x < img.Width; ++x) out[x] = static_cast<std::uint8_t>(row[x] * 255 / levels);
         } else if (bm.pixel_mode == FT_PIXEL_MODE_BGRA) {
             for (std::int32_t x = 0; x < img.Width; ++x) out[x] = row[4 * x + 3];
+        } else if (bm.pixel_mode == FT_PIXEL_MODE_LCD) {
+            if (img.Channels.empty()) img.Channels.assign(img.Coverage.size() * 3, 0);
+            std::uint8_t* channels = img.Channels.data() + static_cast<std::size_t>(y) * img.Width * 3;
+            for (std::int32_t x = 0; x < img.Width; ++x) {
+                for (int c = 0; c < 3; ++c) channels[3 * x + c] = row[3 * x + c];
+                out[x] = std::max({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
+            }
         }
     }
     return img;
@@ -638,7 +655,7 @@ const GlyphImage& Font::Impl::Image(const CharGlyph& glyph, int phaseX, int phas
     GlyphImage img = Render(glyph, phaseX, phaseY);
     MakeSpans(img);
     const std::size_t offsets = img.FullPixels <= kMaxOffsetPixels ? static_cast<std::size_t>(img.FullPixels) : 0;
-    GlyphBytes += img.Coverage.size() + img.Spans.size() * sizeof(GlyphSpan) + offsets * sizeof(std::uint32_t) +
+    GlyphBytes += img.Coverage.size() + img.Channels.size() + img.Spans.size() * sizeof(GlyphSpan) + offsets * sizeof(std::uint32_t) +
                   sizeof(GlyphImage) + 32;
     return Glyphs.emplace(key, std::move(img)).first->second;
 }
@@ -680,7 +697,10 @@ GlyphImage Font::Impl::Render(const CharGlyph& glyph, int phaseX, int phaseY) {
     FT_Face face = SlotFace(glyph.Slot);
     if (!face || FT_Load_Glyph(face, glyph.Index, RenderFlags(face)) != 0) return {};
     FT_GlyphSlot slot = face->glyph;
-    const FT_Render_Mode mode = Request.Quality == FontQuality::Mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+    // Subpixels lie side by side on the screen: only upright text uses them.
+    const FT_Render_Mode mode = Request.Quality == FontQuality::Mono ? FT_RENDER_MODE_MONO
+                                : Request.Quality == FontQuality::Subpixel && Quarter == 0 ? FT_RENDER_MODE_LCD
+                                                                                            : FT_RENDER_MODE_NORMAL;
     GlyphImage img;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Outline* outline = &slot->outline;

@@ -80,6 +80,8 @@ struct GlyphImage {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::vector<std::uint8_t> Coverage;
+    // Subpixel images: three levels per pixel (red, green, blue); Coverage holds their maximum.
+    std::vector<std::uint8_t> Channels;
     std::vector<GlyphSpan> Spans;
     std::int32_t FullPixels = 0;  // pixels in full spans
     bool HasPartial = false;      // some span is partly covered

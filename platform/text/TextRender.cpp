@@ -59,6 +59,15 @@ private:
     std::size_t count_ = 0;
 };
 
+// Blends per colour channel with the levels of a subpixel glyph (red, green, blue).
+inline Pixel BlendChannels(Pixel dst, Pixel src, const std::uint8_t* levels) {
+    auto channel = [&](int shift, unsigned a) {
+        int d = static_cast<int>((dst >> shift) & 0xFF), s = static_cast<int>((src >> shift) & 0xFF);
+        return static_cast<Pixel>(d + ((s - d) * static_cast<int>(a) + (s > d ? 127 : -127)) / 255) << shift;
+    };
+    return channel(16, levels[0]) | channel(8, levels[1]) | channel(0, levels[2]);
+}
+
 inline Pixel Blend(Pixel dst, Pixel src, unsigned a) {
     auto channel = [&](int shift) {
         int d = static_cast<int>((dst >> shift) & 0xFF), s = static_cast<int>((src >> shift) & 0xFF);
@@ -161,6 +170,12 @@ void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int
                         for (std::int32_t col = span.Left; col < span.Right; ++col) dst[col] = color;
                     continue;
                 }
+                if (!img.Channels.empty()) {
+                    const std::uint8_t* levels = img.Channels.data() + static_cast<std::size_t>(span.Row) * img.Width * 3;
+                    for (std::int32_t col = span.Left; col < span.Right; ++col)
+                        dst[col] = BlendChannels(dst[col], color, levels + 3 * col);
+                    continue;
+                }
                 const std::uint8_t* src = img.Coverage.data() + static_cast<std::size_t>(span.Row) * img.Width;
                 for (std::int32_t col = span.Left; col < span.Right; ++col) dst[col] = Blend(dst[col], color, src[col]);
             }
@@ -175,6 +190,12 @@ void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int
             Pixel* dst = target.Row(static_cast<std::int32_t>(row));
             if (span.Full) {
                 std::fill(dst + left, dst + right, color);
+                continue;
+            }
+            if (!img.Channels.empty()) {
+                const std::uint8_t* levels = img.Channels.data() + static_cast<std::size_t>(span.Row) * img.Width * 3;
+                for (std::int64_t col = left; col < right; ++col)
+                    dst[col] = BlendChannels(dst[col], color, levels + 3 * (col - gx));
                 continue;
             }
             const std::uint8_t* src = img.Coverage.data() + static_cast<std::size_t>(span.Row) * img.Width;

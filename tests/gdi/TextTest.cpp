@@ -335,6 +335,42 @@ TEST(Text, ShapedTextUnderlinesTheMarkedCharacterWhereItIsDrawn) {
               test::CountColor(p.pixels(), {alone.Left, 0, alone.Right, 40}, clBlack));
 }
 
+TEST(Text, ClearTypeQualityUsesSubpixelsOnlyWhenSwitchedOn) {
+    auto draw = [](BYTE quality) {
+        auto m = std::make_unique<MemoryDC>(160, 30, clWhite);
+        LOGFONTA lf{};
+        lf.lfHeight = -13;
+        lf.lfQuality = quality;
+        std::strncpy(lf.lfFaceName, "Tahoma", LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(m->dc(), font);
+        SetBkMode(m->dc(), TRANSPARENT);
+        TextOutA(m->dc(), 5, 5, "Subpixel text", 13);
+        SelectObject(m->dc(), old);
+        DeleteObject(font);
+        return m;
+    };
+    auto fringes = [](const MemoryDC& m) {
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const COLORREF c = m.pixels().At(x, y);
+                n += GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c);
+            }
+        return n;
+    };
+    EXPECT_FALSE(GetSubpixelText());
+    const auto grey = draw(ANTIALIASED_QUALITY);
+    const auto off = draw(CLEARTYPE_QUALITY);
+    EXPECT_EQ(fringes(*off), 0);
+    EXPECT_EQ(InkBounds(off->pixels(), 0xFFFFFF), InkBounds(grey->pixels(), 0xFFFFFF));
+    EXPECT_FALSE(SetSubpixelText(TRUE));
+    const auto on = draw(CLEARTYPE_QUALITY);
+    EXPECT_TRUE(SetSubpixelText(FALSE));
+    EXPECT_GT(fringes(*on), 20);
+    EXPECT_EQ(fringes(*draw(NONANTIALIASED_QUALITY)), 0);
+}
+
 TEST(Text, DrawTextClipsToItsRectangleUnlessNoClip) {
     MemoryDC m(200, 60, clWhite);
     SelectedFont f(m.dc(), -16);

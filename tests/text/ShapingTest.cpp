@@ -197,3 +197,54 @@ TEST(Shaping, BadAndOddTextIsSafe) {
 
 } // namespace
 } // namespace vb::test
+
+namespace vb::test {
+namespace {
+
+FontPtr Smooth(FontQuality quality, std::int32_t escapement = 0) {
+    FontRequest r;
+    r.FaceName = "Tahoma";
+    r.Height = -13;
+    r.Escapement = escapement;
+    r.Quality = quality;
+    return MakeFont(r);
+}
+
+// Pixels whose red, green and blue differ: the colour fringes of subpixel text.
+int Fringes(const Surface& s) {
+    int n = 0;
+    for (std::int32_t y = 0; y < s.Height(); ++y)
+        for (std::int32_t x = 0; x < s.Width(); ++x) {
+            const Pixel p = s.At(x, y);
+            n += ((p >> 16) & 0xFF) != ((p >> 8) & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF);
+        }
+    return n;
+}
+
+TEST(SubpixelText, UprightTextGetsAColourPerChannelAndTheSameLayout) {
+    FontPtr grey = Smooth(FontQuality::Antialiased), sub = Smooth(FontQuality::Subpixel);
+    for (const std::string text : {"Velbrant bar caption", "caf\xC3\xA9 \xD7\xA7\xD7\x95\xD7\x91\xD7\xA5"}) {
+        EXPECT_EQ(TextExtent(*grey, text), TextExtent(*sub, text));
+        const std::vector<TextChar> a = LayoutText(*grey, text), b = LayoutText(*sub, text);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].Position, b[i].Position);
+        const Surface g = Render(*grey, {10, 10}, text, 240, 40), s = Render(*sub, {10, 10}, text, 240, 40);
+        EXPECT_EQ(Fringes(g), 0);
+        EXPECT_GT(Fringes(s), 20);
+        // The ink stays where the grey text has its ink, give or take the filter's pixel.
+        const TRect gi = InkBounds(g), si = InkBounds(s);
+        EXPECT_LE(std::abs(gi.Left - si.Left), 1);
+        EXPECT_LE(std::abs(gi.Right - si.Right), 1);
+        EXPECT_EQ(gi.Top, si.Top);
+        EXPECT_EQ(gi.Bottom, si.Bottom);
+    }
+    // Turned text has no side-by-side subpixels: it is drawn in grey, exactly as Antialiased.
+    FontPtr greyTurned = Smooth(FontQuality::Antialiased, 900), subTurned = Smooth(FontQuality::Subpixel, 900);
+    const Surface g = Render(*greyTurned, {10, 190}, "Side bar"), s = Render(*subTurned, {10, 190}, "Side bar");
+    EXPECT_EQ(Fringes(s), 0);
+    EXPECT_EQ(InkCount(g), InkCount(s));
+    EXPECT_EQ(InkBounds(g), InkBounds(s));
+}
+
+} // namespace
+} // namespace vb::test

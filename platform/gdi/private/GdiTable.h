@@ -175,6 +175,8 @@ public:
     // The screen's density; see GetScreenPixelsPerInch.
     int ScreenPixelsPerInch() const { return screenPixelsPerInch_; }
     void SetScreenPixelsPerInch(int value) { screenPixelsPerInch_ = value; }
+    bool SubpixelText() const { return subpixelText_; }
+    void SetSubpixelText(bool value) { subpixelText_ = value; }
 
 private:
     HANDLE addStock(std::unique_ptr<Object> object);
@@ -200,6 +202,7 @@ private:
     std::array<HBRUSH, COLOR_COUNT> sysBrushes_{};
     HBITMAP defaultBitmap_ = 0;
     int screenPixelsPerInch_ = 96;
+    bool subpixelText_ = false;
 };
 
 HandleTable& Table();
