@@ -715,7 +715,7 @@ UINT SetTextAlign(HDC handle, UINT align) {
     gdi::DcObject* dc = Table().Dc(handle);
     if (!dc) return GDI_ERROR;
     const UINT old = dc->attrs.textAlign;
-    dc->attrs.textAlign = align & (TA_UPDATECP | TA_CENTER | TA_BASELINE);
+    dc->attrs.textAlign = align & (TA_UPDATECP | TA_CENTER | TA_BASELINE | TA_RTLREADING);
     return old;
 }
 UINT GetTextAlign(HDC handle) {

@@ -238,7 +238,7 @@ BOOL GetTextExtentPoint32A(HDC handle, const char* text, int count, TSize* size)
     if (!dc || !size || (count != 0 && !text)) return FALSE;
     const Font* font = fontOf(*dc);
     if (!font) return FALSE;
-    *size = TextExtent(*font, viewOf(text, count));
+    *size = TextExtent(*font, viewOf(text, count), (dc->attrs.textAlign & TA_RTLREADING) != 0);
     return TRUE;
 }
 

@@ -63,10 +63,17 @@ ItemImage itemImage(TMenuItem* item) {
 
 int imageColumnWidth(const ItemImage& image) { return kImageMargin + image.width + kImageMargin; }
 
-TSize textSize(TCanvas* canvas, const std::string& text) {
+// The size of a caption as it is drawn: read right to left in such a menu.
+TSize textSize(TCanvas* canvas, const std::string& text, bool rightToLeft = false) {
     TSize size{};
     const std::string plain = StripHotkey(text);
+    if (!rightToLeft) {
+        GetTextExtentPoint32A(canvas->Handle(), plain.c_str(), static_cast<int>(plain.size()), &size);
+        return size;
+    }
+    const UINT align = SetTextAlign(canvas->Handle(), TA_RTLREADING);
     GetTextExtentPoint32A(canvas->Handle(), plain.c_str(), static_cast<int>(plain.size()), &size);
+    SetTextAlign(canvas->Handle(), align);
     return size;
 }
 
@@ -279,7 +286,7 @@ bool IsMenuBarItem(const TMenuItem* Item) {
 TSize DefaultMenuItemSize(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel) {
     const ItemImage image = itemImage(Item);
     if (TopLevel) {
-        int width = textSize(ACanvas, Item->Caption()).cx + 2 * Scaled(kBarItemPadding);
+        int width = textSize(ACanvas, Item->Caption(), ReadsRightToLeft(Item)).cx + 2 * Scaled(kBarItemPadding);
         if (image.list || image.bitmap) width += image.width + 2 * kImageMargin;
         return {width, Scaled(kBarHeight)};
     }
@@ -288,7 +295,7 @@ TSize DefaultMenuItemSize(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel) {
 
     const TFontStyles oldStyle = ACanvas->Font()->Style();
     if (Item->Default()) ACanvas->Font()->SetStyle(oldStyle + TFontStyles{fsBold});
-    const TSize caption = textSize(ACanvas, Item->Caption());
+    const TSize caption = textSize(ACanvas, Item->Caption(), ReadsRightToLeft(Item));
     if (Item->Default()) ACanvas->Font()->SetStyle(oldStyle);
 
     int width = imageColumnWidth(image) + Scaled(kCaptionGap) + caption.cx + Scaled(kRightColumn);

@@ -304,6 +304,16 @@ TEST(Text, ShapedTextUnderlinesTheMarkedCharacterWhereItIsDrawn) {
         EXPECT_LE(drawn.Right, calc.Right + 1);
         EXPECT_GT(drawn.Width(), calc.Width() - 6);
     }
+    // The reading order of the text alignment measures as DT_RTLREADING does.
+    const std::string line = word + " ab.";
+    TSize rtlSize{};
+    ASSERT_NE(SetTextAlign(m.dc(), TA_RTLREADING), GDI_ERROR);
+    EXPECT_EQ(GetTextAlign(m.dc()), TA_RTLREADING);
+    GetTextExtentPoint32A(m.dc(), line.c_str(), -1, &rtlSize);
+    SetTextAlign(m.dc(), 0);
+    TRect calc{0, 0, 0, 0};
+    DrawTextA(m.dc(), line.c_str(), -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_RTLREADING);
+    EXPECT_EQ(calc.Width(), rtlSize.cx);
     // Read right to left, the Latin "ab" goes to the left of the word.
     m.pixels().Fill(0xFFFFFF);
     TRect r{10, 5, 190, 35};
