@@ -110,6 +110,12 @@ public:
             for (Candidate& c : list) FcCharSetDestroy(c.Chars);
         lists_.clear();
     }
+    // The engine goes: the configuration goes with it. Fonts that outlive the engine keep the
+    // fallback faces they found and find no new ones.
+    void Detach() {
+        Forget();
+        config_.reset();
+    }
 
 private:
     struct Candidate {
@@ -237,7 +243,7 @@ FontEngine::FontEngine() : impl_(std::make_unique<Impl>()) {
     AddFontFolder(kWineFontFolder);
 }
 
-FontEngine::~FontEngine() = default;
+FontEngine::~FontEngine() { impl_->Finder->Detach(); }
 
 FontEngine& FontEngine::Default() {
     static FontEngine engine;

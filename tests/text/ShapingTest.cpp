@@ -183,6 +183,24 @@ TEST(Shaping, AdvancesGivenPerCharacterMoveWholeClusters) {
     EXPECT_GT(ink.Width(), e.cx / 2);
 }
 
+TEST(Shaping, AFontOutlivesItsEngineAndKeepsTheFacesItFound) {
+    FontPtr font;
+    Surface before(200, 60, kPaper);
+    {
+        FontEngine engine;
+        FontRequest r;
+        r.FaceName = "Tahoma";
+        r.Height = -11;
+        font = engine.Realize(r);
+        DrawText(before, *font, {10, 10}, kChinese, {.Color = kInk});
+    }
+    // The Chinese face was found while the engine lived; Devanagari is looked for now and not found.
+    EXPECT_TRUE(SamePixels(Render(*font, {10, 10}, kChinese, 200, 60), before));
+    const Surface devanagari = Render(*font, {10, 10}, kDevanagari, 200, 60);
+    EXPECT_GT(InkCount(devanagari), 0);
+    EXPECT_EQ(TextExtent(*font, kDevanagari).cy, font->Metrics().Height);
+}
+
 TEST(Shaping, BadAndOddTextIsSafe) {
     FontPtr f = Tahoma();
     const std::string texts[] = {"\xFF\xFE\xD7", "\xE2\x80\xAE" "abc", "\xE2\x80\x8F", std::string(2000, '\xD7') + "x",
