@@ -116,7 +116,7 @@ int MenuBarController::height(HWND form, int width) {
     if (it == bars_.end()) return 0;
     Bar& bar = it->second;
     const std::vector<TMenuItem*> items = ShownMenuItems(bar.menu->Items());
-    MenuLayout layout = LayoutMenuBar(items, rooms_.cache.MeasureAll(items, true), width);
+    MenuLayout layout = LayoutMenuBar(items, rooms_.cache.MeasureAll(bar.menu, items, true), width);
     // Keep the previous offset until the next paint tells where the bar lies.
     TRect barRect{};
     if (GetMenuBarRect(form, &barRect))
@@ -132,7 +132,7 @@ void MenuBarController::paint(HWND form, HDC dc, const TRect& barRect) {
     {
         Bar& bar = it->second;
         const std::vector<TMenuItem*> items = ShownMenuItems(bar.menu->Items());
-        MenuLayout layout = LayoutMenuBar(items, rooms_.cache.MeasureAll(items, true), barRect.Width());
+        MenuLayout layout = LayoutMenuBar(items, rooms_.cache.MeasureAll(bar.menu, items, true), barRect.Width());
         for (MenuSlot& slot : layout.slots) slot.rect = OffsetRect(slot.rect, barRect.Left, barRect.Top);
         bar.layout = std::move(layout);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/menus/MenuPainter.h"
 #include "platform/menus/private/MenuTools.h"
 
@@ -284,7 +285,8 @@ void MenuLevel::paint(const TRect& asked) {
         FillRect(dc.Get(), &client, menuBrush);
         if (scrolls_) paintArrows(dc.Get());
     }
-    const int saved = scrolls_ ? SaveDC(dc.Get()) : 0;
+    // A scrolling level's items are clipped to the area between the arrows.
+    SavedDCState saved(dc.Get());
     if (scrolls_) IntersectClipRect(dc.Get(), area.Left, area.Top, area.Right, area.Bottom);
     if (full)
         for (TRect divider : layout_.dividers) {
@@ -307,9 +309,7 @@ void MenuLevel::paint(const TRect& asked) {
             DrawMenuItem(item, canvas.Get(), OffsetRect(layout.slots[static_cast<std::size_t>(slot)].rect, 0, dy),
                          MenuItemState(item, slot == selected, false, false, noAccel));
         }
-        if (alive.expired()) return;
     }
-    if (saved) RestoreDC(dc.Get(), saved);
 }
 
 void MenuLevel::paintArrows(HDC dc) {

@@ -81,19 +81,19 @@ void MenuSystemRooms::ScheduleRelayout() {
 }
 
 void MenuSystemRooms::MenuItemsChanged(TMenu* Menu) {
-    cache.Forget(Menu->Items());
+    cache.Forget(Menu);
     if (tracker.Menu() == Menu || bars.Shows(Menu)) ScheduleRelayout();
 }
 
-void MenuSystemRooms::MenuItemLeaving(TMenu*, TMenuItem* Item) {
-    cache.Forget(Item);
+void MenuSystemRooms::MenuItemLeaving(TMenu* Menu, TMenuItem* Item) {
+    cache.Forget(Menu, Item);
     tracker.ItemLeaving(Item);
     bars.ItemLeaving(Item);
 }
 
 void MenuSystemRooms::MenuDestroying(TMenu* Menu) {
     watched_.erase(Menu);
-    cache.Forget(Menu->Items());
+    cache.Forget(Menu);
     tracker.MenuDestroying(Menu);
     bars.MenuDestroying(Menu);
 }
@@ -124,7 +124,7 @@ void MenuSystem::OpenPopup(TPopupMenu* Menu, TPoint Screen) {
     menus::MenuTracker& tracker = rooms_->tracker;
     tracker.CloseAll();
     rooms_->Watch(Menu);
-    rooms_->cache.Forget(Menu->Items());
+    rooms_->cache.Forget(Menu);
     tracker.Begin(Menu, 0, tracker.LastInputWasKey());
     if (!tracker.OpenLevel(Menu->Items(), Rect(Screen.X, Screen.Y, Screen.X, Screen.Y), menus::MenuTracker::Placement::AtPoint))
         tracker.Stop();

@@ -5,6 +5,7 @@
 #include "platform/menus/MenuSystem.h"
 #include "platform/menus/private/MenuSystemRooms.h"
 #include "platform/menus/private/MenuTools.h"
+#include "platform/windows/Monitors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -68,8 +69,14 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
         wheelRest_ = 0;
     }
     if (keyboard) ShowKeyboardCues();
-    // A menu that a press opens ignores that press's release (see buttonUp).
+    // A menu that a press opens ignores that press's release (see buttonUp). The press is the
+    // one being dispatched, or a button held down (a menu system made during the press did not
+    // see it).
     openingClick_ = pressPending_;
+    if (!openingClick_ && (GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0)) {
+        openingClick_ = true;
+        GetCursorPos(&pressPoint_);
+    }
     menu_ = menu;
     barForm_ = barForm;
     HWND context = barForm ? barForm : GetActiveWindow();
@@ -85,16 +92,32 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
 }
 
 bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement) {
+    // Handlers run below (the submenu notification, measuring) and may close or change the
+    // menus, and even free Parent: ItemLeaving tells while this watch lasts.
+    struct ParentWatch {
+        MenuTracker& tracker;
+        ParentWatch(MenuTracker& t, TMenuItem* item) : tracker(t) {
+            tracker.notifying_ = item;
+            tracker.notifiedGone_ = false;
+        }
+        ~ParentWatch() { tracker.notifying_ = nullptr; }
+        ParentWatch(const ParentWatch&) = delete;
+        ParentWatch& operator=(const ParentWatch&) = delete;
+    } watch(*this, parent);
+    TMenu* menu = menu_;
+    auto stillThere = [&] { return !notifiedGone_ && menu_ && menu_ == menu && IsInTree(menu_, parent); };
     if (!parent->RootOfMenu()) {
         // A submenu's item hears of it first, as the framework tells an item with sub-items, so
-        // that a program can fill the submenu now. The handler may close or change the menus.
-        TMenu* menu = menu_;
+        // that a program can fill the submenu now.
         parent->Click();
-        if (!menu_ || menu_ != menu || !IsInTree(menu_, parent) || !parent->Visible()) return false;
+        if (!stillThere() || !parent->Visible()) return false;
     }
     std::vector<TMenuItem*> items = ShownMenuItems(parent);
     if (items.empty()) return false;
-    MenuLayout layout = LayoutMenuLevel(items, rooms_.cache.MeasureAll(items, false));
+    std::vector<TSize> sizes = rooms_.cache.MeasureAll(menu, items, false);
+    // A measure handler that ended the menu, or took its items away, leaves nothing to show.
+    if (!stillThere() || ShownMenuItems(parent) != items) return false;
+    MenuLayout layout = LayoutMenuLevel(items, sizes);
     const TSize screen = ScreenSize();
     const TSize size = MenuLevel::WindowSizeFor(layout, screen.cy);
     const int w = size.cx;
@@ -551,7 +574,10 @@ void MenuTracker::key(UINT vk) {
         // a mirrored menu. Columns are found where they are shown.
         const bool forward = (vk == VK_RIGHT) != IsMirroredMenu(menu_);
         const int visual = vk == VK_RIGHT ? +1 : -1;
+        const MenuLevel* before = &level;
         if (forward && openSubmenu(last, true)) break;
+        // The submenu's notification may have closed or changed the menus.
+        if (!Tracking() || levels_.size() <= last || levels_[last].get() != before) break;
         if (const int slot = level.SlotInNextColumn(visual); slot >= 0)
             selectIn(last, slot);
         else if (!forward && last > 0)
@@ -637,11 +663,12 @@ void MenuTracker::ApplyChanges() {
             if (i == 0) CloseAll();
             break;
         }
-        level.Relayout(LayoutMenuLevel(items, rooms_.cache.MeasureAll(items, false)), screenHeight);
+        level.Relayout(LayoutMenuLevel(items, rooms_.cache.MeasureAll(menu_, items, false)), screenHeight);
     }
 }
 
 void MenuTracker::ItemLeaving(TMenuItem* item) {
+    if (notifying_ && IsInSubtree(item, notifying_)) notifiedGone_ = true;
     if (IsInSubtree(item, pendingCommand_)) pendingCommand_ = nullptr;
     if (IsInSubtree(item, timerItem_)) cancelSubmenuTimer();
     for (std::size_t i = 0; i < levels_.size(); ++i) {

@@ -226,13 +226,6 @@ int GetSystemMetrics(int index);
 // (Desktop::BeepCount).
 BOOL MessageBeep(UINT type);
 
-// System settings. Only the keyboard cues are kept: SPI_GETKEYBOARDCUES writes a BOOL to
-// pvParam (TRUE: mnemonic underlines always show), SPI_SETKEYBOARDCUES takes it as pvParam's
-// value (nullptr for FALSE). Other actions fail with ERROR_INVALID_PARAMETER.
-constexpr UINT SPI_GETKEYBOARDCUES = 0x100A;
-constexpr UINT SPI_SETKEYBOARDCUES = 0x100B;
-BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni);
-
 // ---- Window procedures and creation ----------------------------------------------------------
 
 // A window procedure: any callable (a bound member function, a lambda). The default behaviour of

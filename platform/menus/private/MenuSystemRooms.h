@@ -12,7 +12,7 @@
 
 namespace vb::menus {
 
-class MenuSystemRooms : public TMenuObserver {
+class MenuSystemRooms final : public TMenuObserver {
 public:
     static constexpr UINT kRunCommand = WM_APP + 0x301; // posted to the owner window: run the pending command
     static constexpr UINT kRelayout = WM_APP + 0x302;   // posted to the owner window: apply item changes

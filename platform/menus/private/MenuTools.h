@@ -1,6 +1,7 @@
 #pragma once
-// Small tools the rooms of the menu system share: DCs and canvases held for one paint, the item
-// canvas's starting state, and questions about items.
+// Small tools the rooms of the menu system share: window DCs and canvases held for one paint
+// (memory DCs and saved states are platform/gdi/GdiGuards.h's), the item canvas's starting state,
+// and questions about items.
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Geometry.h"
@@ -35,21 +36,6 @@ public:
 
 private:
     HWND window_;
-    HDC dc_;
-};
-
-// A memory DC for measuring, deleted on every exit.
-class MemoryDC {
-public:
-    MemoryDC() : dc_(CreateCompatibleDC(0)) {}
-    ~MemoryDC() {
-        if (dc_) DeleteDC(dc_);
-    }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
     HDC dc_;
 };
 

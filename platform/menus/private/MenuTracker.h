@@ -118,6 +118,9 @@ private:
     // pointer moved in between (a drag onto an item).
     bool openingClick_ = false;
     // The form the menu belongs to, watched through its window procedure while tracking.
+    // The item whose submenu notification runs, and whether it left the menu meanwhile.
+    TMenuItem* notifying_ = nullptr;
+    bool notifiedGone_ = false;
     HWND watchedForm_ = 0;
     WNDPROC watchedProc_;
     std::shared_ptr<int> watchToken_;
