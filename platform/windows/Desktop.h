@@ -9,7 +9,8 @@
 // The pump is steppable: PumpOnce() handles one message, ProcessMessages() runs until the queue
 // is idle. Input is injected as it would come from a mouse and a keyboard, and is routed to the
 // window under the pointer (honouring regions and visibility) or to the capture window when the
-// message is taken from the queue. Timers run on a virtual clock that AdvanceTime() moves.
+// message is taken from the queue. Timers run on the desktop's clock: a virtual one that only
+// AdvanceTime() moves (the headless backend), or real time (Backend::RealTime, the X11 backend).
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Surface.h"
 #include "platform/windows/Backend.h"
@@ -46,6 +47,7 @@ public:
     static Desktop* Current();
 
     Backend& GetBackend();
+    const Backend& GetBackend() const;
     TSize ScreenSize() const;
     int PixelsPerInch() const;
     // Whether layered windows can be translucent here (the backend's SupportsOpacity).
@@ -104,6 +106,8 @@ public:
     // Top-level windows, bottom to top.
     std::vector<HWND> TopLevelWindows() const;
     int WindowCount() const;
+    // The backend's native window of a top-level window (0: none yet, or not a top-level window).
+    NativeWindow NativeWindowOf(HWND hwnd) const;
 
     win::DesktopState& State() { return *state_; }
 
