@@ -518,10 +518,20 @@ LRESULT DispatchMessageA(const MSG* msg) {
     if (!r) return 0;
     if (msg->message == WM_PAINT) {
         const int serial = r->paintSerial;
-        const LRESULT result = SendMessageA(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
-        // A procedure that neither painted nor validated would be asked again and again.
-        r = s->Find(msg->hwnd);
-        if (r && r->paintSerial == serial) ValidateRect(msg->hwnd, nullptr);
+        // A procedure that neither painted nor validated, or failed first, would be asked again
+        // and again.
+        const auto validate = [&] {
+            WindowRecord* after = s->Find(msg->hwnd);
+            if (after && after->paintSerial == serial) ValidateRect(msg->hwnd, nullptr);
+        };
+        LRESULT result = 0;
+        try {
+            result = SendMessageA(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
+        } catch (...) {
+            validate();
+            throw;
+        }
+        validate();
         return result;
     }
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);

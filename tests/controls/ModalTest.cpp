@@ -10,6 +10,23 @@
 namespace vb::test {
 namespace {
 
+class TFailingControl : public TCustomControl {
+    VB_CLASS(TFailingControl, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+    int paints = 0;
+
+protected:
+    // Fails before it begins painting, so nothing validates the window.
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override {
+        if (Msg == WM_PAINT) {
+            ++paints;
+            throw EInvalidOperation("Cannot paint");
+        }
+        return TCustomControl::WndProc(Msg, WParam, LParam);
+    }
+};
+
 class ModalTest : public ControlsFixture {
 protected:
     ModalTest() {
@@ -198,6 +215,21 @@ TEST_F(ModalTest, AnExceptionFromAMenuItemShowsItsBoxAndTheMenuBarIsBlockedMeanw
     desktop->Click(form->Left() + bar.Left + 10, form->Top() + bar.Top + 5);
     Pump();
     EXPECT_TRUE(MenuSystem::Get().IsTracking());
+}
+
+TEST_F(ModalTest, APaintHandlerThatFailsIsShownOnceAndDoesNotSpinTheLoop) {
+    auto* failing = new TFailingControl(form);
+    failing->SetParent(form);
+    failing->SetBounds(8, 100, 50, 50);
+    RunSteps({[&] { form->Show(); },
+              [&] {
+                  ASSERT_NE(ModalForm(), nullptr);
+                  desktop->PressKey(VK_RETURN);
+              },
+              [&] { finished = true; }});
+    EXPECT_EQ(app->ShownMessages(), std::vector<std::string>{"Cannot paint"});
+    EXPECT_EQ(failing->paints, 1);
+    EXPECT_FALSE(app->Terminated());
 }
 
 TEST_F(ModalTest, ClosingTheMainFormFromInsideAModalLoopEndsBothLoops) {
