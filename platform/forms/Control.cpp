@@ -551,7 +551,10 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (Msg == WM_KEYDOWN) {
             if (TForm* form = GetParentForm(); form && form->DialogKey(this, key)) return 0;
             UINT k = key;
-            if (onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
+            // With KeyPreview the form sees the key first.
+            if (TForm* form = GetParentForm(); form && form != this && form->KeyPreview() && form->OnKeyDown())
+                form->OnKeyDown()(form, k, KeyboardShiftState(false));
+            if (k && onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
             if (k) KeyDown(k, KeyboardShiftState(false));
             return 0;
         }

@@ -184,7 +184,8 @@ public:
     TWinControl* FindNextControl(TWinControl* Current, bool GoForward, bool CheckTabStop) const;
     // Which keys the control handles itself (TWantKey bits).
     virtual unsigned WantKeys() const { return 0; }
-    // Raised for a key down after the shortcuts and dialog keys, before the control's own use.
+    // Raised for a key down after the shortcuts and dialog keys, before the control's own use (a
+    // form with KeyPreview gets it before its focused control).
     const TKeyEvent& OnKeyDown() const { return onKeyDown_; }
     void SetOnKeyDown(TKeyEvent Value) { onKeyDown_ = std::move(Value); }
     bool DialogChar(char32_t Key) override;

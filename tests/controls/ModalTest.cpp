@@ -45,6 +45,7 @@ protected:
     }
     void RunSteps(std::vector<std::function<void()>> steps) {
         OnIdleSteps(std::move(steps));
+        finished = false;
         while (app->HandleMessage() && !app->Terminated() && !finished) {
         }
     }
@@ -101,7 +102,6 @@ TEST_F(ModalTest, EachWayOfClosingTheMessageBoxEndsItAndTheProgramGoesOn) {
                  c.close(*desktop, *seen);
              },
              [&] { finished = true; }});
-        finished = false;
         EXPECT_EQ(returned, before + 1);
         EXPECT_EQ(ModalForm(), nullptr);
         EXPECT_TRUE(IsWindowEnabled(form->Handle()));
@@ -130,6 +130,21 @@ TEST_F(ModalTest, TheBoxIsCentredShowsTheTextAsItIsAndSplitsLines) {
          [&] { finished = true; }});
     EXPECT_EQ(shown, "First line\nSecond & third\nFourth\nFifth");
     EXPECT_EQ(app->ShownMessages().back(), text);
+
+    // A line wider than three quarters of the screen wraps.
+    text = std::string(60, 'W') + " " + std::string(60, 'W') + " " + std::string(60, 'W');
+    int width = 0;
+    int height = 0;
+    RunSteps({[&] { button->Click(); },
+              [&] {
+                  auto* label = As<TLabel>(ModalForm()->FindComponent("Message"));
+                  width = label->Width();
+                  height = label->Height();
+                  desktop->PressKey(VK_ESCAPE);
+              },
+              [&] { finished = true; }});
+    EXPECT_LE(width, desktop->ScreenSize().cx * 3 / 4);
+    EXPECT_GE(height, 2 * 13);
 }
 
 TEST_F(ModalTest, WhileTheBoxIsOpenTheFormBelowTakesNoInput) {
