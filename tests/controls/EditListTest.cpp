@@ -68,6 +68,29 @@ TEST_F(EditListTest, TypingEditsTheTextAtTheCaretAndSelectionsAreReplaced) {
     EXPECT_EQ(edit->Text(), "123");
 }
 
+TEST_F(EditListTest, WithKeyPreviewTheFormSeesKeysFirstAndCanTakeThem) {
+    struct Preview {
+        std::vector<UINT> seen;
+        void key(TObject*, UINT& k, std::uint8_t) {
+            seen.push_back(k);
+            if (k == VK_HOME) k = 0;
+        }
+    } preview;
+    form->SetKeyPreview(true);
+    form->SetOnKeyDown(TKeyEvent::Bind<&Preview::key>(&preview));
+    edit->SetText("abc");
+    ShowForm();
+    Key(VK_END);
+    Key(VK_HOME); // taken by the form: the caret stays at the end
+    EXPECT_EQ(edit->SelStart(), 3);
+    EXPECT_EQ(edit->SelLength(), 0);
+    EXPECT_EQ(preview.seen, (std::vector<UINT>{VK_END, VK_HOME}));
+    form->SetKeyPreview(false);
+    Key(VK_HOME);
+    EXPECT_EQ(edit->SelStart(), 0);
+    EXPECT_EQ(preview.seen.size(), 2u);
+}
+
 TEST_F(EditListTest, AClickPlacesTheCaretAndTabIntoTheEditSelectsAll) {
     edit->SetText("abcdef");
     ShowForm();
