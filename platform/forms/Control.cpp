@@ -397,6 +397,12 @@ void TWinControl::PaintControls(HDC DC) {
     }
 }
 
+bool TWinControl::FocusOnPress() {
+    if (!IsEnabled()) return false;
+    if (CanFocus() && !Focused()) SetFocus();
+    return handle_ && IsWindow(handle_);
+}
+
 void TWinControl::KeyDown(UINT, std::uint8_t) {}
 void TWinControl::KeyUp(UINT, std::uint8_t) {}
 void TWinControl::KeyPress(char32_t) {}

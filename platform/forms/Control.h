@@ -211,6 +211,9 @@ protected:
     virtual void DoExit() { Invalidate(); }
     // Paints the windowless children (TGraphicControl) onto this control's DC.
     void PaintControls(HDC DC);
+    // A mouse press on the control: focuses it when it can have the focus. False when the control
+    // is disabled or its window went away meanwhile (the press is then ignored).
+    bool FocusOnPress();
     // Window styles of the control's window.
     virtual void CreateParams(DWORD& Style, DWORD& ExStyle);
     virtual void CreateWnd();

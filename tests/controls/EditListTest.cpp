@@ -157,6 +157,16 @@ TEST_F(EditListTest, ClicksSelectLinesAndTheScrollBarAndWheelScroll) {
     Pump();
     EXPECT_EQ(list->TopIndex(), list->VisibleLines() - 3);
     EXPECT_EQ(picks, 1); // scrolling selects nothing
+    // Dragging the thumb to the bottom of the track shows the last lines.
+    list->SetTopIndex(0);
+    Pump();
+    const TPoint thumb = list->ClientToScreen(Point(bar.Left + 8, bar.Top + 16 + 3));
+    desktop->MoveMouse(thumb.X, thumb.Y);
+    desktop->PressButton();
+    desktop->MoveMouse(thumb.X, thumb.Y + 500);
+    desktop->ReleaseButton();
+    Pump();
+    EXPECT_EQ(list->TopIndex(), list->Count() - list->VisibleLines());
     // All lines fit: no scroll bar.
     list->SetItems({"One", "Two"});
     EXPECT_TRUE(list->ScrollBarRect().IsEmpty());
