@@ -133,22 +133,34 @@ TEST_F(StoredPropertiesTest, OwnColoursFontsStatesAndPicturesAreWrittenAndReadBa
 }
 
 TEST_F(StoredPropertiesTest, BadValuesNameThePropertyAndTheLine) {
-    const std::string text = "object Form1: TForm\n"
-                             "  object Panel1: TPanel\n"
-                             "    Left = 0\n    Top = 0\n    Width = 10\n    Height = 10\n"
-                             "    BevelOuter = bvSideways\n"
-                             "  end\n"
-                             "end\n";
-    auto* copy = new TForm(nullptr);
-    std::unique_ptr<TForm> holder(copy);
-    try {
-        ReadComponent(copy, text, "bad.vfm");
-        FAIL() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_NE(e.Message().find("bad.vfm:7"), std::string::npos) << e.Message();
-        EXPECT_NE(e.Message().find("bvSideways"), std::string::npos) << e.Message();
+    struct Case {
+        const char* line;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"    BevelOuter = bvSideways", "bvSideways"},
+        {"    BevelWidth = 0", "BevelWidth"},
+        {"    TabOrder = -5", "TabOrder"},
+        {"    Picture.Data = {00112233}", "Picture.Data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const bool picture = std::string(c.line).find("Picture") != std::string::npos;
+        const std::string text = std::string("object Form1: TForm\n  object Control1: ") +
+                                 (picture ? "TImage" : "TPanel") +
+                                 "\n    Left = 0\n    Top = 0\n    Width = 10\n    Height = 10\n" + c.line +
+                                 "\n  end\nend\n";
+        auto* copy = new TForm(nullptr);
+        std::unique_ptr<TForm> holder(copy);
+        try {
+            ReadComponent(copy, text, "bad.vfm");
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& e) {
+            EXPECT_NE(e.Message().find("bad.vfm:7"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(c.what), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(copy->ControlCount(), 0);
     }
-    EXPECT_EQ(copy->ControlCount(), 0);
 }
 
 } // namespace
