@@ -109,6 +109,21 @@ TEST_F(ModalTest, EachWayOfClosingTheMessageBoxEndsItAndTheProgramGoesOn) {
     EXPECT_EQ(app->ShownMessages().size(), std::size(cases));
 }
 
+TEST_F(ModalTest, TimersRunWhileTheBoxIsOpen) {
+    ShowForm();
+    int ticks = 0;
+    const UINT_PTR timer = SetTimer(0, 0, 250, [&](HWND, UINT, UINT_PTR, DWORD) {
+        // The third tick answers the box.
+        if (++ticks == 3) desktop->PressKey(VK_RETURN);
+    });
+    const DWORD start = desktop->Now();
+    ShowMessage("Wait for it");
+    KillTimer(0, timer);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(desktop->Now() - start, 750u);
+    EXPECT_EQ(ModalForm(), nullptr);
+}
+
 TEST_F(ModalTest, TheBoxIsCentredShowsTheTextAsItIsAndSplitsLines) {
     text = "First line\r\nSecond & third\rFourth\nFifth";
     TForm* box = nullptr;
