@@ -271,6 +271,32 @@ TEST_F(ModalTest, ClosingTheMainFormFromInsideAModalLoopEndsBothLoops) {
     EXPECT_EQ(ModalForm(), nullptr);
 }
 
+TEST_F(ModalTest, AnExceptionInsideAModalDialogShowsItsBoxOverTheDialogWhichStaysOpen) {
+    struct Thrower {
+        void fail(TObject*) { throw EInvalidOperation("Inner failure"); }
+    } thrower;
+    auto* dialog = new TForm(app.get());
+    dialog->SetName("Dialog");
+    auto* broken = new TButton(dialog);
+    broken->SetParent(dialog);
+    broken->SetOnClick(TNotifyEvent::Bind<&Thrower::fail>(&thrower));
+    std::vector<std::string> seen;
+    OnIdleSteps({[&] { desktop->PressKey(VK_SPACE); },
+                 [&] {
+                     seen.push_back(ModalForm()->Name());
+                     desktop->PressKey(VK_RETURN);
+                 },
+                 [&] {
+                     seen.push_back(ModalForm()->Name());
+                     desktop->PressKey(VK_F4, kmAlt);
+                 },
+                 [&] { seen.push_back("still open"); }}); // reached only if Alt+F4 failed
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(seen, (std::vector<std::string>{"MessageForm", "Dialog"}));
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_EQ(app->ShownMessages(), std::vector<std::string>{"Inner failure"});
+}
+
 TEST_F(ModalTest, ShowModalReturnsTheButtonsModalResult) {
     auto* dialog = new TForm(app.get());
     dialog->SetName("Dialog");
