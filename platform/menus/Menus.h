@@ -15,8 +15,12 @@
 // itself for the rebuild of its root.
 // The inherited MenuChanged fires OnChange, except while the menu is loading or being destroyed.
 //
+// Besides, a menu tells its observers (TMenuObserver) of every change; the menu system of a
+// desktop observes the menus it shows.
+//
 // Painting and measuring (the owner-draw protocol) and menu windows live in MenuPainter.h and
-// MenuSystem.h; this header is the data model.
+// MenuSystem.h; this header is the data model. TPopupMenu's Popup, CloseMenu, IsOpen and
+// WindowHandle are the menu system's (MenuSystem.cpp).
 #include "platform/core/Closure.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Object.h"
@@ -99,6 +103,22 @@ using TMenuChangeEvent = TMethod<void(TObject* Sender, TMenuItem* Source, bool R
 
 // The caption that makes an item a separator.
 inline constexpr std::string_view cLineCaption = "-";
+
+// Told of the changes of a menu it observes (TMenu::AddObserver). Calls arrive while the model is
+// whole: the item that leaves still has its parent and sub-items, the menu that goes its items.
+class TMenuObserver {
+public:
+    // Something about the menu's items changed (any notification of the model): measures and
+    // layouts of its items are stale.
+    virtual void MenuItemsChanged(TMenu* Menu) = 0;
+    // Item and its sub-items leave Menu's tree: removed from their parent, or being destroyed.
+    virtual void MenuItemLeaving(TMenu* Menu, TMenuItem* Item) = 0;
+    // Menu is being destroyed; the observer is forgotten.
+    virtual void MenuDestroying(TMenu* Menu) = 0;
+
+protected:
+    ~TMenuObserver() = default;
+};
 
 class TMenuItem : public TComponent {
     VB_CLASS(TMenuItem, TComponent)
@@ -291,13 +311,21 @@ public:
     // True while this menu or the component that owns it is being destroyed.
     bool IsDestroying() const;
 
+    // Observers are told of every change until they are removed or the menu goes; adding one
+    // twice keeps one.
+    void AddObserver(TMenuObserver* Observer);
+    void RemoveObserver(TMenuObserver* Observer);
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     friend class TMenuItem;
     void itemChanged(TObject* Sender, TMenuItem* Source, bool Rebuild);
+    void itemLeaving(TMenuItem* Item);
+    void tellChanged();
 
+    std::vector<TMenuObserver*> observers_;
     TMenuItem* items_ = nullptr;
     TCustomImageList* images_ = nullptr;
     bool ownerDraw_ = false;

@@ -119,15 +119,45 @@ Desktop::Desktop(std::unique_ptr<Backend> backend, DesktopOptions options) {
 }
 
 Desktop::~Desktop() {
+    destroyParts();
     try {
         DestroyAll(*state_);
     } catch (...) {
         // A window procedure that fails while the desktop goes away has nobody left to tell.
     }
+    destroyParts(); // any made again while the windows went
     g_desktop = nullptr;
 }
 
 Desktop* Desktop::Current() { return g_desktop; }
+
+int Desktop::BeepCount() const { return state_->beeps; }
+
+DesktopPart* Desktop::Part(const void* key) const {
+    for (const auto& [k, part] : parts_)
+        if (k == key) return part.get();
+    return nullptr;
+}
+
+DesktopPart& Desktop::AddPart(const void* key, std::unique_ptr<DesktopPart> part) {
+    if (!part) throw EInvalidOperation("A desktop part cannot be nil");
+    if (Part(key)) throw EInvalidOperation("The desktop keeps a part under this key already");
+    parts_.emplace_back(key, std::move(part));
+    return *parts_.back().second;
+}
+
+void Desktop::destroyParts() {
+    // Each part leaves the list before it goes, so that it is not found half destroyed.
+    while (!parts_.empty()) {
+        std::unique_ptr<DesktopPart> part = std::move(parts_.back().second);
+        parts_.pop_back();
+        try {
+            part.reset();
+        } catch (...) {
+            // A part that fails while the desktop goes away has nobody left to tell.
+        }
+    }
+}
 
 Backend& Desktop::GetBackend() { return *state_->backend; }
 const Backend& Desktop::GetBackend() const { return *state_->backend; }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -33,6 +34,13 @@ struct DesktopOptions {
 namespace win {
 class DesktopState;
 }
+
+// What a higher layer keeps on the desktop (the menu system): made by its owner on first use and
+// destroyed with the desktop, before its windows, the last made first.
+class DesktopPart {
+public:
+    virtual ~DesktopPart() = default;
+};
 
 class Desktop {
 public:
@@ -108,11 +116,22 @@ public:
     int WindowCount() const;
     // The backend's native window of a top-level window (0: none yet, or not a top-level window).
     NativeWindow NativeWindowOf(HWND hwnd) const;
+    // MessageBeep calls so far.
+    int BeepCount() const;
 
     win::DesktopState& State() { return *state_; }
 
+    // ---- Parts of higher layers ----
+    // The part kept under Key (an address its owner chooses), or nil.
+    DesktopPart* Part(const void* key) const;
+    // Keeps Part under Key and returns it; EInvalidOperation when Key is taken or Part is nil.
+    DesktopPart& AddPart(const void* key, std::unique_ptr<DesktopPart> part);
+
 private:
+    void destroyParts();
+
     std::unique_ptr<win::DesktopState> state_;
+    std::vector<std::pair<const void*, std::unique_ptr<DesktopPart>>> parts_;
 };
 
 } // namespace vb

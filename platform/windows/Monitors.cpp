@@ -105,9 +105,22 @@ BOOL SystemParametersInfoA(UINT action, UINT param, void* value, UINT winIni) {
     (void)param;
     (void)winIni;
     DesktopState* s = State();
-    if (!s || action != SPI_GETWORKAREA || !value) return FALSE;
-    *static_cast<TRect*>(value) = WorkOf(*s, MonitorList(*s).front());
-    return TRUE;
+    if (!s) return FALSE;
+    switch (action) {
+    case SPI_GETWORKAREA:
+        if (!value) return FALSE;
+        *static_cast<TRect*>(value) = WorkOf(*s, MonitorList(*s).front());
+        return TRUE;
+    case SPI_GETKEYBOARDCUES:
+        if (!value) return FALSE;
+        *static_cast<BOOL*>(value) = s->keyboardCues ? TRUE : FALSE;
+        return TRUE;
+    case SPI_SETKEYBOARDCUES:
+        s->keyboardCues = value != nullptr;
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 } // namespace vb

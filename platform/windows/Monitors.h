@@ -32,7 +32,12 @@ HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
 
 constexpr UINT SPI_GETWORKAREA = 0x0030;
-// SPI_GETWORKAREA: the primary monitor's work area into *(TRect*)value. Other actions fail.
+constexpr UINT SPI_GETKEYBOARDCUES = 0x100A;
+constexpr UINT SPI_SETKEYBOARDCUES = 0x100B;
+// SPI_GETWORKAREA: the primary monitor's work area into *(TRect*)value.
+// SPI_GETKEYBOARDCUES: into *(BOOL*)value, TRUE when mnemonic underlines always show;
+// SPI_SETKEYBOARDCUES: sets it from value itself (nullptr for FALSE), as the classic call does.
+// Other actions fail.
 BOOL SystemParametersInfoA(UINT action, UINT param, void* value, UINT winIni);
 
 } // namespace vb

@@ -472,6 +472,14 @@ WindowRecord* Lookup(DesktopState*& s, HWND hwnd) {
 
 // ---- Metrics ---------------------------------------------------------------------------------
 
+BOOL MessageBeep(UINT) {
+    DesktopState* s = State();
+    if (!s) return FALSE;
+    ++s->beeps;
+    return TRUE;
+}
+
+
 int GetSystemMetrics(int index) {
     DesktopState* s = State();
     const int sw = s ? s->options.width : 0;

@@ -160,6 +160,8 @@ public:
     bool quitTaken = false;
     int exitCode = 0;
     MSG lastMessage{};
+    int beeps = 0;             // MessageBeep calls (the headless desktop makes no sound)
+    bool keyboardCues = false; // SPI_SETKEYBOARDCUES: mnemonics always underlined
     std::vector<std::pair<int, Desktop::MessageFilter>> filters;
     int nextFilterId = 1;
 
