@@ -17,6 +17,7 @@ constexpr UINT kFreeForm = WM_APP + 0x310; // posted to itself: free the form (c
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     SetParentFont(false);
+    pixelsPerInch_ = GetScreenPixelsPerInch();
     SetVisible(false);
     bounds_ = Rect(0, 0, clientWidth_, clientHeight_);
 }

@@ -8,6 +8,12 @@
 #include "platform/menus/Menus.h"
 
 namespace vb {
+const TEnumInfo& BiDiModeType() {
+    static const TEnumInfo info{"TBiDiMode",
+                                {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}};
+    return info;
+}
+
 namespace {
 
 const TEnumInfo& menuBreakType() {
@@ -16,11 +22,6 @@ const TEnumInfo& menuBreakType() {
 }
 const TEnumInfo& menuAutoFlagType() {
     static const TEnumInfo info{"TMenuItemAutoFlag", {"maAutomatic", "maManual", "maParent"}};
-    return info;
-}
-const TEnumInfo& biDiModeType() {
-    static const TEnumInfo info{"TBiDiMode",
-                                {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}};
     return info;
 }
 const TEnumInfo& popupAlignmentType() {
@@ -156,7 +157,7 @@ void registerMenus(TClassRegistry& r) {
         .Default(maAutomatic)
         .Enumeration("AutoLineReduction", menuAutoFlagType(), &TMenu::AutoLineReduction, &TMenu::SetAutoLineReduction)
         .Default(maAutomatic)
-        .Enumeration("BiDiMode", biDiModeType(), &TMenu::BiDiMode, &TMenu::SetBiDiMode).Default(bdLeftToRight)
+        .Enumeration("BiDiMode", BiDiModeType(), &TMenu::BiDiMode, &TMenu::SetBiDiMode).Default(bdLeftToRight)
         .Reference<TCustomImageList>("Images", &TMenu::Images, &TMenu::SetImages)
         .Object("Items", &TMenu::Items)
         .NotStored()

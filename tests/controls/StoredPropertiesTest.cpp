@@ -165,3 +165,37 @@ TEST_F(StoredPropertiesTest, BadValuesNameThePropertyAndTheLine) {
 
 } // namespace
 } // namespace vb::test
+
+namespace vb::test {
+namespace {
+
+TEST(ScaledForms, ControlsThatFollowTheFormsFontAreScaledOnceAndKeepFollowing) {
+    DesktopOptions options;
+    options.pixelsPerInch = 144;
+    auto desktop = CreateHeadlessDesktop(options);
+    TApplication app;
+    const std::string text = "object Form1: TForm\n"
+                             "  Font.Charset = DEFAULT_CHARSET\n  Font.Color = clWindowText\n  Font.Height = -11\n"
+                             "  Font.Name = 'Tahoma'\n  Font.Style = []\n"
+                             "  ClientHeight = 100\n  ClientWidth = 200\n  PixelsPerInch = 96\n"
+                             "  object CheckBox1: TCheckBox\n    Left = 10\n    Top = 10\n    Width = 100\n"
+                             "    Height = 17\n    TabOrder = 0\n  end\n"
+                             "  object CheckBox2: TCheckBox\n    Left = 10\n    Top = 30\n    Width = 100\n"
+                             "    Height = 17\n    Font.Charset = DEFAULT_CHARSET\n    Font.Color = clWindowText\n"
+                             "    Font.Height = -22\n    Font.Name = 'Tahoma'\n    Font.Style = []\n"
+                             "    ParentFont = False\n    TabOrder = 1\n  end\n"
+                             "end\n";
+    auto* form = new TForm(&app);
+    ReadComponent(form, text, "scaled.vfm");
+    auto* follows = As<TCheckBox>(form->FindComponent("CheckBox1"));
+    auto* own = As<TCheckBox>(form->FindComponent("CheckBox2"));
+    ASSERT_TRUE(follows && own);
+    EXPECT_EQ(form->Font()->Height(), -16);
+    EXPECT_TRUE(follows->ParentFont());
+    EXPECT_EQ(follows->Font()->Height(), -16);
+    EXPECT_EQ(own->Font()->Height(), -34); // through its points, 17
+    EXPECT_EQ(follows->Width(), 150);
+}
+
+} // namespace
+} // namespace vb::test

@@ -119,6 +119,8 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     renderCommand->add_option("--bar-png", render.BarPngPath, "Write the component's bar buffer as PNG");
     renderCommand->add_option("--json", render.JsonPath, "Write the report as JSON (- for standard output)");
     renderCommand->add_option("--screen", screenText, "Desktop size WxH (default 1024x768)");
+    renderCommand->add_option("--dpi", render.PixelsPerInch, "Desktop pixels per inch (default 96)")
+        ->check(CLI::Range(24, 960));
 
     std::string resavePath, resaveOut;
     CLI::App* resaveCommand = app.add_subcommand("resave", "Read a form file and write it back in normal form");

@@ -148,7 +148,7 @@ public:
 
     json Run() {
         checkOptions();
-        desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy});
+        desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy, options_.PixelsPerInch});
         app_ = std::make_unique<TApplication>();
         json report = runWithDesktop();
         return report;

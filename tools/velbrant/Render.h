@@ -32,6 +32,7 @@ struct RenderOptions {
     std::string BarPngPath;
     std::string JsonPath;
     TSize Screen{1024, 768};
+    int PixelsPerInch = 96;  // the desktop's density: fonts from points, metrics, scaled forms
 };
 
 inline constexpr TPoint kDefaultPopupPoint{100, 100};
