@@ -536,12 +536,6 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             return 0;
         }
         break;
-    case WM_SETFOCUS:
-        if (activeControl_ && activeControl_->CanFocus() && activeControl_->HandleAllocated()) {
-            vb::SetFocus(activeControl_->Handle());
-            return 0;
-        }
-        break;
     case kFreeForm:
         DoDestroy();
         delete this;

@@ -73,6 +73,7 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Event("OnClose", &TForm::OnClose, &TForm::SetOnClose)
         .Event("OnCreate", &TForm::OnCreate, &TForm::SetOnCreate)
         .Event("OnDestroy", &TForm::OnDestroy, &TForm::SetOnDestroy)
+        .Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown)
         .Event("OnShow", &TForm::OnShow, &TForm::SetOnShow);
 }
 

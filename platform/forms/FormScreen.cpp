@@ -29,7 +29,8 @@ void scaleControls(TWinControl* parent, int M, int D) {
         TControl* c = parent->Controls(i);
         c->SetBounds(MulDiv(c->Left(), M, D), MulDiv(c->Top(), M, D), MulDiv(c->Width(), M, D),
                      MulDiv(c->Height(), M, D));
-        scaleFont(c->Font(), M, D);
+        // A font that follows its parent's was scaled with it.
+        if (!c->ParentFont()) scaleFont(c->Font(), M, D);
         if (auto* w = dynamic_cast<TWinControl*>(c)) scaleControls(w, M, D);
     }
 }
