@@ -434,34 +434,45 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     return Retrieve(*s, *msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
-BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
-    DesktopState* s = State();
-    if (!s || !msg) return -1;
+namespace {
+// Waits until a message can be taken: collects native events, lets the clock run to the next
+// timer when nothing else can come. False when nothing can arrive any more.
+bool WaitForMessage(DesktopState& s, HWND hwnd, UINT filterMin, UINT filterMax) {
     for (;;) {
-        if (Retrieve(*s, *msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        MSG peek;
+        if (Retrieve(s, peek, hwnd, filterMin, filterMax, false)) return true;
         if (Desktop* d = Desktop::Current()) d->Flush();
         // Wait for native input and the next timer together.
         std::uint64_t next = UINT64_MAX;
-        for (const Timer& t : s->timers) next = std::min(next, t.due);
-        const std::uint64_t wait = next == UINT64_MAX ? 0 : next > s->now ? next - s->now : 0;
+        for (const Timer& t : s.timers) next = std::min(next, t.due);
+        const std::uint64_t wait = next == UINT64_MAX ? 0 : next > s.now ? next - s.now : 0;
         const int timeout = next == UINT64_MAX ? -1 : static_cast<int>(std::min<std::uint64_t>(wait, 0x7FFFFFFF));
-        if (s->realTime) {
-            // The clock moves by itself; the backend returns when input comes or the time is up.
-            if (s->backend->WaitForEvent(timeout)) continue;
-        } else {
-            if (s->backend->WaitForEvent(timeout)) continue;
-            // Waiting lets time pass: the next timer falls due.
-            if (next != UINT64_MAX) {
-                if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(wait, 0x7FFFFFFF)));
-                continue;
-            }
-        }
-        // Nothing can ever arrive: the loop ends as if WM_QUIT had come.
+        // A real backend returns when input came or the time is up, false once its connection
+        // is lost; a virtual clock jumps to the next timer when nothing else can come.
+        if (s.backend->WaitForEvent(timeout)) continue;
+        if (next == UINT64_MAX || s.realTime) return false;
+        if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(wait, 0x7FFFFFFF)));
+    }
+}
+} // namespace
+
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+    DesktopState* s = State();
+    if (!s || !msg) return -1;
+    if (!WaitForMessage(*s, hwnd, filterMin, filterMax)) {
         *msg = MSG{};
         msg->message = WM_QUIT;
         msg->wParam = static_cast<WPARAM>(s->exitCode);
         return FALSE;
     }
+    Retrieve(*s, *msg, hwnd, filterMin, filterMax, true);
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL WaitMessage() {
+    DesktopState* s = State();
+    if (!s) return FALSE;
+    return WaitForMessage(*s, 0, 0, 0) ? TRUE : FALSE;
 }
 
 BOOL TranslateMessage(const MSG* msg) {

@@ -313,6 +313,14 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
             const int bw = tool ? 13 : 16;
             const int bh = tool ? 11 : 14;
             l.closeButton = {l.caption.Right - 2 - bw, l.caption.Top + 2, l.caption.Right - 2, l.caption.Top + 2 + bh};
+            // Minimise and maximise sit together left of the close button; a window with one of
+            // the two boxes shows the other greyed.
+            if (!tool && (r->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+                l.maxButton = {l.closeButton.Left - 2 - bw, l.closeButton.Top, l.closeButton.Left - 2, l.closeButton.Bottom};
+                l.minButton = {l.maxButton.Left - bw, l.maxButton.Top, l.maxButton.Left, l.maxButton.Bottom};
+            }
+            if (!tool && !(r->exStyle & WS_EX_DLGMODALFRAME))
+                l.sysMenuIcon = {l.caption.Left + 2, l.caption.Top + 1, l.caption.Left + 18, l.caption.Top + 17};
         }
         top += height;
     }

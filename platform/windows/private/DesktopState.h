@@ -29,6 +29,9 @@ struct NcLayout {
     int clientEdge = 0;   // sunken edge around the client area
     TRect caption{};      // the caption bar (empty: none), without its bottom line
     TRect closeButton{};  // empty: none
+    TRect minButton{};    // empty: none (both or neither of minimise and maximise are shown)
+    TRect maxButton{};
+    TRect sysMenuIcon{};  // the system menu's icon at the caption's left end; empty: none
     TRect menuBar{};      // empty: none
     TRect client{};
     friend bool operator==(const NcLayout&, const NcLayout&) = default;
