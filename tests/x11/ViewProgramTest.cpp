@@ -80,3 +80,43 @@ TEST(ViewProgram, WithoutADisplayItSaysSoAndFails) {
 
 } // namespace
 } // namespace vb::test
+
+#ifdef VB_DEMO_PROGRAM
+namespace vb::test {
+namespace {
+
+// The demo program opens its real window where a display is, and ends when the window is asked
+// to close (WM_DELETE_WINDOW, as a window manager sends it).
+TEST(DemoProgram, OpensItsRealWindowAndEndsWhenItCloses) {
+    std::unique_ptr<XServer> server;
+    try {
+        server = std::make_unique<XServer>();
+    } catch (const std::exception& e) {
+        FAIL() << "cannot start the X server for the test: " << e.what();
+    }
+    ChildProcess demo = server->Start({VB_DEMO_PROGRAM});
+    xcb_window_t window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (xcb_window_t w : server->WindowsOfPid(demo.Pid()))
+                if (server->TextProperty(w, "_NET_WM_NAME") == "Velbrant Demo") window = w;
+            return window != 0 && server->Geometry(window).Width() > 1;
+        },
+        nullptr, std::chrono::milliseconds(10000)))
+        << "the demo showed no window of its own";
+    EXPECT_TRUE(demo.Running());
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = server->Atom("WM_PROTOCOLS");
+    close.data.data32[0] = server->Atom("WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(server->Connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    server->Sync();
+    EXPECT_EQ(demo.Wait(std::chrono::milliseconds(10000)), 0) << "the demo did not end with status 0";
+}
+
+} // namespace
+} // namespace vb::test
+#endif
