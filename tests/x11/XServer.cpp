@@ -286,6 +286,18 @@ bool XServer::WindowManagerRuns() const {
     return !CardinalProperty(root_, "_NET_SUPPORTING_WM_CHECK").empty();
 }
 
+bool XServer::PointerGrabbedElsewhere() const {
+    XcbPtr<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr));
+    const bool taken = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    if (taken) xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+    Sync();
+    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
 bool XServer::CompositorRuns() const {
     XcbPtr<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, Atom("_NET_WM_CM_S0")), nullptr));

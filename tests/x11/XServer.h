@@ -78,6 +78,9 @@ public:
     TRect Geometry(xcb_window_t window) const;
     // Whether a window manager or a compositing manager runs now.
     bool WindowManagerRuns() const;
+    // Whether another client holds the pointer grab: this connection tries to take it (and lets
+    // it go again at once).
+    bool PointerGrabbedElsewhere() const;
     bool CompositorRuns() const;
     void Sync() const;
 
