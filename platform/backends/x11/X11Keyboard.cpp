@@ -4,9 +4,17 @@
 #include "platform/core/Exceptions.h"
 #include "platform/windows/Messages.h"
 
+// xkb.h names a struct member "explicit"; the macro renames it for C++ (clang warns of the macro).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
