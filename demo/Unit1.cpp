@@ -12,6 +12,7 @@
 #include "platform/windows/Shell.h"
 #include "platform/windows/Windows.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vb {
@@ -72,16 +73,26 @@ void DrawGradient(TCanvas* ACanvas, TRect ARect, TColor StartColor, TColor EndCo
         ACanvas->Brush()->SetColor(c1);
         ACanvas->FillRect(ARect);
     } else {
-        // 64-bit width: a rectangle from far left to far right must not overflow.
         const long long n = static_cast<long long>(ARect.Right) - ARect.Left;
         const int r1 = GetRValue(c1), g1 = GetGValue(c1), b1 = GetBValue(c1);
         const int dr = GetRValue(c2) - r1, dg = GetGValue(c2) - g1, db = GetBValue(c2) - b1;
-        for (long long i = 0; i < n; ++i) {
-            ACanvas->Brush()->SetColor(RGB(static_cast<std::uint8_t>(r1 + dr * i / n),
-                                           static_cast<std::uint8_t>(g1 + dg * i / n),
-                                           static_cast<std::uint8_t>(b1 + db * i / n)));
-            const int x = static_cast<int>(ARect.Left + i);
-            ACanvas->FillRect(Rect(x, ARect.Top, x + 1, ARect.Bottom));
+        auto column = [&](long long i) {
+            return RGB(static_cast<std::uint8_t>(r1 + dr * i / n), static_cast<std::uint8_t>(g1 + dg * i / n),
+                       static_cast<std::uint8_t>(b1 + db * i / n));
+        };
+        if (n > 0) {
+            // Only the columns inside the clip box can show; the others would be clipped away one
+            // by one, which for a rectangle billions of pixels wide takes minutes.
+            const TRect clip = ACanvas->ClipRect();
+            const long long first = std::max(0LL, static_cast<long long>(clip.Left) - ARect.Left);
+            const long long last = std::min(n, static_cast<long long>(clip.Right) - ARect.Left);
+            for (long long i = first; i < last; ++i) {
+                ACanvas->Brush()->SetColor(column(i));
+                const int x = static_cast<int>(ARect.Left + i);
+                ACanvas->FillRect(Rect(x, ARect.Top, x + 1, ARect.Bottom));
+            }
+            // The brush is left at the last column's colour, painted or not.
+            ACanvas->Brush()->SetColor(column(n - 1));
         }
     }
     ACanvas->Brush()->SetStyle(style);

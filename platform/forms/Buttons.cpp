@@ -171,8 +171,6 @@ void TCheckBox::Toggle() {
     }
 }
 
-void TCheckBox::Click() { TButtonControl::Click(); }
-
 TRect TCheckBox::BoxRect() const {
     const int top = (Height() - 13) / 2;
     const int left = alignment_ == taRightJustify ? 0 : Width() - 13;

@@ -458,6 +458,8 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TWinControl::SetVisible(bool Value) {
+    if (!Value && Focused() && !Is<TForm>(this))
+        if (TForm* form = GetParentForm()) form->FocusNextAfterLoss(this);
     TControl::SetVisible(Value);
     if (handle_) ShowWindow(handle_, Value ? SW_SHOWNOACTIVATE : SW_HIDE);
 }

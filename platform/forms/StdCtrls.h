@@ -154,7 +154,6 @@ public:
 
     // Toggles: unchecked, checked, grayed (with AllowGrayed), unchecked.
     void Toggle();
-    void Click() override;
 
     // The square of the box and the caption's rectangle, client coordinates.
     TRect BoxRect() const;
@@ -167,7 +166,6 @@ protected:
 private:
     TCheckBoxState state_ = cbUnchecked;
     bool allowGrayed_ = false;
-    bool clicking_ = false;
     TAlignment alignment_ = taRightJustify;
 };
 

@@ -110,10 +110,14 @@ TEST_F(ButtonsTest, TabAndShiftTabFollowTheTabOrderAndSkipWhatCannotHaveTheFocus
     Key(VK_TAB, kmShift);
     EXPECT_TRUE(cancel->Focused());
     EXPECT_TRUE(clicks.empty());
-    // Disabling the focused control moves the focus on.
+    // Disabling or hiding the focused control moves the focus on.
     cancel->SetEnabled(false);
     Pump();
     EXPECT_TRUE(ok->Focused());
+    check->SetEnabled(true);
+    ok->SetVisible(false);
+    Pump();
+    EXPECT_TRUE(check->Focused());
 }
 
 TEST_F(ButtonsTest, AltMnemonicClicksTheControlAndPlainKeysWorkWhereNoTextIsTyped) {

@@ -2,6 +2,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/menus/MenuSystem.h"
 #include "tests/controls/ControlsFixture.h"
 
 #include <string>
@@ -159,6 +160,44 @@ TEST_F(ModalTest, AnExceptionFromAHandlerIsShownInABoxAndTheProgramKeepsRunning)
     EXPECT_EQ(app->ShownMessages(), std::vector<std::string>{"The bar cannot be drawn"});
     EXPECT_TRUE(form->Visible());
     EXPECT_FALSE(app->Terminated());
+}
+
+TEST_F(ModalTest, AnExceptionFromAMenuItemShowsItsBoxAndTheMenuBarIsBlockedMeanwhile) {
+    struct Thrower {
+        void fail(TObject*) { throw EInvalidOperation("Cut failed"); }
+    } thrower;
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(menu);
+    file->SetCaption("&File");
+    menu->Items()->Add(file);
+    auto* cut = new TMenuItem(menu);
+    cut->SetCaption("Cut");
+    cut->SetShortCut(ShortCut('X', ShiftBit(TShiftStateFlag::ssCtrl)));
+    cut->SetOnClick(TNotifyEvent::Bind<&Thrower::fail>(&thrower));
+    file->Add(cut);
+    form->SetMenu(menu);
+    ShowForm();
+    TRect bar{};
+    ASSERT_TRUE(GetMenuBarRect(form->Handle(), &bar));
+    bool trackedDuringBox = true;
+    RunSteps({[&] { desktop->PressKey('X', kmCtrl); },
+              [&] {
+                  ASSERT_NE(ModalForm(), nullptr);
+                  // The form below is disabled: its menu bar does not open.
+                  desktop->Click(form->Left() + bar.Left + 10, form->Top() + bar.Top + 5);
+              },
+              [&] {
+                  trackedDuringBox = MenuSystem::Get().IsTracking();
+                  desktop->PressKey(VK_RETURN);
+              },
+              [&] { finished = true; }});
+    EXPECT_FALSE(trackedDuringBox);
+    EXPECT_EQ(app->ShownMessages(), std::vector<std::string>{"Cut failed"});
+    EXPECT_EQ(ModalForm(), nullptr);
+    // Afterwards the menu bar works again.
+    desktop->Click(form->Left() + bar.Left + 10, form->Top() + bar.Top + 5);
+    Pump();
+    EXPECT_TRUE(MenuSystem::Get().IsTracking());
 }
 
 TEST_F(ModalTest, ClosingTheMainFormFromInsideAModalLoopEndsBothLoops) {

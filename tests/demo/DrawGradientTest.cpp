@@ -61,6 +61,19 @@ TEST_F(DrawGradientTest, AnEmptyOrInvertedRectanglePaintsNothingAndKeepsTheBrush
     }
 }
 
+TEST_F(DrawGradientTest, ARectangleFarWiderThanTheCanvasPaintsItsVisibleColumnsAndEndsAtTheLastColour) {
+    // Columns from -2^31 + 2 to 2^31 - 2: column i is at x = Left + i, so pixel x of the bitmap
+    // shows column x - Left.
+    const TRect r = Rect(-2147483646, 0, 2147483646, 3);
+    const long long n = static_cast<long long>(r.Right) - r.Left;
+    DrawGradient(canvas, r, clBlack, clBlue);
+    for (int x = 0; x < 8; ++x) {
+        const long long i = x - static_cast<long long>(r.Left);
+        EXPECT_EQ(At(x, 1), RGB(0, 0, static_cast<std::uint8_t>(255 * i / n))) << x;
+    }
+    EXPECT_EQ(canvas->Brush()->Color(), RGB(0, 0, static_cast<std::uint8_t>(255 * (n - 1) / n)));
+}
+
 TEST_F(DrawGradientTest, SystemColoursAreResolvedBeforeTheChannelsAreMixed) {
     DrawGradient(canvas, Rect(0, 0, 2, 1), clWindow, clWindowText);
     EXPECT_EQ(At(0, 0), ColorToRGB(clWindow));

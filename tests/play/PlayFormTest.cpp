@@ -22,7 +22,7 @@ TEST_F(PlayFormTest, ARightClickOpensThePopupAndAScriptedClickRunsItsItem) {
     EXPECT_EQ(open["windows"][1]["kind"], "popup");
     EXPECT_EQ(open["windows"][1]["window_rect"][0], 60);
     EXPECT_EQ(open["windows"][1]["window_rect"][1], 100);
-    ASSERT_EQ(open["items"].size(), 3u);
+    ASSERT_EQ(open["items"].size(), 4u);
     EXPECT_EQ(open["items"][0]["name"], "ItemCheck");
     EXPECT_EQ(open["items"][0]["checked"], false);
     EXPECT_EQ(open["items"][1]["separator"], true);
@@ -54,6 +54,21 @@ TEST_F(PlayFormTest, MoveSelectsDownAndUpClickEscapeCloses) {
     EXPECT_EQ((*FindNamed(hover["items"], "ItemCheck"))["selected"], false);
     EXPECT_TRUE(ReadJson("escaped.json")["items"].empty());
     EXPECT_EQ((*FindNamed(ReadJson("clicked.json")["items"], "ItemCheck"))["checked"], true);
+}
+
+TEST_F(PlayFormTest, ASubmenuOpensWhenTheClockHasRunLongEnough) {
+    ASSERT_EQ(Play(PlayFormPath(), std::string(kRightClickPanel) + "dump @/open.json\n"), 0) << err.str();
+    const std::string more = ItemPoint(ReadJson("open.json"), "ItemMore");
+    ASSERT_EQ(Play(PlayFormPath(), std::string(kRightClickPanel) + "move " + more + "\nwait 100\ndump @/early.json\n" +
+                                       "wait 300\ndump @/late.json\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(ReadJson("early.json")["windows"].size(), 2u);
+    const Json late = ReadJson("late.json");
+    ASSERT_EQ(late["windows"].size(), 3u);
+    EXPECT_EQ(late["windows"][2]["level"], 1);
+    EXPECT_EQ(late["windows"][2]["parent"], "ItemMore");
+    EXPECT_TRUE(FindNamed(late["items"], "ItemDeep"));
 }
 
 TEST_F(PlayFormTest, KeysWorkTheMenuBar) {

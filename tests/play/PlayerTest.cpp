@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -56,7 +57,12 @@ protected:
         opening_->SetOnClick(TNotifyEvent::FromCallable([this](TObject*) {
             ShellExecuteA(form_->Handle(), "open", "https://example.org/download/x.zip", nullptr, nullptr, SW_SHOWNORMAL);
         }));
-        popup_->Items()->Add({first_, message_, failing_, opening_, closing_});
+        fontDialog_ = new TFontDialog(form_);
+        fontDialog_->Font()->SetName("Liberation Sans");
+        choosing_ = new TMenuItem(form_);
+        choosing_->SetCaption("Choose a font");
+        choosing_->SetOnClick(TNotifyEvent::FromCallable([this](TObject*) { chosen_ = fontDialog_->Execute(); }));
+        popup_->Items()->Add({first_, message_, failing_, opening_, choosing_, closing_});
         app_->SetTitle("Player test");
         form_->SetPopupMenu(popup_);
         desktop_->AddMessageFilter([this](const MSG& m) {
@@ -124,6 +130,9 @@ protected:
     TMenuItem* message_ = nullptr;
     TMenuItem* failing_ = nullptr;
     TMenuItem* opening_ = nullptr;
+    TMenuItem* choosing_ = nullptr;
+    TFontDialog* fontDialog_ = nullptr;
+    std::optional<bool> chosen_;
     int firstClicks_ = 0;
     std::vector<Delivered> seen_;
     std::ostringstream out_;
@@ -178,6 +187,34 @@ constexpr const char* kOpen = "click 40 40 right\n";
 constexpr const char* kSayHello = "click 60 68\n";
 constexpr const char* kFail = "click 60 86\n";
 constexpr const char* kOpenAddress = "click 60 104\n";
+
+constexpr const char* kChooseFont = "click 60 122\n";
+
+// Typed text goes to the focused edit of a dialog; Return takes the dialog's OK.
+TEST_F(PlayerTest, StepsDriveTheFontDialog) {
+    ASSERT_EQ(Run(std::string(kOpen) + kChooseFont + "dump -\ntype DejaVu Se\ndump -\nkey Return\ndump -\n"), kPlayDone)
+        << err_.str();
+    const auto dumps = Dumps();
+    ASSERT_EQ(dumps.size(), 3u) << out_.str();
+    ASSERT_EQ(dumps[0]["windows"].size(), 2u);
+    EXPECT_EQ(dumps[0]["windows"][1]["name"], "FontDialog");
+    EXPECT_EQ(dumps[0]["windows"][1]["modal"], true);
+    const auto* name = FindControl(dumps[0], "FontName");
+    ASSERT_TRUE(name);
+    EXPECT_EQ((*name)["class"], "TEdit");
+    EXPECT_EQ((*name)["caption"], "Liberation Sans");
+    EXPECT_EQ((*name)["focused"], true);
+    const auto* style = FindControl(dumps[0], "FontStyle");
+    ASSERT_TRUE(style);
+    EXPECT_EQ((*style)["item"], "Regular");
+    EXPECT_EQ((*style)["item_index"], 0);
+
+    EXPECT_EQ((*FindControl(dumps[1], "FontName"))["caption"], "DejaVu Se");
+    EXPECT_EQ((*FindControl(dumps[1], "FontNameList"))["item"], "DejaVu Serif");
+    EXPECT_EQ(dumps[2]["windows"].size(), 1u);
+    EXPECT_EQ(chosen_, std::optional<bool>(true));
+    EXPECT_EQ(fontDialog_->Font()->Name(), "DejaVu Serif");
+}
 
 TEST_F(PlayerTest, StepsRunInsideAMessageBoxsModalLoop) {
     ASSERT_EQ(Run(std::string(kOpen) + kSayHello + "dump -\nkey Return\ndump -\n"), kPlayDone) << err_.str();
@@ -250,7 +287,7 @@ TEST_F(PlayerTest, TheIdleHandlerIsPutBack) {
 TEST_F(PlayerTest, DumpToStandardOutput) {
     ASSERT_EQ(Run("click 40 40 right\ndump -\n"), kPlayDone) << err_.str();
     const auto report = nlohmann::ordered_json::parse(out_.str());
-    ASSERT_EQ(report["items"].size(), 5u);
+    ASSERT_EQ(report["items"].size(), 6u);
     EXPECT_EQ(report["items"][0]["caption"], "First");
     EXPECT_EQ(report["windows"][0]["kind"], "form");
     EXPECT_EQ(report["windows"][1]["kind"], "popup");

@@ -58,6 +58,11 @@ TEST(ScriptTest, EveryCommandWithItsLineSkippingBlanksAndComments) {
     EXPECT_EQ(s.Steps[10].Line, 14);
 }
 
+TEST(ScriptTest, TypedTextMayHoldAnyCharacter) {
+    const std::string text = "\xc3\xa9\xe2\x82\xac\xef\xbf\xbd\xf0\x9f\x98\x80";
+    EXPECT_EQ(ParseScript("type " + text + "\n", "s").Steps.at(0).Text, text);
+}
+
 TEST(ScriptTest, AnEmptyScriptHasNoSteps) {
     EXPECT_TRUE(ParseScript("", "s").Steps.empty());
     EXPECT_TRUE(ParseScript("\n\n# nothing\n", "s").Steps.empty());
@@ -133,6 +138,8 @@ TEST(ScriptTest, MalformedLinesNameTheScriptAndLine) {
         {"type ", "type needs the text to type"},
         {"type \xff\xfe", "the text to type is not UTF-8"},
         {"type \xed\xa0\x80", "the text to type is not UTF-8"},
+        {"type \xc0\xaf", "the text to type is not UTF-8"},
+        {"type ab\xe2\x82", "the text to type is not UTF-8"},
         {"wait", "wait needs MS (milliseconds)"},
         {"wait -1", "wait -1: the milliseconds lie between 0 and 86400000"},
         {"wait soon", "'soon' is not a number of milliseconds"},

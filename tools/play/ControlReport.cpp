@@ -6,6 +6,7 @@
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Properties.h"
+#include "platform/forms/StdCtrls.h"
 #include "platform/windows/Windows.h"
 
 #include <set>
@@ -55,6 +56,13 @@ void describeControls(TForm* Form, TWinControl* Parent, HWND Focus, json& Out, i
                        {"visible", control->Visible()},
                        {"checked", checkedOf(control)},
                        {"focused", focused}});
+        // A list box also tells which line is chosen.
+        if (auto* list = As<TListBox>(control)) {
+            const int index = list->ItemIndex();
+            Out.back()["item_index"] = index;
+            Out.back()["item"] = index >= 0 && index < list->Count() ? json(list->Items()[static_cast<std::size_t>(index)])
+                                                                    : json(nullptr);
+        }
         if (windowed) describeControls(Form, windowed, Focus, Out, Depth + 1);
     }
 }

@@ -1,10 +1,10 @@
 #include "tools/play/Script.h"
 
 #include "platform/forms/FormReader.h"
+#include "platform/text/TextLayout.h"
 #include "platform/windows/Messages.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 
@@ -49,37 +49,12 @@ std::optional<long long> integer(std::string_view s) {
     return value;
 }
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+// Whether the bytes are well-formed UTF-8: the decoder gives U+FFFD for a malformed sequence after
+// consuming one byte, and for a real U+FFFD after three.
 bool validUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static constexpr std::array<char32_t, 4> least{0, 0x80, 0x800, 0x10000};
-        if (cp < least[static_cast<std::size_t>(extra)] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += static_cast<std::size_t>(extra) + 1;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        if (DecodeUtf8At(s, i) == kReplacementChar && i - start != 3) return false;
     }
     return true;
 }

@@ -36,12 +36,6 @@ bool menuWindow(HWND Window) {
     return false;
 }
 
-bool carriesBar(TMenu* Menu, const TMenuItem* Item) {
-    if (auto* popup = dynamic_cast<TKvCustomBarPopupMenu*>(Menu)) return popup->ItemHasBar(Item) && !IsAfterColumnBreak(Item);
-    if (auto* main = dynamic_cast<TKvCustomBarMainMenu*>(Menu)) return main->ItemHasBar(Item) && !IsAfterColumnBreak(Item);
-    return false;
-}
-
 json fontToJson(TFont* Font) {
     json style = json::array();
     const TFontStyles s = Font->Style();
@@ -94,21 +88,9 @@ json DescribeMenuItems() {
         for (std::size_t s = 0; s < level.layout->slots.size(); ++s) {
             const MenuSlot& slot = level.layout->slots[s];
             TMenuItem* item = slot.item;
-            items.push_back({{"name", item->Name()},
-                             {"caption", item->Caption()},
-                             {"window", level.window},
-                             {"rect", tool::RectToJson(slot.rect)},
-                             {"width", slot.rect.Width()},
-                             {"height", slot.rect.Height()},
-                             {"has_bar", menu && carriesBar(menu, item)},
-                             {"level", i},
-                             {"separator", item->IsLine()},
-                             {"hint", item->Hint()},
-                             {"enabled", item->Enabled()},
-                             {"checked", item->Checked()},
-                             {"shortcut", ShortCutToText(item->ShortCut())},
-                             {"submenu", item->Count() > 0},
-                             {"selected", level.selected == static_cast<int>(s)}});
+            items.push_back(tool::DescribeMenuItem(item, level.window, slot.rect,
+                                                   TSize{slot.rect.Width(), slot.rect.Height()},
+                                                   tool::ItemCarriesBar(menu, item), i, level.selected == static_cast<int>(s)));
         }
     }
     return items;
