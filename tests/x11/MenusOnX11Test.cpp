@@ -139,6 +139,7 @@ TEST_F(MenusOnX11, EscapeClosesTheMenuAndReleasesTheGrab) {
     s.Keys({"Escape"});
     ASSERT_TRUE(s.PumpUntil([&] { return !s.Tracking(); })) << "Escape left the menu open";
     EXPECT_FALSE(s.X11()->Grabbed());
+    s.X11()->Sync();
     EXPECT_FALSE(server->PointerGrabbedElsewhere()) << "the server still holds the grab";
     EXPECT_TRUE(s.Ran().empty());
 }
@@ -150,7 +151,9 @@ TEST_F(MenusOnX11, TheGrabGoesWhenTheProgramEndsWithAMenuOpen) {
         ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; }));
         ASSERT_TRUE(server->PointerGrabbedElsewhere());
     }
-    EXPECT_FALSE(server->PointerGrabbedElsewhere()) << "the grab outlived the desktop";
+    // The server handles the other connection's last requests in its own time.
+    EXPECT_TRUE(WaitUntil([&] { return !server->PointerGrabbedElsewhere(); }, nullptr, std::chrono::milliseconds(2000)))
+        << "the grab outlived the desktop";
 }
 
 TEST_F(MenusOnX11, AnItemRunByClickReleasesTheGrabBeforeItRuns) {
