@@ -43,6 +43,23 @@ TEST(ViewProgram, ShowsTheFormUnderAWindowManagerWithFixedSizeAndClosesThroughIt
         << "openbox did not manage the window (openbox " << (wm.Running() ? "runs" : "has ended") << ", window at "
         << server->Geometry(window).Left << "," << server->Geometry(window).Top << ")";
 
+    // Under the window manager a right click on the tool panel opens the tool menu, a popup-menu
+    // window of the program's that shows; Escape closes it.
+    const auto popupMenus = [&] {
+        int shown = 0;
+        for (xcb_window_t w : server->WindowsOfPid(view.Pid()))
+            if (server->CardinalProperty(w, "_NET_WM_WINDOW_TYPE") ==
+                    std::vector<std::uint32_t>{server->Atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")} &&
+                server->Geometry(w).Width() > 1 && server->IsViewable(w))
+                ++shown;
+        return shown;
+    };
+    const TRect frame = server->Geometry(window);
+    server->Xdotool({"mousemove", std::to_string(frame.Left + 60), std::to_string(frame.Top + 120), "click", "3"});
+    EXPECT_TRUE(WaitUntil([&] { return popupMenus() == 1; }, nullptr)) << "the tool menu did not show";
+    server->Xdotool({"key", "Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return popupMenus() == 0; }, nullptr)) << "Escape did not close the tool menu";
+
     // bsSingle: the size hints pin the size, so a resize request changes nothing.
     const TRect before = server->Geometry(window);
     ASSERT_GT(before.Width(), 1);

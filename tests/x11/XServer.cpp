@@ -282,6 +282,12 @@ TRect XServer::Geometry(xcb_window_t window) const {
     return Bounds(t->dst_x, t->dst_y, g->width, g->height);
 }
 
+bool XServer::IsViewable(xcb_window_t window) const {
+    XcbPtr<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 bool XServer::WindowManagerRuns() const {
     return !CardinalProperty(root_, "_NET_SUPPORTING_WM_CHECK").empty();
 }

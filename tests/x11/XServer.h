@@ -76,6 +76,7 @@ public:
     // geometry on the root.
     std::vector<xcb_window_t> WindowsOfPid(int pid) const;
     TRect Geometry(xcb_window_t window) const;
+    bool IsViewable(xcb_window_t window) const;
     // Whether a window manager or a compositing manager runs now.
     bool WindowManagerRuns() const;
     // Whether another client holds the pointer grab: this connection tries to take it (and lets
