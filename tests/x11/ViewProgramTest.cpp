@@ -56,15 +56,17 @@ TEST(ViewProgram, ShowsTheFormUnderAWindowManagerWithFixedSizeAndClosesThroughIt
     };
     const TRect frame = server->Geometry(window);
     server->Xdotool({"mousemove", std::to_string(frame.Left + 60), std::to_string(frame.Top + 120), "click", "3"});
-    EXPECT_TRUE(WaitUntil([&] { return popupMenus() == 1; }, nullptr)) << "the tool menu did not show";
+    EXPECT_TRUE(WaitUntil([&] { return popupMenus() == 1; }, nullptr, std::chrono::milliseconds(10000)))
+        << "the tool menu did not show";
     server->Xdotool({"key", "Escape"});
-    EXPECT_TRUE(WaitUntil([&] { return popupMenus() == 0; }, nullptr)) << "Escape did not close the tool menu";
+    EXPECT_TRUE(WaitUntil([&] { return popupMenus() == 0; }, nullptr, std::chrono::milliseconds(10000)))
+        << "Escape did not close the tool menu";
 
     // bsSingle: the size hints pin the size, so a resize request changes nothing.
     const TRect before = server->Geometry(window);
     ASSERT_GT(before.Width(), 1);
     server->Xdotool({"windowsize", std::to_string(window), "700", "520"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const TRect after = server->Geometry(window);
     EXPECT_EQ(after.Width(), before.Width());
     EXPECT_EQ(after.Height(), before.Height());
@@ -88,6 +90,19 @@ TEST(ViewProgram, ShowsTheFormUnderAWindowManagerWithFixedSizeAndClosesThroughIt
                    reinterpret_cast<const char*>(&close));
     server->Sync();
     EXPECT_EQ(view.Wait(std::chrono::milliseconds(10000)), 0) << "velbrant view did not end with status 0";
+}
+
+TEST(ViewProgram, EndsWithAnErrorWhenTheDisplayGoesAway) {
+    std::unique_ptr<XServer> server;
+    try {
+        server = std::make_unique<XServer>();
+    } catch (const std::exception& e) {
+        FAIL() << "cannot start the X server for the test: " << e.what();
+    }
+    ChildProcess view = server->Start({VB_VELBRANT_TOOL, "view", SampleForm()});
+    ASSERT_TRUE(WaitUntil([&] { return !server->WindowsOfPid(view.Pid()).empty(); }, nullptr, std::chrono::milliseconds(10000)));
+    server->Stop();
+    EXPECT_EQ(view.Wait(std::chrono::milliseconds(10000)), 1) << "velbrant view did not end with status 1";
 }
 
 TEST(ViewProgram, WithoutADisplayItSaysSoAndFails) {

@@ -174,6 +174,12 @@ XServer::~XServer() {
     server_.Stop();
 }
 
+void XServer::Stop() {
+    if (connection_) xcb_disconnect(connection_);
+    connection_ = nullptr;
+    server_.Stop();
+}
+
 std::vector<std::string> XServer::Environment() const { return {"DISPLAY=" + display_}; }
 
 ChildProcess XServer::Start(const std::vector<std::string>& argv) const { return ChildProcess(argv, Environment()); }

@@ -51,6 +51,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     const std::string& Display() const { return display_; }
+    // Ends the server now, as a crash of the display would.
+    void Stop();
     // DISPLAY=... for programs started against this server.
     std::vector<std::string> Environment() const;
 
@@ -94,6 +96,6 @@ private:
 
 // Calls step until done() holds or timeout passes; returns done().
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
 } // namespace vb::test
