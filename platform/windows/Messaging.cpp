@@ -447,19 +447,11 @@ bool WaitForMessage(DesktopState& s, HWND hwnd, UINT filterMin, UINT filterMax) 
         for (const Timer& t : s.timers) next = std::min(next, t.due);
         const std::uint64_t wait = next == UINT64_MAX ? 0 : next > s.now ? next - s.now : 0;
         const int timeout = next == UINT64_MAX ? -1 : static_cast<int>(std::min<std::uint64_t>(wait, 0x7FFFFFFF));
-        if (s.realTime) {
-            // The clock moves by itself; the backend returns when input comes or the time is up.
-            if (s.backend->WaitForEvent(timeout)) continue;
-        } else {
-            if (s.backend->WaitForEvent(timeout)) continue;
-            // Waiting lets time pass: the next timer falls due.
-            if (next != UINT64_MAX) {
-                if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(wait, 0x7FFFFFFF)));
-                continue;
-            }
-        }
-        // Nothing can ever arrive.
-        return false;
+        // A real backend returns when input came or the time is up, false once its connection
+        // is lost; a virtual clock jumps to the next timer when nothing else can come.
+        if (s.backend->WaitForEvent(timeout)) continue;
+        if (next == UINT64_MAX || s.realTime) return false;
+        if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(wait, 0x7FFFFFFF)));
     }
 }
 } // namespace

@@ -1111,6 +1111,7 @@ bool X11Backend::PollEvent(NativeEvent& event) { return impl_->poll(event); }
 bool X11Backend::WaitForEvent(int timeoutMs) { return impl_->wait(timeoutMs); }
 TSize X11Backend::ScreenSize() const { return {impl_->screen_->width_in_pixels, impl_->screen_->height_in_pixels}; }
 bool X11Backend::UsesShm() const { return impl_->shm_; }
+bool X11Backend::Connected() const { return xcb_connection_has_error(impl_->connection_) == 0; }
 bool X11Backend::Grabbed() const { return impl_->grab_.pointer || impl_->grab_.keyboard; }
 const X11Statistics& X11Backend::Statistics() const { return impl_->stats_; }
 
