@@ -11,10 +11,11 @@
 
 namespace vb {
 
-DemoDesktop MakeHeadlessDemoDesktop(TSize Screen) {
+DemoDesktop MakeHeadlessDemoDesktop(TSize Screen, int PixelsPerInch) {
     DesktopOptions options;
     options.width = Screen.cx;
     options.height = Screen.cy;
+    options.pixelsPerInch = PixelsPerInch;
     return {CreateHeadlessDesktop(options), false, ""};
 }
 
