@@ -25,9 +25,12 @@ void indexLines(const TFormObject& node, std::map<std::string, int>& lines) {
 
 } // namespace
 
-TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) {
+TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) { read(ReadFileText(path_)); }
+
+TFormFile::TFormFile(std::string Path, std::string_view Text) : path_(std::move(Path)) { read(Text); }
+
+void TFormFile::read(std::string_view text) {
     RegisterVelbrantClasses();
-    const std::string text = ReadFileText(path_);
     TReadOptions options;
     options.AllowUnboundMethods = true;
     options.OnUnboundMethod = [this](const TUnboundMethod& m) { unbound_.push_back(m); };

@@ -183,7 +183,8 @@ private:
     }
 
     json runWithDesktop() {
-        file_ = std::make_unique<TFormFile>(options_.FormPath);
+        file_ = options_.FormText ? std::make_unique<TFormFile>(options_.FormPath, *options_.FormText)
+                                  : std::make_unique<TFormFile>(options_.FormPath);
         for (const TUnboundMethod& m : file_->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
         const GdiCounts before = GdiObjectCounts();
         form_ = As<TForm>(file_->Root());
