@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 namespace vb {
 namespace {
@@ -312,12 +313,21 @@ private:
     void cleanUp() noexcept {
         // Later components first, so that items go before the menus that hold them. A component
         // that an earlier one's destruction took with it is no longer among the root's.
+        std::unordered_set<const TComponent*> alive;
+        auto takeStock = [&] {
+            alive.clear();
+            for (int i = 0; i < root_->ComponentCount(); ++i) alive.insert(root_->Components(i));
+        };
+        takeStock();
         for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
             // Names kept for a component that is going must not stay behind.
             if (keptFilled_) options_.KeptNames->Forget(*it);
-            bool alive = false;
-            for (int i = 0; i < root_->ComponentCount() && !alive; ++i) alive = root_->Components(i) == *it;
-            if (alive) delete *it;
+            if (!alive.count(*it)) continue;
+            const int before = root_->ComponentCount();
+            alive.erase(*it);
+            delete *it;
+            // One that took others with it: see again who is left.
+            if (root_->ComponentCount() != before - 1) takeStock();
         }
         created_.clear();
         if (loading_ && root_->ComponentState().Contains(csLoading)) {
