@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <ostream>
 
 namespace vb::tool {
@@ -59,7 +60,16 @@ std::string UnboundMethodWarning(const TUnboundMethod& Method) {
 
 std::string ResaveFormFile(const std::string& Path) {
     TFormFile file(Path);
-    return WriteComponent(file.Root(), file.KeptNames());
+    // Errors of writing name the file, and the line of the object when there is one.
+    try {
+        return WriteComponent(file.Root(), file.KeptNames());
+    } catch (const EWriteOutOfMemory& e) {
+        throw EWriteOutOfMemory(file.Where(e.ComponentName()) + e.Message(), e.ComponentName());
+    } catch (const EWriteError& e) {
+        throw EWriteError(file.Where(file.Root()->Name()) + e.Message());
+    } catch (const std::bad_alloc&) {
+        throw EWriteOutOfMemory(file.Where(file.Root()->Name()) + "Out of memory writing the form text", file.Root()->Name());
+    }
 }
 
 } // namespace vb::tool
