@@ -7,6 +7,9 @@
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 
+#include "platform/forms/Dialogs.h"
+
+#include <cerrno>
 #include <cstdio>
 
 namespace vb {
@@ -54,23 +57,75 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == mainForm_) mainForm_ = nullptr;
 }
 
+std::string TApplication::DisplayTitle() const {
+    if (!title_.empty()) return title_;
+#if defined(__GLIBC__)
+    if (program_invocation_short_name && *program_invocation_short_name) return program_invocation_short_name;
+#endif
+    return "Application";
+}
+
 void TApplication::HandleException(const std::exception& E) {
     if (onException_) {
         onException_(this, E);
         return;
     }
     const auto* own = dynamic_cast<const Exception*>(&E);
+    // A box for an exception thrown while boxes for earlier ones are open goes to stderr instead,
+    // so a handler that keeps failing cannot stack boxes without end.
+    if (exceptionDepth_ < 2 && Desktop::Current()) {
+        ++exceptionDepth_;
+        try {
+            ShowMessage(E.what());
+            --exceptionDepth_;
+            return;
+        } catch (const std::exception&) {
+            --exceptionDepth_;
+        }
+    }
     std::fprintf(stderr, "%s: %s\n", own ? own->ClassName() : "Exception", E.what());
+}
+
+bool TApplication::idle() {
+    bool done = true;
+    if (onIdle_) {
+        try {
+            onIdle_(this, done);
+        } catch (const std::exception& e) {
+            HandleException(e);
+        }
+    }
+    if (!done) return true;
+    if (terminated_) return true;
+    // Waits for the next message; false when none can come.
+    return WaitMessage() != FALSE;
 }
 
 bool TApplication::HandleMessage() {
     if (!Desktop::Current()) return false;
+    MSG msg;
+    bool got = false;
     try {
-        return Desktop::Current()->PumpOnce();
+        got = PeekMessageA(&msg, 0, 0, 0, PM_REMOVE) != FALSE;
     } catch (const std::exception& e) {
         HandleException(e);
         return true;
     }
+    if (!got) {
+        if (Desktop* d = Desktop::Current()) d->Flush();
+        return idle();
+    }
+    if (msg.message == WM_QUIT) {
+        terminated_ = true;
+        return true;
+    }
+    try {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    } catch (const std::exception& e) {
+        HandleException(e);
+    }
+    return true;
 }
 
 void TApplication::ProcessMessages() {
@@ -91,19 +146,7 @@ void TApplication::Run() {
     if (!Desktop::Current()) throw EInvalidOperation("There is no desktop to run the application on");
     if (mainForm_ && showMainForm_) mainForm_->Show();
     while (!terminated_ && mainForm_) {
-        MSG msg;
-        BOOL got = FALSE;
-        try {
-            got = GetMessageA(&msg, 0, 0, 0);
-            if (got > 0) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-        } catch (const std::exception& e) {
-            HandleException(e);
-            continue;
-        }
-        if (got <= 0) break;
+        if (!HandleMessage()) break;
     }
 }
 
@@ -111,6 +154,14 @@ void TApplication::Terminate() {
     if (terminated_) return;
     terminated_ = true;
     if (Desktop::Current()) PostQuitMessage(0);
+}
+
+bool PumpModalStep() {
+    if (TApplication* app = Application()) return app->HandleMessage();
+    Desktop* desktop = Desktop::Current();
+    if (!desktop) return false;
+    if (desktop->PumpOnce()) return true;
+    return WaitMessage() != FALSE;
 }
 
 } // namespace vb

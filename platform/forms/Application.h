@@ -4,7 +4,13 @@
 // A program makes one (after its desktop) and reaches it through Application(); making a second
 // one while the first lives raises EInvalidOperation. It owns the forms made with CreateForm (the
 // first becomes the main form), pumps the desktop's messages (ProcessMessages, Run) and shows
-// exceptions that escape event handlers (OnException, else a line on stderr).
+// exceptions that escape event handlers (OnException, else a message box with the exception's
+// message; the program goes on).
+//
+// The pump: HandleMessage handles one message; when the queue is empty it calls OnIdle and, when
+// the handler leaves Done set (the default), waits for the next message. Run and every modal
+// loop (ShowModal, ShowMessage, dialogs' Execute) go through HandleMessage, so code that feeds
+// input from OnIdle drives modal dialogs as well.
 #include "platform/core/Closure.h"
 #include "platform/core/Object.h"
 #include "platform/gdi/Handles.h"
@@ -12,12 +18,14 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vb {
 
 class TForm;
 
 using TExceptionEvent = TMethod<void(TObject* Sender, const std::exception& E)>;
+using TIdleEvent = TMethod<void(TObject* Sender, bool& Done)>;
 
 class TApplication : public TComponent {
     VB_CLASS(TApplication, TComponent)
@@ -57,14 +65,20 @@ public:
     TForm* MainForm() const { return mainForm_; }
     bool ShowMainForm() const { return showMainForm_; }
     void SetShowMainForm(bool Value) { showMainForm_ = Value; }
+    // The caption of message boxes; empty: the program's name.
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& Value) { title_ = Value; }
+    // Title, or the program's name when it is empty.
+    std::string DisplayTitle() const;
     // The hidden application window, which also owns popup menu windows.
     HWND Handle() const;
 
-    // Handles the messages that are waiting, then returns.
+    // Handles the messages that are waiting, then returns (no idle handling).
     void ProcessMessages();
-    // Handles one message; false when there was none.
+    // Handles one message. When none is waiting: OnIdle, then (Done) waits for one. Exceptions
+    // that escape a handler go to HandleException. False when the queue is empty and nothing can
+    // arrive any more (a headless desktop with no input, timers or idle work), and without a
+    // desktop; a loop that gets false ends.
     bool HandleMessage();
     // Shows the main form and handles messages until the application terminates, the main form
     // goes away, or no message can arrive any more.
@@ -72,9 +86,18 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
+    const TIdleEvent& OnIdle() const { return onIdle_; }
+    void SetOnIdle(TIdleEvent Value) { onIdle_ = std::move(Value); }
+
     const TExceptionEvent& OnException() const { return onException_; }
     void SetOnException(TExceptionEvent Value) { onException_ = std::move(Value); }
+    // OnException when set; else a modal message box with the exception's message (a line on
+    // stderr when no box can be shown). Safe inside modal loops and menu handlers.
     void HandleException(const std::exception& E);
+
+    // Every text a message box showed (ShowMessage, the exception display), in order.
+    const std::vector<std::string>& ShownMessages() const { return shownMessages_; }
+    void NoteShownMessage(const std::string& Text) { shownMessages_.push_back(Text); }
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -83,15 +106,24 @@ private:
     void formCreated(TForm* Form);
     void readDescription(TForm* Form);
 
+    bool idle();
+
     TForm* mainForm_ = nullptr;
     bool showMainForm_ = true;
     bool terminated_ = false;
+    int exceptionDepth_ = 0;
     std::string title_;
     TFormReader formReader_;
+    TIdleEvent onIdle_;
     TExceptionEvent onException_;
+    std::vector<std::string> shownMessages_;
 };
 
 // The one application object, or nil while there is none.
 TApplication* Application();
+
+// One step of a modal loop: the application's HandleMessage, or without an application one
+// message of the desktop's queue (waiting for it). False when no message can arrive any more.
+bool PumpModalStep();
 
 } // namespace vb

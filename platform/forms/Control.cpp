@@ -2,12 +2,17 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/private/ControlPaint.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/menus/MenuSystem.h"
 #include "platform/menus/Menus.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vb {
 
@@ -25,6 +30,68 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_uni
     font_->OnChange = TNotifyEvent::Bind<&TControl::fontChanged>(this);
 }
 
+void TControl::fontChanged(TObject*) {
+    if (!followingParentFont_) parentFont_ = false;
+    FontChanged();
+}
+
+void TControl::FontChanged() { Invalidate(); }
+
+TColor TControl::Color() const {
+    if (parentColor_ && parent_) return parent_->Color();
+    return color_;
+}
+
+void TControl::SetParentColor(bool Value) {
+    if (parentColor_ == Value) return;
+    parentColor_ = Value;
+    if (Value && parent_) color_ = parent_->Color();
+    ParentColorChanged();
+}
+
+void TControl::SetParentFont(bool Value) {
+    parentFont_ = Value;
+    if (Value) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!parentFont_ || !parent_) return;
+    followingParentFont_ = true;
+    try {
+        font_->Assign(parent_->Font());
+    } catch (...) {
+        followingParentFont_ = false;
+        throw;
+    }
+    followingParentFont_ = false;
+}
+
+void TControl::ParentColorChanged() {
+    if (parentColor_) Invalidate();
+}
+
+TForm* TControl::GetParentForm() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (auto* form = As<TForm>(const_cast<TControl*>(c))) return form;
+    return nullptr;
+}
+
+bool TControl::Showing() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (!c->visible_) return false;
+    return true;
+}
+
+bool TControl::IsEnabled() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (!c->enabled_) return false;
+    return true;
+}
+
+char32_t TControl::Accelerator() const { return MnemonicOf(caption_); }
+
+bool TControl::DialogChar(char32_t) { return false; }
+
 TControl::~TControl() {
     Destroying();
     if (popupMenu_) RemoveFreeNotification(popupMenu_);
@@ -36,7 +103,11 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent == this) throw EInvalidOperation("A control cannot be its own parent");
     if (parent_) parent_->removeControl(this);
     parent_ = AParent;
-    if (parent_) parent_->insertControl(this);
+    if (parent_) {
+        parent_->insertControl(this);
+        ParentFontChanged();
+        ParentColorChanged();
+    }
 }
 
 TComponent* TControl::GetParentComponent() const { return parent_; }
@@ -68,19 +139,25 @@ void TControl::SetVisible(bool Value) {
 void TControl::SetEnabled(bool Value) {
     if (enabled_ == Value) return;
     enabled_ = Value;
+    EnabledChanged();
     Invalidate();
 }
 
 void TControl::SetCaption(const std::string& Value) {
     if (caption_ == Value) return;
     caption_ = Value;
+    CaptionChanged();
     Invalidate();
 }
 
 void TControl::SetColor(TColor Value) {
-    if (color_ == Value) return;
+    const bool was = parentColor_;
+    parentColor_ = false;
+    if (color_ == Value && !was) return;
     color_ = Value;
     Invalidate();
+    if (auto* win = As<TWinControl>(this))
+        for (int i = 0; i < win->ControlCount(); ++i) win->Controls(i)->ParentColorChanged();
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {
@@ -121,6 +198,72 @@ void TControl::Click() {
     if (onClick_) onClick_(this);
 }
 
+// ---- TGraphicControl -------------------------------------------------------------------------
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
+    SetParentColor(true);
+}
+
+TGraphicControl::~TGraphicControl() { Destroying(); }
+
+void TGraphicControl::PaintOn(HDC DC) {
+    const int saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, Left(), Top(), nullptr);
+    IntersectClipRect(DC, 0, 0, Width(), Height());
+    canvas_->SetHandle(DC);
+    try {
+        Paint();
+    } catch (...) {
+        canvas_->SetHandle(0);
+        RestoreDC(DC, saved);
+        throw;
+    }
+    canvas_->SetHandle(0);
+    RestoreDC(DC, saved);
+}
+
+// ---- TCustomControl --------------------------------------------------------------------------
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {}
+
+TCustomControl::~TCustomControl() { Destroying(); }
+
+void TCustomControl::Paint() {
+    canvas_->Brush()->SetColor(Color());
+    canvas_->Brush()->SetStyle(bsSolid);
+    canvas_->FillRect(ClientRect());
+}
+
+void TCustomControl::PaintWindow(HDC DC) {
+    canvas_->SetHandle(DC);
+    try {
+        Paint();
+    } catch (...) {
+        canvas_->SetHandle(0);
+        throw;
+    }
+    canvas_->SetHandle(0);
+}
+
+// ---- Finding controls ------------------------------------------------------------------------
+
+namespace {
+TWinControl* findIn(TComponent* owner, HWND handle, int depth) {
+    if (!owner || depth > 64) return nullptr;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        TComponent* c = owner->Components(i);
+        if (auto* win = As<TWinControl>(c); win && win->HandleAllocated() && win->Handle() == handle) return win;
+        if (TWinControl* found = findIn(c, handle, depth + 1)) return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+TWinControl* FindControl(HWND Handle) {
+    if (!Handle || !IsWindow(Handle)) return nullptr;
+    return findIn(Application(), Handle, 0);
+}
+
 bool TControl::DoContextPopup(TPoint Screen) {
     for (TControl* c = this; c; c = c->parent_) {
         TPopupMenu* menu = c->popupMenu_;
@@ -134,6 +277,23 @@ bool TControl::DoContextPopup(TPoint Screen) {
 }
 
 // ---- TWinControl -----------------------------------------------------------------------------
+
+namespace {
+// The control that has the keyboard focus among Root and the controls inside it; Root when none.
+TWinControl* focusedControlIn(TWinControl* root) {
+    const HWND focus = GetFocus();
+    if (!focus) return root;
+    std::vector<TWinControl*> stack{root};
+    while (!stack.empty()) {
+        TWinControl* c = stack.back();
+        stack.pop_back();
+        if (c->HandleAllocated() && c->Handle() == focus) return c;
+        for (int i = 0; i < c->ControlCount(); ++i)
+            if (auto* w = As<TWinControl>(c->Controls(i))) stack.push_back(w);
+    }
+    return root;
+}
+} // namespace
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
@@ -151,15 +311,113 @@ TControl* TWinControl::Controls(int Index) const {
 
 void TWinControl::insertControl(TControl* Control) {
     controls_.push_back(Control);
-    if (auto* win = As<TWinControl>(Control); win && handle_) win->Handle();
+    if (auto* win = As<TWinControl>(Control)) {
+        tabList_.push_back(win);
+        if (handle_) win->Handle();
+    }
     Control->Invalidate();
 }
 
 void TWinControl::removeControl(TControl* Control) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), Control), controls_.end());
-    if (auto* win = As<TWinControl>(Control)) win->DestroyHandle();
+    if (auto* win = As<TWinControl>(Control)) {
+        tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), win), tabList_.end());
+        win->DestroyHandle();
+    }
     Invalidate();
 }
+
+int TWinControl::TabOrder() const {
+    if (!Parent()) return -1;
+    const auto& list = Parent()->tabList_;
+    const auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int Value) {
+    if (!Parent()) return;
+    auto& list = Parent()->tabList_;
+    const auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    const std::size_t at = Value < 0 ? list.size() : std::min<std::size_t>(static_cast<std::size_t>(Value), list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+bool TWinControl::CanFocus() const {
+    if (!Showing() || !IsEnabled()) return false;
+    const TForm* form = GetParentForm();
+    return !form || form->Visible();
+}
+
+bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
+
+void TWinControl::SetFocus() {
+    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (TForm* form = GetParentForm(); form && form != this) {
+        form->SetActiveControl(this);
+        return;
+    }
+    vb::SetFocus(Handle());
+}
+
+void TWinControl::collectTabOrder(std::vector<TWinControl*>& out) const {
+    for (TWinControl* c : tabList_) {
+        out.push_back(c);
+        c->collectTabOrder(out);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* Current, bool GoForward, bool CheckTabStop) const {
+    std::vector<TWinControl*> order;
+    collectTabOrder(order);
+    if (order.empty()) return nullptr;
+    const int n = static_cast<int>(order.size());
+    int start = -1;
+    for (int i = 0; i < n; ++i)
+        if (order[static_cast<std::size_t>(i)] == Current) start = i;
+    if (start < 0) start = GoForward ? n - 1 : 0;
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((GoForward ? start + step : start - step) % n + n) % n;
+        TWinControl* c = order[static_cast<std::size_t>(i)];
+        if (c == Current && step < n) continue;
+        if ((!CheckTabStop || c->TabStop()) && c->CanFocus()) return c;
+    }
+    return nullptr;
+}
+
+bool TWinControl::DialogChar(char32_t Key) {
+    for (TControl* c : controls_)
+        if (c->Showing() && c->IsEnabled() && c->DialogChar(Key)) return true;
+    return false;
+}
+
+void TWinControl::ParentFontChanged() {
+    TControl::ParentFontChanged();
+    for (TControl* c : controls_) c->ParentFontChanged();
+}
+
+void TWinControl::FontChanged() {
+    TControl::FontChanged();
+    for (TControl* c : controls_) c->ParentFontChanged();
+}
+
+void TWinControl::ParentColorChanged() {
+    TControl::ParentColorChanged();
+    for (TControl* c : controls_) c->ParentColorChanged();
+}
+
+void TWinControl::PaintControls(HDC DC) {
+    for (TControl* c : controls_) {
+        auto* graphic = As<TGraphicControl>(c);
+        if (!graphic || !graphic->Visible() || graphic->Width() <= 0 || graphic->Height() <= 0) continue;
+        graphic->PaintOn(DC);
+    }
+}
+
+void TWinControl::KeyDown(UINT, std::uint8_t) {}
+void TWinControl::KeyUp(UINT, std::uint8_t) {}
+void TWinControl::KeyPress(char32_t) {}
 
 TControl* TWinControl::ControlAtPos(TPoint Client) const {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
@@ -176,6 +434,8 @@ TControl* TWinControl::ControlAtPos(TPoint Client) const {
 void TWinControl::CreateParams(DWORD& Style, DWORD& ExStyle) {
     Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     if (Visible()) Style |= WS_VISIBLE;
+    if (!Enabled()) Style |= WS_DISABLED;
+    if (tabStop_) Style |= WS_TABSTOP;
     ExStyle = 0;
 }
 
@@ -216,8 +476,17 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TWinControl::SetVisible(bool Value) {
+    if (!Value && Focused() && !Is<TForm>(this))
+        if (TForm* form = GetParentForm()) form->FocusNextAfterLoss(this);
     TControl::SetVisible(Value);
     if (handle_) ShowWindow(handle_, Value ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void TWinControl::SetEnabled(bool Value) {
+    if (!Value && Focused())
+        if (TForm* form = GetParentForm()) form->FocusNextAfterLoss(this);
+    TControl::SetEnabled(Value);
+    if (handle_) EnableWindow(handle_, Value ? TRUE : FALSE);
 }
 
 void TWinControl::SetCaption(const std::string& Value) {
@@ -261,30 +530,90 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(handle_, &ps);
-        if (dc) PaintWindow(dc);
+        if (dc) {
+            try {
+                PaintWindow(dc);
+                PaintControls(dc);
+            } catch (...) {
+                EndPaint(handle_, &ps);
+                throw;
+            }
+        }
         EndPaint(handle_, &ps);
         return 0;
     }
+    case WM_SETFOCUS:
+        if (TForm* form = GetParentForm(); form && form != this) form->ControlFocused(this);
+        DoEnter();
+        return 0;
+    case WM_KILLFOCUS:
+        DoExit();
+        return 0;
     case WM_CONTEXTMENU: {
-        // From a right click (screen point) or from the keyboard (-1: at the control's centre).
-        TPoint screen = PointFromLParam(LParam);
+        // From a right click (screen point) or from the keyboard (-1, Shift+F10 or the Apps key:
+        // the focused control's menu, at its top-left corner).
         if (LParam == -1) {
-            const TRect client = ClientRect();
-            screen = ClientToScreen(Point(client.Width() / 2, client.Height() / 2));
+            TWinControl* target = focusedControlIn(this);
+            target->DoContextPopup(target->ClientToScreen(Point(0, 0)));
+            return 0;
         }
+        const TPoint screen = PointFromLParam(LParam);
         TControl* target = ControlAtPos(ScreenToClient(screen));
         if (!target) target = this;
         target->DoContextPopup(screen); // asks the parents too, so nothing is passed on
         return 0;
     }
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        if (IsShortCutKey(static_cast<UINT>(WParam), Msg == WM_SYSKEYDOWN || (LParam & KF_ALTDOWN_BIT) != 0)) return 0;
+    case WM_SYSKEYDOWN: {
+        const UINT key = static_cast<UINT>(WParam);
+        const bool alt = Msg == WM_SYSKEYDOWN || (LParam & KF_ALTDOWN_BIT) != 0;
+        if (IsShortCutKey(key, alt)) {
+            // The key ran a command: the character the pump made of it is not typed (an
+            // Alt+letter would otherwise reach the menu bar as a mnemonic that matches nothing).
+            MSG typed;
+            const UINT charMessage = Msg == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+            PeekMessageA(&typed, handle_, charMessage, charMessage, PM_REMOVE);
+            return 0;
+        }
+        if (Msg == WM_KEYDOWN) {
+            if (TForm* form = GetParentForm(); form && form->DialogKey(this, key)) return 0;
+            UINT k = key;
+            if (onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
+            if (k) KeyDown(k, KeyboardShiftState(false));
+            return 0;
+        }
         break;
+    }
+    case WM_KEYUP:
+        KeyUp(static_cast<UINT>(WParam), KeyboardShiftState(false));
+        break;
+    case WM_CHAR: {
+        const auto ch = static_cast<char32_t>(WParam);
+        if (ch == '\t' || ch == '\r' || ch == 27) {
+            if (WantKeys() & (ch == '\t' ? wkTab : ch == '\r' ? wkReturn : wkEscape)) KeyPress(ch);
+            return 0; // the dialog keys were handled as keys
+        }
+        if (!(WantKeys() & wkChars)) {
+            if (TForm* form = GetParentForm(); form && form->DialogChar(ch)) return 0;
+        }
+        KeyPress(ch);
+        return 0;
+    }
+    case WM_SYSCHAR: {
+        // Alt+mnemonic: the form's controls first, then the menu bar (the default passes it up).
+        if (TForm* form = GetParentForm(); form && form->DialogChar(static_cast<char32_t>(WParam))) return 0;
+        break;
+    }
     case WM_LBUTTONUP:
         if (Enabled()) {
             const TPoint client = PointFromLParam(LParam);
-            if (ClientRect().Contains(client)) Click();
+            if (ClientRect().Contains(client)) {
+                TControl* target = ControlAtPos(client);
+                if (target && As<TGraphicControl>(target) && target->IsEnabled())
+                    target->Click();
+                else
+                    Click();
+            }
         }
         break;
     default:

@@ -2,10 +2,23 @@
 // TControl and TWinControl: the minimal control tree that forms and their controls stand on.
 //
 // A TControl has bounds in its parent's client coordinates, a caption, a colour, a font and an
-// optional PopupMenu. A TWinControl also has a window (created on first use of Handle) and holds
-// child controls. A right click on a control opens its PopupMenu, or the nearest parent's, at the
-// mouse position when the menu's AutoPopup is set (the automatic popup); the menu's
-// PopupComponent is the control that was clicked.
+// optional PopupMenu. With ParentColor the control shows its parent's colour; with ParentFont it
+// keeps a copy of its parent's font, and giving it a font of its own clears ParentFont. A
+// TWinControl also has a window (created on first use of Handle) and holds child controls. A
+// right click on a control opens its PopupMenu, or the nearest parent's, at the mouse position
+// when the menu's AutoPopup is set (the automatic popup); the menu's PopupComponent is the
+// control that was clicked.
+//
+// TGraphicControl has no window: its parent paints it (Paint, on a canvas whose origin is the
+// control's top-left corner) after its own background. TCustomControl is a windowed control that
+// paints itself on a canvas.
+//
+// Keyboard: keys go to the focused windowed control. Before the control sees a key, menu
+// shortcuts of the form run; then the dialog keys: Tab and Shift+Tab move the focus in tab order
+// (controls with TabStop, enabled and visible), Return clicks the default button (or the focused
+// button), Escape the cancel button, unless the control wants the key itself (WantKeys). A
+// character with Alt, or without it on a control that takes no characters, clicks the control
+// whose caption has it as mnemonic (&); when none has, Alt+key goes on to the form's menu bar.
 #include "platform/core/Object.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/graphics/Color.h"
@@ -18,8 +31,16 @@
 
 namespace vb {
 
+class TCanvas;
+class TForm;
 class TPopupMenu;
 class TWinControl;
+
+// A key that reaches a control; setting Key to 0 keeps the control from handling it.
+using TKeyEvent = TMethod<void(TObject* Sender, UINT& Key, std::uint8_t Shift)>;
+
+// The keys a control handles itself instead of leaving them to the dialog navigation.
+enum TWantKey : unsigned { wkArrows = 1, wkTab = 2, wkChars = 4, wkReturn = 8, wkEscape = 16 };
 
 class TControl : public TComponent {
     VB_CLASS(TControl, TComponent)
@@ -53,11 +74,16 @@ public:
     virtual void SetCaption(const std::string& Value);
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& Value) { hint_ = Value; }
-    TColor Color() const { return color_; }
+    // The parent's colour while ParentColor is set; setting a colour clears ParentColor.
+    TColor Color() const;
     void SetColor(TColor Value);
-    // The control's own font; writing copies the attributes (Assign).
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool Value);
+    // The control's own font; writing copies the attributes (Assign) and clears ParentFont.
     TFont* Font() { return font_.get(); }
     void SetFont(TFont* Value) { font_->Assign(Value); }
+    bool ParentFont() const { return parentFont_; }
+    void SetParentFont(bool Value);
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* Value);
     const TNotifyEvent& OnClick() const { return onClick_; }
@@ -74,6 +100,20 @@ public:
     // Asks for a repaint of the control's area.
     virtual void Invalidate();
     virtual void Click();
+    // The form the control is on (the nearest TForm among itself and its parents), or nil.
+    TForm* GetParentForm() const;
+    // Whether the control and all its parents are visible.
+    bool Showing() const;
+    // Whether the control and all its parents are enabled.
+    bool IsEnabled() const;
+    // The mnemonic of the caption (the character after a single &), lower-cased; 0 for none.
+    char32_t Accelerator() const;
+    // A mnemonic character aimed at the control: clicks it (focusing it first) and returns true
+    // when the caption's mnemonic matches. The default handles none.
+    virtual bool DialogChar(char32_t Key);
+    // Parent's font or colour changed: children that follow it take it over.
+    virtual void ParentFontChanged();
+    virtual void ParentColorChanged();
     // The automatic popup: opens PopupMenu, or the nearest parent's, at the screen point when its
     // AutoPopup is set. True when a menu opened.
     bool DoContextPopup(TPoint Screen);
@@ -82,15 +122,22 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // The screen position of the client area's top-left corner.
     virtual TPoint ClientOrigin() const;
+    // The font, caption or enabled state changed (for controls that size themselves).
+    virtual void FontChanged();
+    virtual void CaptionChanged() {}
+    virtual void EnabledChanged() {}
 
     TRect bounds_{0, 0, 0, 0};
 
 private:
-    void fontChanged(TObject*) { Invalidate(); }
+    void fontChanged(TObject*);
 
     TWinControl* parent_ = nullptr;
     bool visible_ = true;
     bool enabled_ = true;
+    bool parentColor_ = false;
+    bool parentFont_ = true;
+    bool followingParentFont_ = false;
     std::string caption_;
     std::string hint_;
     TColor color_ = clBtnFace;
@@ -117,13 +164,52 @@ public:
     // The deepest visible child control at a client point, or nil.
     TControl* ControlAtPos(TPoint Client) const;
 
+    // ---- Focus and tab order ----
+    // The place among the parent's windowed children in tab order; -1 without a parent.
+    // Setting moves the control there (values past the end put it last).
+    int TabOrder() const;
+    void SetTabOrder(int Value);
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool Value) { tabStop_ = Value; }
+    // The windowed children in tab order.
+    const std::vector<TWinControl*>& TabList() const { return tabList_; }
+    // Showing, enabled, and on a form that is showing.
+    virtual bool CanFocus() const;
+    bool Focused() const;
+    // Gives the control the keyboard focus (activating its form); raises EInvalidOperation
+    // "Cannot focus a disabled or invisible window" when it cannot have it.
+    virtual void SetFocus();
+    // The next (or previous) control after Current among the focusable descendants, in tab order,
+    // wrapping round; with CheckTabStop only controls with TabStop. nil when there is none.
+    TWinControl* FindNextControl(TWinControl* Current, bool GoForward, bool CheckTabStop) const;
+    // Which keys the control handles itself (TWantKey bits).
+    virtual unsigned WantKeys() const { return 0; }
+    // Raised for a key down after the shortcuts and dialog keys, before the control's own use.
+    const TKeyEvent& OnKeyDown() const { return onKeyDown_; }
+    void SetOnKeyDown(TKeyEvent Value) { onKeyDown_ = std::move(Value); }
+    bool DialogChar(char32_t Key) override;
+    void ParentFontChanged() override;
+    void ParentColorChanged() override;
+
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool Value) override;
+    void SetEnabled(bool Value) override;
     void SetCaption(const std::string& Value) override;
     void Invalidate() override;
 
 protected:
     friend class TControl;
+    // The font changed: children that follow it take it over.
+    void FontChanged() override;
+    // Keys and characters that reach the control (after shortcuts and dialog keys).
+    virtual void KeyDown(UINT Key, std::uint8_t Shift);
+    virtual void KeyUp(UINT Key, std::uint8_t Shift);
+    virtual void KeyPress(char32_t Key);
+    // Focus came or went; the default repaints.
+    virtual void DoEnter() { Invalidate(); }
+    virtual void DoExit() { Invalidate(); }
+    // Paints the windowless children (TGraphicControl) onto this control's DC.
+    void PaintControls(HDC DC);
     // Window styles of the control's window.
     virtual void CreateParams(DWORD& Style, DWORD& ExStyle);
     virtual void CreateWnd();
@@ -142,9 +228,52 @@ protected:
 private:
     void insertControl(TControl* Control);
     void removeControl(TControl* Control);
+    void collectTabOrder(std::vector<TWinControl*>& out) const;
 
     std::vector<TControl*> controls_;
+    std::vector<TWinControl*> tabList_;
+    bool tabStop_ = false;
+    TKeyEvent onKeyDown_;
 };
+
+// A control without a window, painted by its parent.
+class TGraphicControl : public TControl {
+    VB_CLASS(TGraphicControl, TControl)
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+    ~TGraphicControl() override;
+    // The canvas while Paint runs (on the parent's DC, origin at the control's top-left corner).
+    TCanvas* Canvas() { return canvas_.get(); }
+    // Paints the control now, as part of the parent's painting.
+    void PaintOn(HDC DC);
+
+protected:
+    virtual void Paint() {}
+
+private:
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+// A windowed control that paints itself on a canvas.
+class TCustomControl : public TWinControl {
+    VB_CLASS(TCustomControl, TWinControl)
+public:
+    explicit TCustomControl(TComponent* AOwner);
+    ~TCustomControl() override;
+    TCanvas* Canvas() { return canvas_.get(); }
+
+protected:
+    // Paints the client area; the default fills it with Color.
+    virtual void Paint();
+    void PaintWindow(HDC DC) override;
+
+private:
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+// The windowed control behind a window handle, among the application's forms and their
+// controls; nil for other windows.
+TWinControl* FindControl(HWND Handle);
 
 // The modifier state of the keyboard as shortcuts use it (Shift, Ctrl, Alt bits of TShiftState).
 std::uint8_t KeyboardShiftState(bool AltDown);

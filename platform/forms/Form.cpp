@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/StdCtrls.h"
 #include "platform/menus/MenuSystem.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
@@ -15,12 +16,14 @@ constexpr UINT kFreeForm = WM_APP + 0x310; // posted to itself: free the form (c
 }
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+    SetParentFont(false);
     SetVisible(false);
     bounds_ = Rect(0, 0, clientWidth_, clientHeight_);
 }
 
 TForm::~TForm() {
     Destroying();
+    systemMenu_.reset();
     if (menu_) {
         RemoveFreeNotification(menu_);
         menu_->SetWindowHandle(0);
@@ -84,6 +87,7 @@ void TForm::attachMenu() {
 
 void TForm::Notification(TComponent* AComponent, TOperation Operation) {
     TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == activeControl_) activeControl_ = nullptr;
     if (Operation == opRemove && AComponent == menu_) {
         menu_ = nullptr;
         if (HandleAllocated())
@@ -222,8 +226,241 @@ void TForm::SetVisible(bool Value) {
     Handle();
     ShowWindow(handle_, SW_SHOW);
     SetActiveWindow(handle_);
-    SetFocus(handle_);
+    focusActiveControl();
     if (onShow_) onShow_(this);
+}
+
+void TForm::focusActiveControl() {
+    if (!HandleAllocated() || !Visible()) return;
+    TWinControl* target = activeControl_ && activeControl_->CanFocus() ? activeControl_ : nullptr;
+    if (!target) target = FindNextControl(nullptr, true, true);
+    if (!target) target = FindNextControl(nullptr, true, false);
+    const HWND focus = GetFocus();
+    if (target && target->HandleAllocated() && focus == target->Handle()) return;
+    vb::SetFocus(target ? target->Handle() : handle_);
+}
+
+void TForm::SetActiveControl(TWinControl* Control) {
+    if (Control == this) Control = nullptr;
+    if (Control && Control->GetParentForm() != this)
+        throw EInvalidOperation("Cannot focus a control of another form");
+    if (activeControl_ != Control) {
+        if (activeControl_) RemoveFreeNotification(activeControl_);
+        activeControl_ = Control;
+        if (activeControl_) FreeNotification(activeControl_);
+    }
+    if (Control && HandleAllocated() && Visible() && Control->CanFocus()) vb::SetFocus(Control->Handle());
+}
+
+void TForm::ControlFocused(TWinControl* Control) {
+    if (activeControl_ == Control) return;
+    if (activeControl_) RemoveFreeNotification(activeControl_);
+    activeControl_ = Control;
+    if (activeControl_) FreeNotification(activeControl_);
+}
+
+void TForm::FocusNextAfterLoss(TWinControl* Control) {
+    TWinControl* next = FindNextControl(Control, true, true);
+    if (next && next != Control) {
+        SetActiveControl(next);
+    } else {
+        ControlFocused(nullptr);
+        if (HandleAllocated()) vb::SetFocus(handle_);
+    }
+}
+
+void TForm::SelectNext(TWinControl* Current, bool GoForward, bool CheckTabStop) {
+    if (TWinControl* next = FindNextControl(Current, GoForward, CheckTabStop)) SetActiveControl(next);
+}
+
+namespace {
+TButtonControl* findButton(const TWinControl* parent, bool cancel, int depth) {
+    TButtonControl* found = nullptr;
+    if (depth > 64) return nullptr;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (auto* button = As<TButton>(c); button && (cancel ? button->Cancel() : button->Default())) found = button;
+        if (auto* win = As<TWinControl>(c))
+            if (TButtonControl* deeper = findButton(win, cancel, depth + 1)) found = deeper;
+    }
+    return found;
+}
+} // namespace
+
+TButtonControl* TForm::DefaultButton() const { return findButton(this, false, 0); }
+TButtonControl* TForm::CancelButton() const { return findButton(this, true, 0); }
+
+bool TForm::DialogKey(TWinControl* Control, UINT Key) {
+    const unsigned wants = Control ? Control->WantKeys() : 0;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    auto press = [](TButtonControl* button) {
+        if (!button || !button->Showing() || !button->IsEnabled()) return false;
+        button->Click();
+        return true;
+    };
+    switch (Key) {
+    case VK_TAB:
+        if ((wants & wkTab) || ctrl) return false;
+        SelectNext(Control == this ? nullptr : Control, GetKeyState(VK_SHIFT) >= 0, true);
+        return true;
+    case VK_RETURN:
+        if (wants & wkReturn) return false;
+        if (auto* focused = As<TButton>(Control)) return press(focused);
+        return press(DefaultButton());
+    case VK_ESCAPE:
+        if (wants & wkEscape) return false;
+        return press(CancelButton());
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: {
+        if ((wants & wkArrows) || !Control || Control == this || !Control->Parent()) return false;
+        // Arrows move among the siblings, as in a group of buttons.
+        const bool forward = Key == VK_RIGHT || Key == VK_DOWN;
+        TWinControl* next = nullptr;
+        const auto& list = Control->Parent()->TabList();
+        const int n = static_cast<int>(list.size());
+        const int at = Control->TabOrder();
+        for (int step = 1; step < n && !next; ++step) {
+            TWinControl* c = list[static_cast<std::size_t>(((forward ? at + step : at - step) % n + n) % n)];
+            if (c->TabStop() && c->CanFocus()) next = c;
+        }
+        if (next) SetActiveControl(next);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+namespace {
+enum SystemCommand : std::uintptr_t { kRestore = 1, kMove, kSize, kMinimize, kMaximize, kClose };
+}
+
+TPopupMenu* TForm::SystemMenu() {
+    if (systemMenu_) return systemMenu_.get();
+    auto menu = std::make_unique<TPopupMenu>(nullptr);
+    const struct {
+        const char* caption;
+        SystemCommand command;
+    } entries[] = {{"&Restore", kRestore}, {"&Move", kMove},         {"&Size", kSize},  {"Mi&nimize", kMinimize},
+                   {"Ma&ximize", kMaximize}, {"-", SystemCommand{}}, {"&Close", kClose}};
+    for (const auto& e : entries) {
+        auto* item = new TMenuItem(menu.get());
+        item->SetCaption(e.caption);
+        item->SetTag(static_cast<std::intptr_t>(e.command));
+        if (e.command != SystemCommand{}) item->SetOnClick(TNotifyEvent::Bind<&TForm::systemMenuCommand>(this));
+        if (e.command == kClose) {
+            item->SetShortCut(ShortCut(static_cast<std::uint16_t>(VK_F4), ShiftBit(TShiftStateFlag::ssAlt)));
+            item->SetDefault(true);
+        }
+        menu->Items()->Add(item);
+    }
+    systemMenu_ = std::move(menu);
+    return systemMenu_.get();
+}
+
+void TForm::ShowSystemMenu() {
+    if (!HandleAllocated()) return;
+    TPopupMenu* menu = SystemMenu();
+    const bool sizeable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+        TMenuItem* item = menu->Items()->Items(i);
+        switch (static_cast<SystemCommand>(item->Tag())) {
+        case kMinimize: item->SetEnabled((borderIcons_ & static_cast<TBorderIcons>(biMinimize)) && !Modal()); break;
+        case kMaximize: item->SetEnabled((borderIcons_ & static_cast<TBorderIcons>(biMaximize)) && sizeable); break;
+        case kRestore:
+        case kMove:
+        case kSize: item->SetEnabled(false); break;
+        default: break;
+        }
+    }
+    // Below the icon: at the frame's inner left edge, under the caption.
+    TRect window{};
+    GetWindowRect(handle_, &window);
+    const TPoint client = ClientOrigin();
+    TRect bar{};
+    const int top = GetMenuBarRect(handle_, &bar) ? window.Top + bar.Top : client.Y;
+    menu->Popup(client.X, top);
+}
+
+void TForm::systemMenuCommand(TObject* Sender) {
+    auto* item = As<TMenuItem>(static_cast<TComponent*>(Sender));
+    if (!item || !HandleAllocated()) return;
+    switch (static_cast<SystemCommand>(item->Tag())) {
+    case kMinimize: SendMessageA(handle_, WM_SYSCOMMAND, SC_MINIMIZE, 0); break;
+    case kMaximize: SendMessageA(handle_, WM_SYSCOMMAND, SC_MAXIMIZE, 0); break;
+    case kClose: SendMessageA(handle_, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    default: break;
+    }
+}
+
+bool TForm::DialogChar(char32_t Key) {
+    if (Key >= 'A' && Key <= 'Z') Key += 32;
+    return TWinControl::DialogChar(Key);
+}
+
+// Disables the other top-level windows while a modal form is open, and enables them again on
+// every way out.
+class TForm::ModalScope {
+public:
+    explicit ModalScope(HWND modal) : previousActive_(GetActiveWindow()) {
+        if (Desktop* desktop = Desktop::Current())
+            for (HWND h : desktop->TopLevelWindows()) {
+                if (h == modal || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+                EnableWindow(h, FALSE);
+                disabled_.push_back(h);
+            }
+    }
+    ~ModalScope() {
+        for (HWND h : disabled_)
+            if (IsWindow(h)) EnableWindow(h, TRUE);
+        if (previousActive_ && IsWindow(previousActive_) && IsWindowVisible(previousActive_))
+            SetActiveWindow(previousActive_);
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    HWND previousActive_;
+    std::vector<HWND> disabled_;
+};
+
+TModalResult TForm::ShowModal() {
+    if (Visible() || Modal()) throw EInvalidOperation("Cannot make a visible window modal");
+    if (!Desktop::Current()) throw EInvalidOperation("There is no desktop to show windows on");
+    // A modal window ends menu mode and any mouse capture.
+    if (MenuSystem* menus = MenuSystem::Instance()) menus->CloseAll();
+    if (GetCapture()) ReleaseCapture();
+    const HWND window = Handle();
+    struct StateGuard {
+        TFormState& state;
+        ~StateGuard() { state &= static_cast<TFormState>(~static_cast<TFormState>(fsModal)); }
+    } stateGuard{formState_};
+    formState_ |= static_cast<TFormState>(fsModal);
+    modalResult_ = mrNone;
+    {
+        ModalScope scope(window);
+        Show();
+        while (modalResult_ == mrNone) {
+            TApplication* app = Application();
+            if (app && app->Terminated()) {
+                modalResult_ = mrCancel;
+                break;
+            }
+            if (!PumpModalStep()) {
+                modalResult_ = mrCancel; // no input can arrive any more
+                break;
+            }
+            if (modalResult_ != mrNone) {
+                TCloseAction action = caHide;
+                if (onClose_) onClose_(this, action);
+                if (action == caNone) modalResult_ = mrNone;
+            }
+        }
+        Hide();
+    }
+    return modalResult_;
 }
 
 void TForm::Show() {
@@ -234,6 +471,11 @@ void TForm::Show() {
 void TForm::Hide() { SetVisible(false); }
 
 void TForm::Close() {
+    if (Modal()) {
+        // The modal loop asks OnClose when it sees the result.
+        modalResult_ = mrCancel;
+        return;
+    }
     TCloseAction action = caHide;
     if (onClose_) onClose_(this, action);
     if (action == caNone) return;
@@ -275,6 +517,30 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_SYSCHAR:
+        if (WParam == ' ' && (borderIcons_ & static_cast<TBorderIcons>(biSystemMenu)) && borderStyle_ != bsNone) {
+            ShowSystemMenu();
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if ((WParam & 0xFFF0) == SC_MOUSEMENU || ((WParam & 0xFFF0) == SC_KEYMENU && LParam == ' ')) {
+            ShowSystemMenu();
+            return 0;
+        }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(WParam) != WA_INACTIVE) {
+            focusActiveControl();
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (activeControl_ && activeControl_->CanFocus() && activeControl_->HandleAllocated()) {
+            vb::SetFocus(activeControl_->Handle());
+            return 0;
+        }
+        break;
     case kFreeForm:
         DoDestroy();
         delete this;

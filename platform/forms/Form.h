@@ -5,11 +5,26 @@
 // The window is made when the form is first shown (Show, or Visible set). ClientWidth and
 // ClientHeight give the client area's size; the outer size follows from BorderStyle and the menu
 // bar. While no menu is open, keys that reach the form run the shortcut of an item of its main
-// menu (or of its PopupMenu); Alt, F10 and Alt+mnemonic work the menu bar.
+// menu (or of its PopupMenu); Alt, F10 and Alt+mnemonic work the menu bar (after the mnemonics
+// of the form's controls).
+//
+// With biSystemMenu the caption shows the system menu's icon; a click on it or Alt+Space opens
+// the system menu (Minimize, Maximize as the border icons allow, Close with Alt+F4). The caption's
+// close button, Alt+F4 and the menu's Close call Close.
+//
+// The form keeps its ActiveControl, the control that gets the focus when the form is activated
+// (the first in tab order when none was chosen), and runs the dialog keys (Control.h).
+//
+// ShowModal shows the form, disables every other top-level window, and pumps messages through
+// the application (TApplication::HandleMessage) until ModalResult is set (a button with a
+// ModalResult, Close, the caption's close button or Alt+F4 set it), the application terminates,
+// or no input can arrive any more (a headless desktop with nothing queued: mrCancel). Then the
+// form is hidden, the other windows are enabled again and ModalResult is returned.
 #include "platform/forms/Control.h"
 #include "platform/menus/Menus.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vb {
 
@@ -29,6 +44,25 @@ using TBorderIcons = std::uint8_t; // bits of TBorderIcon
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using enum TCloseAction;
 using TCloseEvent = TMethod<void(TObject* Sender, TCloseAction& Action)>;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrAll = 8;
+constexpr TModalResult mrNoToAll = 9;
+constexpr TModalResult mrYesToAll = 10;
+
+enum class TFormStateFlag : std::uint8_t { fsCreating = 1, fsVisible = 2, fsShowing = 4, fsModal = 8 };
+using enum TFormStateFlag;
+using TFormState = std::uint8_t; // bits of TFormStateFlag
+
+class TButtonControl;
 
 class TForm : public TWinControl {
     VB_CLASS(TForm, TWinControl)
@@ -61,6 +95,34 @@ public:
     const TCloseEvent& OnClose() const { return onClose_; }
     void SetOnClose(TCloseEvent Value) { onClose_ = std::move(Value); }
 
+    // ---- Focus and dialog keys ----
+    TWinControl* ActiveControl() const { return activeControl_; }
+    // Makes Control the active control and, while the form is shown, focuses it.
+    void SetActiveControl(TWinControl* Control);
+    // Tab (or Shift+Tab) in the form: focuses the next control in tab order.
+    void SelectNext(TWinControl* Current, bool GoForward, bool CheckTabStop);
+    // A dialog key pressed in Control (Tab, Return, Escape); true when the form handled it.
+    bool DialogKey(TWinControl* Control, UINT Key);
+    bool DialogChar(char32_t Key) override;
+    // The buttons that Return and Escape click (the last made with Default or Cancel set).
+    TButtonControl* DefaultButton() const;
+    TButtonControl* CancelButton() const;
+    // Told by its controls: one got the focus; one is about to lose it by being disabled or hidden.
+    void ControlFocused(TWinControl* Control);
+    void FocusNextAfterLoss(TWinControl* Control);
+
+    // The system menu (made on first use; not part of the form's components).
+    TPopupMenu* SystemMenu();
+    // Opens the system menu below the caption's icon.
+    void ShowSystemMenu();
+
+    // ---- Modal use ----
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult Value) { modalResult_ = Value; }
+    TModalResult ShowModal();
+    bool Modal() const { return (formState_ & static_cast<TFormState>(fsModal)) != 0; }
+    TFormState FormState() const { return formState_; }
+
     void Show();
     void Hide();
     // Asks OnClose; caHide (the default) hides the form, caFree frees it later, caNone keeps it.
@@ -85,8 +147,11 @@ protected:
     TPoint ClientOrigin() const override;
 
 private:
+    class ModalScope;
     void adjustWindowSize();
     void attachMenu();
+    void focusActiveControl();
+    void systemMenuCommand(TObject* Sender);
 
     int clientWidth_ = 320;
     int clientHeight_ = 240;
@@ -95,6 +160,10 @@ private:
     TBorderIcons borderIcons_ = static_cast<TBorderIcons>(biSystemMenu) | static_cast<TBorderIcons>(biMinimize) |
                                 static_cast<TBorderIcons>(biMaximize);
     TMainMenu* menu_ = nullptr;
+    TWinControl* activeControl_ = nullptr;
+    std::unique_ptr<TPopupMenu> systemMenu_;
+    TModalResult modalResult_ = mrNone;
+    TFormState formState_ = 0;
     bool keyPreview_ = false;
     bool sizing_ = false;
     bool destroyFired_ = false;

@@ -191,6 +191,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     registerImageLists(registry);
     registerMenus(registry);
     RegisterControlClasses(registry);
+    RegisterStandardControlClasses(registry);
 }
 
 } // namespace vb

@@ -8,5 +8,7 @@ class TClassRegistry;
 void RegisterFrameworkClasses(TClassRegistry& registry);
 // Controls and forms (FormClasses.cpp).
 void RegisterControlClasses(TClassRegistry& registry);
+// The standard controls and dialogs (ControlClasses.cpp).
+void RegisterStandardControlClasses(TClassRegistry& registry);
 
 } // namespace vb

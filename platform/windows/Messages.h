@@ -174,7 +174,11 @@ constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
 constexpr WPARAM SIZE_RESTORED = 0;
 
 // WM_SYSCOMMAND codes.
+constexpr WPARAM SC_MINIMIZE = 0xF020;
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr WPARAM SC_MOUSEMENU = 0xF090;
+constexpr WPARAM SC_RESTORE = 0xF120;
 constexpr WPARAM SC_KEYMENU = 0xF100;
 
 // Key message lParam bits.

@@ -84,6 +84,50 @@ void PaintCloseGlyph(Surface& surface, const TRect& button) {
     }
 }
 
+// Minimise: a bar 6 pixels wide and 2 high at the bottom; maximise: a 9 x 9 box with a 2-pixel
+// top. A button whose box the window lacks is drawn embossed in grey.
+void PaintCaptionGlyph(Surface& surface, const TRect& button, bool maximise, bool enabled) {
+    const Pixel ink = ColorToPixel(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_BTNSHADOW));
+    const Pixel light = ColorToPixel(GetSysColor(COLOR_BTNHIGHLIGHT));
+    const int x0 = button.Left + (button.Width() - 9) / 2;
+    const int y0 = button.Top + (button.Height() - 9) / 2;
+    auto put = [&](int x, int y, Pixel p) {
+        if (surface.Bounds().Contains({x, y})) surface.At(x, y) = p;
+    };
+    auto shape = [&](int dx, Pixel p) {
+        if (!maximise) {
+            for (int x = 1; x < 7; ++x)
+                for (int y = 7; y < 9; ++y) put(x0 + x + dx, y0 + y + dx, p);
+            return;
+        }
+        for (int x = 0; x < 9; ++x) {
+            put(x0 + x + dx, y0 + dx, p);
+            put(x0 + x + dx, y0 + 1 + dx, p);
+            put(x0 + x + dx, y0 + 8 + dx, p);
+        }
+        for (int y = 0; y < 9; ++y) {
+            put(x0 + dx, y0 + y + dx, p);
+            put(x0 + 8 + dx, y0 + y + dx, p);
+        }
+    };
+    if (!enabled) shape(1, light);
+    shape(0, ink);
+}
+
+// The generic application icon of the system menu: a small window with a blue title bar.
+void PaintApplicationIcon(Surface& surface, const TRect& icon) {
+    const Pixel frame = ColorToPixel(GetSysColor(COLOR_WINDOWFRAME));
+    const Pixel title = ColorToPixel(GetSysColor(COLOR_ACTIVECAPTION));
+    const Pixel body = ColorToPixel(GetSysColor(COLOR_WINDOW));
+    const TRect w{icon.Left + 1, icon.Top + 2, icon.Right - 1, icon.Bottom - 2};
+    for (int y = w.Top; y < w.Bottom; ++y)
+        for (int x = w.Left; x < w.Right; ++x) {
+            if (!surface.Bounds().Contains({x, y})) continue;
+            const bool edge = x == w.Left || x == w.Right - 1 || y == w.Top || y == w.Bottom - 1;
+            surface.At(x, y) = edge ? frame : y < w.Top + 4 ? title : body;
+        }
+}
+
 void AddToUpdate(WindowRecord& r, const Region& area, bool erase) {
     Region part = area;
     part.IntersectRect({0, 0, r.nc.client.Width(), r.nc.client.Height()});
@@ -102,6 +146,9 @@ LRESULT HitTestNonClient(DesktopState& s, HWND hwnd, TPoint screen) {
     if (l.client.Contains(p)) return HTCLIENT;
     if (l.menuBar.Contains(p)) return HTMENU;
     if (l.closeButton.Contains(p)) return HTCLOSE;
+    if (l.maxButton.Contains(p)) return HTMAXBUTTON;
+    if (l.minButton.Contains(p)) return HTMINBUTTON;
+    if (l.sysMenuIcon.Contains(p)) return HTSYSMENU;
     if (!l.caption.IsEmpty() && TRect{l.caption.Left, l.caption.Top, l.caption.Right, l.caption.Bottom + 1}.Contains(p))
         return HTCAPTION;
     if (l.frameKind == FrameKind::Sizable) {
@@ -182,12 +229,22 @@ void PaintNonClient(DesktopState& s, HWND hwnd) {
             DrawEdge(dc, &button, EDGE_RAISED, BF_RECT | BF_MIDDLE);
             PaintCloseGlyph(r->surface, l.closeButton);
         }
+        if (!l.minButton.IsEmpty()) {
+            TRect minButton = l.minButton;
+            TRect maxButton = l.maxButton;
+            DrawEdge(dc, &minButton, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+            DrawEdge(dc, &maxButton, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+            PaintCaptionGlyph(r->surface, l.minButton, false, (r->style & WS_MINIMIZEBOX) != 0);
+            PaintCaptionGlyph(r->surface, l.maxButton, true, (r->style & WS_MAXIMIZEBOX) != 0);
+        }
+        if (!l.sysMenuIcon.IsEmpty()) PaintApplicationIcon(r->surface, l.sysMenuIcon);
         // The caption font: bold 8-point Tahoma.
         ScopedFont font(dc, CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        TRect textRect{l.caption.Left + 3, l.caption.Top, (l.closeButton.IsEmpty() ? l.caption.Right : l.closeButton.Left) - 2,
-                       l.caption.Bottom};
+        const int textLeft = l.sysMenuIcon.IsEmpty() ? l.caption.Left + 3 : l.sysMenuIcon.Right + 2;
+        const int textRight = !l.minButton.IsEmpty() ? l.minButton.Left : !l.closeButton.IsEmpty() ? l.closeButton.Left : l.caption.Right + 2;
+        TRect textRect{textLeft, l.caption.Top, textRight - 2, l.caption.Bottom};
         const std::string text = r->text;
         if (!text.empty() && !textRect.IsEmpty())
             DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
@@ -375,7 +432,9 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     if (it == s->dcs.end() || it->second.kind != DcRecord::Kind::Paint || it->second.window != hwnd) return FALSE;
     s->dcs.erase(it);
     DeleteSurfaceDC(paint->hdc);
-    MarkPresent(*s, hwnd);
+    // Only the painted part changed: the paint DC was clipped to it.
+    if (WindowRecord* r = s->Find(hwnd))
+        MarkPresentArea(*s, hwnd, OffsetRect(paint->rcPaint, r->nc.client.Left, r->nc.client.Top));
     return TRUE;
 }
 
@@ -479,6 +538,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SendMessageA(hwnd, WM_CLOSE, 0, 0);
             return 0;
         }
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && !r->IsChild()) {
+            ShowWindow(hwnd, SW_MINIMIZE);
+            return 0;
+        }
         if (r->IsChild()) return SendMessageA(r->parent, message, wParam, lParam);
         if ((wParam & 0xFFF0) == SC_KEYMENU && OfferToMenuBar(*s, hwnd, message, wParam, lParam, result)) return result;
         return 0;
@@ -489,11 +552,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             s->moving = hwnd;
             s->moveGrab = {s->cursor.X - r->rect.Left, s->cursor.Y - r->rect.Top};
         }
+        // The icon opens the system menu, which the window's owner provides.
+        if (wParam == static_cast<WPARAM>(HTSYSMENU)) SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
         return 0;
     case WM_NCLBUTTONUP:
         if (wParam == static_cast<WPARAM>(HTMENU) && OfferToMenuBar(*s, hwnd, message, wParam, lParam, result))
             return result;
         if (wParam == static_cast<WPARAM>(HTCLOSE)) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        if (wParam == static_cast<WPARAM>(HTMINBUTTON) && (r->style & WS_MINIMIZEBOX))
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+        if (wParam == static_cast<WPARAM>(HTMAXBUTTON) && (r->style & WS_MAXIMIZEBOX))
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, lParam);
         return 0;
     case WM_NCMOUSEMOVE:
     case WM_NCLBUTTONDBLCLK:

@@ -21,5 +21,9 @@ inline constexpr const char* kDesktopOpener = "xdg-open";
 // SE_ERR_OOM (no desktop).
 HINSTANCE ShellExecuteA(HWND hwnd, const char* operation, const char* file, const char* parameters,
                         const char* directory, int showCommand);
+inline HINSTANCE ShellExecute(HWND hwnd, const char* operation, const char* file, const char* parameters,
+                              const char* directory, int showCommand) {
+    return ShellExecuteA(hwnd, operation, file, parameters, directory, showCommand);
+}
 
 } // namespace vb

@@ -313,6 +313,14 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
             const int bw = tool ? 13 : 16;
             const int bh = tool ? 11 : 14;
             l.closeButton = {l.caption.Right - 2 - bw, l.caption.Top + 2, l.caption.Right - 2, l.caption.Top + 2 + bh};
+            // Minimise and maximise sit together left of the close button; a window with one of
+            // the two boxes shows the other greyed.
+            if (!tool && (r->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+                l.maxButton = {l.closeButton.Left - 2 - bw, l.closeButton.Top, l.closeButton.Left - 2, l.closeButton.Bottom};
+                l.minButton = {l.maxButton.Left - bw, l.maxButton.Top, l.maxButton.Left, l.maxButton.Bottom};
+            }
+            if (!tool && !(r->exStyle & WS_EX_DLGMODALFRAME))
+                l.sysMenuIcon = {l.caption.Left + 2, l.caption.Top + 1, l.caption.Left + 18, l.caption.Top + 17};
         }
         top += height;
     }
@@ -352,7 +360,19 @@ bool Relayout(DesktopState& s, HWND hwnd) {
 }
 
 void MarkPresent(DesktopState& s, HWND hwnd) {
-    if (WindowRecord* r = s.Find(s.Root(hwnd))) r->presentDirty = true;
+    if (WindowRecord* r = s.Find(s.Root(hwnd))) r->presentArea = r->surface.Bounds();
+}
+
+void MarkPresentArea(DesktopState& s, HWND hwnd, const TRect& area) {
+    WindowRecord* w = s.Find(hwnd);
+    WindowRecord* r = s.Find(s.Root(hwnd));
+    if (!w || !r) return;
+    // From hwnd's window coordinates to its root's.
+    const TPoint at = s.ScreenOrigin(*w);
+    const TPoint rootAt = s.ScreenOrigin(*r);
+    const TRect local = IntersectRect(OffsetRect(NormalizeRect(area), at.X - rootAt.X, at.Y - rootAt.Y), r->surface.Bounds());
+    if (local.IsEmpty()) return;
+    r->presentArea = r->presentArea.IsEmpty() ? local : UnionRect(r->presentArea, local);
 }
 
 void InvalidateWhole(DesktopState& s, HWND hwnd, bool erase, bool frame) {
@@ -372,6 +392,8 @@ void DestroyAll(DesktopState& s) {
 }
 
 HWND HitWindow(DesktopState& s, TPoint screen, const std::vector<HWND>& skip, bool skipDisabledChildren) {
+    // Another program's window covers ours where the pointer is.
+    if (s.cursorOutside && screen == s.cursor) return 0;
     auto skipped = [&](HWND h) { return std::find(skip.begin(), skip.end(), h) != skip.end(); };
     auto contains = [&](WindowRecord& r) {
         const TRect sr = s.ScreenRect(r);
@@ -449,6 +471,14 @@ WindowRecord* Lookup(DesktopState*& s, HWND hwnd) {
 } // namespace
 
 // ---- Metrics ---------------------------------------------------------------------------------
+
+BOOL MessageBeep(UINT) {
+    DesktopState* s = State();
+    if (!s) return FALSE;
+    ++s->beeps;
+    return TRUE;
+}
+
 
 int GetSystemMetrics(int index) {
     DesktopState* s = State();

@@ -11,7 +11,12 @@
 // surface of its outer size; the compositor puts the surfaces on the screen.
 //
 // Non-client area, from the style:
-// - WS_CAPTION: a caption bar of SM_CYCAPTION rows (SM_CYSMCAPTION for WS_EX_TOOLWINDOW);
+// - WS_CAPTION: a caption bar of SM_CYCAPTION rows (SM_CYSMCAPTION for WS_EX_TOOLWINDOW); with
+//   WS_SYSMENU a close button (HTCLOSE: SC_CLOSE) and, unless WS_EX_TOOLWINDOW or
+//   WS_EX_DLGMODALFRAME, the system menu's icon (HTSYSMENU: WM_SYSCOMMAND SC_MOUSEMENU, which the
+//   window's procedure answers with its system menu); with WS_MINIMIZEBOX or WS_MAXIMIZEBOX the
+//   minimise and maximise buttons, the one without its style greyed and inert (HTMINBUTTON:
+//   SC_MINIMIZE, which hides the window; HTMAXBUTTON: SC_MAXIMIZE);
 // - frame: WS_THICKFRAME 4 pixels, WS_DLGFRAME (part of WS_CAPTION) or WS_EX_DLGMODALFRAME 3,
 //   WS_BORDER alone 1; popup menu windows (class "#32768") a raised 3-pixel menu border;
 // - WS_EX_CLIENTEDGE: a further sunken 2-pixel edge around the client area;
@@ -221,6 +226,10 @@ constexpr int SM_CYMENUCHECK = 72;
 // The classic metrics at 96 pixels per inch; the screen size is the desktop's. 0 for unknown
 // indices.
 int GetSystemMetrics(int index);
+
+// Sounds the default beep (the type is kept, MB_OK or -1 alike); the desktop counts it
+// (Desktop::BeepCount).
+BOOL MessageBeep(UINT type);
 
 // ---- Window procedures and creation ----------------------------------------------------------
 
@@ -448,6 +457,9 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 // headless desktop with an empty queue and no timers) it returns FALSE as if WM_QUIT had been
 // posted, so a message loop ends instead of hanging; -1 without a desktop.
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// Waits until a message is waiting (the clock runs to the next timer when nothing else can come).
+// FALSE when nothing can arrive any more (as for GetMessageA) and without a desktop.
+BOOL WaitMessage();
 // Adds WM_CHAR (WM_SYSCHAR with Alt) for a key that makes a character.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);

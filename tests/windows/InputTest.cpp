@@ -306,7 +306,7 @@ TEST_F(InputTest, MenuBarInTheNonClientArea) {
         TPoint p;
         LRESULT code;
     };
-    for (const Hit& h : {Hit{{10, 30}, HTMENU}, Hit{{10, 10}, HTCAPTION}, Hit{{188, 10}, HTCLOSE},
+    for (const Hit& h : {Hit{{10, 30}, HTMENU}, Hit{{10, 10}, HTSYSMENU}, Hit{{100, 10}, HTCAPTION}, Hit{{188, 10}, HTCLOSE},
                          Hit{{50, 100}, HTCLIENT}, Hit{{1, 100}, HTBORDER}, Hit{{300, 10}, HTNOWHERE}})
         EXPECT_EQ(SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(h.p.X, h.p.Y)), h.code) << h.p.X << "," << h.p.Y;
     // The close button closes.

@@ -1,8 +1,10 @@
 #include "tools/velbrant/CommandLine.h"
 
 #include "tools/velbrant/FormFile.h"
+#include "tools/velbrant/Play.h"
 #include "tools/velbrant/Render.h"
 #include "tools/velbrant/ToolError.h"
+#include "tools/velbrant/View.h"
 
 #include "platform/windows/Windows.h"
 
@@ -124,8 +126,21 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     resaveCommand->add_option("FORM", resavePath, "The form file")->required();
     resaveCommand->add_option("-o,--output", resaveOut, "Write here instead of standard output");
 
-    if (Args.size() > 1 && !Args[1].empty() && Args[1][0] != '-' && Args[1] != "render" && Args[1] != "resave") {
-        Err << "velbrant: unknown command " << Args[1] << " (use render or resave)\n";
+    PlayFormOptions play;
+    std::string playScreen;
+    CLI::App* playCommand = app.add_subcommand("play", "Run a script of input on a form (see docs/player.md)");
+    playCommand->add_option("FORM", play.FormPath, "The form file")->required();
+    playCommand->add_option("SCRIPT", play.ScriptPath, "The script: one step a line")->required();
+    playCommand->add_option("--screen", playScreen, "Desktop size WxH (default 1024x768)");
+
+    ViewOptions view;
+    CLI::App* viewCommand = app.add_subcommand("view", "Show the form in a real window on the X display, its menus live");
+    viewCommand->add_option("FORM", view.FormPath, "The form file")->required();
+    viewCommand->add_option("--display", view.Display, "The X display (default $DISPLAY)");
+
+    if (Args.size() > 1 && !Args[1].empty() && Args[1][0] != '-' && Args[1] != "render" && Args[1] != "resave" &&
+        Args[1] != "play" && Args[1] != "view") {
+        Err << "velbrant: unknown command " << Args[1] << " (use render, resave, play or view)\n";
         return 1;
     }
     try {
@@ -153,6 +168,11 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
             render.Alpha = alpha;
             render.Drop = drop;
             Render(render, Out, Err);
+        } else if (playCommand->parsed()) {
+            if (!playScreen.empty()) play.Screen = ParseScreenSize(playScreen);
+            return PlayForm(play, Out, Err);
+        } else if (viewCommand->parsed()) {
+            return View(view, Out, Err);
         } else {
             const std::string text = ResaveFormFile(resavePath);
             if (resaveOut.empty())

@@ -5,8 +5,11 @@
 //                        [--alpha N] [--effects cut,shadow] [--png FILE] [--bar-png FILE]
 //                        [--json FILE] [--screen WxH]
 //   velbrant resave FORM [-o OUT]
+//   velbrant play FORM SCRIPT [--screen WxH]
+//   velbrant view FORM [--display DISPLAY]
 //
-// Exit status 0 on success, 1 with a message on stderr for anything that went wrong.
+// Exit status 0 on success, 1 with a message on stderr for anything that went wrong; play gives
+// 2 for a script with a malformed line.
 #include "components/Velbrant.h"
 #include "platform/graphics/Geometry.h"
 

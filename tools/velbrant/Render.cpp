@@ -131,12 +131,6 @@ private:
     std::vector<std::pair<TMenuItem*, TMenuMeasureItemEvent>> wrapped_;
 };
 
-bool CarriesBar(TMenu* Menu, const TMenuItem* Item) {
-    if (auto* popup = dynamic_cast<TKvCustomBarPopupMenu*>(Menu)) return popup->ItemHasBar(Item) && !IsAfterColumnBreak(Item);
-    if (auto* main = dynamic_cast<TKvCustomBarMainMenu*>(Menu)) return main->ItemHasBar(Item) && !IsAfterColumnBreak(Item);
-    return false;
-}
-
 const char* SideName(TSide Side) { return Side == sRight ? "sRight" : "sLeft"; }
 
 TPoint Centre(const TRect& R) { return {R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2}; }
@@ -422,21 +416,8 @@ private:
                 TMenuItem* item = slot.item;
                 const TSize* measured = Recorder ? Recorder->Find(item) : nullptr;
                 const TSize size = measured ? *measured : TSize{slot.rect.Width(), slot.rect.Height()};
-                items.push_back({{"name", item->Name()},
-                                 {"caption", item->Caption()},
-                                 {"window", level.window},
-                                 {"rect", RectToJson(slot.rect)},
-                                 {"width", size.cx},
-                                 {"height", size.cy},
-                                 {"has_bar", CarriesBar(Menu, item)},
-                                 {"level", i},
-                                 {"separator", item->IsLine()},
-                                 {"hint", item->Hint()},
-                                 {"enabled", item->Enabled()},
-                                 {"checked", item->Checked()},
-                                 {"shortcut", ShortCutToText(item->ShortCut())},
-                                 {"submenu", item->Count() > 0},
-                                 {"selected", level.selected == static_cast<int>(s)}});
+                items.push_back(DescribeMenuItem(item, level.window, slot.rect, size, ItemCarriesBar(Menu, item), i,
+                                                 level.selected == static_cast<int>(s)));
             }
         }
         return items;

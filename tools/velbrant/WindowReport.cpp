@@ -1,5 +1,6 @@
 #include "tools/velbrant/WindowReport.h"
 
+#include "components/Velbrant.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/SurfaceDC.h"
 #include "platform/graphics/Region.h"
@@ -56,6 +57,31 @@ nlohmann::ordered_json DescribeWindow(HWND Window, std::string_view Kind) {
             {"alpha", alpha},
             {"user_data", static_cast<std::uint32_t>(GetWindowLongA(Window, GWL_USERDATA))},
             {"region", region}};
+}
+
+bool ItemCarriesBar(TMenu* Menu, const TMenuItem* Item) {
+    if (auto* popup = dynamic_cast<TKvCustomBarPopupMenu*>(Menu)) return popup->ItemHasBar(Item) && !IsAfterColumnBreak(Item);
+    if (auto* main = dynamic_cast<TKvCustomBarMainMenu*>(Menu)) return main->ItemHasBar(Item) && !IsAfterColumnBreak(Item);
+    return false;
+}
+
+nlohmann::ordered_json DescribeMenuItem(const TMenuItem* Item, HWND Window, const TRect& Rect, TSize Measured,
+                                        bool HasBar, int Level, bool Selected) {
+    return {{"name", Item->Name()},
+            {"caption", Item->Caption()},
+            {"window", Window},
+            {"rect", RectToJson(Rect)},
+            {"width", Measured.cx},
+            {"height", Measured.cy},
+            {"has_bar", HasBar},
+            {"level", Level},
+            {"separator", Item->IsLine()},
+            {"hint", Item->Hint()},
+            {"enabled", Item->Enabled()},
+            {"checked", Item->Checked()},
+            {"shortcut", ShortCutToText(Item->ShortCut())},
+            {"submenu", Item->Count() > 0},
+            {"selected", Selected}};
 }
 
 } // namespace vb::tool

@@ -3,6 +3,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/menus/Menus.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,5 +23,15 @@ std::optional<std::vector<TRect>> WindowRegionRects(HWND Window);
 // handle, kind, window_rect and client_rect (screen coordinates), ex_style, alpha (null while
 // the window is not layered), user_data and region (null without one).
 nlohmann::ordered_json DescribeWindow(HWND Window, std::string_view Kind);
+
+// Whether the item stands next to its bar menu component's bar: the component's bar rule holds
+// and the item is not in a later column. False for menus that are not bar menu components.
+bool ItemCarriesBar(TMenu* Menu, const TMenuItem* Item);
+
+// One item shown in an open menu window: name, caption, window, rect (client coordinates of the
+// window), width and height (Measured), has_bar, level, separator, hint, enabled, checked,
+// shortcut, submenu, selected.
+nlohmann::ordered_json DescribeMenuItem(const TMenuItem* Item, HWND Window, const TRect& Rect, TSize Measured,
+                                        bool HasBar, int Level, bool Selected);
 
 } // namespace vb::tool

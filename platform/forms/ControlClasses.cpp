@@ -1,0 +1,131 @@
+// The stored properties of the standard controls (StdCtrls.h, ExtCtrls.h, Dialogs.h).
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/ExtCtrls.h"
+#include "platform/forms/FrameworkClasses.h"
+#include "platform/forms/Picture.h"
+#include "platform/forms/Properties.h"
+#include "platform/forms/StdCtrls.h"
+
+namespace vb {
+namespace {
+
+const TEnumInfo& alignmentType() {
+    static const TEnumInfo info{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
+    return info;
+}
+const TEnumInfo& textLayoutType() {
+    static const TEnumInfo info{"TTextLayout", {"tlTop", "tlCenter", "tlBottom"}};
+    return info;
+}
+const TEnumInfo& bevelCutType() {
+    static const TEnumInfo info{"TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}};
+    return info;
+}
+const TEnumInfo& checkBoxStateType() {
+    static const TEnumInfo info{"TCheckBoxState", {"cbUnchecked", "cbChecked", "cbGrayed"}};
+    return info;
+}
+const TEnumInfo& modalResultNames() {
+    static const TEnumInfo info{"TModalResult", {"mrNone", "mrOk", "mrCancel", "mrAbort", "mrRetry", "mrIgnore",
+                                                 "mrYes", "mrNo", "mrAll", "mrNoToAll", "mrYesToAll"}};
+    return info;
+}
+constexpr TIdentMap kModalResultIdents{
+    [](std::int64_t value) -> std::optional<std::string> {
+        const std::string_view name = modalResultNames().NameOf(value);
+        if (name.empty()) return std::nullopt;
+        return std::string(name);
+    },
+    [](std::string_view ident) -> std::optional<std::int64_t> {
+        if (auto v = modalResultNames().Find(ident)) return *v;
+        return std::nullopt;
+    },
+};
+
+// Colour and font follow the parent unless the control has its own; only then are they stored.
+template <class T>
+void parentProperties(TClassBuilder<T>& b, bool parentColor) {
+    b.Redeclare("Color").Stored([](const TControl& c) { return !c.ParentColor(); });
+    b.Redeclare("Font").Stored([](const TControl& c) { return !c.ParentFont(); });
+    b.Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(parentColor);
+    b.Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+}
+
+} // namespace
+
+void RegisterStandardControlClasses(TClassRegistry& r) {
+    auto graphic = r.Register<TGraphicControl, TControl>();
+    parentProperties(graphic, true);
+    auto custom = r.Register<TCustomControl, TWinControl>();
+    parentProperties(custom, false);
+    // Tab order has no default: every windowed control names its place.
+    custom.Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).NoDefault().Range(-1, 100000)
+        .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+
+    r.Register<TLabel, TGraphicControl>()
+        .Enumeration("Alignment", alignmentType(), &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify)
+        .Boolean("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize).Default(true)
+        .Reference<TWinControl>("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl)
+        .Enumeration("Layout", textLayoutType(), &TLabel::Layout, &TLabel::SetLayout).Default(tlTop)
+        .Boolean("ShowAccelChar", &TLabel::ShowAccelChar, &TLabel::SetShowAccelChar).Default(true)
+        .Boolean("Transparent", &TLabel::Transparent, &TLabel::SetTransparent).Default(false)
+        .Boolean("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap).Default(false);
+
+    r.Register<TPicture, TPersistent>().Binary(
+        "Data", [](const TPicture& p) { return p.Data(); },
+        [](TPicture& p, const TBytes& bytes) { p.SetData(bytes); });
+    r.Register<TImage, TGraphicControl>()
+        .Boolean("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize).Default(false)
+        .Boolean("Center", &TImage::Center, &TImage::SetCenter).Default(false)
+        .Object("Picture", &TImage::Picture, &TImage::SetPicture)
+        .Stored([](TImage& i) { return !i.Picture()->Empty(); })
+        .Boolean("Proportional", &TImage::Proportional, &TImage::SetProportional).Default(false)
+        .Boolean("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(false)
+        .Boolean("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(false);
+
+    r.Register<TPanel, TCustomControl>()
+        .Redeclare("Color").Default(clBtnFace)
+        .Enumeration("Alignment", alignmentType(), &TPanel::Alignment, &TPanel::SetAlignment).Default(taCenter)
+        .Enumeration("BevelInner", bevelCutType(), &TPanel::BevelInner, &TPanel::SetBevelInner).Default(bvNone)
+        .Enumeration("BevelOuter", bevelCutType(), &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised)
+        .Integer("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth).Default(1).Range(1, 1000)
+        .Integer("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth).Default(0).Range(0, 1000);
+
+    r.Register<TButtonControl, TCustomControl>().Redeclare("Color").Default(clBtnFace).Redeclare("TabStop").Default(true);
+    r.Register<TButton, TButtonControl>()
+        .Boolean("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false)
+        .Boolean("Default", &TButton::Default, &TButton::SetDefault).Default(false)
+        .Integer("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(mrNone).Range(0, 10000)
+        .Idents(kModalResultIdents);
+    r.Register<TCheckBox, TButtonControl>()
+        .Redeclare("ParentColor").Default(true)
+        .Enumeration("Alignment", alignmentType(), &TCheckBox::Alignment, &TCheckBox::SetAlignment)
+        .Default(taRightJustify)
+        .Boolean("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed).Default(false)
+        .Boolean("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked).Default(false)
+        .Enumeration("State", checkBoxStateType(), &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked);
+
+    // An edit stores its text as Text; a list box's lines are set by the program.
+    r.Register<TEdit, TCustomControl>()
+        .Redeclare("Caption").NotStored()
+        .Redeclare("Color").Default(clWindow)
+        .Redeclare("TabStop").Default(true)
+        .Integer("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(0).Range(0, 1 << 30)
+        .Boolean("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Default(false)
+        .String("Text", &TEdit::Text, &TEdit::SetText)
+        .Event("OnChange", &TEdit::OnChange, &TEdit::SetOnChange);
+    r.Register<TListBox, TCustomControl>()
+        .Redeclare("Color").Default(clWindow)
+        .Redeclare("TabStop").Default(true)
+        .Integer("ItemHeight", [](TListBox& l) { return l.ItemHeight(); }, &TListBox::SetItemHeight)
+        .NotStored()
+        .Range(0, 1000);
+
+    r.Register<TCommonDialog, TComponent>();
+    r.Register<TFontDialog, TCommonDialog>()
+        .Object("Font", &TFontDialog::Font, &TFontDialog::SetFont)
+        .Integer("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0).Range(0, 10000)
+        .Integer("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0).Range(0, 10000);
+}
+
+} // namespace vb

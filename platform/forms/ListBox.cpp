@@ -1,0 +1,282 @@
+#include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/forms/private/ControlPaint.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/windows/Windows.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vb {
+
+namespace {
+
+constexpr int kBorder = 2;
+constexpr int kTextIndent = 2;
+constexpr int kMinThumb = 8;
+
+bool StartsWithNoCase(const std::string& text, char32_t ch) {
+    if (text.empty() || ch >= 0x80) return false;
+    return std::tolower(static_cast<unsigned char>(text[0])) == std::tolower(static_cast<int>(ch));
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+} // namespace
+
+TListBox::TListBox(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetColor(clWindow);
+    SetTabStop(true);
+    SetBounds(0, 0, 121, 97);
+}
+
+TListBox::~TListBox() { Destroying(); }
+
+void TListBox::SetItems(std::vector<std::string> Value) {
+    items_ = std::move(Value);
+    itemIndex_ = -1;
+    topIndex_ = 0;
+    Invalidate();
+}
+
+void TListBox::Add(const std::string& Item) {
+    items_.push_back(Item);
+    Invalidate();
+}
+
+void TListBox::Clear() { SetItems({}); }
+
+const std::string& TListBox::Item(int Index) const {
+    if (Index < 0 || Index >= Count()) throw EListError(Format("List index out of bounds (%d)", {Index}));
+    return items_[static_cast<std::size_t>(Index)];
+}
+
+int TListBox::IndexOf(const std::string& Text) const {
+    for (int i = 0; i < Count(); ++i)
+        if (SameText(items_[static_cast<std::size_t>(i)], Text)) return i;
+    return -1;
+}
+
+int TListBox::ItemHeight() {
+    if (itemHeight_ > 0) return itemHeight_;
+    const HDC dc = GetDC(0);
+    if (!dc) return 13;
+    const HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(0, dc);
+    return std::max(1, static_cast<int>(tm.tmHeight));
+}
+
+void TListBox::SetItemHeight(int Value) {
+    itemHeight_ = std::clamp(Value, 0, 1000);
+    Invalidate();
+}
+
+void TListBox::FontChanged() {
+    TCustomControl::FontChanged();
+    SetTopIndex(topIndex_);
+}
+
+int TListBox::VisibleLines() { return std::max(1, (Height() - 2 * kBorder) / ItemHeight()); }
+
+int TListBox::maxTop() { return std::max(0, Count() - VisibleLines()); }
+
+void TListBox::SetTopIndex(int Value) {
+    const int top = std::clamp(Value, 0, maxTop());
+    if (top == topIndex_) return;
+    topIndex_ = top;
+    Invalidate();
+}
+
+void TListBox::SetItemIndex(int Value) {
+    const int index = Value < 0 || Value >= Count() ? -1 : Value;
+    if (index >= 0) {
+        if (index < topIndex_) SetTopIndex(index);
+        else if (index >= topIndex_ + VisibleLines()) SetTopIndex(index - VisibleLines() + 1);
+    }
+    if (index == itemIndex_) return;
+    itemIndex_ = index;
+    Invalidate();
+}
+
+void TListBox::selectByUser(int index) {
+    if (Count() == 0) return;
+    index = std::clamp(index, 0, Count() - 1);
+    const bool changed = index != itemIndex_;
+    SetItemIndex(index);
+    if (changed) Click();
+}
+
+TRect TListBox::ScrollBarRect() {
+    if (Count() <= VisibleLines()) return {};
+    const int width = GetSystemMetrics(SM_CXVSCROLL);
+    return {Width() - kBorder - width, kBorder, Width() - kBorder, Height() - kBorder};
+}
+
+TRect TListBox::ItemRect(int Index) {
+    const int h = ItemHeight();
+    const TRect bar = ScrollBarRect();
+    const int right = bar.IsEmpty() ? Width() - kBorder : bar.Left;
+    const int top = kBorder + (Index - topIndex_) * h;
+    return {kBorder, top, right, top + h};
+}
+
+void TListBox::KeyDown(UINT Key, std::uint8_t Shift) {
+    const int page = std::max(1, VisibleLines() - 1);
+    const int current = itemIndex_;
+    switch (Key) {
+    case VK_UP: selectByUser(current < 0 ? 0 : current - 1); return;
+    case VK_DOWN: selectByUser(current + 1); return;
+    case VK_PRIOR: selectByUser(current < 0 ? 0 : current - page); return;
+    case VK_NEXT: selectByUser(current < 0 ? page : current + page); return;
+    case VK_HOME: selectByUser(0); return;
+    case VK_END: selectByUser(Count() - 1); return;
+    default: TCustomControl::KeyDown(Key, Shift);
+    }
+}
+
+void TListBox::KeyPress(char32_t Key) {
+    if (Key < 32 || Count() == 0) return;
+    for (int step = 1; step <= Count(); ++step) {
+        const int i = (std::max(itemIndex_, -1) + step) % Count();
+        if (StartsWithNoCase(items_[static_cast<std::size_t>(i)], Key)) {
+            selectByUser(i);
+            return;
+        }
+    }
+}
+
+void TListBox::scrollBarClick(TPoint p) {
+    const TRect bar = ScrollBarRect();
+    const int arrow = std::min(bar.Width(), bar.Height() / 2);
+    const int trackTop = bar.Top + arrow;
+    const int trackLength = std::max(0, bar.Height() - 2 * arrow);
+    const int thumbLength = std::clamp(trackLength * VisibleLines() / std::max(1, Count()), kMinThumb, std::max(kMinThumb, trackLength));
+    const int thumbTop = trackTop + (maxTop() > 0 ? (trackLength - thumbLength) * topIndex_ / maxTop() : 0);
+    if (p.Y < trackTop) {
+        SetTopIndex(topIndex_ - 1);
+    } else if (p.Y >= bar.Bottom - arrow) {
+        SetTopIndex(topIndex_ + 1);
+    } else if (p.Y < thumbTop) {
+        SetTopIndex(topIndex_ - VisibleLines());
+    } else if (p.Y >= thumbTop + thumbLength) {
+        SetTopIndex(topIndex_ + VisibleLines());
+    } else {
+        thumbDragging_ = true;
+        thumbGrab_ = p.Y - thumbTop;
+        SetCapture(handle_);
+    }
+}
+
+LRESULT TListBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        if (!IsEnabled()) return 0;
+        if (CanFocus() && !Focused()) SetFocus();
+        if (!IsWindow(handle_)) return 0;
+        const TPoint p = PointFromLParam(LParam);
+        if (ScrollBarRect().Contains(p)) {
+            scrollBarClick(p);
+            return 0;
+        }
+        if (p.Y >= kBorder && p.Y < Height() - kBorder) {
+            const int index = topIndex_ + (p.Y - kBorder) / ItemHeight();
+            if (index < Count()) selectByUser(index);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (thumbDragging_) {
+            const TRect bar = ScrollBarRect();
+            const int arrow = std::min(bar.Width(), bar.Height() / 2);
+            const int trackLength = std::max(1, bar.Height() - 2 * arrow);
+            const int thumbLength =
+                std::clamp(trackLength * VisibleLines() / std::max(1, Count()), kMinThumb, std::max(kMinThumb, trackLength));
+            const int span = std::max(1, trackLength - thumbLength);
+            const int y = PointFromLParam(LParam).Y - bar.Top - arrow - thumbGrab_;
+            SetTopIndex(static_cast<int>((static_cast<std::int64_t>(y) * maxTop() + span / 2) / span));
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (thumbDragging_) {
+            thumbDragging_ = false;
+            if (GetCapture() == handle_) ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        thumbDragging_ = false;
+        return 0;
+    case WM_MOUSEWHEEL: {
+        const int notches = GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA;
+        SetTopIndex(topIndex_ - 3 * notches);
+        return 0;
+    }
+    default: return TCustomControl::WndProc(Msg, WParam, LParam);
+    }
+}
+
+void TListBox::paintScrollBar(const TRect& bar) {
+    const HDC dc = Canvas()->Handle();
+    const int arrow = std::min(bar.Width(), bar.Height() / 2);
+    const bool enabled = IsEnabled();
+    DrawScrollArrow(dc, {bar.Left, bar.Top, bar.Right, bar.Top + arrow}, true, false, enabled && topIndex_ > 0);
+    DrawScrollArrow(dc, {bar.Left, bar.Bottom - arrow, bar.Right, bar.Bottom}, false, false,
+                    enabled && topIndex_ < maxTop());
+    const TRect track{bar.Left, bar.Top + arrow, bar.Right, bar.Bottom - arrow};
+    if (track.IsEmpty()) return;
+    // The classic track: a dither of the button face and the highlight.
+    const HBRUSH pattern = CreatePatternBrush(AllocPatternBitmap(clBtnFace, clBtnHighlight)->Handle());
+    FillRect(dc, &track, pattern);
+    DeleteObject(pattern);
+    const int trackLength = track.Height();
+    const int thumbLength = std::clamp(trackLength * VisibleLines() / std::max(1, Count()), kMinThumb, std::max(kMinThumb, trackLength));
+    const int thumbTop = track.Top + (maxTop() > 0 ? (trackLength - thumbLength) * topIndex_ / maxTop() : 0);
+    TRect thumb{track.Left, thumbTop, track.Right, std::min(track.Bottom, thumbTop + thumbLength)};
+    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT);
+}
+
+void TListBox::Paint() {
+    TCanvas* canvas = Canvas();
+    const HDC dc = canvas->Handle();
+    TRect inner{};
+    DrawSunkenFrame(dc, ClientRect(), inner);
+    FillSolid(dc, inner, ColorToRGB(IsEnabled() ? Color() : clBtnFace));
+    const TRect bar = ScrollBarRect();
+    if (!bar.IsEmpty()) paintScrollBar(bar);
+    canvas->SetFont(Font());
+    const HDC textDc = canvas->Handle();
+    const int saved = SaveDC(textDc);
+    IntersectClipRect(textDc, inner.Left, inner.Top, bar.IsEmpty() ? inner.Right : bar.Left, inner.Bottom);
+    SetBkMode(textDc, TRANSPARENT);
+    const bool focused = Focused();
+    const int last = std::min(Count(), topIndex_ + VisibleLines() + 1);
+    for (int i = topIndex_; i < last; ++i) {
+        const TRect r = ItemRect(i);
+        const bool selected = i == itemIndex_;
+        if (selected) FillSolid(textDc, r, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(textDc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                      : ColorToRGB(IsEnabled() ? Font()->Color() : clGrayText));
+        const std::string& text = items_[static_cast<std::size_t>(i)];
+        TRect textRect{r.Left + kTextIndent, r.Top, r.Right, r.Bottom};
+        DrawTextA(textDc, text.c_str(), static_cast<int>(text.size()), &textRect,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        if (selected && focused) DrawFocusRect(textDc, &r);
+    }
+    if (focused && itemIndex_ < 0) {
+        const TRect r = ItemRect(topIndex_);
+        DrawFocusRect(textDc, &r);
+    }
+    RestoreDC(textDc, saved);
+}
+
+} // namespace vb

@@ -1,0 +1,99 @@
+#include "platform/forms/private/ControlPaint.h"
+
+#include "platform/graphics/Color.h"
+
+namespace vb {
+
+void FillSolid(HDC DC, const TRect& Rect, COLORREF Color) {
+    const HBRUSH brush = CreateSolidBrush(Color);
+    FillRect(DC, &Rect, brush);
+    DeleteObject(brush);
+}
+
+void DrawControlText(HDC DC, const std::string& Text, TRect Rect, UINT Flags, bool Enabled, COLORREF Color) {
+    if (Text.empty()) return;
+    SetBkMode(DC, TRANSPARENT);
+    const int count = static_cast<int>(Text.size());
+    if (Enabled) {
+        SetTextColor(DC, Color);
+        DrawTextA(DC, Text.c_str(), count, &Rect, Flags);
+        return;
+    }
+    TRect shifted = OffsetRect(Rect, 1, 1);
+    SetTextColor(DC, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawTextA(DC, Text.c_str(), count, &shifted, Flags);
+    SetTextColor(DC, GetSysColor(COLOR_BTNSHADOW));
+    DrawTextA(DC, Text.c_str(), count, &Rect, Flags);
+}
+
+void DrawButtonFace(HDC DC, const TRect& Rect, bool Pressed, bool Default) {
+    TRect r = Rect;
+    if (Default || Pressed) {
+        FrameRect(DC, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+        r = InflateRect(r, -1, -1);
+    }
+    if (Pressed) {
+        FrameRect(DC, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+        r = InflateRect(r, -1, -1);
+        FillRect(DC, &r, GetSysColorBrush(COLOR_BTNFACE));
+        return;
+    }
+    DrawEdge(DC, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT);
+}
+
+void DrawCheckBoxGlyph(HDC DC, TPoint Box, int State, bool Enabled, bool Pressed) {
+    TRect r{Box.X, Box.Y, Box.X + 13, Box.Y + 13};
+    DrawEdge(DC, &r, EDGE_SUNKEN, BF_RECT);
+    const TRect inside = InflateRect(r, -2, -2);
+    const bool face = !Enabled || Pressed || State == 2;
+    FillRect(DC, &inside, GetSysColorBrush(face ? COLOR_BTNFACE : COLOR_WINDOW));
+    if (State == 0) return;
+    // The classic 7 x 7 tick.
+    static constexpr const char* kTick[7] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
+    const COLORREF ink = !Enabled || State == 2 ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_WINDOWTEXT);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x)
+            if (kTick[y][x] == '#') SetPixel(DC, Box.X + 3 + x, Box.Y + 3 + y, ink);
+}
+
+void DrawSunkenFrame(HDC DC, const TRect& Rect, TRect& Inner) {
+    TRect r = Rect;
+    DrawEdge(DC, &r, EDGE_SUNKEN, BF_RECT);
+    Inner = InflateRect(Rect, -2, -2);
+}
+
+void DrawScrollArrow(HDC DC, const TRect& Rect, bool Up, bool Pressed, bool Enabled) {
+    TRect r = Rect;
+    if (Pressed) {
+        FrameRect(DC, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+        r = InflateRect(r, -1, -1);
+        FillRect(DC, &r, GetSysColorBrush(COLOR_BTNFACE));
+    } else {
+        DrawEdge(DC, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    }
+    // A triangle 7 pixels wide and 4 high in the middle.
+    const COLORREF ink = GetSysColor(Enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    const int shift = Pressed ? 1 : 0;
+    const int cx = Rect.Left + (Rect.Width() - 7) / 2 + shift;
+    const int cy = Rect.Top + (Rect.Height() - 4) / 2 + shift;
+    for (int row = 0; row < 4; ++row) {
+        const int y = Up ? cy + row : cy + 3 - row;
+        for (int x = 3 - row; x <= 3 + row; ++x) SetPixel(DC, cx + x, y, ink);
+    }
+}
+
+char32_t MnemonicOf(const std::string& Caption) {
+    for (std::size_t i = 0; i + 1 < Caption.size(); ++i) {
+        if (Caption[i] != '&') continue;
+        if (Caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(Caption[i + 1]);
+        if (c >= 0x80) return 0;
+        return static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    return 0;
+}
+
+} // namespace vb

@@ -1,0 +1,144 @@
+// Edits and list boxes by keyboard and mouse.
+#include "platform/forms/StdCtrls.h"
+#include "tests/controls/ControlsFixture.h"
+
+#include <string>
+
+namespace vb::test {
+namespace {
+
+class EditListTest : public ControlsFixture {
+protected:
+    EditListTest() {
+        edit = new TEdit(form);
+        edit->SetName("Edit1");
+        edit->SetParent(form);
+        edit->SetBounds(8, 8, 150, 21);
+        edit->SetOnChange(TNotifyEvent::Bind<&EditListTest::changed>(this));
+        list = new TListBox(form);
+        list->SetName("ListBox1");
+        list->SetParent(form);
+        list->SetBounds(8, 40, 150, 82);
+        list->SetOnClick(TNotifyEvent::Bind<&EditListTest::picked>(this));
+        std::vector<std::string> lines;
+        for (int i = 0; i < 30; ++i) lines.push_back("Line " + std::to_string(i));
+        lines.push_back("Zebra");
+        list->SetItems(lines);
+    }
+    void changed(TObject*) { ++changes; }
+    void picked(TObject*) { ++picks; }
+
+    TEdit* edit = nullptr;
+    TListBox* list = nullptr;
+    int changes = 0;
+    int picks = 0;
+};
+
+TEST_F(EditListTest, TypingEditsTheTextAtTheCaretAndSelectionsAreReplaced) {
+    ShowForm();
+    ASSERT_TRUE(edit->Focused());
+    desktop->TypeText("Tahoma");
+    Pump();
+    EXPECT_EQ(edit->Text(), "Tahoma");
+    EXPECT_EQ(changes, 6);
+    Key(VK_HOME);
+    Key(VK_DELETE);
+    Key(VK_END);
+    Key(VK_BACK);
+    EXPECT_EQ(edit->Text(), "ahom");
+    Key(VK_LEFT, kmShift);
+    Key(VK_LEFT, kmShift);
+    EXPECT_EQ(edit->SelText(), "om");
+    desktop->TypeText("é!");
+    Pump();
+    EXPECT_EQ(edit->Text(), "ahé!");
+    Key(VK_LEFT);
+    Key(VK_LEFT); // over the two-byte character as one
+    Key(VK_BACK);
+    EXPECT_EQ(edit->Text(), "aé!");
+    Key('A', kmCtrl);
+    EXPECT_EQ(edit->SelLength(), static_cast<int>(edit->Text().size()));
+    edit->SetMaxLength(3);
+    desktop->TypeText("12345");
+    Pump();
+    EXPECT_EQ(edit->Text(), "123");
+    edit->SetReadOnly(true);
+    desktop->TypeText("x");
+    Pump();
+    EXPECT_EQ(edit->Text(), "123");
+}
+
+TEST_F(EditListTest, AClickPlacesTheCaretAndTabIntoTheEditSelectsAll) {
+    edit->SetText("abcdef");
+    ShowForm();
+    ClickAt(edit, 3, 10); // before the first character
+    EXPECT_EQ(edit->SelStart(), 0);
+    EXPECT_EQ(edit->SelLength(), 0);
+    ClickAt(edit, 140, 10); // past the end
+    EXPECT_EQ(edit->SelStart(), 6);
+    Key(VK_TAB);
+    EXPECT_TRUE(list->Focused());
+    Key(VK_TAB);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->SelLength(), 6);
+    // The focused edit shows its caret and selection in the highlight colour.
+    EXPECT_EQ(Rgb(PixelAt(edit, 4, 10)), Rgb(clHighlight));
+}
+
+TEST_F(EditListTest, ListKeysMoveTheSelectionAndKeepItInView) {
+    ShowForm();
+    list->SetFocus();
+    Pump();
+    const int lines = list->VisibleLines();
+    EXPECT_EQ(lines, (82 - 4) / list->ItemHeight());
+    Key(VK_DOWN);
+    EXPECT_EQ(list->ItemIndex(), 0);
+    Key(VK_END);
+    EXPECT_EQ(list->ItemIndex(), 30);
+    EXPECT_EQ(list->TopIndex(), 31 - lines);
+    Key(VK_HOME);
+    EXPECT_EQ(list->TopIndex(), 0);
+    Key(VK_NEXT);
+    EXPECT_EQ(list->ItemIndex(), lines - 1);
+    Key('Z');
+    EXPECT_EQ(list->Item(list->ItemIndex()), "Zebra");
+    Key('L');
+    EXPECT_EQ(list->ItemIndex(), 0); // the next line starting with L, wrapping round
+    EXPECT_EQ(picks, 6);
+    // Up at the top and Home again change nothing and raise nothing.
+    Key(VK_UP);
+    Key(VK_HOME);
+    EXPECT_EQ(picks, 6);
+}
+
+TEST_F(EditListTest, ClicksSelectLinesAndTheScrollBarAndWheelScroll) {
+    ShowForm();
+    const int h = list->ItemHeight();
+    ClickAt(list, 20, 2 + 2 * h + 1);
+    EXPECT_EQ(list->ItemIndex(), 2);
+    EXPECT_EQ(picks, 1);
+    EXPECT_TRUE(list->Focused());
+    // The selected line is drawn in the highlight colour.
+    EXPECT_EQ(Rgb(PixelAt(list, 60, 2 + 2 * h + 1)), Rgb(clHighlight));
+    const TRect bar = list->ScrollBarRect();
+    ASSERT_FALSE(bar.IsEmpty());
+    ClickAt(list, bar.Left + 4, bar.Bottom - 4); // the down arrow
+    EXPECT_EQ(list->TopIndex(), 1);
+    ClickAt(list, bar.Left + 4, bar.Bottom - 20); // the track below the thumb: a page
+    EXPECT_EQ(list->TopIndex(), 1 + list->VisibleLines());
+    ClickAt(list, bar.Left + 4, bar.Top + 4); // the up arrow
+    EXPECT_EQ(list->TopIndex(), list->VisibleLines());
+    const TPoint inside = list->ClientToScreen(Point(20, 20));
+    desktop->MoveMouse(inside.X, inside.Y);
+    desktop->Wheel(WHEEL_DELTA);
+    Pump();
+    EXPECT_EQ(list->TopIndex(), list->VisibleLines() - 3);
+    EXPECT_EQ(picks, 1); // scrolling selects nothing
+    // All lines fit: no scroll bar.
+    list->SetItems({"One", "Two"});
+    EXPECT_TRUE(list->ScrollBarRect().IsEmpty());
+    EXPECT_EQ(list->ItemIndex(), -1);
+}
+
+} // namespace
+} // namespace vb::test
