@@ -19,18 +19,21 @@ void indexLines(const TFormObject& node, std::unordered_map<std::string, int, ob
 
 } // namespace
 
-TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) { read(ReadFileText(path_)); }
+TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) { read(ParseFormText(ReadFileText(path_), path_)); }
 
-TFormFile::TFormFile(std::string Path, std::string_view Text) : path_(std::move(Path)) { read(Text); }
+TFormFile::TFormFile(std::string Path, std::string_view Text) : path_(std::move(Path)) {
+    read(ParseFormText(Text, path_));
+}
 
-void TFormFile::read(std::string_view text) {
+TFormFile::TFormFile(std::string Path, const TFormObject& Tree) : path_(std::move(Path)) { read(Tree); }
+
+void TFormFile::read(const TFormObject& tree) {
     RegisterVelbrantClasses();
     TReadOptions options;
     options.AllowUnboundMethods = true;
     options.OnUnboundMethod = [this](const TUnboundMethod& m) { unbound_.push_back(m); };
     options.UnregisteredRootAsForm = true;
     options.KeptNames = &kept_;
-    const TFormObject tree = ParseFormText(text, path_);
     root_.reset(ReadComponentFromTree(tree, path_, nullptr, options));
     rootLine_ = tree.line;
     indexLines(tree, lines_);
