@@ -27,6 +27,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,6 +318,17 @@ public:
                 connection_, xcb_randr_query_version(connection_, 1, 5), nullptr));
             randr_ = v && (v->major_version > 1 || v->minor_version >= 5);
         }
+        // Monitors and the work area are kept and asked again only after the server tells of a
+        // change (menus ask at every opening): RandR's notifications, the root window's
+        // configure notice (which a change of the monitor list sends) and _NET_WORKAREA changes.
+        if (randr_) {
+            randrEvent_ = randr->first_event;
+            xcb_randr_select_input(connection_, root_,
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+        }
+        const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &rootEvents);
 
         // A helper window: the owner of our selection watches and the sender of nothing else.
         helper_ = xcb_generate_id(connection_);
@@ -432,6 +444,16 @@ public:
     }
 
     std::vector<TRect> monitors() const {
+        if (!monitors_) monitors_ = queryMonitors();
+        return *monitors_;
+    }
+
+    TRect workArea() const {
+        if (!workArea_) workArea_ = queryWorkArea();
+        return *workArea_;
+    }
+
+    std::vector<TRect> queryMonitors() const {
         std::vector<TRect> out;
         if (!randr_) return out;
         XcbPtr<xcb_randr_get_monitors_reply_t> reply(
@@ -443,7 +465,7 @@ public:
         return out;
     }
 
-    TRect workArea() const {
+    TRect queryWorkArea() const {
         const std::string area = rootProperty(atoms_[NET_WORKAREA], XCB_ATOM_CARDINAL, 4);
         if (area.size() < 16) return {};
         std::uint32_t v[4];
@@ -915,7 +937,17 @@ public:
     void handle(xcb_generic_event_t* e) {
         const std::uint8_t type = e->response_type & 0x7F;
         if (type == 0) return;  // an error of a request sent unchecked: nothing to do about it
+        if (randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) {
+            monitors_.reset();
+            workArea_.reset();
+            return;
+        }
         switch (type) {
+        case XCB_PROPERTY_NOTIFY: {
+            auto* ev = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (ev->window == root_ && ev->atom == atoms_[NET_WORKAREA]) workArea_.reset();
+            return;
+        }
         case XCB_EXPOSE: {
             auto* ev = reinterpret_cast<xcb_expose_event_t*>(e);
             NativeRecord* r = find(ev->window);
@@ -1007,6 +1039,11 @@ public:
             return;
         }
         case XCB_CONFIGURE_NOTIFY: {
+            if (reinterpret_cast<xcb_configure_notify_event_t*>(e)->window == root_) {
+                monitors_.reset();
+                workArea_.reset();
+                return;
+            }
             auto* ev = reinterpret_cast<xcb_configure_notify_event_t*>(e);
             NativeRecord* r = find(ev->window);
             if (!r || r->overrideRedirect) return;
@@ -1075,6 +1112,9 @@ public:
     bool shm_ = false;
     bool shape_ = false;
     bool randr_ = false;
+    std::uint8_t randrEvent_ = 0;
+    mutable std::optional<std::vector<TRect>> monitors_;
+    mutable std::optional<TRect> workArea_;
     std::uint8_t xfixesEvent_ = 0;
     std::uint8_t shmEvent_ = 0;
     bool compositing_ = false;
