@@ -329,6 +329,7 @@ public:
         }
         const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &rootEvents);
+        askScreenLayout();
 
         // A helper window: the owner of our selection watches and the sender of nothing else.
         helper_ = xcb_generate_id(connection_);
@@ -444,34 +445,58 @@ public:
     }
 
     std::vector<TRect> monitors() const {
-        if (!monitors_) monitors_ = queryMonitors();
+        if (!monitors_) {
+            askScreenLayout();
+            std::vector<TRect> out;
+            XcbPtr<xcb_randr_get_monitors_reply_t> reply(
+                monitorsAsked_ ? xcb_randr_get_monitors_reply(connection_, *monitorsAsked_, nullptr) : nullptr);
+            monitorsAsked_.reset();
+            if (reply)
+                for (xcb_randr_monitor_info_iterator_t m = xcb_randr_get_monitors_monitors_iterator(reply.get()); m.rem;
+                     xcb_randr_monitor_info_next(&m))
+                    out.push_back(Bounds(m.data->x, m.data->y, m.data->width, m.data->height));
+            monitors_ = std::move(out);
+        }
         return *monitors_;
     }
 
     TRect workArea() const {
-        if (!workArea_) workArea_ = queryWorkArea();
+        if (!workArea_) {
+            askScreenLayout();
+            XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, *workAreaAsked_, nullptr));
+            workAreaAsked_.reset();
+            workArea_ = TRect{};
+            if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 16) {
+                std::uint32_t v[4];
+                std::memcpy(v, xcb_get_property_value(reply.get()), sizeof v);
+                workArea_ = Bounds(static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]),
+                                   static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3]));
+            }
+        }
         return *workArea_;
     }
 
-    std::vector<TRect> queryMonitors() const {
-        std::vector<TRect> out;
-        if (!randr_) return out;
-        XcbPtr<xcb_randr_get_monitors_reply_t> reply(
-            xcb_randr_get_monitors_reply(connection_, xcb_randr_get_monitors(connection_, root_, 1), nullptr));
-        if (!reply) return out;
-        for (xcb_randr_monitor_info_iterator_t m = xcb_randr_get_monitors_monitors_iterator(reply.get()); m.rem;
-             xcb_randr_monitor_info_next(&m))
-            out.push_back(Bounds(m.data->x, m.data->y, m.data->width, m.data->height));
-        return out;
+    // Asks for the monitors and the work area that are not known, without waiting: the replies
+    // are taken when a menu first needs them, so that no opening waits for a round trip.
+    void askScreenLayout() const {
+        if (!monitors_ && !monitorsAsked_ && randr_) monitorsAsked_ = xcb_randr_get_monitors(connection_, root_, 1);
+        if (!workArea_ && !workAreaAsked_)
+            workAreaAsked_ = xcb_get_property(connection_, 0, root_, atoms_[NET_WORKAREA], XCB_ATOM_CARDINAL, 0, 4);
     }
 
-    TRect queryWorkArea() const {
-        const std::string area = rootProperty(atoms_[NET_WORKAREA], XCB_ATOM_CARDINAL, 4);
-        if (area.size() < 16) return {};
-        std::uint32_t v[4];
-        std::memcpy(v, area.data(), sizeof v);
-        return Bounds(static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
-                      static_cast<std::int32_t>(v[3]));
+    // The server told of a change: what was known, or asked before it, is asked again.
+    void forgetScreenLayout(bool monitors, bool workArea) {
+        if (monitors) {
+            if (monitorsAsked_) xcb_discard_reply(connection_, monitorsAsked_->sequence);
+            monitorsAsked_.reset();
+            monitors_.reset();
+        }
+        if (workArea) {
+            if (workAreaAsked_) xcb_discard_reply(connection_, workAreaAsked_->sequence);
+            workAreaAsked_.reset();
+            workArea_.reset();
+        }
+        askScreenLayout();
     }
 
     bool windowManagerRuns() const {
@@ -938,14 +963,13 @@ public:
         const std::uint8_t type = e->response_type & 0x7F;
         if (type == 0) return;  // an error of a request sent unchecked: nothing to do about it
         if (randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) {
-            monitors_.reset();
-            workArea_.reset();
+            forgetScreenLayout(true, true);
             return;
         }
         switch (type) {
         case XCB_PROPERTY_NOTIFY: {
             auto* ev = reinterpret_cast<xcb_property_notify_event_t*>(e);
-            if (ev->window == root_ && ev->atom == atoms_[NET_WORKAREA]) workArea_.reset();
+            if (ev->window == root_ && ev->atom == atoms_[NET_WORKAREA]) forgetScreenLayout(false, true);
             return;
         }
         case XCB_EXPOSE: {
@@ -1040,8 +1064,7 @@ public:
         }
         case XCB_CONFIGURE_NOTIFY: {
             if (reinterpret_cast<xcb_configure_notify_event_t*>(e)->window == root_) {
-                monitors_.reset();
-                workArea_.reset();
+                forgetScreenLayout(true, true);
                 return;
             }
             auto* ev = reinterpret_cast<xcb_configure_notify_event_t*>(e);
@@ -1115,6 +1138,8 @@ public:
     std::uint8_t randrEvent_ = 0;
     mutable std::optional<std::vector<TRect>> monitors_;
     mutable std::optional<TRect> workArea_;
+    mutable std::optional<xcb_randr_get_monitors_cookie_t> monitorsAsked_;
+    mutable std::optional<xcb_get_property_cookie_t> workAreaAsked_;
     std::uint8_t xfixesEvent_ = 0;
     std::uint8_t shmEvent_ = 0;
     bool compositing_ = false;
