@@ -14,17 +14,17 @@ namespace vb::menus {
 
 using namespace MenuMetrics;
 
-TSize MenuLevel::WindowSizeFor(const MenuLayout& layout, int screenHeight) {
+TSize MenuLevel::WindowSizeFor(const MenuLayout& layout, int areaHeight) {
     const int w = Clamp32(std::int64_t{layout.size.cx} + 2 * kBorder);
     int h = Clamp32(std::int64_t{layout.size.cy} + 2 * kBorder);
-    // A level that does not fit the screen is cut to it and scrolls; it keeps room for the two
-    // arrow strips and one item line whatever the screen.
-    if (h > screenHeight) h = std::max(screenHeight, 2 * kBorder + 2 * kScrollArrowHeight + kMinItemHeight);
+    // A level that does not fit the work area is cut to it and scrolls; it keeps room for the two
+    // arrow strips and one item line whatever the area.
+    if (h > areaHeight) h = std::max(areaHeight, 2 * kBorder + 2 * kScrollArrowHeight + kMinItemHeight);
     return {w, h};
 }
 
-MenuLevel::MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, HWND owner, bool keyboardCues)
-    : parent_(parent), layout_(std::move(layout)), keyboardCues_(keyboardCues) {
+MenuLevel::MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, TRect workArea, HWND owner, bool keyboardCues)
+    : parent_(parent), layout_(std::move(layout)), workArea_(workArea), keyboardCues_(keyboardCues) {
     window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuWindowClass, "", WS_POPUP, window.Left, window.Top,
                               window.Width(), window.Height(), owner, 0, 0,
                               [this](HWND h, UINT m, WPARAM w, LPARAM l) { return proc(h, m, w, l); });
@@ -207,11 +207,11 @@ int MenuLevel::SlotInNextColumn(int direction) const {
     return best;
 }
 
-void MenuLevel::Relayout(MenuLayout layout, int screenHeight) {
+void MenuLevel::Relayout(MenuLayout layout) {
     TMenuItem* selected = SelectedItem();
     layout_ = std::move(layout);
     selected_ = layout_.IndexOf(selected);
-    const TSize size = WindowSizeFor(layout_, screenHeight);
+    const TSize size = WindowSizeFor(layout_, workArea_.Height());
     SetWindowPos(window_, 0, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     fitWindow(size.cy);
     fullPaint_ = true;

@@ -41,7 +41,7 @@ struct MenuLevelInfo {
     HWND window = 0;
     const MenuLayout* layout = nullptr; // item rectangles in content coordinates; valid while the level is open
     int selected = -1;                  // slot index, -1 for none
-    // A level taller than the screen scrolls: its items show inside itemArea (client
+    // A level taller than its monitor's work area scrolls: its items show inside itemArea (client
     // coordinates), moved up by scroll. Without scrolling itemArea is the client area and scroll 0.
     TRect itemArea;
     int scroll = 0;

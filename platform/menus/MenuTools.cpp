@@ -2,6 +2,7 @@
 
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/menus/MenuPainter.h"
+#include "platform/windows/Monitors.h"
 
 #include <cctype>
 #include <string>
@@ -30,7 +31,12 @@ char MnemonicOf(const TMenuItem* item) {
     return item->Caption().empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(item->Caption()[0])));
 }
 
-TSize ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+TRect WorkAreaAt(TPoint screen) {
+    MONITORINFO info;
+    if (GetMonitorInfoA(MonitorFromPoint(screen, MONITOR_DEFAULTTONEAREST), &info) && !info.rcWork.IsEmpty())
+        return info.rcWork;
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
 bool IsInTree(const TMenu* menu, const TMenuItem* item) {
     if (!menu || !item) return false;

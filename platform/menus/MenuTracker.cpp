@@ -48,9 +48,10 @@ struct FormWatch {
     }
 };
 
-int clampInto(int pos, int size, int limit) {
-    if (std::int64_t{pos} + size > limit) pos = limit - size;
-    return std::max(0, pos);
+// Pos moved so that [pos, pos + size) lies inside [low, high), the low end winning.
+int clampInto(int pos, int size, int low, int high) {
+    if (std::int64_t{pos} + size > high) pos = static_cast<int>(std::max<std::int64_t>(INT32_MIN, std::int64_t{high} - size));
+    return std::max(low, pos);
 }
 } // namespace
 
@@ -118,8 +119,14 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     // A measure handler that ended the menu, or took its items away, leaves nothing to show.
     if (!stillThere() || ShownMenuItems(parent) != items) return false;
     MenuLayout layout = LayoutMenuLevel(items, sizes);
-    const TSize screen = ScreenSize();
-    const TSize size = MenuLevel::WindowSizeFor(layout, screen.cy);
+    // The level stays on the monitor it opens on: that of the popup point, or of the item it
+    // hangs from (a bar item, the parent item). It flips and is cut within that monitor's work area.
+    const TPoint at = placement == Placement::AtPoint
+                          ? TPoint{anchor.Left, anchor.Top}
+                          : TPoint{static_cast<int>((std::int64_t{anchor.Left} + anchor.Right) / 2),
+                                   static_cast<int>((std::int64_t{anchor.Top} + anchor.Bottom) / 2)};
+    const TRect work = WorkAreaAt(at);
+    const TSize size = MenuLevel::WindowSizeFor(layout, work.Height());
     const int w = size.cx;
     const int h = size.cy;
     int x = 0;
@@ -132,9 +139,9 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
         if (mirrored && alignment != paCenter) alignment = alignment == paLeft ? paRight : paLeft;
         x = alignment == paLeft ? anchor.Left : alignment == paRight ? anchor.Left - w : anchor.Left - w / 2;
         y = anchor.Top;
-        if (std::int64_t{x} + w > screen.cx) x = anchor.Left - w;
-        if (mirrored && x < 0) x = anchor.Left;
-        if (std::int64_t{y} + h > screen.cy) y = anchor.Top - h;
+        if (std::int64_t{x} + w > work.Right) x = anchor.Left - w;
+        if (mirrored && x < work.Left) x = anchor.Left;
+        if (std::int64_t{y} + h > work.Bottom) y = anchor.Top - h;
         break;
     }
     case Placement::Beside:
@@ -143,22 +150,23 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
         // room, to the other side.
         if (mirrored) {
             x = anchor.Left - w + kBorder;
-            if (x < 0) x = anchor.Right - kBorder;
+            if (x < work.Left) x = anchor.Right - kBorder;
         } else {
             x = anchor.Right - kBorder;
-            if (std::int64_t{x} + w > screen.cx) x = anchor.Left - w + kBorder;
+            if (std::int64_t{x} + w > work.Right) x = anchor.Left - w + kBorder;
         }
         y = anchor.Top - kBorder;
         break;
     case Placement::Below:
         x = mirrored ? anchor.Right - w : anchor.Left;
         y = anchor.Bottom;
-        if (std::int64_t{y} + h > screen.cy && anchor.Top - h >= 0) y = anchor.Top - h;
+        if (std::int64_t{y} + h > work.Bottom && std::int64_t{anchor.Top} - h >= work.Top) y = anchor.Top - h;
         break;
     }
-    x = clampInto(x, w, screen.cx);
-    y = clampInto(y, h, screen.cy);
-    levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), rooms_.Owner(), keyboardCues_));
+    x = clampInto(x, w, work.Left, work.Right);
+    y = clampInto(y, h, work.Top, work.Bottom);
+    levels_.push_back(
+        std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), work, rooms_.Owner(), keyboardCues_));
     return true;
 }
 
@@ -651,7 +659,6 @@ void MenuTracker::character(char32_t ch) {
 // ---- Changes of the items ----
 
 void MenuTracker::ApplyChanges() {
-    const int screenHeight = ScreenSize().cy;
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         MenuLevel& level = *levels_[i];
         TMenuItem* parent = level.Parent();
@@ -663,7 +670,7 @@ void MenuTracker::ApplyChanges() {
             if (i == 0) CloseAll();
             break;
         }
-        level.Relayout(LayoutMenuLevel(items, rooms_.cache.MeasureAll(menu_, items, false)), screenHeight);
+        level.Relayout(LayoutMenuLevel(items, rooms_.cache.MeasureAll(menu_, items, false)));
     }
 }
 

@@ -27,6 +27,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,6 +318,18 @@ public:
                 connection_, xcb_randr_query_version(connection_, 1, 5), nullptr));
             randr_ = v && (v->major_version > 1 || v->minor_version >= 5);
         }
+        // Monitors and the work area are kept and asked again only after the server tells of a
+        // change (menus ask at every opening): RandR's notifications, the root window's
+        // configure notice (which a change of the monitor list sends) and _NET_WORKAREA changes.
+        if (randr_) {
+            randrEvent_ = randr->first_event;
+            xcb_randr_select_input(connection_, root_,
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+        }
+        const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &rootEvents);
+        askScreenLayout();
 
         // A helper window: the owner of our selection watches and the sender of nothing else.
         helper_ = xcb_generate_id(connection_);
@@ -432,24 +445,58 @@ public:
     }
 
     std::vector<TRect> monitors() const {
-        std::vector<TRect> out;
-        if (!randr_) return out;
-        XcbPtr<xcb_randr_get_monitors_reply_t> reply(
-            xcb_randr_get_monitors_reply(connection_, xcb_randr_get_monitors(connection_, root_, 1), nullptr));
-        if (!reply) return out;
-        for (xcb_randr_monitor_info_iterator_t m = xcb_randr_get_monitors_monitors_iterator(reply.get()); m.rem;
-             xcb_randr_monitor_info_next(&m))
-            out.push_back(Bounds(m.data->x, m.data->y, m.data->width, m.data->height));
-        return out;
+        if (!monitors_) {
+            askScreenLayout();
+            std::vector<TRect> out;
+            XcbPtr<xcb_randr_get_monitors_reply_t> reply(
+                monitorsAsked_ ? xcb_randr_get_monitors_reply(connection_, *monitorsAsked_, nullptr) : nullptr);
+            monitorsAsked_.reset();
+            if (reply)
+                for (xcb_randr_monitor_info_iterator_t m = xcb_randr_get_monitors_monitors_iterator(reply.get()); m.rem;
+                     xcb_randr_monitor_info_next(&m))
+                    out.push_back(Bounds(m.data->x, m.data->y, m.data->width, m.data->height));
+            monitors_ = std::move(out);
+        }
+        return *monitors_;
     }
 
     TRect workArea() const {
-        const std::string area = rootProperty(atoms_[NET_WORKAREA], XCB_ATOM_CARDINAL, 4);
-        if (area.size() < 16) return {};
-        std::uint32_t v[4];
-        std::memcpy(v, area.data(), sizeof v);
-        return Bounds(static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
-                      static_cast<std::int32_t>(v[3]));
+        if (!workArea_) {
+            askScreenLayout();
+            XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, *workAreaAsked_, nullptr));
+            workAreaAsked_.reset();
+            workArea_ = TRect{};
+            if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 16) {
+                std::uint32_t v[4];
+                std::memcpy(v, xcb_get_property_value(reply.get()), sizeof v);
+                workArea_ = Bounds(static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]),
+                                   static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3]));
+            }
+        }
+        return *workArea_;
+    }
+
+    // Asks for the monitors and the work area that are not known, without waiting: the replies
+    // are taken when a menu first needs them, so that no opening waits for a round trip.
+    void askScreenLayout() const {
+        if (!monitors_ && !monitorsAsked_ && randr_) monitorsAsked_ = xcb_randr_get_monitors(connection_, root_, 1);
+        if (!workArea_ && !workAreaAsked_)
+            workAreaAsked_ = xcb_get_property(connection_, 0, root_, atoms_[NET_WORKAREA], XCB_ATOM_CARDINAL, 0, 4);
+    }
+
+    // The server told of a change: what was known, or asked before it, is asked again.
+    void forgetScreenLayout(bool monitors, bool workArea) {
+        if (monitors) {
+            if (monitorsAsked_) xcb_discard_reply(connection_, monitorsAsked_->sequence);
+            monitorsAsked_.reset();
+            monitors_.reset();
+        }
+        if (workArea) {
+            if (workAreaAsked_) xcb_discard_reply(connection_, workAreaAsked_->sequence);
+            workAreaAsked_.reset();
+            workArea_.reset();
+        }
+        askScreenLayout();
     }
 
     bool windowManagerRuns() const {
@@ -915,7 +962,16 @@ public:
     void handle(xcb_generic_event_t* e) {
         const std::uint8_t type = e->response_type & 0x7F;
         if (type == 0) return;  // an error of a request sent unchecked: nothing to do about it
+        if (randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) {
+            forgetScreenLayout(true, true);
+            return;
+        }
         switch (type) {
+        case XCB_PROPERTY_NOTIFY: {
+            auto* ev = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (ev->window == root_ && ev->atom == atoms_[NET_WORKAREA]) forgetScreenLayout(false, true);
+            return;
+        }
         case XCB_EXPOSE: {
             auto* ev = reinterpret_cast<xcb_expose_event_t*>(e);
             NativeRecord* r = find(ev->window);
@@ -1007,6 +1063,10 @@ public:
             return;
         }
         case XCB_CONFIGURE_NOTIFY: {
+            if (reinterpret_cast<xcb_configure_notify_event_t*>(e)->window == root_) {
+                forgetScreenLayout(true, true);
+                return;
+            }
             auto* ev = reinterpret_cast<xcb_configure_notify_event_t*>(e);
             NativeRecord* r = find(ev->window);
             if (!r || r->overrideRedirect) return;
@@ -1075,6 +1135,11 @@ public:
     bool shm_ = false;
     bool shape_ = false;
     bool randr_ = false;
+    std::uint8_t randrEvent_ = 0;
+    mutable std::optional<std::vector<TRect>> monitors_;
+    mutable std::optional<TRect> workArea_;
+    mutable std::optional<xcb_randr_get_monitors_cookie_t> monitorsAsked_;
+    mutable std::optional<xcb_get_property_cookie_t> workAreaAsked_;
     std::uint8_t xfixesEvent_ = 0;
     std::uint8_t shmEvent_ = 0;
     bool compositing_ = false;

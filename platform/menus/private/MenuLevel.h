@@ -1,7 +1,7 @@
 #pragma once
 // One open menu window: its layout, its selection, its scrolling and its painting.
 //
-// A level taller than the screen is cut to the screen's height and scrolls: a strip of
+// A level taller than the work area of its monitor is cut to that height and scrolls: a strip of
 // kScrollArrowHeight at the top and at the bottom shows an arrow, and the items show between the
 // strips, moved up by the scroll offset. Hit-testing and painting read the same item rectangles
 // (the layout's, in content coordinates) through SlotRect, which applies the offset.
@@ -19,12 +19,13 @@ class MenuLevel {
 public:
     static constexpr int kScrollArrowHeight = 16;
 
-    // The outer size of a level window for Layout on a screen ScreenHeight high.
-    static TSize WindowSizeFor(const MenuLayout& layout, int screenHeight);
+    // The outer size of a level window for Layout in a work area AreaHeight high.
+    static TSize WindowSizeFor(const MenuLayout& layout, int areaHeight);
 
-    // Creates and shows the level's window (not activated) at Window, owned by Owner.
+    // Creates and shows the level's window (not activated) at Window, owned by Owner. WorkArea is
+    // the work area of the monitor it opened on, which later layouts are cut to.
     // EOutOfResources when the window cannot be made.
-    MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, HWND owner, bool keyboardCues);
+    MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, TRect workArea, HWND owner, bool keyboardCues);
     // Destroys the window.
     ~MenuLevel();
     MenuLevel(const MenuLevel&) = delete;
@@ -73,8 +74,9 @@ public:
     int SlotInNextColumn(int direction) const;
 
     // Shows new items: lays the level out again, keeps the selected item selected when it is
-    // still there, resizes the window and repaints it.
-    void Relayout(MenuLayout layout, int screenHeight);
+    // still there, resizes the window (cut to its work area's height) and repaints it.
+    void Relayout(MenuLayout layout);
+    const TRect& WorkArea() const { return workArea_; }
 
     bool KeyboardCues() const { return keyboardCues_; }
     void SetKeyboardCues(bool value);
@@ -89,6 +91,7 @@ private:
 
     TMenuItem* parent_;
     MenuLayout layout_;
+    TRect workArea_;
     HWND window_ = 0;
     int selected_ = -1;
     bool keyboardCues_ = false;

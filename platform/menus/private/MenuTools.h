@@ -45,7 +45,9 @@ void PrepareItemCanvas(TCanvas* canvas);
 bool HasSubMenu(const TMenuItem* item);
 // The upper-case character that selects the item from the keyboard, or 0.
 char MnemonicOf(const TMenuItem* item);
-TSize ScreenSize();
+// The work area (the part panels leave free) of the monitor at a screen point, or of the nearest
+// monitor: where a menu opening there is placed, flipped and cut to.
+TRect WorkAreaAt(TPoint screen);
 // Item lies in the tree of Menu (Menu's root included).
 bool IsInTree(const TMenu* menu, const TMenuItem* item);
 // Item is Root or lies below it.
