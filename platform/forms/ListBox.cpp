@@ -234,10 +234,11 @@ void TListBox::paintScrollBar(const TRect& bar) {
                     enabled && topIndex_ < maxTop());
     const TRect track{bar.Left, bar.Top + arrow, bar.Right, bar.Bottom - arrow};
     if (track.IsEmpty()) return;
-    // The classic track: a dither of the button face and the highlight.
-    const HBRUSH pattern = CreatePatternBrush(AllocPatternBitmap(clBtnFace, clBtnHighlight)->Handle());
-    FillRect(dc, &track, pattern);
-    DeleteObject(pattern);
+    // The classic track: a dither of the button face and the highlight. The brush copies the
+    // shared pattern's pixels, so the pattern bitmap never takes a handle of its own.
+    TBrush dither;
+    dither.SetBitmap(AllocPatternBitmap(clBtnFace, clBtnHighlight));
+    FillRect(dc, &track, dither.Handle());
     const int trackLength = track.Height();
     const int thumbLength = std::clamp(trackLength * VisibleLines() / std::max(1, Count()), kMinThumb, std::max(kMinThumb, trackLength));
     const int thumbTop = track.Top + (maxTop() > 0 ? (trackLength - thumbLength) * topIndex_ / maxTop() : 0);
