@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace {
 
 constexpr const char* kText = "Velbrant bar caption";  // 20 characters
@@ -44,6 +46,43 @@ void BM_TextExtent(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vb::TextExtent(*font, kText));
 }
 
+// Shaped text: an Arabic caption (joined) and a mixed-direction one, shaped once and then cached.
+constexpr const char* kArabic = "\xD9\x81\xD8\xAA\xD8\xAD \xD8\xA7\xD9\x84\xD9\x85\xD9\x84\xD9\x81 "
+                                "\xD8\xA7\xD9\x84\xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF";  // 20 characters
+constexpr const char* kMixed = "Open \xD7\xA7\xD7\x95\xD7\x91\xD7\xA5 (recent)";  // 20 characters
+
+void DrawShaped(benchmark::State& state, const char* text) {
+    vb::FontPtr font = CaptionFont(0);
+    vb::Surface target(200, 200, 0xFFFFFF);
+    const vb::TRect clip{0, 0, 200, 200};
+    vb::DrawText(target, *font, {10, 10}, text, {.Color = vb::clBlack}, clip);
+    for (auto _ : state) {
+        vb::DrawText(target, *font, {10, 10}, text, {.Color = vb::clBlack}, clip);
+        benchmark::DoNotOptimize(target.Data());
+    }
+    state.SetItemsProcessed(state.iterations() * 20);
+}
+
+void BM_DrawText_ShapedArabic(benchmark::State& state) { DrawShaped(state, kArabic); }
+void BM_DrawText_ShapedMixed(benchmark::State& state) { DrawShaped(state, kMixed); }
+
+void BM_TextExtent_ShapedArabic(benchmark::State& state) {
+    vb::FontPtr font = CaptionFont(0);
+    for (auto _ : state) benchmark::DoNotOptimize(vb::TextExtent(*font, kArabic));
+}
+
+// Shaping a line that is not cached yet: each iteration's text differs in its last character.
+void BM_Shape_NewArabicLine(benchmark::State& state) {
+    vb::FontPtr font = CaptionFont(0);
+    std::string text = kArabic;
+    std::uint32_t n = 0;
+    for (auto _ : state) {
+        text.resize(std::string_view(kArabic).size());
+        text += std::to_string(n++);
+        benchmark::DoNotOptimize(vb::TextWidth(*font, text));
+    }
+}
+
 void BM_RealizeCachedFont(benchmark::State& state) {
     CaptionFont(900);
     for (auto _ : state) benchmark::DoNotOptimize(CaptionFont(900));
@@ -58,3 +97,7 @@ BENCHMARK(BM_DrawText_Rotated30);
 BENCHMARK(BM_DrawText_UprightAntialiased);
 BENCHMARK(BM_TextExtent);
 BENCHMARK(BM_RealizeCachedFont);
+BENCHMARK(BM_DrawText_ShapedArabic);
+BENCHMARK(BM_DrawText_ShapedMixed);
+BENCHMARK(BM_TextExtent_ShapedArabic);
+BENCHMARK(BM_Shape_NewArabicLine);

@@ -268,7 +268,8 @@ void DrawBarSlice(IVelbrantIntf* Intf, TMenuItem* Item, TCanvas* ACanvas, TRect 
     // 4. Where the copy lands: the item's rows, or the whole bar after a repaint.
     const TRect whole = BitmapRect(buffer);
     TRect dest = state->BufferValid() ? ARect : whole;
-    if (bar->Side() == sRight) dest = OffsetRect(dest, Wrap32(std::int64_t{RectWidth(ARect)} - bar->Width()), 0);
+    if (painting::BarSideIn(bar, Intf->GetMenu()) == sRight)
+        dest = OffsetRect(dest, Wrap32(std::int64_t{RectWidth(ARect)} - bar->Width()), 0);
 
     // 5. A valid buffer only gives the item its own rows.
     if (state->BufferValid()) {

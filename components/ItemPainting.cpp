@@ -16,6 +16,12 @@
 
 namespace vb {
 
+TSide painting::BarSideIn(const TKvBar* Bar, const TMenu* Menu) {
+    const TSide side = Bar->Side();
+    if (!IsMirroredMenu(Menu)) return side;
+    return side == sLeft ? sRight : sLeft;
+}
+
 namespace {
 
 constexpr int kSeparatorHeight = 12;
@@ -159,7 +165,8 @@ void DrawItemWithBar(TMenuItem* Item, TCanvas* ACanvas, TRect ARect, TOwnerDrawS
         if (drawBar) {
             const std::int64_t room = std::int64_t{bar->Width()} + bar->Space();
             R.Right = Add(R.Right, -room);
-            if (bar->Side() == sLeft) R = Rect(Add(R.Left, room), R.Top, Add(R.Right, room), R.Bottom);
+            if (painting::BarSideIn(bar, Item->GetParentMenu()) == sLeft)
+                R = Rect(Add(R.Left, room), R.Top, Add(R.Right, room), R.Bottom);
         }
         if (HasShortLineStrip(Item, separators)) R.Right = Add(R.Right, -kShortLineStrip);
 

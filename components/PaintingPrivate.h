@@ -1,6 +1,7 @@
 #pragma once
 // Internals shared by the bar pipeline, the window decoration and the item painters. Not part of
 // the unit's public surface.
+#include "components/Velbrant.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
@@ -44,5 +45,9 @@ public:
 private:
     F f_;
 };
+
+// The side the bar is drawn on: Side, mirrored in a mirrored (right-to-left) menu, whose items
+// stand mirrored too. The bar's contents, its caption included, are painted as they are.
+TSide BarSideIn(const TKvBar* Bar, const TMenu* Menu);
 
 } // namespace vb::painting

@@ -21,6 +21,7 @@ struct DemoDesktop {
 // the headless desktop of the given size. Either way it becomes the current desktop.
 DemoDesktop MakeDemoDesktop(TSize Screen = {1024, 768});
 // The headless desktop alone (the tour and the player run on it).
-DemoDesktop MakeHeadlessDemoDesktop(TSize Screen = {1024, 768});
+// PixelsPerInch is the desktop's density (96 unless a run asks for another).
+DemoDesktop MakeHeadlessDemoDesktop(TSize Screen = {1024, 768}, int PixelsPerInch = 96);
 
 } // namespace vb

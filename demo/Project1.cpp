@@ -3,7 +3,7 @@
 //   velbrant-demo                      opens the form and runs until it is closed; without real
 //                                      windows it says so and runs the tour instead
 //   velbrant-demo --tour DIR           runs the tour headless: DIR/NN-step.png and DIR/index.html
-//   velbrant-demo --play SCRIPT [--screen WxH]
+//   velbrant-demo --play SCRIPT [--screen WxH] [--dpi N]
 //                                      runs a player script on the demo's form, headless
 #include "demo/DemoDesktop.h"
 #include "demo/Tour.h"
@@ -28,12 +28,13 @@ namespace {
 
 using namespace vb;
 
-constexpr const char* kUsage = "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH]]\n";
+constexpr const char* kUsage = "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]]\n";
 
 struct Options {
     enum class Mode { Run, Tour, Play } mode = Mode::Run;
     std::string path;
     TSize screen{1024, 768};
+    int pixelsPerInch = 96;
 };
 
 std::optional<TSize> parseScreen(const std::string& text) {
@@ -48,6 +49,7 @@ std::optional<TSize> parseScreen(const std::string& text) {
 std::optional<Options> parse(int argc, char** argv) {
     Options o;
     bool screenGiven = false;
+    bool dpiGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -75,13 +77,24 @@ std::optional<Options> parse(int argc, char** argv) {
             }
             o.screen = *size;
             screenGiven = true;
+        } else if (a == "--dpi") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            int dpi = 0;
+            char rest = 0;
+            if (std::sscanf(v->c_str(), "%d%c", &dpi, &rest) != 1 || dpi < 24 || dpi > 960) {
+                std::cerr << "velbrant-demo: --dpi " << *v << ": expected pixels per inch, 24 to 960\n";
+                return std::nullopt;
+            }
+            o.pixelsPerInch = dpi;
+            dpiGiven = true;
         } else {
             std::cerr << "velbrant-demo: unexpected argument " << a << "\n" << kUsage;
             return std::nullopt;
         }
     }
-    if (screenGiven && o.mode != Options::Mode::Play) {
-        std::cerr << "velbrant-demo: --screen goes with --play\n" << kUsage;
+    if ((screenGiven || dpiGiven) && o.mode != Options::Mode::Play) {
+        std::cerr << "velbrant-demo: " << (screenGiven ? "--screen" : "--dpi") << " goes with --play\n" << kUsage;
         return std::nullopt;
     }
     return o;
@@ -100,7 +113,7 @@ int run(const Options& options) {
     std::optional<play::Script> script;
     if (options.mode == Options::Mode::Play) script = play::ReadScript(options.path);
 
-    DemoDesktop d = options.mode == Options::Mode::Run ? MakeDemoDesktop() : MakeHeadlessDemoDesktop(options.screen);
+    DemoDesktop d = options.mode == Options::Mode::Run ? MakeDemoDesktop() : MakeHeadlessDemoDesktop(options.screen, options.pixelsPerInch);
     Options::Mode mode = options.mode;
     std::string folder = options.path;
     if (mode == Options::Mode::Run && !d.real) {

@@ -65,9 +65,7 @@ LRESULT TButtonControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (!IsEnabled()) return 0;
-        if (CanFocus() && !Focused()) SetFocus();
-        if (!IsWindow(handle_)) return 0;
+        if (!FocusOnPress()) return 0;
         SetCapture(handle_);
         pressed_ = hot_ = true;
         spaceDown_ = false;

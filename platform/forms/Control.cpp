@@ -415,6 +415,12 @@ void TWinControl::PaintControls(HDC DC) {
     }
 }
 
+bool TWinControl::FocusOnPress() {
+    if (!IsEnabled()) return false;
+    if (CanFocus() && !Focused()) SetFocus();
+    return handle_ && IsWindow(handle_);
+}
+
 void TWinControl::KeyDown(UINT, std::uint8_t) {}
 void TWinControl::KeyUp(UINT, std::uint8_t) {}
 void TWinControl::KeyPress(char32_t) {}
@@ -578,7 +584,10 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (Msg == WM_KEYDOWN) {
             if (TForm* form = GetParentForm(); form && form->DialogKey(this, key)) return 0;
             UINT k = key;
-            if (onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
+            // With KeyPreview the form sees the key first.
+            if (TForm* form = GetParentForm(); form && form != this && form->KeyPreview() && form->OnKeyDown())
+                form->OnKeyDown()(form, k, KeyboardShiftState(false));
+            if (k && onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
             if (k) KeyDown(k, KeyboardShiftState(false));
             return 0;
         }

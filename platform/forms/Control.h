@@ -184,7 +184,8 @@ public:
     TWinControl* FindNextControl(TWinControl* Current, bool GoForward, bool CheckTabStop) const;
     // Which keys the control handles itself (TWantKey bits).
     virtual unsigned WantKeys() const { return 0; }
-    // Raised for a key down after the shortcuts and dialog keys, before the control's own use.
+    // Raised for a key down after the shortcuts and dialog keys, before the control's own use (a
+    // form with KeyPreview gets it before its focused control).
     const TKeyEvent& OnKeyDown() const { return onKeyDown_; }
     void SetOnKeyDown(TKeyEvent Value) { onKeyDown_ = std::move(Value); }
     bool DialogChar(char32_t Key) override;
@@ -210,6 +211,9 @@ protected:
     virtual void DoExit() { Invalidate(); }
     // Paints the windowless children (TGraphicControl) onto this control's DC.
     void PaintControls(HDC DC);
+    // A mouse press on the control: focuses it when it can have the focus. False when the control
+    // is disabled or its window went away meanwhile (the press is then ignored).
+    bool FocusOnPress();
     // Window styles of the control's window.
     virtual void CreateParams(DWORD& Style, DWORD& ExStyle);
     virtual void CreateWnd();

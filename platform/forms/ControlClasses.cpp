@@ -60,7 +60,8 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
     parentProperties(custom, false);
     // Tab order has no default: every windowed control names its place.
     custom.Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).NoDefault().Range(-1, 100000)
-        .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+        .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false)
+        .Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
 
     r.Register<TLabel, TGraphicControl>()
         .Enumeration("Alignment", alignmentType(), &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify)

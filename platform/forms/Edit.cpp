@@ -197,9 +197,7 @@ LRESULT TEdit::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (!IsEnabled()) return 0;
-        if (CanFocus() && !Focused()) SetFocus();
-        if (!IsWindow(handle_)) return 0;
+        if (!FocusOnPress()) return 0;
         const bool shift = (WParam & MK_SHIFT) != 0;
         moveCaret(caretFromX(PointFromLParam(LParam).X), shift);
         dragging_ = true;

@@ -17,6 +17,7 @@ constexpr UINT kFreeForm = WM_APP + 0x310; // posted to itself: free the form (c
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     SetParentFont(false);
+    pixelsPerInch_ = GetScreenPixelsPerInch();
     SetVisible(false);
     bounds_ = Rect(0, 0, clientWidth_, clientHeight_);
 }
@@ -532,12 +533,6 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_ACTIVATE:
         if (LOWORD(WParam) != WA_INACTIVE) {
             focusActiveControl();
-            return 0;
-        }
-        break;
-    case WM_SETFOCUS:
-        if (activeControl_ && activeControl_->CanFocus() && activeControl_->HandleAllocated()) {
-            vb::SetFocus(activeControl_->Handle());
             return 0;
         }
         break;

@@ -138,7 +138,23 @@ public:
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool Value) override;
 
+    // The density the form was designed at (96 unless stored). When Scaled is set, reading the
+    // form's description ends by scaling it from PixelsPerInch to the screen's, which then
+    // becomes its PixelsPerInch; pictures keep their pixels.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int Value);
+    bool Scaled() const { return scaled_; }
+    void SetScaled(bool Value) { scaled_ = Value; }
+    // Scales the client size, and every control's bounds and font height, by M / D.
+    void ScaleBy(int M, int D);
+    // Right to left: the form's menus whose ParentBiDiMode is set follow it (see MenuPainter.h
+    // for what a right-to-left menu looks like). Reading the form hands it to those menus that
+    // have no BiDiMode of their own.
+    TBiDiMode BiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(TBiDiMode Value);
+
 protected:
+    void Loaded() override;
     void CreateParams(DWORD& Style, DWORD& ExStyle) override;
     void CreateWnd() override;
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
@@ -148,6 +164,7 @@ protected:
 
 private:
     class ModalScope;
+    void HandBiDiModeToMenus();
     void adjustWindowSize();
     void attachMenu();
     void focusActiveControl();
@@ -165,6 +182,9 @@ private:
     TModalResult modalResult_ = mrNone;
     TFormState formState_ = 0;
     bool keyPreview_ = false;
+    bool scaled_ = true;
+    TBiDiMode biDiMode_ = bdLeftToRight;
+    int pixelsPerInch_ = 96;
     bool sizing_ = false;
     bool destroyFired_ = false;
     TNotifyEvent onCreate_;

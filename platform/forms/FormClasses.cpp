@@ -62,14 +62,18 @@ void RegisterControlClasses(TClassRegistry& r) {
                  static_cast<TBorderIcons>(biMaximize))
         .Enumeration("BorderStyle", formBorderStyleType(), &TForm::BorderStyle, &TForm::SetBorderStyle)
         .Default(bsSizeable)
+        .Enumeration("BiDiMode", BiDiModeType(), &TForm::BiDiMode, &TForm::SetBiDiMode).Default(bdLeftToRight)
         .Integer("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight).NoDefault().Range(0, kMaxSide)
         .Integer("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth).NoDefault().Range(0, kMaxSide)
         .Boolean("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview).Default(false)
         .Reference<TMainMenu>("Menu", &TForm::Menu, &TForm::SetMenu)
+        .Integer("PixelsPerInch", &TForm::PixelsPerInch, &TForm::SetPixelsPerInch).Default(96).Range(1, 4800)
         .Enumeration("Position", positionType(), &TForm::Position, &TForm::SetPosition).Default(poDesigned)
+        .Boolean("Scaled", &TForm::Scaled, &TForm::SetScaled).Default(true)
         .Event("OnClose", &TForm::OnClose, &TForm::SetOnClose)
         .Event("OnCreate", &TForm::OnCreate, &TForm::SetOnCreate)
         .Event("OnDestroy", &TForm::OnDestroy, &TForm::SetOnDestroy)
+        .Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown)
         .Event("OnShow", &TForm::OnShow, &TForm::SetOnShow);
 }
 

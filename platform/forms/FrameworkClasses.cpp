@@ -8,6 +8,12 @@
 #include "platform/menus/Menus.h"
 
 namespace vb {
+const TEnumInfo& BiDiModeType() {
+    static const TEnumInfo info{"TBiDiMode",
+                                {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}};
+    return info;
+}
+
 namespace {
 
 const TEnumInfo& menuBreakType() {
@@ -16,11 +22,6 @@ const TEnumInfo& menuBreakType() {
 }
 const TEnumInfo& menuAutoFlagType() {
     static const TEnumInfo info{"TMenuItemAutoFlag", {"maAutomatic", "maManual", "maParent"}};
-    return info;
-}
-const TEnumInfo& biDiModeType() {
-    static const TEnumInfo info{"TBiDiMode",
-                                {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}};
     return info;
 }
 const TEnumInfo& popupAlignmentType() {
@@ -89,11 +90,13 @@ void registerGraphics(TClassRegistry& r) {
         .Set("Style", fontStyleType(), [](const TFont& f) { return f.Style().Bits(); },
              [](TFont& f, std::uint8_t bits) { f.SetStyle(TFontStyles::FromBits(bits)); })
         .NoDefault();
-    // A bitmap stores the bytes of a BMP file in its own pixel format; an empty one stores nothing.
+    // A bitmap stores the bytes of a BMP file in its own pixel format. Only a bitmap of 0 x 0 stores
+    // nothing: one of 0 x 100 has no pixels but a height, which places the bar caption above a
+    // bar picture, so it is written and read back as it is.
     r.Register<TBitmap, TPersistent>()
         .Binary("Data", [](TBitmap& b) { return b.SaveToBytes(); },
                 [](TBitmap& b, const TBytes& bytes) { b.LoadFromBytes(bytes); })
-        .Stored([](const TBitmap& b) { return !b.Empty(); });
+        .Stored([](const TBitmap& b) { return b.Width() != 0 || b.Height() != 0; });
 }
 
 void menuItemChildren(TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
@@ -156,7 +159,7 @@ void registerMenus(TClassRegistry& r) {
         .Default(maAutomatic)
         .Enumeration("AutoLineReduction", menuAutoFlagType(), &TMenu::AutoLineReduction, &TMenu::SetAutoLineReduction)
         .Default(maAutomatic)
-        .Enumeration("BiDiMode", biDiModeType(), &TMenu::BiDiMode, &TMenu::SetBiDiMode).Default(bdLeftToRight)
+        .Enumeration("BiDiMode", BiDiModeType(), &TMenu::BiDiMode, &TMenu::SetBiDiMode).Default(bdLeftToRight)
         .Reference<TCustomImageList>("Images", &TMenu::Images, &TMenu::SetImages)
         .Object("Items", &TMenu::Items)
         .NotStored()

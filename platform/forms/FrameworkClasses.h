@@ -4,8 +4,11 @@
 namespace vb {
 
 class TClassRegistry;
+struct TEnumInfo;
 
 void RegisterFrameworkClasses(TClassRegistry& registry);
+// The stored names of TBiDiMode (menus and forms).
+const TEnumInfo& BiDiModeType();
 // Controls and forms (FormClasses.cpp).
 void RegisterControlClasses(TClassRegistry& registry);
 // The standard controls and dialogs (ControlClasses.cpp).

@@ -155,24 +155,36 @@ void TListBox::KeyPress(char32_t Key) {
     }
 }
 
-void TListBox::scrollBarClick(TPoint p) {
-    const TRect bar = ScrollBarRect();
+TListBox::ScrollParts TListBox::scrollParts() {
+    ScrollParts parts;
+    parts.bar = ScrollBarRect();
+    if (parts.bar.IsEmpty()) return parts;
+    const TRect& bar = parts.bar;
     const int arrow = std::min(bar.Width(), bar.Height() / 2);
-    const int trackTop = bar.Top + arrow;
-    const int trackLength = std::max(0, bar.Height() - 2 * arrow);
-    const int thumbLength = std::clamp(trackLength * VisibleLines() / std::max(1, Count()), kMinThumb, std::max(kMinThumb, trackLength));
-    const int thumbTop = trackTop + (maxTop() > 0 ? (trackLength - thumbLength) * topIndex_ / maxTop() : 0);
-    if (p.Y < trackTop) {
+    parts.up = {bar.Left, bar.Top, bar.Right, bar.Top + arrow};
+    parts.down = {bar.Left, bar.Bottom - arrow, bar.Right, bar.Bottom};
+    parts.track = {bar.Left, bar.Top + arrow, bar.Right, bar.Bottom - arrow};
+    const int trackLength = parts.track.Height();
+    const int thumbLength =
+        std::clamp(trackLength * VisibleLines() / std::max(1, Count()), kMinThumb, std::max(kMinThumb, trackLength));
+    const int thumbTop = parts.track.Top + (maxTop() > 0 ? (trackLength - thumbLength) * topIndex_ / maxTop() : 0);
+    parts.thumb = {bar.Left, thumbTop, bar.Right, std::min(parts.track.Bottom, thumbTop + thumbLength)};
+    return parts;
+}
+
+void TListBox::scrollBarClick(TPoint p) {
+    const ScrollParts parts = scrollParts();
+    if (p.Y < parts.track.Top) {
         SetTopIndex(topIndex_ - 1);
-    } else if (p.Y >= bar.Bottom - arrow) {
+    } else if (p.Y >= parts.down.Top) {
         SetTopIndex(topIndex_ + 1);
-    } else if (p.Y < thumbTop) {
+    } else if (p.Y < parts.thumb.Top) {
         SetTopIndex(topIndex_ - VisibleLines());
-    } else if (p.Y >= thumbTop + thumbLength) {
+    } else if (p.Y >= parts.thumb.Bottom) {
         SetTopIndex(topIndex_ + VisibleLines());
     } else {
         thumbDragging_ = true;
-        thumbGrab_ = p.Y - thumbTop;
+        thumbGrab_ = p.Y - parts.thumb.Top;
         SetCapture(handle_);
     }
 }
@@ -181,9 +193,7 @@ LRESULT TListBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (!IsEnabled()) return 0;
-        if (CanFocus() && !Focused()) SetFocus();
-        if (!IsWindow(handle_)) return 0;
+        if (!FocusOnPress()) return 0;
         const TPoint p = PointFromLParam(LParam);
         if (ScrollBarRect().Contains(p)) {
             scrollBarClick(p);
@@ -197,13 +207,9 @@ LRESULT TListBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     case WM_MOUSEMOVE:
         if (thumbDragging_) {
-            const TRect bar = ScrollBarRect();
-            const int arrow = std::min(bar.Width(), bar.Height() / 2);
-            const int trackLength = std::max(1, bar.Height() - 2 * arrow);
-            const int thumbLength =
-                std::clamp(trackLength * VisibleLines() / std::max(1, Count()), kMinThumb, std::max(kMinThumb, trackLength));
-            const int span = std::max(1, trackLength - thumbLength);
-            const int y = PointFromLParam(LParam).Y - bar.Top - arrow - thumbGrab_;
+            const ScrollParts parts = scrollParts();
+            const int span = std::max(1, parts.track.Height() - parts.thumb.Height());
+            const int y = PointFromLParam(LParam).Y - parts.track.Top - thumbGrab_;
             SetTopIndex(static_cast<int>((static_cast<std::int64_t>(y) * maxTop() + span / 2) / span));
         }
         return 0;
@@ -225,24 +231,19 @@ LRESULT TListBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
 }
 
-void TListBox::paintScrollBar(const TRect& bar) {
+void TListBox::paintScrollBar() {
     const HDC dc = Canvas()->Handle();
-    const int arrow = std::min(bar.Width(), bar.Height() / 2);
+    const ScrollParts parts = scrollParts();
     const bool enabled = IsEnabled();
-    DrawScrollArrow(dc, {bar.Left, bar.Top, bar.Right, bar.Top + arrow}, true, false, enabled && topIndex_ > 0);
-    DrawScrollArrow(dc, {bar.Left, bar.Bottom - arrow, bar.Right, bar.Bottom}, false, false,
-                    enabled && topIndex_ < maxTop());
-    const TRect track{bar.Left, bar.Top + arrow, bar.Right, bar.Bottom - arrow};
-    if (track.IsEmpty()) return;
+    DrawScrollArrow(dc, parts.up, true, false, enabled && topIndex_ > 0);
+    DrawScrollArrow(dc, parts.down, false, false, enabled && topIndex_ < maxTop());
+    if (parts.track.IsEmpty()) return;
     // The classic track: a dither of the button face and the highlight. The brush copies the
     // shared pattern's pixels, so the pattern bitmap never takes a handle of its own.
     TBrush dither;
     dither.SetBitmap(AllocPatternBitmap(clBtnFace, clBtnHighlight));
-    FillRect(dc, &track, dither.Handle());
-    const int trackLength = track.Height();
-    const int thumbLength = std::clamp(trackLength * VisibleLines() / std::max(1, Count()), kMinThumb, std::max(kMinThumb, trackLength));
-    const int thumbTop = track.Top + (maxTop() > 0 ? (trackLength - thumbLength) * topIndex_ / maxTop() : 0);
-    TRect thumb{track.Left, thumbTop, track.Right, std::min(track.Bottom, thumbTop + thumbLength)};
+    FillRect(dc, &parts.track, dither.Handle());
+    TRect thumb = parts.thumb;
     DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT);
 }
 
@@ -253,7 +254,7 @@ void TListBox::Paint() {
     DrawSunkenFrame(dc, ClientRect(), inner);
     FillSolid(dc, inner, ColorToRGB(IsEnabled() ? Color() : clBtnFace));
     const TRect bar = ScrollBarRect();
-    if (!bar.IsEmpty()) paintScrollBar(bar);
+    if (!bar.IsEmpty()) paintScrollBar();
     canvas->SetFont(Font());
     const HDC textDc = canvas->Handle();
     const int saved = SaveDC(textDc);

@@ -270,9 +270,14 @@ protected:
     void FontChanged() override;
 
 private:
+    // The parts of the scroll bar, client coordinates.
+    struct ScrollParts {
+        TRect bar, up, down, track, thumb;
+    };
+    ScrollParts scrollParts();
     void selectByUser(int index);
     int maxTop();
-    void paintScrollBar(const TRect& bar);
+    void paintScrollBar();
     void scrollBarClick(TPoint p);
 
     std::vector<std::string> items_;

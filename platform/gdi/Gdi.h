@@ -110,6 +110,8 @@ constexpr BYTE DRAFT_QUALITY = 1;
 constexpr BYTE PROOF_QUALITY = 2;
 constexpr BYTE NONANTIALIASED_QUALITY = 3;
 constexpr BYTE ANTIALIASED_QUALITY = 4;
+constexpr BYTE CLEARTYPE_QUALITY = 5;
+constexpr BYTE CLEARTYPE_NATURAL_QUALITY = 6;
 constexpr BYTE DEFAULT_PITCH = 0;
 constexpr BYTE FIXED_PITCH = 1;
 constexpr BYTE VARIABLE_PITCH = 2;
@@ -302,6 +304,17 @@ constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
 // 96 pixels per inch, 32 bits per pixel, and the target's size in pixels.
 int GetDeviceCaps(HDC dc, int index);
+// The screen's pixels per inch: LOGPIXELSX and LOGPIXELSY of every DC, and the density that fonts
+// made from points are sized for. 96 until the desktop sets its own; the desktop sets it when it
+// is made and puts 96 back when it goes. Values outside 1 .. 4800 are refused (FALSE).
+int GetScreenPixelsPerInch();
+BOOL SetScreenPixelsPerInch(int pixelsPerInch);
+constexpr int kDefaultPixelsPerInch = 96;
+// Whether fonts of CLEARTYPE_QUALITY draw upright text with subpixels (a level per colour channel,
+// red to blue from left to right); off by default, when they are smoothed in grey like
+// ANTIALIASED_QUALITY. Fonts realised after the change follow it. Returns the previous setting.
+BOOL SetSubpixelText(BOOL enable);
+BOOL GetSubpixelText();
 
 constexpr UINT TA_NOUPDATECP = 0;
 constexpr UINT TA_UPDATECP = 1;
@@ -311,6 +324,7 @@ constexpr UINT TA_CENTER = 6;
 constexpr UINT TA_TOP = 0;
 constexpr UINT TA_BOTTOM = 8;
 constexpr UINT TA_BASELINE = 24;
+constexpr UINT TA_RTLREADING = 256;  // the text reads right to left (bidirectional order)
 constexpr UINT GDI_ERROR = 0xFFFFFFFFu;
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
@@ -448,6 +462,12 @@ BOOL DrawEdge(HDC dc, TRect* rect, UINT edge, UINT flags);
 
 constexpr UINT ETO_OPAQUE = 0x0002;
 constexpr UINT ETO_CLIPPED = 0x0004;
+constexpr UINT ETO_RTLREADING = 0x0080;
+
+// Text that is not ASCII-only is shaped (bidirectional order, joining, ligatures, kerning, marks)
+// and characters the font lacks come from the best installed font that has them; ASCII-only text
+// keeps one glyph per character at its hinted advance. Measuring and drawing agree. A paragraph
+// reads right to left with ETO_RTLREADING, DT_RTLREADING or TA_RTLREADING.
 
 // The extent of a string in the selected font: cx along the writing direction, cy (the cell
 // height) across it, whatever the font's escapement.
@@ -476,6 +496,7 @@ constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
+constexpr UINT DT_RTLREADING = 0x00020000;
 constexpr UINT DT_HIDEPREFIX = 0x00100000;
 constexpr UINT DT_PREFIXONLY = 0x00200000;
 

@@ -710,9 +710,25 @@ int GetDeviceCaps(HDC handle, int index) {
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return Table().ScreenPixelsPerInch();
     default: return 0;
     }
+}
+
+int GetScreenPixelsPerInch() { return Table().ScreenPixelsPerInch(); }
+
+BOOL SetSubpixelText(BOOL enable) {
+    const BOOL was = Table().SubpixelText() ? TRUE : FALSE;
+    Table().SetSubpixelText(enable != FALSE);
+    return was;
+}
+
+BOOL GetSubpixelText() { return Table().SubpixelText() ? TRUE : FALSE; }
+
+BOOL SetScreenPixelsPerInch(int pixelsPerInch) {
+    if (pixelsPerInch < 1 || pixelsPerInch > 4800) return FALSE;
+    Table().SetScreenPixelsPerInch(pixelsPerInch);
+    return TRUE;
 }
 
 BOOL UnrealizeObject(HGDIOBJ object) { return Table().Brush(object) ? TRUE : FALSE; }
@@ -721,7 +737,7 @@ UINT SetTextAlign(HDC handle, UINT align) {
     gdi::DcObject* dc = Table().Dc(handle);
     if (!dc) return GDI_ERROR;
     const UINT old = dc->attrs.textAlign;
-    dc->attrs.textAlign = align & (TA_UPDATECP | TA_CENTER | TA_BASELINE);
+    dc->attrs.textAlign = align & (TA_UPDATECP | TA_CENTER | TA_BASELINE | TA_RTLREADING);
     return old;
 }
 UINT GetTextAlign(HDC handle) {

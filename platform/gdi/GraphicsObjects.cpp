@@ -38,7 +38,7 @@ void retire(H& handle, std::vector<H>& retired) {
 
 // ---- TFont ----------------------------------------------------------------------------------
 
-TFont::TFont() = default;
+TFont::TFont() : pixelsPerInch_(GetScreenPixelsPerInch()), height_(-MulDiv(DefaultSize, pixelsPerInch_, 72)) {}
 
 TFont::~TFont() { releaseHandle(); }
 
@@ -75,9 +75,13 @@ void TFont::SetHeight(int value) {
     Changed();
 }
 
-int TFont::Size() const { return -MulDiv(height_, 72, PixelsPerInch); }
+int TFont::Size() const { return -MulDiv(height_, 72, pixelsPerInch_); }
 
-void TFont::SetSize(int value) { SetHeight(-MulDiv(value, PixelsPerInch, 72)); }
+void TFont::SetPixelsPerInch(int value) {
+    if (value >= 1 && value <= 4800) pixelsPerInch_ = value;
+}
+
+void TFont::SetSize(int value) { SetHeight(-MulDiv(value, pixelsPerInch_, 72)); }
 
 void TFont::SetStyle(TFontStyles value) {
     if (value == style_) return;
@@ -137,6 +141,7 @@ void TFont::Assign(TPersistent* Source) {
     if (auto* f = dynamic_cast<TFont*>(Source)) {
         if (f == this) return;
         name_ = f->name_;
+        pixelsPerInch_ = f->pixelsPerInch_;
         height_ = f->height_;
         style_ = f->style_;
         color_ = f->color_;

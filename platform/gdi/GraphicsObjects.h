@@ -75,9 +75,9 @@ using TFontName = std::string;
 class TFont : public TGraphicsObject {
     VB_CLASS(TFont, TGraphicsObject)
 public:
-    static constexpr int PixelsPerInch = 96;
     static constexpr const char* DefaultName = "Tahoma";
-    static constexpr int DefaultHeight = -11;
+    // A new font is 8 points at the screen's density (-11 pixels at 96 pixels per inch).
+    static constexpr int DefaultSize = 8;
 
     TFont();
     ~TFont() override;
@@ -87,9 +87,14 @@ public:
     // Negative: the character (em) height in pixels; positive: the cell height; 0: a default.
     int Height() const { return height_; }
     void SetHeight(int value);
-    // Points at PixelsPerInch: Size = -MulDiv(Height, 72, 96), Height = -MulDiv(Size, 96, 72).
+    // Points at PixelsPerInch: Size = -MulDiv(Height, 72, PixelsPerInch),
+    // Height = -MulDiv(Size, PixelsPerInch, 72).
     int Size() const;
     void SetSize(int value);
+    // The density the font converts points at: the screen's when the font was made (Assign
+    // copies it). Changing it keeps the height in pixels.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int value);
     TFontStyles Style() const { return style_; }
     void SetStyle(TFontStyles value);
     TColor Color() const { return color_; }
@@ -117,7 +122,8 @@ private:
     void releaseHandle();
 
     TFontName name_ = DefaultName;
-    int height_ = DefaultHeight;
+    int pixelsPerInch_;
+    int height_;
     TFontStyles style_;
     TColor color_ = clWindowText;
     TFontCharset charset_ = DEFAULT_CHARSET;

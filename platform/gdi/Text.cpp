@@ -34,9 +34,11 @@ FontRequest RequestOf(const LOGFONTA& log) {
     r.StrikeOut = log.lfStrikeOut != 0;
     r.CharSet = log.lfCharSet;
     r.PitchAndFamily = log.lfPitchAndFamily;
-    // 5 is the clear-type quality of the classic record; both smooth the glyphs.
-    r.Quality = log.lfQuality == ANTIALIASED_QUALITY || log.lfQuality == 5 ? FontQuality::Antialiased
-                                                                            : FontQuality::Mono;
+    // Both smooth the glyphs; the clear-type qualities use subpixels when that is switched on.
+    const bool clearType = log.lfQuality == CLEARTYPE_QUALITY || log.lfQuality == CLEARTYPE_NATURAL_QUALITY;
+    r.Quality = clearType && Table().SubpixelText()           ? FontQuality::Subpixel
+                : clearType || log.lfQuality == ANTIALIASED_QUALITY ? FontQuality::Antialiased
+                                                                   : FontQuality::Mono;
     return r;
 }
 
@@ -174,9 +176,9 @@ std::string expandTabs(std::string_view line, std::int32_t tabPixels, const Font
 
 // Breaks a line into pieces no wider than maxWidth, at blanks where possible; a word wider than
 // the line is broken where it stops fitting (one character at least). Blanks at a break go.
-std::vector<PreparedLine> wrapLine(const PreparedLine& line, const Font& font, std::int32_t maxWidth) {
+std::vector<PreparedLine> wrapLine(const PreparedLine& line, const Font& font, std::int32_t maxWidth, bool rtl) {
     std::vector<PreparedLine> out;
-    const std::vector<TextChar> chars = LayoutText(font, line.text);
+    const std::vector<TextChar> chars = LayoutText(font, line.text, rtl);
     const std::size_t n = chars.size();
     auto byteAt = [&](std::size_t index) { return index < n ? chars[index].ByteOffset : line.text.size(); };
     auto piece = [&](std::size_t from, std::size_t to) {
@@ -192,9 +194,10 @@ std::vector<PreparedLine> wrapLine(const PreparedLine& line, const Font& font, s
             if (out.empty()) out.push_back({std::string(), std::string::npos});
             break;
         }
-        const std::int64_t startPos = chars[i].Position;
+        // Widths are summed in logical order: in shaped text the visual positions jump.
         std::size_t j = i;
-        while (j < n && std::int64_t{chars[j].Position} + chars[j].Advance - startPos <= maxWidth) ++j;
+        std::int64_t width = 0;
+        while (j < n && width + chars[j].Advance <= maxWidth) width += chars[j++].Advance;
         if (j == n) {
             piece(i, n);
             break;
@@ -217,11 +220,11 @@ std::vector<PreparedLine> wrapLine(const PreparedLine& line, const Font& font, s
 }
 
 // Cuts text so that it, followed by "...", fits into maxWidth.
-void addEllipsis(PreparedLine& line, const Font& font, std::int32_t maxWidth) {
-    if (TextWidth(font, line.text) <= maxWidth) return;
+void addEllipsis(PreparedLine& line, const Font& font, std::int32_t maxWidth, bool rtl) {
+    if (TextWidth(font, line.text, rtl) <= maxWidth) return;
     const std::string dots = "...";
-    const std::int32_t room = maxWidth - TextWidth(font, dots);
-    const std::size_t fit = room > 0 ? FitCharCount(font, line.text, room) : 0;
+    const std::int32_t room = maxWidth - TextWidth(font, dots, rtl);
+    const std::size_t fit = room > 0 ? FitCharCount(font, line.text, room, rtl) : 0;
     std::size_t bytes = 0;
     for (std::size_t n = 0; n < fit && bytes < line.text.size(); ++n) DecodeUtf8At(line.text, bytes);
     line.text = line.text.substr(0, bytes) + dots;
@@ -235,7 +238,7 @@ BOOL GetTextExtentPoint32A(HDC handle, const char* text, int count, TSize* size)
     if (!dc || !size || (count != 0 && !text)) return FALSE;
     const Font* font = fontOf(*dc);
     if (!font) return FALSE;
-    *size = TextExtent(*font, viewOf(text, count));
+    *size = TextExtent(*font, viewOf(text, count), (dc->attrs.textAlign & TA_RTLREADING) != 0);
     return TRUE;
 }
 
@@ -278,6 +281,7 @@ BOOL ExtTextOutA(HDC handle, int x, int y, UINT options, const TRect* rect, cons
     const Font* font = fontOf(*dc);
     if (!font) return FALSE;
     const std::string_view sv = viewOf(text, count);
+    const bool rtl = (options & ETO_RTLREADING) || (dc->attrs.textAlign & TA_RTLREADING);
 
     std::vector<std::int32_t> advances;
     if (dx) advances.assign(dx, dx + Utf8Length(sv));
@@ -286,6 +290,7 @@ BOOL ExtTextOutA(HDC handle, int x, int y, UINT options, const TRect* rect, cons
     paint.Opaque = dc->attrs.bkMode == OPAQUE;
     paint.Background = dc->attrs.bkColor;
     paint.Advances = advances;
+    paint.RightToLeft = rtl;
 
     const TRect targetRect = rect ? NormalizeRect(dc->ToTarget(*rect)) : TRect{};
     if (dc->target && rect && (options & ETO_OPAQUE))
@@ -293,7 +298,7 @@ BOOL ExtTextOutA(HDC handle, int x, int y, UINT options, const TRect* rect, cons
 
     const UINT align = dc->attrs.textAlign;
     const TPoint logical = (align & TA_UPDATECP) ? dc->attrs.position : TPoint{x, y};
-    TSize extent = TextExtent(*font, sv);
+    TSize extent = TextExtent(*font, sv, rtl);
     if (!advances.empty()) {
         std::int64_t sum = 0;
         for (std::int32_t a : advances) sum += a;
@@ -356,6 +361,7 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
     const std::int64_t available64 = rect->Width64() - leftMargin - rightMargin;
     const std::int32_t available = Clamp32(available64);
     const bool prefixes = !(format & DT_NOPREFIX);
+    const bool rtl = (format & DT_RTLREADING) || (dc->attrs.textAlign & TA_RTLREADING);
     const bool showUnderline = prefixes && !(format & DT_HIDEPREFIX);
 
     LineList lines;
@@ -363,7 +369,7 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
         std::string expanded = (format & DT_EXPANDTABS) ? expandTabs(raw, tabPixels, *font) : std::string(raw);
         PreparedLine line = prefixes ? stripPrefixes(expanded, showUnderline) : PreparedLine{std::move(expanded)};
         if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && !(format & DT_CALCRECT && available <= 0)) {
-            for (PreparedLine& piece : wrapLine(line, *font, std::max(available, 1))) lines.push_back(std::move(piece));
+            for (PreparedLine& piece : wrapLine(line, *font, std::max(available, 1), rtl)) lines.push_back(std::move(piece));
         } else {
             lines.push_back(std::move(line));
         }
@@ -373,7 +379,7 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
     else
         for (std::string_view raw : splitLines(sv)) addLine(raw);
     if (format & DT_END_ELLIPSIS)
-        for (PreparedLine& line : lines) addEllipsis(line, *font, available);
+        for (PreparedLine& line : lines) addEllipsis(line, *font, available, rtl);
 
     std::int32_t widest = 0;
     std::int32_t firstWidth = 0;
@@ -383,7 +389,7 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
     if (needWidths) {
         if (lines.size() > 1) moreWidths.reserve(lines.size());
         for (const PreparedLine& line : lines) {
-            const std::int32_t w = TextWidth(*font, line.text);
+            const std::int32_t w = TextWidth(*font, line.text, rtl);
             if (lines.size() == 1)
                 firstWidth = w;
             else
@@ -416,6 +422,7 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
         paint.Color = dc->attrs.textColor;
         paint.Opaque = dc->attrs.bkMode == OPAQUE;
         paint.Background = dc->attrs.bkColor;
+        paint.RightToLeft = rtl;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const PreparedLine& line = lines[i];
             std::int64_t left = std::int64_t{rect->Left} + leftMargin;
@@ -427,7 +434,8 @@ int DrawTextExA(HDC handle, const char* text, int count, TRect* rect, UINT forma
             withClip(*dc, clipped ? &clipRect : nullptr, [&](const TextClip& clip) {
                 if (!(format & DT_PREFIXONLY)) DrawText(*dc->target, *font, ref, line.text, paint, clip);
                 if (line.underline != std::string::npos) {
-                    for (const TextChar& c : LayoutText(*font, line.text)) {
+                    // After shaping: the underlined character's part of its cluster, where it is drawn.
+                    for (const TextChar& c : LayoutText(*font, line.text, rtl)) {
                         if (c.ByteOffset != line.underline) continue;
                         DrawTextLine(*dc->target, *font, ref, c.Position, c.Position + c.Advance, TextLine::Underline,
                                      paint.Color, clip);

@@ -123,7 +123,7 @@ int MenuBarController::height(HWND form, int width) {
         for (MenuSlot& slot : layout.slots) slot.rect = OffsetRect(slot.rect, barRect.Left, barRect.Top);
     bar.layout = std::move(layout);
     bar.hot = std::min(bar.hot, static_cast<int>(bar.layout.slots.size()) - 1);
-    return std::max(kBarHeight, bar.layout.size.cy);
+    return std::max(Scaled(kBarHeight), bar.layout.size.cy);
 }
 
 void MenuBarController::paint(HWND form, HDC dc, const TRect& barRect) {
@@ -232,12 +232,14 @@ void MenuBarController::Key(UINT vk) {
     }
     const int selected = Selected(form);
     switch (vk) {
+    // A mirrored bar runs from the right: Left goes on to the next item.
     case VK_LEFT:
-        Move(-1);
+    case VK_RIGHT: {
+        const auto it = bars_.find(form);
+        const bool mirrored = it != bars_.end() && IsMirroredMenu(it->second.menu);
+        Move((vk == VK_RIGHT) != mirrored ? +1 : -1);
         break;
-    case VK_RIGHT:
-        Move(+1);
-        break;
+    }
     case VK_DOWN:
     case VK_UP:
     case VK_RETURN:

@@ -6,6 +6,21 @@
 
 namespace vb {
 
+namespace {
+
+// Flips every rectangle of a layout left to right inside Width.
+void mirrorLayout(MenuLayout& layout, int width) {
+    auto flip = [width](TRect& r) {
+        const int left = Clamp32(std::int64_t{width} - r.Right), right = Clamp32(std::int64_t{width} - r.Left);
+        r.Left = left;
+        r.Right = right;
+    };
+    for (MenuSlot& slot : layout.slots) flip(slot.rect);
+    for (TRect& divider : layout.dividers) flip(divider);
+}
+
+} // namespace
+
 int MenuLayout::HitTest(TPoint p) const {
     for (std::size_t i = 0; i < slots.size(); ++i)
         if (slots[i].rect.Contains(p)) return static_cast<int>(i);
@@ -81,6 +96,8 @@ MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& items, const std::vect
     for (TRect& divider : layout.dividers) divider.Bottom = height;
     const int width = columns.empty() ? 0 : Clamp32(std::int64_t{columns.back().left} + columns.back().width);
     layout.size = {width, height};
+    // A mirrored menu starts its first column on the right.
+    if (!items.empty() && IsMirroredItem(items.front())) mirrorLayout(layout, width);
     return layout;
 }
 
@@ -89,7 +106,7 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
     layout.slots.reserve(items.size());
     int x = 0;
     int top = 0;
-    int rowHeight = MenuMetrics::kBarHeight;
+    int rowHeight = MenuMetrics::Scaled(MenuMetrics::kBarHeight);
     std::size_t rowStart = 0;
     // Every item of a row is as high as the row.
     auto closeRow = [&](std::size_t end) {
@@ -102,7 +119,7 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
             closeRow(i);
             top = Clamp32(std::int64_t{top} + rowHeight);
             x = 0;
-            rowHeight = MenuMetrics::kBarHeight;
+            rowHeight = MenuMetrics::Scaled(MenuMetrics::kBarHeight);
             rowStart = i;
         }
         // A row is at least the bar's height; the tallest item makes it taller.
@@ -111,8 +128,10 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
         x = Clamp32(std::int64_t{x} + size.cx);
     }
     closeRow(layout.slots.size());
-    const int height = items.empty() ? MenuMetrics::kBarHeight : Clamp32(std::int64_t{top} + rowHeight);
+    const int height = items.empty() ? MenuMetrics::Scaled(MenuMetrics::kBarHeight) : Clamp32(std::int64_t{top} + rowHeight);
     layout.size = {width, height};
+    // A mirrored menu bar is laid out from the right.
+    if (!items.empty() && IsMirroredItem(items.front())) mirrorLayout(layout, width);
     return layout;
 }
 

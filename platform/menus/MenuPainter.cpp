@@ -42,8 +42,8 @@ bool hasVisibleSubItems(const TMenuItem* item) {
 struct ItemImage {
     TCustomImageList* list = nullptr;
     TBitmap* bitmap = nullptr;
-    int width = kDefaultImageSize;
-    int height = kDefaultImageSize;
+    int width = Scaled(kDefaultImageSize);
+    int height = Scaled(kDefaultImageSize);
 };
 
 ItemImage itemImage(TMenuItem* item) {
@@ -63,10 +63,17 @@ ItemImage itemImage(TMenuItem* item) {
 
 int imageColumnWidth(const ItemImage& image) { return kImageMargin + image.width + kImageMargin; }
 
-TSize textSize(TCanvas* canvas, const std::string& text) {
+// The size of a caption as it is drawn: read right to left in such a menu.
+TSize textSize(TCanvas* canvas, const std::string& text, bool rightToLeft = false) {
     TSize size{};
     const std::string plain = StripHotkey(text);
+    if (!rightToLeft) {
+        GetTextExtentPoint32A(canvas->Handle(), plain.c_str(), static_cast<int>(plain.size()), &size);
+        return size;
+    }
+    const UINT align = SetTextAlign(canvas->Handle(), TA_RTLREADING);
     GetTextExtentPoint32A(canvas->Handle(), plain.c_str(), static_cast<int>(plain.size()), &size);
+    SetTextAlign(canvas->Handle(), align);
     return size;
 }
 
@@ -91,22 +98,38 @@ void drawStateText(TCanvas* canvas, const std::string& text, TRect rect, UINT fo
     canvas->Font()->SetColor(textColor);
 }
 
+// Whole pixels per pixel of the check mark: 1 up to 143 pixels per inch, 2 from 144, and so on.
+int markScale() { return std::max(1, (GetScreenPixelsPerInch() + 48) / 96); }
+
 void drawCheckMark(HDC dc, int x, int y, TColor color, bool radio) {
     const ScopedBrush brush(color);
+    const int k = markScale();
     if (radio) {
         static constexpr int kDot[5][2] = {{1, 4}, {0, 5}, {0, 5}, {0, 5}, {1, 4}};
-        for (int row = 0; row < 5; ++row) fillPixels(dc, Rect(x + kDot[row][0], y + row, x + kDot[row][1], y + row + 1), brush);
+        for (int row = 0; row < 5; ++row)
+            fillPixels(dc, Rect(x + k * kDot[row][0], y + k * row, x + k * kDot[row][1], y + k * (row + 1)), brush);
         return;
     }
     // The classic 7 x 7 tick, three pixels thick.
     static constexpr int kTop[7] = {2, 3, 4, 3, 2, 1, 0};
-    for (int col = 0; col < 7; ++col) fillPixels(dc, Rect(x + col, y + kTop[col], x + col + 1, y + kTop[col] + 3), brush);
+    for (int col = 0; col < 7; ++col)
+        fillPixels(dc, Rect(x + k * col, y + k * kTop[col], x + k * (col + 1), y + k * (kTop[col] + 3)), brush);
 }
 
-void drawArrow(HDC dc, int x, int y, TColor color) {
+// The submenu arrow from column x: a triangle pointing right, or left (its base on the right).
+void drawArrow(HDC dc, int x, int y, TColor color, bool left = false) {
     const ScopedBrush brush(color);
-    for (int col = 0; col < kArrowWidth; ++col)
-        fillPixels(dc, Rect(x + col, y + col, x + col + 1, y + kArrowHeight - col), brush);
+    const int width = Scaled(kArrowWidth), height = Scaled(kArrowHeight);
+    for (int col = 0; col < width; ++col) {
+        const int at = left ? x + width - 1 - col : x + col;
+        fillPixels(dc, Rect(at, y + col, at + 1, y + height - col), brush);
+    }
+}
+
+// A rectangle of R mirrored inside R when Mirror is set.
+TRect mirrorIn(const TRect& r, TRect inner, bool mirror) {
+    if (!mirror) return inner;
+    return Rect(r.Left + (r.Right - inner.Right), inner.Top, r.Left + (r.Right - inner.Left), inner.Bottom);
 }
 
 void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const auto& glyph) {
@@ -123,6 +146,7 @@ void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const aut
 
 void paintBarItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDrawState state) {
     HDC dc = canvas->Handle();
+    const bool mirror = IsMirroredItem(item);
     canvas->FillRect(r);
     const bool selected = state.Contains(odSelected);
     const bool enabled = item->Enabled() && !state.Contains(odDisabled);
@@ -134,13 +158,18 @@ void paintBarItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDrawSt
     const ItemImage image = itemImage(item);
     if (image.list || image.bitmap) {
         const int y = r.Top + (r.Height() - image.height) / 2;
+        const int x = mirror ? r.Right - kImageMargin - image.width : r.Left + kImageMargin;
         if (image.list)
-            image.list->Draw(canvas, r.Left + kImageMargin, y, item->ImageIndex(), enabled);
+            image.list->Draw(canvas, x, y, item->ImageIndex(), enabled);
         else
-            canvas->Draw(r.Left + kImageMargin, y, image.bitmap);
-        text.Left += image.width + 2 * kImageMargin;
+            canvas->Draw(x, y, image.bitmap);
+        if (mirror)
+            text.Right -= image.width + 2 * kImageMargin;
+        else
+            text.Left += image.width + 2 * kImageMargin;
     }
     UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (ReadsRightToLeft(item)) format |= DT_RTLREADING;
     if (state.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
     drawStateText(canvas, item->Caption(), text, format, enabled, selected);
 }
@@ -149,17 +178,21 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
     HDC dc = canvas->Handle();
     canvas->FillRect(r);
     if (item->IsLine()) {
-        TRect line = Rect(r.Left, r.Top + std::min(kSeparatorLineOffset, std::max(0, r.Height() - 2)), r.Right, r.Bottom);
+        const int offset = std::min(Scaled(kSeparatorLineOffset), std::max(0, r.Height() - 2));
+        TRect line = Rect(r.Left, r.Top + offset, r.Right, r.Bottom);
         DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
         return;
     }
     const bool selected = state.Contains(odSelected);
     const bool enabled = item->Enabled() && !state.Contains(odDisabled);
     const TColor textColor = canvas->Font()->Color();
+    const bool mirror = IsMirroredItem(item);
+    const UINT reading = ReadsRightToLeft(item) ? DT_RTLREADING : 0;
 
     // Image column: the image (pushed in when checked) or the check mark.
     const ItemImage image = itemImage(item);
-    const TRect cell = Bounds(r.Left + kImageMargin, r.Top + (r.Height() - image.height) / 2, image.width, image.height);
+    const TRect cell = mirrorIn(
+        r, Bounds(r.Left + kImageMargin, r.Top + (r.Height() - image.height) / 2, image.width, image.height), mirror);
     if (image.list || image.bitmap) {
         if (item->Checked()) {
             TRect frame = InflateRect(cell, 1, 1);
@@ -171,7 +204,7 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
         else
             canvas->Draw(cell.Left, cell.Top, image.bitmap);
     } else if (item->Checked()) {
-        const int size = item->RadioItem() ? 5 : 7;
+        const int size = (item->RadioItem() ? 5 : 7) * markScale();
         const int x = cell.Left + (cell.Width() - size) / 2;
         const int y = cell.Top + (cell.Height() - size) / 2;
         drawStateGlyph(dc, textColor, enabled, selected,
@@ -179,8 +212,9 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
     }
 
     // Caption and shortcut.
-    TRect text = Rect(r.Left + imageColumnWidth(image) + kCaptionGap, r.Top, r.Right - kRightColumn, r.Bottom);
-    UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+    TRect text = mirrorIn(
+        r, Rect(r.Left + imageColumnWidth(image) + Scaled(kCaptionGap), r.Top, r.Right - Scaled(kRightColumn), r.Bottom), mirror);
+    UINT format = (mirror ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | reading;
     if (state.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
     const bool bold = item->Default();
     const TFontStyles oldStyle = canvas->Font()->Style();
@@ -188,28 +222,52 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
     drawStateText(canvas, item->Caption(), text, format, enabled, selected);
     if (item->ShortCut() != scNone) {
         const std::string shortcut = ShortCutToText(item->ShortCut());
-        drawStateText(canvas, shortcut, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled, selected);
+        drawStateText(canvas, shortcut, text, (mirror ? DT_LEFT : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                      enabled, selected);
     }
     if (bold) canvas->Font()->SetStyle(oldStyle);
 
     // Submenu arrow.
     if (hasVisibleSubItems(item)) {
-        const int x = r.Right - kArrowRight - kArrowWidth / 2;
-        const int y = r.Top + (r.Height() - kArrowHeight) / 2;
-        if (x >= r.Left)
-            drawStateGlyph(dc, textColor, enabled, selected, [&](int d, TColor c) { drawArrow(dc, x + d, y + d, c); });
+        const int width = Scaled(kArrowWidth);
+        int x = r.Right - Scaled(kArrowRight) - width / 2;
+        if (mirror) x = r.Left + (r.Right - (x + width));
+        const int y = r.Top + (r.Height() - Scaled(kArrowHeight)) / 2;
+        if (x >= r.Left && x + width <= r.Right)
+            drawStateGlyph(dc, textColor, enabled, selected,
+                           [&](int d, TColor c) { drawArrow(dc, x + d, y + d, c, mirror); });
     }
 }
 
 } // namespace
 
+namespace MenuMetrics {
+int Scaled(int at96) {
+    const int ppi = GetScreenPixelsPerInch();
+    return ppi == 96 ? at96 : MulDiv(at96, ppi, 96);
+}
+int FontHeight() {
+    const int ppi = GetScreenPixelsPerInch();
+    return ppi == 96 ? kFontHeight : -MulDiv(8, ppi, 72);
+}
+} // namespace MenuMetrics
+
 void ApplySystemMenuFont(TFont* Font) {
     Font->SetName(kFontName);
-    Font->SetHeight(kFontHeight);
+    Font->SetHeight(FontHeight());
     Font->SetColor(clMenuText);
     Font->SetStyle(TFontStyles{});
     Font->SetCharset(DEFAULT_CHARSET);
     Font->SetPitch(fpDefault);
+}
+
+bool IsMirroredMenu(const TMenu* Menu) { return Menu && Menu->BiDiMode() == bdRightToLeft; }
+
+bool IsMirroredItem(const TMenuItem* Item) { return Item && IsMirroredMenu(Item->GetParentMenu()); }
+
+bool ReadsRightToLeft(const TMenuItem* Item) {
+    const TMenu* menu = Item ? Item->GetParentMenu() : nullptr;
+    return menu && menu->IsRightToLeft();
 }
 
 bool IsOwnerDrawItem(const TMenuItem* Item) {
@@ -228,22 +286,24 @@ bool IsMenuBarItem(const TMenuItem* Item) {
 TSize DefaultMenuItemSize(TMenuItem* Item, TCanvas* ACanvas, bool TopLevel) {
     const ItemImage image = itemImage(Item);
     if (TopLevel) {
-        int width = textSize(ACanvas, Item->Caption()).cx + 2 * kBarItemPadding;
+        int width = textSize(ACanvas, Item->Caption(), ReadsRightToLeft(Item)).cx + 2 * Scaled(kBarItemPadding);
         if (image.list || image.bitmap) width += image.width + 2 * kImageMargin;
-        return {width, kBarHeight};
+        return {width, Scaled(kBarHeight)};
     }
-    if (Item->IsLine()) return {imageColumnWidth(image) + kCaptionGap + kRightColumn, kSeparatorHeight};
+    if (Item->IsLine())
+        return {imageColumnWidth(image) + Scaled(kCaptionGap) + Scaled(kRightColumn), Scaled(kSeparatorHeight)};
 
     const TFontStyles oldStyle = ACanvas->Font()->Style();
     if (Item->Default()) ACanvas->Font()->SetStyle(oldStyle + TFontStyles{fsBold});
-    const TSize caption = textSize(ACanvas, Item->Caption());
+    const TSize caption = textSize(ACanvas, Item->Caption(), ReadsRightToLeft(Item));
     if (Item->Default()) ACanvas->Font()->SetStyle(oldStyle);
 
-    int width = imageColumnWidth(image) + kCaptionGap + caption.cx + kRightColumn;
-    if (Item->ShortCut() != scNone) width += kShortCutGap + textSize(ACanvas, ShortCutToText(Item->ShortCut())).cx;
+    int width = imageColumnWidth(image) + Scaled(kCaptionGap) + caption.cx + Scaled(kRightColumn);
+    if (Item->ShortCut() != scNone)
+        width += Scaled(kShortCutGap) + textSize(ACanvas, ShortCutToText(Item->ShortCut())).cx;
     // Room for an image only when an image list or a bitmap can supply one.
     const bool imageRow = image.bitmap || Item->GetImageList();
-    int height = std::max({kMinItemHeight, caption.cy + 4, imageRow ? image.height + 2 : 0});
+    int height = std::max({Scaled(kMinItemHeight), caption.cy + 4, imageRow ? image.height + 2 : 0});
     return {width, height};
 }
 

@@ -14,6 +14,12 @@
 //   submenu arrow    a 4 x 7 triangle, 8 pixels from the right edge, in a 16-pixel column.
 // Menu bar (the form's non-client area): 19 pixels high; an item is its caption width + 12
 // (+ image width + 4 with an image), caption centred.
+//
+// These are the metrics at 96 pixels per inch. On a denser screen the font is 8 points at the
+// screen's density and every metric above except the border, the image margins and the column
+// gap grows by pixels-per-inch / 96 (MenuMetrics::Scaled, rounded): at 144 an item is at least
+// 26 high and the bar 29, at 192 34 and 38. The check mark and the arrow grow with them.
+// Images (image lists and bitmaps) keep their pixels.
 #include "platform/graphics/Geometry.h"
 #include "platform/menus/Menus.h"
 
@@ -39,7 +45,23 @@ inline constexpr int kArrowRight = 8;
 inline constexpr int kBarHeight = 19;
 inline constexpr int kBarItemPadding = 6;
 inline constexpr int kColumnDivider = 6; // the gap between two columns (a bar break draws its line in it)
+// A metric given at 96 pixels per inch, at the screen's density.
+int Scaled(int at96);
+// The system menu font's height at the screen's density (kFontHeight at 96).
+int FontHeight();
 } // namespace MenuMetrics
+
+// Right to left. A menu whose BiDiMode is bdRightToLeft is mirrored, as the classic desktop
+// mirrors it: captions right-aligned and read right to left, the check and image column on the
+// right, the shortcut on the left, the submenu arrow on the left pointing left, columns from the
+// right, submenus opening to the left, popups aligned by their right edge, drop-downs by the
+// bar item's right edge, and the menu bar laid out from the right; Left and Right swap their
+// meanings. The other right-to-left modes (bdRightToLeftNoAlign, bdRightToLeftReadingOnly) only
+// read captions right to left.
+bool IsMirroredMenu(const TMenu* Menu);
+// The item belongs to a mirrored menu / to a menu whose captions read right to left.
+bool IsMirroredItem(const TMenuItem* Item);
+bool ReadsRightToLeft(const TMenuItem* Item);
 
 // Sets Font to the system menu font (name, height, menu text colour, no style, default charset).
 void ApplySystemMenuFont(TFont* Font);

@@ -124,23 +124,34 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     const int h = size.cy;
     int x = 0;
     int y = 0;
+    const bool mirrored = IsMirroredMenu(menu_);
     switch (placement) {
     case Placement::AtPoint: {
-        const TPopupAlignment alignment = popup() ? popup()->Alignment() : paLeft;
+        TPopupAlignment alignment = popup() ? popup()->Alignment() : paLeft;
+        // A mirrored popup hangs from the point by its right edge (paLeft and paRight swap).
+        if (mirrored && alignment != paCenter) alignment = alignment == paLeft ? paRight : paLeft;
         x = alignment == paLeft ? anchor.Left : alignment == paRight ? anchor.Left - w : anchor.Left - w / 2;
         y = anchor.Top;
         if (std::int64_t{x} + w > screen.cx) x = anchor.Left - w;
+        if (mirrored && x < 0) x = anchor.Left;
         if (std::int64_t{y} + h > screen.cy) y = anchor.Top - h;
         break;
     }
     case Placement::Beside:
         // anchor: the parent window's outer rectangle left/right with the item's top and bottom.
-        x = anchor.Right - kBorder;
-        if (std::int64_t{x} + w > screen.cx) x = anchor.Left - w + kBorder;
+        // Submenus open to the right, those of a mirrored menu to the left; where there is no
+        // room, to the other side.
+        if (mirrored) {
+            x = anchor.Left - w + kBorder;
+            if (x < 0) x = anchor.Right - kBorder;
+        } else {
+            x = anchor.Right - kBorder;
+            if (std::int64_t{x} + w > screen.cx) x = anchor.Left - w + kBorder;
+        }
         y = anchor.Top - kBorder;
         break;
     case Placement::Below:
-        x = anchor.Left;
+        x = mirrored ? anchor.Right - w : anchor.Left;
         y = anchor.Bottom;
         if (std::int64_t{y} + h > screen.cy && anchor.Top - h >= 0) y = anchor.Top - h;
         break;
@@ -557,25 +568,24 @@ void MenuTracker::key(UINT vk) {
         level.SelectStep(-1, true);
         scrolled(last);
         break;
-    case VK_RIGHT: {
+    case VK_RIGHT:
+    case VK_LEFT: {
+        // Forward opens a submenu or goes on to the next column or bar item: Right, and Left in
+        // a mirrored menu. Columns are found where they are shown.
+        const bool forward = (vk == VK_RIGHT) != IsMirroredMenu(menu_);
+        const int visual = vk == VK_RIGHT ? +1 : -1;
         const MenuLevel* before = &level;
-        if (openSubmenu(last, true)) break;
+        if (forward && openSubmenu(last, true)) break;
         // The submenu's notification may have closed or changed the menus.
         if (!Tracking() || levels_.size() <= last || levels_[last].get() != before) break;
-        if (const int slot = level.SlotInNextColumn(+1); slot >= 0)
+        if (const int slot = level.SlotInNextColumn(visual); slot >= 0)
             selectIn(last, slot);
-        else if (barForm_)
-            rooms_.bars.Move(+1);
-        break;
-    }
-    case VK_LEFT:
-        if (const int slot = level.SlotInNextColumn(-1); slot >= 0)
-            selectIn(last, slot);
-        else if (last > 0)
+        else if (!forward && last > 0)
             CloseLevelsFrom(last);
         else if (barForm_)
-            rooms_.bars.Move(-1);
+            rooms_.bars.Move(forward ? +1 : -1);
         break;
+    }
     case VK_RETURN:
         if (TMenuItem* item = level.SelectedItem()) {
             // A disabled item ends the menu and runs nothing.

@@ -4,7 +4,9 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/text/FontInternals.h"
 
+#include FT_LCD_FILTER_H
 #include FT_OUTLINE_H
+#include <hb-ft.h>
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -22,6 +24,9 @@ FreeTypeLibrary::FreeTypeLibrary() {
         library_ = nullptr;
         throw EFontError(Format("Cannot start the font rasteriser: %s", {FreeTypeErrorText(error)}));
     }
+    // Subpixel glyphs are filtered against colour fringes (a build without the filter renders
+    // them unfiltered).
+    FT_Library_SetLcdFilter(library_, FT_LCD_FILTER_DEFAULT);
 }
 
 FreeTypeLibrary::~FreeTypeLibrary() {
@@ -74,14 +79,20 @@ void MakeSpans(GlyphImage& img) {
     if (img.Width <= 0 || img.Height <= 0) return;
     for (std::int32_t y = 0; y < img.Height; ++y) {
         const std::uint8_t* row = img.Coverage.data() + static_cast<std::size_t>(y) * img.Width;
+        const std::uint8_t* channels =
+            img.Channels.empty() ? nullptr : img.Channels.data() + static_cast<std::size_t>(y) * img.Width * 3;
+        // A subpixel pixel is full only when all three of its channels are.
+        auto isFull = [&](std::int32_t x) {
+            return row[x] == 255 && (!channels || (channels[3 * x] == 255 && channels[3 * x + 1] == 255 && channels[3 * x + 2] == 255));
+        };
         for (std::int32_t x = 0; x < img.Width;) {
             if (row[x] == 0) {
                 ++x;
                 continue;
             }
-            const bool full = row[x] == 255;
+            const bool full = isFull(x);
             std::int32_t end = x + 1;
-            while (end < img.Width && row[end] != 0 && (row[end] == 255) == full) ++end;
+            while (end < img.Width && row[end] != 0 && isFull(end) == full) ++end;
             img.Spans.push_back({y, x, end, full});
             if (full)
                 img.FullPixels += end - x;
@@ -101,6 +112,7 @@ namespace {
 
 constexpr std::size_t kGlyphBudgetBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxCachedChars = 1u << 16;
+constexpr std::size_t kMaxShapedLines = 1024;
 
 std::int32_t Scale(std::int64_t units, std::int32_t em, std::int32_t unitsPerEm) {
     return static_cast<std::int32_t>(std::lround(static_cast<double>(units) * em / unitsPerEm));
@@ -144,7 +156,7 @@ GlyphImage FromBitmap(const FT_GlyphSlot slot) {
     const FT_Bitmap& bm = slot->bitmap;
     img.Left = slot->bitmap_left;
     img.Top = -slot->bitmap_top;
-    img.Width = static_cast<std::int32_t>(bm.width);
+    img.Width = static_cast<std::int32_t>(bm.pixel_mode == FT_PIXEL_MODE_LCD ? bm.width / 3 : bm.width);
     img.Height = static_cast<std::int32_t>(bm.rows);
     if (img.Width <= 0 || img.Height <= 0 || !bm.buffer) {
         img.Width = img.Height = 0;
@@ -163,6 +175,13 @@ GlyphImage FromBitmap(const FT_GlyphSlot slot) {
             for (std::int32_t x = 0; x < img.Width; ++x) out[x] = static_cast<std::uint8_t>(row[x] * 255 / levels);
         } else if (bm.pixel_mode == FT_PIXEL_MODE_BGRA) {
             for (std::int32_t x = 0; x < img.Width; ++x) out[x] = row[4 * x + 3];
+        } else if (bm.pixel_mode == FT_PIXEL_MODE_LCD) {
+            if (img.Channels.empty()) img.Channels.assign(img.Coverage.size() * 3, 0);
+            std::uint8_t* channels = img.Channels.data() + static_cast<std::size_t>(y) * img.Width * 3;
+            for (std::int32_t x = 0; x < img.Width; ++x) {
+                for (int c = 0; c < 3; ++c) channels[3 * x + c] = row[3 * x + c];
+                out[x] = std::max({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
+            }
         }
     }
     return img;
@@ -528,6 +547,7 @@ FT_Int32 Font::Impl::RenderFlags(FT_Face face) const {
 
 FT_Face Font::Impl::SlotFace(std::uint8_t slot) {
     if (slot == 0) return Primary->Get();
+    if (slot >= 2) return slot - 2u < FoundFaces.size() ? FoundFaces[slot - 2u]->Get() : nullptr;
     if (!FallbackTried) {
         FallbackTried = true;
         if (FallbackSource.Bytes) {
@@ -541,6 +561,58 @@ FT_Face Font::Impl::SlotFace(std::uint8_t slot) {
         }
     }
     return Fallback ? Fallback->Get() : nullptr;
+}
+
+std::uint8_t Font::Impl::SlotForChar(char32_t codePoint, std::string_view language) {
+    FT_Face primary = Primary->Get();
+    if (FT_Get_Char_Index(primary, codePoint) != 0) return 0;
+    if (primary->charmap && primary->charmap->encoding == FT_ENCODING_MS_SYMBOL && codePoint < 0x100) return 0;
+    if (codePoint < 0x20) return 0;
+    const std::uint64_t key = (std::uint64_t{std::hash<std::string_view>{}(language) & 0xFFFFFFFFu} << 32) | codePoint;
+    if (auto it = FoundSlots.find(key); it != FoundSlots.end()) return it->second;
+    std::uint8_t slot = 0;
+    const bool bold = (Request.Weight == 0 ? kFontWeightNormal : Request.Weight) >= kFontWeightBoldFrom;
+    std::optional<FaceSource> found;
+    if (Finder) found = Finder->Find(Family, bold, Request.Italic, codePoint, language);
+    if (found) {
+        if (FallbackSource.Bytes && found->Path == FallbackSource.Path && found->Index == FallbackSource.Index) {
+            if (SlotFace(1)) slot = 1;
+        } else if (found->Path == Primary->Source().Path && found->Index == Primary->Source().Index) {
+            slot = 0;
+        } else {
+            for (std::size_t i = 0; i < FoundFaces.size(); ++i) {
+                const FaceSource& src = FoundFaces[i]->Source();
+                if (src.Path == found->Path && src.Index == found->Index) slot = static_cast<std::uint8_t>(i + 2);
+            }
+            if (slot == 0 && FoundFaces.size() < 250) {
+                try {
+                    auto handle = std::make_unique<FaceHandle>(*found);
+                    if (FT_IS_SCALABLE(handle->Get()) &&
+                        FT_Set_Char_Size(handle->Get(), CharWidth, CharHeight, 72, 72) == 0) {
+                        FoundFaces.push_back(std::move(handle));
+                        slot = static_cast<std::uint8_t>(FoundFaces.size() + 1);
+                    }
+                } catch (const EFontError&) {
+                }
+            }
+        }
+    } else if (FT_Face fallback = SlotFace(1); fallback && FT_Get_Char_Index(fallback, codePoint) != 0) {
+        slot = 1;
+    }
+    if (FoundSlots.size() > kMaxCachedChars) FoundSlots.clear();
+    FoundSlots.emplace(key, slot);
+    return slot;
+}
+
+hb_font_t* Font::Impl::HbFont(std::uint8_t slot) {
+    if (slot < HbFonts.size() && HbFonts[slot]) return HbFonts[slot].get();
+    FT_Face face = SlotFace(slot);
+    if (!face || !IsScalable(face)) return nullptr;
+    if (HbFonts.size() <= slot) HbFonts.resize(slot + 1u);
+    HbFonts[slot].reset(hb_ft_font_create_referenced(face));
+    // Advances as the unshaped path measures them: hinted, from the same strikes.
+    hb_ft_font_set_load_flags(HbFonts[slot].get(), AdvanceFlags(face));
+    return HbFonts[slot].get();
 }
 
 const CharGlyph& Font::Impl::LookupUncached(char32_t codePoint) {
@@ -583,7 +655,7 @@ const GlyphImage& Font::Impl::Image(const CharGlyph& glyph, int phaseX, int phas
     GlyphImage img = Render(glyph, phaseX, phaseY);
     MakeSpans(img);
     const std::size_t offsets = img.FullPixels <= kMaxOffsetPixels ? static_cast<std::size_t>(img.FullPixels) : 0;
-    GlyphBytes += img.Coverage.size() + img.Spans.size() * sizeof(GlyphSpan) + offsets * sizeof(std::uint32_t) +
+    GlyphBytes += img.Coverage.size() + img.Channels.size() + img.Spans.size() * sizeof(GlyphSpan) + offsets * sizeof(std::uint32_t) +
                   sizeof(GlyphImage) + 32;
     return Glyphs.emplace(key, std::move(img)).first->second;
 }
@@ -595,6 +667,7 @@ void Font::Impl::TrimCache() {
         GlyphBytes = 0;
     }
     if (Chars.size() > kMaxCachedChars) Chars.clear();
+    if (Shaped.size() > kMaxShapedLines) Shaped.clear();
 }
 
 void Font::Impl::ResetCaches() {
@@ -604,6 +677,10 @@ void Font::Impl::ResetCaches() {
     Glyphs.clear();
     AsciiImages = {};
     GlyphBytes = 0;
+    Shaped.clear();
+    HbFonts.clear();
+    FoundSlots.clear();
+    FoundFaces.clear();
 }
 
 std::int64_t Font::Impl::ProbeWeight() {
@@ -620,7 +697,10 @@ GlyphImage Font::Impl::Render(const CharGlyph& glyph, int phaseX, int phaseY) {
     FT_Face face = SlotFace(glyph.Slot);
     if (!face || FT_Load_Glyph(face, glyph.Index, RenderFlags(face)) != 0) return {};
     FT_GlyphSlot slot = face->glyph;
-    const FT_Render_Mode mode = Request.Quality == FontQuality::Mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+    // Subpixels lie side by side on the screen: only upright text uses them.
+    const FT_Render_Mode mode = Request.Quality == FontQuality::Mono ? FT_RENDER_MODE_MONO
+                                : Request.Quality == FontQuality::Subpixel && Quarter == 0 ? FT_RENDER_MODE_LCD
+                                                                                            : FT_RENDER_MODE_NORMAL;
     GlyphImage img;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Outline* outline = &slot->outline;

@@ -20,6 +20,9 @@ VB_DECLARE_EXCEPTION(EFontError, Exception);
 enum class FontQuality : std::uint8_t {
     Mono,         // hinted, two-level: every ink pixel is exactly the text colour (menus)
     Antialiased,  // hinted vertically, 256 coverage levels blended over the target
+    // Upright text with a coverage per colour channel (red, green, blue from left to right), the
+    // ClearType-style look; laid out exactly as Antialiased, and drawn so at other angles.
+    Subpixel,
 };
 
 constexpr std::int32_t kFontWeightNormal = 400;

@@ -53,18 +53,11 @@ std::string PatternString(FcPattern* p, const char* object) {
 
 bool IsBoldWeight(std::int32_t weight) { return (weight == 0 ? kFontWeightNormal : weight) >= kFontWeightBoldFrom; }
 
-} // namespace
-
-struct FontEngine::Impl {
-    std::shared_ptr<FreeTypeLibrary> Library = std::make_shared<FreeTypeLibrary>();
-    std::unique_ptr<FcConfig, ConfigDeleter> Config;
+// Font file bytes by path, shared while any face uses them.
+struct FontFiles {
     std::map<std::string, std::weak_ptr<const std::vector<std::uint8_t>>> Files;
-    std::map<std::string, FaceMatch> Matches;
-    std::unordered_map<FontRequest, FontPtr, FontRequestHash> Fonts;
-    FaceSource Fallback;
-    bool FallbackResolved = false;
 
-    std::shared_ptr<const std::vector<std::uint8_t>> ReadFile(const std::string& path) {
+    std::shared_ptr<const std::vector<std::uint8_t>> Read(const std::string& path) {
         auto it = Files.find(path);
         if (it != Files.end())
             if (auto bytes = it->second.lock()) return bytes;
@@ -84,6 +77,101 @@ struct FontEngine::Impl {
         Files[path] = bytes;
         return bytes;
     }
+};
+
+// Fallback faces from fontconfig: for a family, style and language, the installed outline faces
+// in fontconfig's order of preference, each with the characters it holds.
+class SystemFallback final : public FallbackFinder {
+public:
+    SystemFallback(std::shared_ptr<FreeTypeLibrary> library, std::shared_ptr<FcConfig> config,
+                   std::shared_ptr<FontFiles> files)
+        : library_(std::move(library)), config_(std::move(config)), files_(std::move(files)) {}
+    ~SystemFallback() override { Forget(); }
+
+    std::optional<FaceSource> Find(const std::string& family, bool bold, bool italic, char32_t codePoint,
+                                   std::string_view language) override {
+        const std::string key = Lower(family) + (bold ? "|b" : "|") + (italic ? "i|" : "|") + std::string(language);
+        auto it = lists_.find(key);
+        if (it == lists_.end()) it = lists_.emplace(key, Sorted(family, bold, italic, language)).first;
+        for (Candidate& c : it->second) {
+            if (c.Broken || !FcCharSetHasChar(c.Chars, codePoint)) continue;
+            try {
+                return FaceSource{library_, files_->Read(c.File), c.File, c.Index};
+            } catch (const EFontError&) {
+                c.Broken = true;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // After fonts were added: the lists are made again when next needed.
+    void Forget() {
+        for (auto& [key, list] : lists_)
+            for (Candidate& c : list) FcCharSetDestroy(c.Chars);
+        lists_.clear();
+    }
+    // The engine goes: the configuration goes with it. Fonts that outlive the engine keep the
+    // fallback faces they found and find no new ones.
+    void Detach() {
+        Forget();
+        config_.reset();
+    }
+
+private:
+    struct Candidate {
+        std::string File;
+        std::int32_t Index = 0;
+        FcCharSet* Chars = nullptr;  // a reference of our own
+        bool Broken = false;
+    };
+
+    std::vector<Candidate> Sorted(const std::string& family, bool bold, bool italic, std::string_view language) {
+        std::vector<Candidate> out;
+        if (!config_) return out;
+        std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        const std::string lang(language);
+        if (!lang.empty()) FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
+        FcConfigSubstitute(config_.get(), pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute(pattern.get());
+        FcResult result = FcResultNoMatch;
+        std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontSort(config_.get(), pattern.get(), FcFalse, nullptr, &result));
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcPattern* font = set->fonts[i];
+            FcBool outline = FcFalse;
+            FcPatternGetBool(font, FC_OUTLINE, 0, &outline);
+            FcCharSet* chars = nullptr;
+            std::string file = PatternString(font, FC_FILE);
+            if (!outline || file.empty() || FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !chars)
+                continue;
+            int index = 0;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            out.push_back({std::move(file), index & 0xFFFF, FcCharSetCopy(chars), false});
+        }
+        return out;
+    }
+
+    std::shared_ptr<FreeTypeLibrary> library_;
+    std::shared_ptr<FcConfig> config_;
+    std::shared_ptr<FontFiles> files_;
+    std::map<std::string, std::vector<Candidate>> lists_;
+};
+
+} // namespace
+
+struct FontEngine::Impl {
+    std::shared_ptr<FreeTypeLibrary> Library = std::make_shared<FreeTypeLibrary>();
+    std::shared_ptr<FcConfig> Config;
+    std::shared_ptr<FontFiles> Files = std::make_shared<FontFiles>();
+    std::shared_ptr<SystemFallback> Finder;
+    std::map<std::string, FaceMatch> Matches;
+    std::unordered_map<FontRequest, FontPtr, FontRequestHash> Fonts;
+    FaceSource Fallback;
+    bool FallbackResolved = false;
+
+    std::shared_ptr<const std::vector<std::uint8_t>> ReadFile(const std::string& path) { return Files->Read(path); }
 
     FaceSource Source(const std::string& path, std::int32_t index) {
         return FaceSource{Library, ReadFile(path), path, index};
@@ -122,6 +210,7 @@ struct FontEngine::Impl {
         impl->SyntheticBold = IsBoldWeight(request.Weight) && !faceBold;
         impl->SyntheticItalic = request.Italic && !faceItalic;
         if (Lower(impl->Family) != Lower(kFallbackFamily)) impl->FallbackSource = FallbackFace(engine);
+        impl->Finder = Finder;
         impl->Setup();
         if (faceBold && IsBoldWeight(request.Weight) && request.Quality == FontQuality::Mono) {
             // Some bold faces are bold only at a few sizes (bitmap strikes over regular outlines).
@@ -149,11 +238,12 @@ struct FontEngine::Impl {
 };
 
 FontEngine::FontEngine() : impl_(std::make_unique<Impl>()) {
-    impl_->Config.reset(FcInitLoadConfigAndFonts());
+    impl_->Config.reset(FcInitLoadConfigAndFonts(), ConfigDeleter{});
+    impl_->Finder = std::make_shared<SystemFallback>(impl_->Library, impl_->Config, impl_->Files);
     AddFontFolder(kWineFontFolder);
 }
 
-FontEngine::~FontEngine() = default;
+FontEngine::~FontEngine() { impl_->Finder->Detach(); }
 
 FontEngine& FontEngine::Default() {
     static FontEngine engine;
@@ -300,6 +390,7 @@ void FontEngine::AddFontFile(const std::string& path) {
         !FcConfigAppFontAddFile(impl_->Config.get(), reinterpret_cast<const FcChar8*>(path.c_str())))
         throw EFontError(Format("Cannot add font file \"%s\" to the font list", {path}));
     impl_->Matches.clear();
+    impl_->Finder->Forget();
 }
 
 void FontEngine::AddFontFolder(const std::string& path) {
@@ -307,6 +398,7 @@ void FontEngine::AddFontFolder(const std::string& path) {
     if (!impl_->Config || !std::filesystem::is_directory(path, ec)) return;
     FcConfigAppFontAddDir(impl_->Config.get(), reinterpret_cast<const FcChar8*>(path.c_str()));
     impl_->Matches.clear();
+    impl_->Finder->Forget();
 }
 
 std::size_t FontEngine::CachedFontCount() const { return impl_->Fonts.size(); }

@@ -7,9 +7,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <hb.h>
+
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +80,8 @@ struct GlyphImage {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::vector<std::uint8_t> Coverage;
+    // Subpixel images: three levels per pixel (red, green, blue); Coverage holds their maximum.
+    std::vector<std::uint8_t> Channels;
     std::vector<GlyphSpan> Spans;
     std::int32_t FullPixels = 0;  // pixels in full spans
     bool HasPartial = false;      // some span is partly covered
@@ -92,9 +98,20 @@ constexpr std::int32_t kMaxOffsetPixels = 4096;
 // Fills img.Spans from img.Coverage.
 void MakeSpans(GlyphImage& img);
 
+// Finds faces for characters a font's own face lacks: the engine's fallback part, shared with the
+// fonts it made so that a font may outlive the engine.
+class FallbackFinder {
+public:
+    virtual ~FallbackFinder() = default;
+    // A face of the best installed font that has the character, for text in the given language
+    // (a fontconfig language tag, or empty); nothing when no installed font has it.
+    virtual std::optional<FaceSource> Find(const std::string& family, bool bold, bool italic, char32_t codePoint,
+                                           std::string_view language) = 0;
+};
+
 // Which face of the font holds a character, its glyph index there and its advance.
 struct CharGlyph {
-    std::uint8_t Slot = 0;  // 0 the font's face, 1 the fallback face
+    std::uint8_t Slot = 0;  // 0 the font's face, 1 the DejaVu fallback, 2 on: faces found per character
     std::uint32_t Index = 0;
     std::int32_t Advance = 0;
 };
@@ -111,6 +128,50 @@ inline char32_t NextCodePoint(std::string_view text, std::size_t& offset) {
 
 // Phases of the pen position for arbitrary angles, per pixel and axis.
 constexpr int kPhases = 4;
+
+// True when every byte is ASCII: such text takes the unshaped path (one glyph per character,
+// hinted advances, no kerning), as the classic text calls draw it.
+inline bool IsAsciiText(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080u) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+
+// A glyph of a shaped line, in visual order. Positions are in 1/64 pixel along the text (Pen is
+// the pen position before the glyph) and across it (downwards).
+struct ShapedGlyph {
+    std::uint8_t Slot = 0;
+    std::uint32_t Index = 0;
+    std::int64_t Pen = 0;
+    std::int32_t OffsetAlong = 0;
+    std::int32_t OffsetAcross = 0;
+    std::uint32_t Cluster = 0;  // index of the first character of its cluster
+};
+
+// A line of text shaped run by run (script, direction and face), its runs in visual order.
+// Chars are in logical order; their Position is the left edge of their part of the cluster in
+// the visual line. ClusterOf gives each character's cluster (the index of its first character).
+struct ShapedLine {
+    std::vector<ShapedGlyph> Glyphs;
+    std::vector<TextChar> Chars;
+    std::vector<std::uint32_t> ClusterOf;
+    std::int64_t Pen = 0;  // the line's advance in 1/64 pixel
+    std::int32_t Width = 0;
+};
+
+// 1/64 pixel to whole pixels, halves rounding up.
+inline std::int64_t RoundPixels(std::int64_t v) { return (v + 32) >> 6; }
+
+struct HbFontDeleter {
+    void operator()(hb_font_t* f) const { hb_font_destroy(f); }
+};
+using HbFontPtr = std::unique_ptr<hb_font_t, HbFontDeleter>;
 
 } // namespace vb::text_detail
 
@@ -138,6 +199,12 @@ struct Font::Impl {
     text_detail::FaceSource FallbackSource;  // empty Bytes: none
     std::unique_ptr<text_detail::FaceHandle> Fallback;
     bool FallbackTried = false;
+    // Faces found per character for shaped text (slots 2 on), and who finds them.
+    std::shared_ptr<text_detail::FallbackFinder> Finder;
+    std::vector<std::unique_ptr<text_detail::FaceHandle>> FoundFaces;
+    std::unordered_map<std::uint64_t, std::uint8_t> FoundSlots;  // language and character to slot
+    // HarfBuzz fonts per slot; declared after the faces they reference, so destroyed first.
+    std::vector<text_detail::HbFontPtr> HbFonts;
 
     // Pure caches.
     std::array<text_detail::CharGlyph, 128> Ascii{};
@@ -147,6 +214,8 @@ struct Font::Impl {
     std::size_t GlyphBytes = 0;
     // The pen-phase-0 images of ASCII characters, pointing into Glyphs; cleared with it.
     std::array<const text_detail::GlyphImage*, 128> AsciiImages{};
+    // Shaped lines by reading order and text.
+    std::unordered_map<std::string, text_detail::ShapedLine> Shaped;
 
     // Sizes the faces and computes the metrics; Request and the style fields must be set.
     void Setup();
@@ -164,6 +233,9 @@ struct Font::Impl {
         if (!cached) cached = &Image(glyph, 0, 0);
         return *cached;
     }
+    // The shaped line of a text (any text; ASCII text normally takes the unshaped path). The
+    // reference stays valid until the next call on this font.
+    const text_detail::ShapedLine& Shape(std::string_view text, bool rightToLeft);
     // Drops glyph images when they hold more than the budget; call only between draws.
     void TrimCache();
     // Forgets every cached glyph and advance (after a change of style).
@@ -171,8 +243,13 @@ struct Font::Impl {
     // The summed coverage of a few upright glyphs: a measure of how heavy the face looks.
     std::int64_t ProbeWeight();
 
-private:
     FT_Face SlotFace(std::uint8_t slot);
+    // The slot of the face that draws a character in shaped text: the font's own face when it has
+    // the character, else the best installed face that has it, else the font's own (its box).
+    std::uint8_t SlotForChar(char32_t codePoint, std::string_view language);
+    hb_font_t* HbFont(std::uint8_t slot);
+
+private:
     // Advances always come from the upright glyphs (embedded bitmaps where the face has a strike
     // at this size), so a rotated font measures exactly like an upright one.
     FT_Int32 AdvanceFlags(FT_Face face) const;

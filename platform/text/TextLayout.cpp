@@ -81,8 +81,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::vector<TextChar> LayoutText(const Font& font, std::string_view text) {
+std::vector<TextChar> LayoutText(const Font& font, std::string_view text, bool rightToLeft) {
     Font::Impl& impl = font.Internals();
+    if (rightToLeft || !text_detail::IsAsciiText(text)) return impl.Shape(text, rightToLeft).Chars;
     std::vector<TextChar> chars;
     chars.reserve(text.size());
     std::int64_t pen = 0;
@@ -99,27 +100,47 @@ std::vector<TextChar> LayoutText(const Font& font, std::string_view text) {
     return chars;
 }
 
-std::vector<std::int32_t> CharAdvances(const Font& font, std::string_view text) {
+std::vector<std::int32_t> CharAdvances(const Font& font, std::string_view text, bool rightToLeft) {
     Font::Impl& impl = font.Internals();
     std::vector<std::int32_t> advances;
+    if (rightToLeft || !text_detail::IsAsciiText(text)) {
+        for (const TextChar& c : impl.Shape(text, rightToLeft).Chars) advances.push_back(c.Advance);
+        return advances;
+    }
     advances.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) advances.push_back(impl.Lookup(text_detail::NextCodePoint(text, i)).Advance);
     return advances;
 }
 
-std::int32_t TextWidth(const Font& font, std::string_view text) {
+std::int32_t TextWidth(const Font& font, std::string_view text, bool rightToLeft) {
     Font::Impl& impl = font.Internals();
+    if (rightToLeft) return impl.Shape(text, true).Width;
+    // One pass: ASCII adds up its advances, anything else is shaped.
     std::int64_t width = 0;
-    for (std::size_t i = 0; i < text.size();) width += impl.Lookup(text_detail::NextCodePoint(text, i)).Advance;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) return impl.Shape(text, false).Width;
+        width += impl.Lookup(byte).Advance;
+    }
     return Clamp32(width);
 }
 
-TSize TextExtent(const Font& font, std::string_view text) { return {TextWidth(font, text), font.Metrics().Height}; }
+TSize TextExtent(const Font& font, std::string_view text, bool rightToLeft) {
+    return {TextWidth(font, text, rightToLeft), font.Metrics().Height};
+}
 
-std::size_t FitCharCount(const Font& font, std::string_view text, std::int32_t maxExtent) {
+std::size_t FitCharCount(const Font& font, std::string_view text, std::int32_t maxExtent, bool rightToLeft) {
     Font::Impl& impl = font.Internals();
     std::int64_t width = 0;
     std::size_t count = 0;
+    if (rightToLeft || !text_detail::IsAsciiText(text)) {
+        for (const TextChar& c : impl.Shape(text, rightToLeft).Chars) {
+            width += c.Advance;
+            if (width > maxExtent) break;
+            ++count;
+        }
+        return count;
+    }
     for (std::size_t i = 0; i < text.size(); ++count) {
         width += impl.Lookup(text_detail::NextCodePoint(text, i)).Advance;
         if (width > maxExtent) break;

@@ -59,6 +59,15 @@ private:
     std::size_t count_ = 0;
 };
 
+// Blends per colour channel with the levels of a subpixel glyph (red, green, blue).
+inline Pixel BlendChannels(Pixel dst, Pixel src, const std::uint8_t* levels) {
+    auto channel = [&](int shift, unsigned a) {
+        int d = static_cast<int>((dst >> shift) & 0xFF), s = static_cast<int>((src >> shift) & 0xFF);
+        return static_cast<Pixel>(d + ((s - d) * static_cast<int>(a) + (s > d ? 127 : -127)) / 255) << shift;
+    };
+    return channel(16, levels[0]) | channel(8, levels[1]) | channel(0, levels[2]);
+}
+
 inline Pixel Blend(Pixel dst, Pixel src, unsigned a) {
     auto channel = [&](int shift) {
         int d = static_cast<int>((dst >> shift) & 0xFF), s = static_cast<int>((src >> shift) & 0xFF);
@@ -161,6 +170,12 @@ void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int
                         for (std::int32_t col = span.Left; col < span.Right; ++col) dst[col] = color;
                     continue;
                 }
+                if (!img.Channels.empty()) {
+                    const std::uint8_t* levels = img.Channels.data() + static_cast<std::size_t>(span.Row) * img.Width * 3;
+                    for (std::int32_t col = span.Left; col < span.Right; ++col)
+                        dst[col] = BlendChannels(dst[col], color, levels + 3 * col);
+                    continue;
+                }
                 const std::uint8_t* src = img.Coverage.data() + static_cast<std::size_t>(span.Row) * img.Width;
                 for (std::int32_t col = span.Left; col < span.Right; ++col) dst[col] = Blend(dst[col], color, src[col]);
             }
@@ -177,6 +192,12 @@ void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int
                 std::fill(dst + left, dst + right, color);
                 continue;
             }
+            if (!img.Channels.empty()) {
+                const std::uint8_t* levels = img.Channels.data() + static_cast<std::size_t>(span.Row) * img.Width * 3;
+                for (std::int64_t col = left; col < right; ++col)
+                    dst[col] = BlendChannels(dst[col], color, levels + 3 * (col - gx));
+                continue;
+            }
             const std::uint8_t* src = img.Coverage.data() + static_cast<std::size_t>(span.Row) * img.Width;
             for (std::int64_t col = left; col < right; ++col) dst[col] = Blend(dst[col], color, src[col - gx]);
         }
@@ -185,10 +206,80 @@ void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int
 
 } // namespace
 
+namespace {
+
+// Shaped text: glyphs in visual order at their shaped positions.
+TSize DrawShaped(Surface& target, Font::Impl& impl, TPoint ref, std::string_view text, const TextPaint& paint,
+                 const TextClip& clip) {
+    const FontMetrics& m = impl.Metrics;
+    const ShapedLine& line = impl.Shape(text, paint.RightToLeft);
+    // With advances given, each cluster starts where the advances of the clusters before it end.
+    std::vector<std::int64_t> shift;
+    std::int64_t pen = line.Pen;
+    if (!paint.Advances.empty()) {
+        shift.assign(line.Chars.size(), 0);
+        std::int64_t at = 0;
+        std::uint32_t current = UINT32_MAX;
+        for (const ShapedGlyph& g : line.Glyphs) {
+            if (g.Cluster == current) continue;
+            current = g.Cluster;
+            shift[current] = at * 64 - g.Pen;
+            for (std::size_t k = current; k < line.Chars.size() && line.ClusterOf[k] == current; ++k)
+                at += k < paint.Advances.size() ? std::int64_t{paint.Advances[k]} : line.Chars[k].Advance;
+        }
+        pen = at * 64;
+    }
+    const std::int64_t width = RoundPixels(pen);
+    const TSize extent{Clamp32(width), m.Height};
+
+    ClipList clips(target, clip);
+    if (clips.Empty()) return extent;
+    if (paint.Opaque)
+        FillFrameRect(target, clips, impl, ref, std::min<std::int64_t>(0, width), std::max<std::int64_t>(0, width), 0,
+                      m.Height, ColorToPixel(ColorToRGB(paint.Background)));
+
+    const Pixel color = ColorToPixel(ColorToRGB(paint.Color));
+    for (const ShapedGlyph& g : line.Glyphs) {
+        const CharGlyph glyph{g.Slot, g.Index, 0};
+        const std::int64_t origin = g.Pen + g.OffsetAlong + (shift.empty() ? 0 : shift[g.Cluster]);
+        const std::int64_t along = RoundPixels(origin);
+        const std::int64_t across = std::int64_t{m.Ascent} + RoundPixels(g.OffsetAcross);
+        if (impl.Quarter >= 0) {
+            const std::int64_t c = static_cast<std::int64_t>(impl.Cos), s = static_cast<std::int64_t>(impl.Sin);
+            Blit(target, clips, impl.Image(glyph, 0, 0), ref.X + along * c + across * s, ref.Y - along * s + across * c,
+                 color);
+            continue;
+        }
+        double x = ref.X + static_cast<double>(along) * impl.Cos + static_cast<double>(across) * impl.Sin;
+        double y = ref.Y - static_cast<double>(along) * impl.Sin + static_cast<double>(across) * impl.Cos;
+        if (!(std::abs(x) < 1e12 && std::abs(y) < 1e12)) continue;
+        double fx = std::floor(x), fy = std::floor(y);
+        int px = static_cast<int>(std::lround((x - fx) * kPhases)), py = static_cast<int>(std::lround((y - fy) * kPhases));
+        if (px == kPhases) {
+            px = 0;
+            fx += 1;
+        }
+        if (py == kPhases) {
+            py = 0;
+            fy += 1;
+        }
+        Blit(target, clips, impl.Image(glyph, px, py), static_cast<std::int64_t>(fx), static_cast<std::int64_t>(fy), color);
+    }
+    const std::int64_t u0 = std::min<std::int64_t>(0, width), u1 = std::max<std::int64_t>(0, width);
+    if (impl.Request.Underline)
+        FillFrameRect(target, clips, impl, ref, u0, u1, m.UnderlineTop, m.UnderlineTop + m.UnderlineThickness, color);
+    if (impl.Request.StrikeOut)
+        FillFrameRect(target, clips, impl, ref, u0, u1, m.StrikeOutTop, m.StrikeOutTop + m.StrikeOutThickness, color);
+    return extent;
+}
+
+} // namespace
+
 TSize DrawText(Surface& target, const Font& font, TPoint ref, std::string_view text, const TextPaint& paint,
                const TextClip& clip) {
     Font::Impl& impl = font.Internals();
     impl.TrimCache();
+    if (paint.RightToLeft || !IsAsciiText(text)) return DrawShaped(target, impl, ref, text, paint, clip);
     const FontMetrics& m = impl.Metrics;
 
     // The pen positions are worked out twice (the cell fill needs the extent before the first

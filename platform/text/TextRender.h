@@ -31,8 +31,11 @@ struct TextPaint {
     bool Opaque = false;
     TColor Background = clWhite;
     // When not empty: the advance of each code point, replacing the font's (missing entries keep
-    // the font's advance). The cell extent then is their sum.
+    // the font's advance). The cell extent then is their sum. In shaped text each cluster of
+    // glyphs moves by the advances of its characters, in visual order.
     std::span<const std::int32_t> Advances;
+    // The paragraph reads right to left (bidirectional order); see TextLayout.h.
+    bool RightToLeft = false;
 };
 
 // A clip: the whole surface, one rectangle, or a list of disjoint rectangles (an empty list

@@ -3,6 +3,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/windows/Windows.h"
 #include "platform/windows/private/DesktopState.h"
@@ -112,10 +113,14 @@ void DesktopState::CollectNativeEvents() {
 Desktop::Desktop(std::unique_ptr<Backend> backend, DesktopOptions options) {
     if (g_desktop) throw EInvalidOperation("A desktop already exists; only one can be made at a time");
     if (!backend) throw EInvalidOperation("A desktop needs a backend");
-    if (options.pixelsPerInch <= 0 || options.pixelsPerInch > 4800)
+    // 0 takes the backend's own density (X11: the server's Xft.dpi), else the classic 96.
+    if (options.pixelsPerInch == 0) options.pixelsPerInch = backend->PixelsPerInch().value_or(kDefaultPixelsPerInch);
+    if (options.pixelsPerInch < 0 || options.pixelsPerInch > 4800)
         throw EInvalidOperation(Format("Invalid pixels per inch %d for the desktop", {options.pixelsPerInch}));
     state_ = std::make_unique<DesktopState>(std::move(backend), options);
     g_desktop = this;
+    // The screen's density reaches GetDeviceCaps and the fonts made from points.
+    SetScreenPixelsPerInch(state_->options.pixelsPerInch);
 }
 
 Desktop::~Desktop() {
@@ -127,6 +132,7 @@ Desktop::~Desktop() {
     }
     destroyParts(); // any made again while the windows went
     g_desktop = nullptr;
+    SetScreenPixelsPerInch(kDefaultPixelsPerInch);
 }
 
 Desktop* Desktop::Current() { return g_desktop; }

@@ -30,6 +30,7 @@ namespace vb {
 struct DesktopOptions {
     int width = 1024;
     int height = 768;
+    // The screen's density; 0 takes the backend's (the X server's Xft.dpi), else 96.
     int pixelsPerInch = 96;
 };
 

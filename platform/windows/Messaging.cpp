@@ -447,10 +447,10 @@ bool WaitForMessage(DesktopState& s, HWND hwnd, UINT filterMin, UINT filterMax) 
         for (const Timer& t : s.timers) next = std::min(next, t.due);
         const std::uint64_t wait = next == UINT64_MAX ? 0 : next > s.now ? next - s.now : 0;
         const int timeout = next == UINT64_MAX ? -1 : static_cast<int>(std::min<std::uint64_t>(wait, 0x7FFFFFFF));
-        // On a real clock the backend returns when input comes or the time is up; on the virtual
-        // clock waiting lets time pass, so the next timer falls due.
+        // A real backend returns when input came or the time is up, false once its connection
+        // is lost; a virtual clock jumps to the next timer when nothing else can come.
         if (s.backend->WaitForEvent(timeout)) continue;
-        if (s.realTime || next == UINT64_MAX) return false;
+        if (next == UINT64_MAX || s.realTime) return false;
         if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(wait, 0x7FFFFFFF)));
     }
 }
@@ -510,10 +510,20 @@ LRESULT DispatchMessageA(const MSG* msg) {
     if (!r) return 0;
     if (msg->message == WM_PAINT) {
         const int serial = r->paintSerial;
-        const LRESULT result = SendMessageA(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
-        // A procedure that neither painted nor validated would be asked again and again.
-        r = s->Find(msg->hwnd);
-        if (r && r->paintSerial == serial) ValidateRect(msg->hwnd, nullptr);
+        // A procedure that neither painted nor validated, or failed first, would be asked again
+        // and again.
+        const auto validate = [&] {
+            WindowRecord* after = s->Find(msg->hwnd);
+            if (after && after->paintSerial == serial) ValidateRect(msg->hwnd, nullptr);
+        };
+        LRESULT result = 0;
+        try {
+            result = SendMessageA(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
+        } catch (...) {
+            validate();
+            throw;
+        }
+        validate();
         return result;
     }
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);

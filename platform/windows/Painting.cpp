@@ -238,8 +238,9 @@ void PaintNonClient(DesktopState& s, HWND hwnd) {
             PaintCaptionGlyph(r->surface, l.maxButton, true, (r->style & WS_MAXIMIZEBOX) != 0);
         }
         if (!l.sysMenuIcon.IsEmpty()) PaintApplicationIcon(r->surface, l.sysMenuIcon);
-        // The caption font: bold 8-point Tahoma.
-        ScopedFont font(dc, CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"));
+        // The caption font: bold 8-point Tahoma at the screen's density.
+        ScopedFont font(dc, CreateFontA(-(8 * GetScreenPixelsPerInch() + 36) / 72, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0,
+                                        0, 0, 0, "Tahoma"));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         const int textLeft = l.sysMenuIcon.IsEmpty() ? l.caption.Left + 3 : l.sysMenuIcon.Right + 2;

@@ -307,11 +307,12 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
     int top = l.frame;
     if ((r->style & WS_CAPTION) == WS_CAPTION && !r->menuWindow) {
         const bool tool = (r->exStyle & WS_EX_TOOLWINDOW) != 0;
-        const int height = tool ? 16 : 19;
+        // Caption and buttons follow the screen's density (19, 16 and 14 pixels at 96).
+        const int height = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION);
         l.caption = {l.frame, l.frame, w - l.frame, l.frame + height - 1};
         if (r->style & WS_SYSMENU) {
-            const int bw = tool ? 13 : 16;
-            const int bh = tool ? 11 : 14;
+            const int bw = (tool ? 13 : 16) * height / (tool ? 16 : 19);
+            const int bh = (tool ? 11 : 14) * height / (tool ? 16 : 19);
             l.closeButton = {l.caption.Right - 2 - bw, l.caption.Top + 2, l.caption.Right - 2, l.caption.Top + 2 + bh};
             // Minimise and maximise sit together left of the close button; a window with one of
             // the two boxes shows the other greyed.
@@ -484,14 +485,18 @@ int GetSystemMetrics(int index) {
     DesktopState* s = State();
     const int sw = s ? s->options.width : 0;
     const int sh = s ? s->options.height : 0;
+    // Sizes that follow the screen's density as the classic desktop scales them (captions, menus,
+    // check marks, scroll bars, icons); one- to four-pixel borders and edges stay as they are.
+    const int ppi = s ? s->options.pixelsPerInch : 96;
+    auto scaled = [ppi](int at96) { return (at96 * ppi + 48) / 96; };
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN: return sw;
     case SM_CYSCREEN: return sh;
-    case SM_CYFULLSCREEN: return std::max(0, sh - 19);
+    case SM_CYFULLSCREEN: return std::max(0, sh - scaled(19));
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 16;
-    case SM_CYCAPTION: return 19;
+    case SM_CYHSCROLL: return scaled(16);
+    case SM_CYCAPTION: return scaled(19);
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME:
@@ -501,19 +506,19 @@ int GetSystemMetrics(int index) {
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 19;
+    case SM_CYCURSOR: return scaled(32);
+    case SM_CYMENU: return scaled(19);
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
     case SM_CXEDGE:
     case SM_CYEDGE: return 2;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CYSMCAPTION: return 16;
+    case SM_CYSMICON: return scaled(16);
+    case SM_CYSMCAPTION: return scaled(16);
     case SM_CXMENUSIZE:
-    case SM_CYMENUSIZE: return 18;
+    case SM_CYMENUSIZE: return scaled(18);
     case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK: return 13;
+    case SM_CYMENUCHECK: return scaled(13);
     default: return 0;
     }
 }

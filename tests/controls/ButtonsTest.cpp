@@ -2,6 +2,7 @@
 // mnemonics, and how they look.
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/menus/MenuSystem.h"
 #include "tests/controls/ControlsFixture.h"
 
 #include <string>
@@ -130,6 +131,55 @@ TEST_F(ButtonsTest, AltMnemonicClicksTheControlAndPlainKeysWorkWhereNoTextIsType
     EXPECT_TRUE(check->Focused());
     Key('Q', kmAlt); // nobody's mnemonic: nothing
     EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(ButtonsTest, ControlMnemonicsGoBeforeTheMenuBarAndLabelsFocusTheirControl) {
+    auto* menu = new TMainMenu(form);
+    for (const char* caption : {"&Apply menu", "&Edit"}) {
+        auto* top = new TMenuItem(menu);
+        top->SetCaption(caption);
+        auto* sub = new TMenuItem(menu);
+        sub->SetCaption("Item");
+        top->Add(sub);
+        menu->Items()->Add(top);
+    }
+    form->SetMenu(menu);
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    label->SetTop(150);
+    label->SetCaption("&Options:");
+    label->SetFocusControl(cancel);
+    ShowForm();
+    Key('A', kmAlt); // the button's, not the menu's
+    EXPECT_EQ(clicks, std::vector<std::string>{"OkButton"});
+    EXPECT_FALSE(MenuSystem::Get().IsTracking());
+    Key('O', kmAlt); // the label focuses its control without clicking it
+    EXPECT_TRUE(cancel->Focused());
+    EXPECT_EQ(clicks.size(), 1u);
+    Key('E', kmAlt); // no control has it: the menu bar
+    EXPECT_TRUE(MenuSystem::Get().IsTracking());
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(MenuSystem::Get().IsTracking());
+}
+
+TEST_F(ButtonsTest, APressedButtonLooksPushedInWhileTheMouseIsOverIt) {
+    ShowForm();
+    const TPoint in = ok->ClientToScreen(Point(20, 12));
+    EXPECT_EQ(Rgb(PixelAt(ok, 1, 1)), Rgb(clBtnHighlight));
+    desktop->MoveMouse(in.X, in.Y);
+    desktop->PressButton();
+    Pump();
+    EXPECT_TRUE(ok->Pressed());
+    EXPECT_EQ(Rgb(PixelAt(ok, 1, 1)), Rgb(clBtnShadow));
+    desktop->MoveMouse(in.X, in.Y + 100); // dragged off: raised again
+    Pump();
+    EXPECT_FALSE(ok->Pressed());
+    EXPECT_EQ(Rgb(PixelAt(ok, 1, 1)), Rgb(clBtnHighlight));
+    desktop->MoveMouse(in.X, in.Y);
+    desktop->ReleaseButton();
+    Pump();
+    EXPECT_EQ(clicks, std::vector<std::string>{"OkButton"});
 }
 
 TEST_F(ButtonsTest, TheCheckBoxShowsItsTickAndFocusRectangleInTheSystemColours) {

@@ -68,6 +68,29 @@ TEST_F(EditListTest, TypingEditsTheTextAtTheCaretAndSelectionsAreReplaced) {
     EXPECT_EQ(edit->Text(), "123");
 }
 
+TEST_F(EditListTest, WithKeyPreviewTheFormSeesKeysFirstAndCanTakeThem) {
+    struct Preview {
+        std::vector<UINT> seen;
+        void key(TObject*, UINT& k, std::uint8_t) {
+            seen.push_back(k);
+            if (k == VK_HOME) k = 0;
+        }
+    } preview;
+    form->SetKeyPreview(true);
+    form->SetOnKeyDown(TKeyEvent::Bind<&Preview::key>(&preview));
+    edit->SetText("abc");
+    ShowForm();
+    Key(VK_END);
+    Key(VK_HOME); // taken by the form: the caret stays at the end
+    EXPECT_EQ(edit->SelStart(), 3);
+    EXPECT_EQ(edit->SelLength(), 0);
+    EXPECT_EQ(preview.seen, (std::vector<UINT>{VK_END, VK_HOME}));
+    form->SetKeyPreview(false);
+    Key(VK_HOME);
+    EXPECT_EQ(edit->SelStart(), 0);
+    EXPECT_EQ(preview.seen.size(), 2u);
+}
+
 TEST_F(EditListTest, AClickPlacesTheCaretAndTabIntoTheEditSelectsAll) {
     edit->SetText("abcdef");
     ShowForm();
@@ -134,6 +157,16 @@ TEST_F(EditListTest, ClicksSelectLinesAndTheScrollBarAndWheelScroll) {
     Pump();
     EXPECT_EQ(list->TopIndex(), list->VisibleLines() - 3);
     EXPECT_EQ(picks, 1); // scrolling selects nothing
+    // Dragging the thumb to the bottom of the track shows the last lines.
+    list->SetTopIndex(0);
+    Pump();
+    const TPoint thumb = list->ClientToScreen(Point(bar.Left + 8, bar.Top + 16 + 3));
+    desktop->MoveMouse(thumb.X, thumb.Y);
+    desktop->PressButton();
+    desktop->MoveMouse(thumb.X, thumb.Y + 500);
+    desktop->ReleaseButton();
+    Pump();
+    EXPECT_EQ(list->TopIndex(), list->Count() - list->VisibleLines());
     // All lines fit: no scroll bar.
     list->SetItems({"One", "Two"});
     EXPECT_TRUE(list->ScrollBarRect().IsEmpty());

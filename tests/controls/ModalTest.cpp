@@ -10,6 +10,23 @@
 namespace vb::test {
 namespace {
 
+class TFailingControl : public TCustomControl {
+    VB_CLASS(TFailingControl, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+    int paints = 0;
+
+protected:
+    // Fails before it begins painting, so nothing validates the window.
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override {
+        if (Msg == WM_PAINT) {
+            ++paints;
+            throw EInvalidOperation("Cannot paint");
+        }
+        return TCustomControl::WndProc(Msg, WParam, LParam);
+    }
+};
+
 class ModalTest : public ControlsFixture {
 protected:
     ModalTest() {
@@ -28,6 +45,7 @@ protected:
     }
     void RunSteps(std::vector<std::function<void()>> steps) {
         OnIdleSteps(std::move(steps));
+        finished = false;
         while (app->HandleMessage() && !app->Terminated() && !finished) {
         }
     }
@@ -84,12 +102,26 @@ TEST_F(ModalTest, EachWayOfClosingTheMessageBoxEndsItAndTheProgramGoesOn) {
                  c.close(*desktop, *seen);
              },
              [&] { finished = true; }});
-        finished = false;
         EXPECT_EQ(returned, before + 1);
         EXPECT_EQ(ModalForm(), nullptr);
         EXPECT_TRUE(IsWindowEnabled(form->Handle()));
     }
     EXPECT_EQ(app->ShownMessages().size(), std::size(cases));
+}
+
+TEST_F(ModalTest, TimersRunWhileTheBoxIsOpen) {
+    ShowForm();
+    int ticks = 0;
+    const UINT_PTR timer = SetTimer(0, 0, 250, [&](HWND, UINT, UINT_PTR, DWORD) {
+        // The third tick answers the box.
+        if (++ticks == 3) desktop->PressKey(VK_RETURN);
+    });
+    const DWORD start = desktop->Now();
+    ShowMessage("Wait for it");
+    KillTimer(0, timer);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(desktop->Now() - start, 750u);
+    EXPECT_EQ(ModalForm(), nullptr);
 }
 
 TEST_F(ModalTest, TheBoxIsCentredShowsTheTextAsItIsAndSplitsLines) {
@@ -113,6 +145,21 @@ TEST_F(ModalTest, TheBoxIsCentredShowsTheTextAsItIsAndSplitsLines) {
          [&] { finished = true; }});
     EXPECT_EQ(shown, "First line\nSecond & third\nFourth\nFifth");
     EXPECT_EQ(app->ShownMessages().back(), text);
+
+    // A line wider than three quarters of the screen wraps.
+    text = std::string(60, 'W') + " " + std::string(60, 'W') + " " + std::string(60, 'W');
+    int width = 0;
+    int height = 0;
+    RunSteps({[&] { button->Click(); },
+              [&] {
+                  auto* label = As<TLabel>(ModalForm()->FindComponent("Message"));
+                  width = label->Width();
+                  height = label->Height();
+                  desktop->PressKey(VK_ESCAPE);
+              },
+              [&] { finished = true; }});
+    EXPECT_LE(width, desktop->ScreenSize().cx * 3 / 4);
+    EXPECT_GE(height, 2 * 13);
 }
 
 TEST_F(ModalTest, WhileTheBoxIsOpenTheFormBelowTakesNoInput) {
@@ -200,6 +247,21 @@ TEST_F(ModalTest, AnExceptionFromAMenuItemShowsItsBoxAndTheMenuBarIsBlockedMeanw
     EXPECT_TRUE(MenuSystem::Get().IsTracking());
 }
 
+TEST_F(ModalTest, APaintHandlerThatFailsIsShownOnceAndDoesNotSpinTheLoop) {
+    auto* failing = new TFailingControl(form);
+    failing->SetParent(form);
+    failing->SetBounds(8, 100, 50, 50);
+    RunSteps({[&] { form->Show(); },
+              [&] {
+                  ASSERT_NE(ModalForm(), nullptr);
+                  desktop->PressKey(VK_RETURN);
+              },
+              [&] { finished = true; }});
+    EXPECT_EQ(app->ShownMessages(), std::vector<std::string>{"Cannot paint"});
+    EXPECT_EQ(failing->paints, 1);
+    EXPECT_FALSE(app->Terminated());
+}
+
 TEST_F(ModalTest, ClosingTheMainFormFromInsideAModalLoopEndsBothLoops) {
     app->CreateForm(form); // the main form now
     ShowForm();
@@ -207,6 +269,32 @@ TEST_F(ModalTest, ClosingTheMainFormFromInsideAModalLoopEndsBothLoops) {
     EXPECT_TRUE(app->Terminated());
     EXPECT_EQ(returned, 1);
     EXPECT_EQ(ModalForm(), nullptr);
+}
+
+TEST_F(ModalTest, AnExceptionInsideAModalDialogShowsItsBoxOverTheDialogWhichStaysOpen) {
+    struct Thrower {
+        void fail(TObject*) { throw EInvalidOperation("Inner failure"); }
+    } thrower;
+    auto* dialog = new TForm(app.get());
+    dialog->SetName("Dialog");
+    auto* broken = new TButton(dialog);
+    broken->SetParent(dialog);
+    broken->SetOnClick(TNotifyEvent::Bind<&Thrower::fail>(&thrower));
+    std::vector<std::string> seen;
+    OnIdleSteps({[&] { desktop->PressKey(VK_SPACE); },
+                 [&] {
+                     seen.push_back(ModalForm()->Name());
+                     desktop->PressKey(VK_RETURN);
+                 },
+                 [&] {
+                     seen.push_back(ModalForm()->Name());
+                     desktop->PressKey(VK_F4, kmAlt);
+                 },
+                 [&] { seen.push_back("still open"); }}); // reached only if Alt+F4 failed
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(seen, (std::vector<std::string>{"MessageForm", "Dialog"}));
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_EQ(app->ShownMessages(), std::vector<std::string>{"Inner failure"});
 }
 
 TEST_F(ModalTest, ShowModalReturnsTheButtonsModalResult) {

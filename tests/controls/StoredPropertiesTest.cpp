@@ -133,22 +133,68 @@ TEST_F(StoredPropertiesTest, OwnColoursFontsStatesAndPicturesAreWrittenAndReadBa
 }
 
 TEST_F(StoredPropertiesTest, BadValuesNameThePropertyAndTheLine) {
-    const std::string text = "object Form1: TForm\n"
-                             "  object Panel1: TPanel\n"
-                             "    Left = 0\n    Top = 0\n    Width = 10\n    Height = 10\n"
-                             "    BevelOuter = bvSideways\n"
-                             "  end\n"
-                             "end\n";
-    auto* copy = new TForm(nullptr);
-    std::unique_ptr<TForm> holder(copy);
-    try {
-        ReadComponent(copy, text, "bad.vfm");
-        FAIL() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_NE(e.Message().find("bad.vfm:7"), std::string::npos) << e.Message();
-        EXPECT_NE(e.Message().find("bvSideways"), std::string::npos) << e.Message();
+    struct Case {
+        const char* line;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"    BevelOuter = bvSideways", "bvSideways"},
+        {"    BevelWidth = 0", "BevelWidth"},
+        {"    TabOrder = -5", "TabOrder"},
+        {"    Picture.Data = {00112233}", "Picture.Data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const bool picture = std::string(c.line).find("Picture") != std::string::npos;
+        const std::string text = std::string("object Form1: TForm\n  object Control1: ") +
+                                 (picture ? "TImage" : "TPanel") +
+                                 "\n    Left = 0\n    Top = 0\n    Width = 10\n    Height = 10\n" + c.line +
+                                 "\n  end\nend\n";
+        auto* copy = new TForm(nullptr);
+        std::unique_ptr<TForm> holder(copy);
+        try {
+            ReadComponent(copy, text, "bad.vfm");
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& e) {
+            EXPECT_NE(e.Message().find("bad.vfm:7"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(c.what), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(copy->ControlCount(), 0);
     }
-    EXPECT_EQ(copy->ControlCount(), 0);
+}
+
+} // namespace
+} // namespace vb::test
+
+namespace vb::test {
+namespace {
+
+TEST(ScaledForms, ControlsThatFollowTheFormsFontAreScaledOnceAndKeepFollowing) {
+    DesktopOptions options;
+    options.pixelsPerInch = 144;
+    auto desktop = CreateHeadlessDesktop(options);
+    TApplication app;
+    const std::string text = "object Form1: TForm\n"
+                             "  Font.Charset = DEFAULT_CHARSET\n  Font.Color = clWindowText\n  Font.Height = -11\n"
+                             "  Font.Name = 'Tahoma'\n  Font.Style = []\n"
+                             "  ClientHeight = 100\n  ClientWidth = 200\n  PixelsPerInch = 96\n"
+                             "  object CheckBox1: TCheckBox\n    Left = 10\n    Top = 10\n    Width = 100\n"
+                             "    Height = 17\n    TabOrder = 0\n  end\n"
+                             "  object CheckBox2: TCheckBox\n    Left = 10\n    Top = 30\n    Width = 100\n"
+                             "    Height = 17\n    Font.Charset = DEFAULT_CHARSET\n    Font.Color = clWindowText\n"
+                             "    Font.Height = -22\n    Font.Name = 'Tahoma'\n    Font.Style = []\n"
+                             "    ParentFont = False\n    TabOrder = 1\n  end\n"
+                             "end\n";
+    auto* form = new TForm(&app);
+    ReadComponent(form, text, "scaled.vfm");
+    auto* follows = As<TCheckBox>(form->FindComponent("CheckBox1"));
+    auto* own = As<TCheckBox>(form->FindComponent("CheckBox2"));
+    ASSERT_TRUE(follows && own);
+    EXPECT_EQ(form->Font()->Height(), -16);
+    EXPECT_TRUE(follows->ParentFont());
+    EXPECT_EQ(follows->Font()->Height(), -16);
+    EXPECT_EQ(own->Font()->Height(), -34); // through its points, 17
+    EXPECT_EQ(follows->Width(), 150);
 }
 
 } // namespace

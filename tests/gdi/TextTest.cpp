@@ -263,6 +263,124 @@ TEST(Text, MnemonicUnderlinesTheNextCharacterOnly) {
     EXPECT_GE(u1.Left, 10);
 }
 
+TEST(Text, ShapedTextUnderlinesTheMarkedCharacterWhereItIsDrawn) {
+    // Hebrew runs from right to left: the first character is the rightmost, the last the leftmost.
+    const std::string word = "\xD7\xA7\xD7\x95\xD7\x91\xD7\xA5";  // four letters
+    auto draw = [](const std::string& text, UINT flags) {
+        auto m = std::make_unique<MemoryDC>(120, 40, clWhite);
+        SelectedFont f(m->dc(), -16);
+        SetBkMode(m->dc(), TRANSPARENT);
+        TRect r{10, 5, 110, 35};
+        DrawTextA(m->dc(), text.c_str(), -1, &r, flags | DT_SINGLELINE);
+        return m;
+    };
+    const auto plain = draw(word, 0);
+    auto extra = [&](const MemoryDC& m) {
+        TRect r{};
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (m.pixels().At(x, y) != plain->pixels().At(x, y)) r = UnionRect(r, {x, y, x + 1, y + 1});
+        return r;
+    };
+    const TRect first = extra(*draw("&" + word, 0));
+    const TRect last = extra(*draw(word.substr(0, 6) + "&" + word.substr(6), 0));
+    const TRect ink = InkBounds(plain->pixels(), 0xFFFFFF);
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(last.IsEmpty());
+    EXPECT_GT(first.Left, last.Left);
+    EXPECT_GE(first.Left, ink.Left + ink.Width() / 2) << "the first letter stands on the right";
+    EXPECT_LE(last.Right, ink.Left + ink.Width() / 2);
+    // DT_CALCRECT measures what is drawn, with and without the mark, in either reading order.
+    MemoryDC m(200, 40, clWhite);
+    SelectedFont f(m.dc(), -16);
+    for (const UINT reading : {0u, DT_RTLREADING}) {
+        TRect calc{10, 5, 10, 5};
+        DrawTextA(m.dc(), ("&" + word + " ab").c_str(), -1, &calc, DT_CALCRECT | DT_SINGLELINE | reading);
+        m.pixels().Fill(0xFFFFFF);
+        TRect r{10, 5, 190, 35};
+        DrawTextA(m.dc(), ("&" + word + " ab").c_str(), -1, &r, DT_SINGLELINE | DT_NOCLIP | reading);
+        const TRect drawn = InkBounds(m.pixels(), 0xFFFFFF);
+        EXPECT_GE(drawn.Left, calc.Left);
+        EXPECT_LE(drawn.Right, calc.Right + 1);
+        EXPECT_GT(drawn.Width(), calc.Width() - 6);
+    }
+    // The reading order of the text alignment measures as DT_RTLREADING does.
+    const std::string line = word + " ab.";
+    TSize rtlSize{};
+    ASSERT_NE(SetTextAlign(m.dc(), TA_RTLREADING), GDI_ERROR);
+    EXPECT_EQ(GetTextAlign(m.dc()), TA_RTLREADING);
+    GetTextExtentPoint32A(m.dc(), line.c_str(), -1, &rtlSize);
+    SetTextAlign(m.dc(), 0);
+    TRect calc{0, 0, 0, 0};
+    DrawTextA(m.dc(), line.c_str(), -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_RTLREADING);
+    EXPECT_EQ(calc.Width(), rtlSize.cx);
+    // Read right to left, the Latin "ab" goes to the left of the word.
+    m.pixels().Fill(0xFFFFFF);
+    TRect r{10, 5, 190, 35};
+    DrawTextA(m.dc(), (word + " ab").c_str(), -1, &r, DT_SINGLELINE);
+    const TRect ltr = InkBounds(m.pixels(), 0xFFFFFF);
+    TRect paren{};  // where "ab" alone is drawn in the left-to-right order, right of the word
+    {
+        MemoryDC p(200, 40, clWhite);
+        SelectedFont pf(p.dc(), -16);
+        TSize wordSize{};
+        GetTextExtentPoint32A(p.dc(), (word + " ").c_str(), -1, &wordSize);
+        TRect pr{10 + wordSize.cx, 5, 190, 35};
+        DrawTextA(p.dc(), "ab", -1, &pr, DT_SINGLELINE);
+        paren = InkBounds(p.pixels(), 0xFFFFFF);
+    }
+    EXPECT_GT(paren.Left, ltr.Left + ltr.Width() / 2);
+    m.pixels().Fill(0xFFFFFF);
+    DrawTextA(m.dc(), (word + " ab").c_str(), -1, &r, DT_SINGLELINE | DT_RTLREADING);
+    const TRect rtl = InkBounds(m.pixels(), 0xFFFFFF);
+    EXPECT_EQ(rtl.Width(), ltr.Width());
+    // Now "ab" stands leftmost: drawn alone at the left, it covers the same first columns.
+    MemoryDC p(200, 40, clWhite);
+    SelectedFont pf(p.dc(), -16);
+    TRect pr{10, 5, 190, 35};
+    DrawTextA(p.dc(), "ab", -1, &pr, DT_SINGLELINE);
+    const TRect alone = InkBounds(p.pixels(), 0xFFFFFF);
+    EXPECT_EQ(rtl.Left, alone.Left);
+    EXPECT_EQ(test::CountColor(m.pixels(), {alone.Left, 0, alone.Right, 40}, clBlack),
+              test::CountColor(p.pixels(), {alone.Left, 0, alone.Right, 40}, clBlack));
+}
+
+TEST(Text, ClearTypeQualityUsesSubpixelsOnlyWhenSwitchedOn) {
+    auto draw = [](BYTE quality) {
+        auto m = std::make_unique<MemoryDC>(160, 30, clWhite);
+        LOGFONTA lf{};
+        lf.lfHeight = -13;
+        lf.lfQuality = quality;
+        std::strncpy(lf.lfFaceName, "Tahoma", LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(m->dc(), font);
+        SetBkMode(m->dc(), TRANSPARENT);
+        TextOutA(m->dc(), 5, 5, "Subpixel text", 13);
+        SelectObject(m->dc(), old);
+        DeleteObject(font);
+        return m;
+    };
+    auto fringes = [](const MemoryDC& m) {
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const COLORREF c = m.pixels().At(x, y);
+                n += GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c);
+            }
+        return n;
+    };
+    EXPECT_FALSE(GetSubpixelText());
+    const auto grey = draw(ANTIALIASED_QUALITY);
+    const auto off = draw(CLEARTYPE_QUALITY);
+    EXPECT_EQ(fringes(*off), 0);
+    EXPECT_EQ(InkBounds(off->pixels(), 0xFFFFFF), InkBounds(grey->pixels(), 0xFFFFFF));
+    EXPECT_FALSE(SetSubpixelText(TRUE));
+    const auto on = draw(CLEARTYPE_QUALITY);
+    EXPECT_TRUE(SetSubpixelText(FALSE));
+    EXPECT_GT(fringes(*on), 20);
+    EXPECT_EQ(fringes(*draw(NONANTIALIASED_QUALITY)), 0);
+}
+
 TEST(Text, DrawTextClipsToItsRectangleUnlessNoClip) {
     MemoryDC m(200, 60, clWhite);
     SelectedFont f(m.dc(), -16);

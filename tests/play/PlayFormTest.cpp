@@ -40,6 +40,22 @@ TEST_F(PlayFormTest, ARightClickOpensThePopupAndAScriptedClickRunsItsItem) {
     EXPECT_EQ(again["items"][0]["checked"], true);
 }
 
+TEST_F(PlayFormTest, DpiRunsTheScriptOnADesktopOfThatDensity) {
+    // The same popup on a 96- and a 144-dpi desktop: items made from the 8-point menu font grow.
+    // (The taller caption and menu bar move Panel1 down to (33, 101)-(233, 201) at 144 dpi.)
+    const std::string rightClick = "click 60 150 right\n";
+    ASSERT_EQ(Play(PlayFormPath(), rightClick + "dump @/at96.json\n"), 0) << err.str();
+    ASSERT_EQ(Play(PlayFormPath(), rightClick + "dump @/at144.json\n", {"--dpi", "144"}), 0) << err.str();
+    const Json dump96 = ReadJson("at96.json"), dump144 = ReadJson("at144.json");
+    const Json* at96 = FindNamed(dump96["items"], "ItemCheck");
+    const Json* at144 = FindNamed(dump144["items"], "ItemCheck");
+    ASSERT_TRUE(at96 && at144);
+    EXPECT_GT((*at144)["height"].get<int>(), (*at96)["height"].get<int>());
+    EXPECT_GT((*at144)["width"].get<int>(), (*at96)["width"].get<int>());
+    EXPECT_EQ(Play(PlayFormPath(), "wait 1\n", {"--dpi", "2000"}), 1);
+    EXPECT_NE(err.str().find("--dpi"), std::string::npos) << err.str();
+}
+
 TEST_F(PlayFormTest, MoveSelectsDownAndUpClickEscapeCloses) {
     ASSERT_EQ(Play(PlayFormPath(), std::string(kRightClickPanel) + "dump @/open.json\n"), 0) << err.str();
     const std::string other = ItemPoint(ReadJson("open.json"), "ItemOther");

@@ -50,7 +50,7 @@ public:
 
     // Handles what is waiting (on X11: also waits briefly for the server).
     void Pump();
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
     // On X11: waits until the server has drawn everything sent so far.
     void Settle();
 

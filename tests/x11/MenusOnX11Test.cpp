@@ -135,10 +135,39 @@ TEST_F(MenusOnX11, EscapeClosesTheMenuAndReleasesTheGrab) {
     s.ClickAt(kToolPanel, MouseButton::Right);
     ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; }));
     EXPECT_TRUE(s.X11()->Grabbed());
+    EXPECT_TRUE(server->PointerGrabbedElsewhere()) << "the server knows of no grab";
     s.Keys({"Escape"});
     ASSERT_TRUE(s.PumpUntil([&] { return !s.Tracking(); })) << "Escape left the menu open";
     EXPECT_FALSE(s.X11()->Grabbed());
+    s.X11()->Sync();
+    EXPECT_FALSE(server->PointerGrabbedElsewhere()) << "the server still holds the grab";
     EXPECT_TRUE(s.Ran().empty());
+}
+
+TEST_F(MenusOnX11, TheGrabGoesWhenTheProgramEndsWithAMenuOpen) {
+    {
+        FormSession s(server.get());
+        s.ClickAt(kToolPanel, MouseButton::Right);
+        ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; }));
+        ASSERT_TRUE(server->PointerGrabbedElsewhere());
+    }
+    // The server handles the other connection's last requests in its own time.
+    EXPECT_TRUE(WaitUntil([&] { return !server->PointerGrabbedElsewhere(); }, nullptr, std::chrono::milliseconds(2000)))
+        << "the grab outlived the desktop";
+}
+
+TEST_F(MenusOnX11, AnItemRunByClickReleasesTheGrabBeforeItRuns) {
+    FormSession s(server.get());
+    bool grabbedWhileRunning = true;
+    s.Find<TMenuItem>("mnuCopy")->SetOnClick(
+        TNotifyEvent::FromCallable([&](TObject*) {
+            s.X11()->Sync();  // what the program sent before the item ran has been handled
+            grabbedWhileRunning = server->PointerGrabbedElsewhere();
+        }));
+    s.ClickAt(kToolPanel, MouseButton::Right);
+    ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; }));
+    s.ClickAt(s.ItemCentre(0, "mnuCopy"));
+    ASSERT_TRUE(s.PumpUntil([&] { return !s.Tracking() && !grabbedWhileRunning; })) << "the item ran with the grab held";
 }
 
 TEST_F(MenusOnX11, AKeyboardWalkRunsTheItemItRunsHeadless) {

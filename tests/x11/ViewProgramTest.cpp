@@ -43,11 +43,30 @@ TEST(ViewProgram, ShowsTheFormUnderAWindowManagerWithFixedSizeAndClosesThroughIt
         << "openbox did not manage the window (openbox " << (wm.Running() ? "runs" : "has ended") << ", window at "
         << server->Geometry(window).Left << "," << server->Geometry(window).Top << ")";
 
+    // Under the window manager a right click on the tool panel opens the tool menu, a popup-menu
+    // window of the program's that shows; Escape closes it.
+    const auto popupMenus = [&] {
+        int shown = 0;
+        for (xcb_window_t w : server->WindowsOfPid(view.Pid()))
+            if (server->CardinalProperty(w, "_NET_WM_WINDOW_TYPE") ==
+                    std::vector<std::uint32_t>{server->Atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")} &&
+                server->Geometry(w).Width() > 1 && server->IsViewable(w))
+                ++shown;
+        return shown;
+    };
+    const TRect frame = server->Geometry(window);
+    server->Xdotool({"mousemove", std::to_string(frame.Left + 60), std::to_string(frame.Top + 120), "click", "3"});
+    EXPECT_TRUE(WaitUntil([&] { return popupMenus() == 1; }, nullptr, std::chrono::milliseconds(10000)))
+        << "the tool menu did not show";
+    server->Xdotool({"key", "Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return popupMenus() == 0; }, nullptr, std::chrono::milliseconds(10000)))
+        << "Escape did not close the tool menu";
+
     // bsSingle: the size hints pin the size, so a resize request changes nothing.
     const TRect before = server->Geometry(window);
     ASSERT_GT(before.Width(), 1);
     server->Xdotool({"windowsize", std::to_string(window), "700", "520"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const TRect after = server->Geometry(window);
     EXPECT_EQ(after.Width(), before.Width());
     EXPECT_EQ(after.Height(), before.Height());
@@ -73,6 +92,19 @@ TEST(ViewProgram, ShowsTheFormUnderAWindowManagerWithFixedSizeAndClosesThroughIt
     EXPECT_EQ(view.Wait(std::chrono::milliseconds(10000)), 0) << "velbrant view did not end with status 0";
 }
 
+TEST(ViewProgram, EndsWithAnErrorWhenTheDisplayGoesAway) {
+    std::unique_ptr<XServer> server;
+    try {
+        server = std::make_unique<XServer>();
+    } catch (const std::exception& e) {
+        FAIL() << "cannot start the X server for the test: " << e.what();
+    }
+    ChildProcess view = server->Start({VB_VELBRANT_TOOL, "view", SampleForm()});
+    ASSERT_TRUE(WaitUntil([&] { return !server->WindowsOfPid(view.Pid()).empty(); }, nullptr, std::chrono::milliseconds(10000)));
+    server->Stop();
+    EXPECT_EQ(view.Wait(std::chrono::milliseconds(10000)), 1) << "velbrant view did not end with status 1";
+}
+
 TEST(ViewProgram, WithoutADisplayItSaysSoAndFails) {
     ChildProcess view({VB_VELBRANT_TOOL, "view", SampleForm()}, {"DISPLAY="});
     EXPECT_EQ(view.Wait(std::chrono::milliseconds(10000)), 1);
@@ -80,3 +112,43 @@ TEST(ViewProgram, WithoutADisplayItSaysSoAndFails) {
 
 } // namespace
 } // namespace vb::test
+
+#ifdef VB_DEMO_PROGRAM
+namespace vb::test {
+namespace {
+
+// The demo program opens its real window where a display is, and ends when the window is asked
+// to close (WM_DELETE_WINDOW, as a window manager sends it).
+TEST(DemoProgram, OpensItsRealWindowAndEndsWhenItCloses) {
+    std::unique_ptr<XServer> server;
+    try {
+        server = std::make_unique<XServer>();
+    } catch (const std::exception& e) {
+        FAIL() << "cannot start the X server for the test: " << e.what();
+    }
+    ChildProcess demo = server->Start({VB_DEMO_PROGRAM});
+    xcb_window_t window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (xcb_window_t w : server->WindowsOfPid(demo.Pid()))
+                if (server->TextProperty(w, "_NET_WM_NAME") == "Velbrant Demo") window = w;
+            return window != 0 && server->Geometry(window).Width() > 1;
+        },
+        nullptr, std::chrono::milliseconds(10000)))
+        << "the demo showed no window of its own";
+    EXPECT_TRUE(demo.Running());
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = server->Atom("WM_PROTOCOLS");
+    close.data.data32[0] = server->Atom("WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(server->Connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    server->Sync();
+    EXPECT_EQ(demo.Wait(std::chrono::milliseconds(10000)), 0) << "the demo did not end with status 0";
+}
+
+} // namespace
+} // namespace vb::test
+#endif

@@ -174,6 +174,12 @@ XServer::~XServer() {
     server_.Stop();
 }
 
+void XServer::Stop() {
+    if (connection_) xcb_disconnect(connection_);
+    connection_ = nullptr;
+    server_.Stop();
+}
+
 std::vector<std::string> XServer::Environment() const { return {"DISPLAY=" + display_}; }
 
 ChildProcess XServer::Start(const std::vector<std::string>& argv) const { return ChildProcess(argv, Environment()); }
@@ -282,8 +288,26 @@ TRect XServer::Geometry(xcb_window_t window) const {
     return Bounds(t->dst_x, t->dst_y, g->width, g->height);
 }
 
+bool XServer::IsViewable(xcb_window_t window) const {
+    XcbPtr<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 bool XServer::WindowManagerRuns() const {
     return !CardinalProperty(root_, "_NET_SUPPORTING_WM_CHECK").empty();
+}
+
+bool XServer::PointerGrabbedElsewhere() const {
+    XcbPtr<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr));
+    const bool taken = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    if (taken) xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+    Sync();
+    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
 bool XServer::CompositorRuns() const {

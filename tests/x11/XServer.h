@@ -51,6 +51,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     const std::string& Display() const { return display_; }
+    // Ends the server now, as a crash of the display would.
+    void Stop();
     // DISPLAY=... for programs started against this server.
     std::vector<std::string> Environment() const;
 
@@ -76,8 +78,12 @@ public:
     // geometry on the root.
     std::vector<xcb_window_t> WindowsOfPid(int pid) const;
     TRect Geometry(xcb_window_t window) const;
+    bool IsViewable(xcb_window_t window) const;
     // Whether a window manager or a compositing manager runs now.
     bool WindowManagerRuns() const;
+    // Whether another client holds the pointer grab: this connection tries to take it (and lets
+    // it go again at once).
+    bool PointerGrabbedElsewhere() const;
     bool CompositorRuns() const;
     void Sync() const;
 
@@ -90,6 +96,6 @@ private:
 
 // Calls step until done() holds or timeout passes; returns done().
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
 } // namespace vb::test

@@ -120,6 +120,8 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     renderCommand->add_option("--bar-png", render.BarPngPath, "Write the component's bar buffer as PNG");
     renderCommand->add_option("--json", render.JsonPath, "Write the report as JSON (- for standard output)");
     renderCommand->add_option("--screen", screenText, "Desktop size WxH (default 1024x768)");
+    renderCommand->add_option("--dpi", render.PixelsPerInch, "Desktop pixels per inch (default 96)")
+        ->check(CLI::Range(24, 960));
 
     std::string resavePath, resaveOut;
     CLI::App* resaveCommand = app.add_subcommand("resave", "Read a form file and write it back in normal form");
@@ -132,6 +134,8 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     playCommand->add_option("FORM", play.FormPath, "The form file")->required();
     playCommand->add_option("SCRIPT", play.ScriptPath, "The script: one step a line")->required();
     playCommand->add_option("--screen", playScreen, "Desktop size WxH (default 1024x768)");
+    playCommand->add_option("--dpi", play.PixelsPerInch, "Desktop pixels per inch (default 96)")
+        ->check(CLI::Range(24, 960));
 
     ViewOptions view;
     CLI::App* viewCommand = app.add_subcommand("view", "Show the form in a real window on the X display, its menus live");

@@ -5,7 +5,7 @@
 //                        [--alpha N] [--effects cut,shadow] [--png FILE] [--bar-png FILE]
 //                        [--json FILE] [--screen WxH]
 //   velbrant resave FORM [-o OUT]
-//   velbrant play FORM SCRIPT [--screen WxH]
+//   velbrant play FORM SCRIPT [--screen WxH] [--dpi N]
 //   velbrant view FORM [--display DISPLAY]
 //
 // Exit status 0 on success, 1 with a message on stderr for anything that went wrong; play gives

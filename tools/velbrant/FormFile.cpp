@@ -5,37 +5,36 @@
 #include "platform/forms/FormText.h"
 #include "platform/forms/FormWriter.h"
 
-#include <algorithm>
-#include <cctype>
+#include <new>
 #include <ostream>
 
 namespace vb::tool {
 namespace {
 
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-void indexLines(const TFormObject& node, std::map<std::string, int>& lines) {
-    lines.emplace(lowerCase(node.name), node.line);
+void indexLines(const TFormObject& node, std::unordered_map<std::string, int, object_detail::IdentHash,
+                                                          object_detail::IdentEqual>& lines) {
+    lines.emplace(node.name, node.line);
     for (const TFormObject& child : node.children) indexLines(child, lines);
 }
 
 } // namespace
 
-TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) {
+TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) { read(ParseFormText(ReadFileText(path_), path_)); }
+
+TFormFile::TFormFile(std::string Path, std::string_view Text) : path_(std::move(Path)) {
+    read(ParseFormText(Text, path_));
+}
+
+TFormFile::TFormFile(std::string Path, const TFormObject& Tree) : path_(std::move(Path)) { read(Tree); }
+
+void TFormFile::read(const TFormObject& tree) {
     RegisterVelbrantClasses();
-    const std::string text = ReadFileText(path_);
     TReadOptions options;
     options.AllowUnboundMethods = true;
     options.OnUnboundMethod = [this](const TUnboundMethod& m) { unbound_.push_back(m); };
     options.UnregisteredRootAsForm = true;
     options.KeptNames = &kept_;
-    root_.reset(ReadComponentFromText(text, path_, nullptr, options));
-    // The text parsed a moment ago: parsing it again cannot fail, and only gives the lines.
-    const TFormObject tree = ParseFormText(text, path_);
+    root_.reset(ReadComponentFromTree(tree, path_, nullptr, options));
     rootLine_ = tree.line;
     indexLines(tree, lines_);
 }
@@ -43,7 +42,7 @@ TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) {
 TFormFile::~TFormFile() = default;
 
 int TFormFile::LineOf(std::string_view Name) const {
-    auto it = lines_.find(lowerCase(Name));
+    auto it = lines_.find(std::string(Name));
     return it == lines_.end() ? rootLine_ : it->second;
 }
 
@@ -56,7 +55,16 @@ std::string UnboundMethodWarning(const TUnboundMethod& Method) {
 
 std::string ResaveFormFile(const std::string& Path) {
     TFormFile file(Path);
-    return WriteComponent(file.Root(), file.KeptNames());
+    // Errors of writing name the file, and the line of the object when there is one.
+    try {
+        return WriteComponent(file.Root(), file.KeptNames());
+    } catch (const EWriteOutOfMemory& e) {
+        throw EWriteOutOfMemory(file.Where(e.ComponentName()) + e.Message(), e.ComponentName());
+    } catch (const EWriteError& e) {
+        throw EWriteError(file.Where(file.Root()->Name()) + e.Message());
+    } catch (const std::bad_alloc&) {
+        throw EWriteOutOfMemory(file.Where(file.Root()->Name()) + "Out of memory writing the form text", file.Root()->Name());
+    }
 }
 
 } // namespace vb::tool

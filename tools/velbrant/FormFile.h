@@ -8,10 +8,11 @@
 // name is kept for writing. Everything else is as strict as the reader always is.
 #include "platform/core/Object.h"
 #include "platform/forms/FormReader.h"
+#include "platform/forms/FormText.h"
 #include "platform/forms/FormWriter.h"
 
 #include <iosfwd>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ public:
     // Reads the file with the form reader; its errors (EFOpenError, EReadError "file:line: ...")
     // pass through unchanged, and nothing read stays alive then.
     explicit TFormFile(std::string Path);
+    // The same from text in memory; Path only names it in messages.
+    TFormFile(std::string Path, std::string_view Text);
+    // The same from the tree that ParseFormText made of the file's text.
+    TFormFile(std::string Path, const TFormObject& Tree);
     ~TFormFile();
     TFormFile(const TFormFile&) = delete;
     TFormFile& operator=(const TFormFile&) = delete;
@@ -43,10 +48,12 @@ public:
     std::string Where(std::string_view Name) const;
 
 private:
+    void read(const TFormObject& Tree);
+
     std::string path_;
     std::unique_ptr<TComponent> root_;
     int rootLine_ = 1;
-    std::map<std::string, int> lines_; // lower-case names
+    std::unordered_map<std::string, int, object_detail::IdentHash, object_detail::IdentEqual> lines_;
     std::vector<TUnboundMethod> unbound_;
     TKeptFormNames kept_;
 };

@@ -24,7 +24,7 @@ int PlayForm(const PlayFormOptions& Options, std::ostream& Out, std::ostream& Er
         return play::kPlayBadScript;
     }
     // Components go before the application object, and both before the desktop.
-    std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop(DesktopOptions{Options.Screen.cx, Options.Screen.cy});
+    std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop(DesktopOptions{Options.Screen.cx, Options.Screen.cy, Options.PixelsPerInch});
     auto app = std::make_unique<TApplication>();
     std::unique_ptr<TFormFile> file;
     struct Teardown {

@@ -13,6 +13,7 @@ struct PlayFormOptions {
     std::string FormPath;
     std::string ScriptPath;
     TSize Screen{1024, 768};
+    int PixelsPerInch = 96;
 };
 
 // Parses the script first (a bad line: its message on Err, status 2, nothing read or run), then

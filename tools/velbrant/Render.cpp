@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <ostream>
 
@@ -89,7 +90,7 @@ private:
 // only when it opens, so the wrapper calls that handler where the component would install it.
 class MeasureRecorder {
 public:
-    explicit MeasureRecorder(TMenu* Menu) : sizes_(std::make_shared<std::map<const TObject*, TSize>>()) {
+    explicit MeasureRecorder(TMenu* Menu) : sizes_(std::make_shared<std::unordered_map<const TObject*, TSize>>()) {
         if (auto* popup = dynamic_cast<TKvCustomBarPopupMenu*>(Menu)) {
             componentMeasure_ = popup->MeasureItemHandler();
             componentDraw_ = popup->AdvancedDrawItemHandler();
@@ -124,7 +125,7 @@ private:
         }
     }
 
-    std::shared_ptr<std::map<const TObject*, TSize>> sizes_;
+    std::shared_ptr<std::unordered_map<const TObject*, TSize>> sizes_;
     TMenuMeasureItemEvent componentMeasure_;
     TAdvancedMenuDrawItemEvent componentDraw_;
     std::vector<std::pair<TMenuItem*, TMenuMeasureItemEvent>> wrapped_;
@@ -142,8 +143,14 @@ public:
 
     json Run() {
         checkOptions();
-        desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy});
+        // The text is parsed first: one that does not parse needs no desktop. The components are
+        // made once the desktop is there, as a program makes them.
+        std::string fileText;
+        if (!options_.FormText) fileText = ReadFileText(options_.FormPath);
+        const TFormObject tree = ParseFormText(options_.FormText ? *options_.FormText : fileText, options_.FormPath);
+        desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy, options_.PixelsPerInch});
         app_ = std::make_unique<TApplication>();
+        file_ = std::make_unique<TFormFile>(options_.FormPath, tree);
         json report = runWithDesktop();
         return report;
     }
@@ -177,7 +184,6 @@ private:
     }
 
     json runWithDesktop() {
-        file_ = std::make_unique<TFormFile>(options_.FormPath);
         for (const TUnboundMethod& m : file_->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
         const GdiCounts before = GdiObjectCounts();
         form_ = As<TForm>(file_->Root());

@@ -58,10 +58,12 @@ int View(const ViewOptions& Options, std::ostream& Out, std::ostream& Err) {
         << std::flush;
     form->Show();
     app->Run();
+    const bool lost = !X11BackendOf(*desktop)->Connected();
     // Components go before the application object, and both before the desktop.
     file.reset();
     app.reset();
     desktop.reset();
+    if (lost) throw EToolError("view: the connection to the X display was lost");
     return 0;
 }
 

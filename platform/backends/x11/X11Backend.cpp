@@ -103,20 +103,59 @@ std::string ProgramName() {
 }
 
 // The pixels a window shows, kept so exposures are repainted without the desktop: in a shared
-// segment where the server reads them, or in memory for plain puts.
+// segment where the server reads them, or in memory for plain puts. A segment outlives its window
+// in a small pool, since menu windows come and go and a new segment costs system calls, a
+// request and fresh pages each time.
 class Shadow {
 public:
     Shadow() = default;
     ~Shadow() { Release(); }
     Shadow(const Shadow&) = delete;
     Shadow& operator=(const Shadow&) = delete;
+    Shadow(Shadow&& other) noexcept { *this = std::move(other); }
+    Shadow& operator=(Shadow&& other) noexcept {
+        if (this != &other) {
+            Release();
+            connection_ = other.connection_;
+            width_ = other.width_;
+            height_ = other.height_;
+            capacity_ = other.capacity_;
+            pixels_ = other.pixels_;
+            shmid_ = other.shmid_;
+            segment_ = other.segment_;
+            heap_ = std::move(other.heap_);
+            pending = other.pending;
+            other.pixels_ = nullptr;
+            other.segment_ = 0;
+            other.shmid_ = -1;
+            other.capacity_ = 0;
+        }
+        return *this;
+    }
 
-    void Allocate(xcb_connection_t* c, bool shm, int width, int height) {
+    // A shadow of at least width x height pixels, taken from the pool when one is big enough.
+    void Allocate(xcb_connection_t* c, bool shm, int width, int height, std::vector<Shadow>& pool) {
+        const std::size_t need = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        if (shm && segment_ && capacity_ >= need) {
+            width_ = width;
+            height_ = height;
+            return;
+        }
+        if (shm) {
+            for (auto it = pool.begin(); it != pool.end(); ++it) {
+                if (it->capacity_ < need) continue;
+                *this = std::move(*it);
+                pool.erase(it);
+                width_ = width;
+                height_ = height;
+                return;
+            }
+        }
         Release();
         connection_ = c;
         width_ = width;
         height_ = height;
-        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        const std::size_t bytes = need * 4;
         if (shm && bytes > 0) {
             shmid_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
             if (shmid_ >= 0) {
@@ -125,7 +164,7 @@ public:
                     segment_ = xcb_generate_id(c);
                     xcb_shm_attach(c, segment_, static_cast<std::uint32_t>(shmid_), 0);
                     pixels_ = static_cast<std::uint32_t*>(addr);
-                    std::memset(pixels_, 0, bytes);
+                    capacity_ = need;
                 }
                 // Removed once both sides are attached; the segment goes when the last detaches.
                 shmctl(shmid_, IPC_RMID, nullptr);
@@ -133,9 +172,19 @@ public:
             }
         }
         if (!pixels_) {
-            heap_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+            heap_.assign(need, 0);
             pixels_ = heap_.data();
+            capacity_ = need;
         }
+    }
+
+    // Gives a shared segment back to the pool (a few are kept), or frees the memory.
+    void Recycle(std::vector<Shadow>& pool) {
+        if (segment_ && pool.size() < 4) {
+            pool.push_back(std::move(*this));
+            return;
+        }
+        Release();
     }
 
     void Release() {
@@ -146,6 +195,7 @@ public:
         pixels_ = nullptr;
         heap_.clear();
         width_ = height_ = 0;
+        capacity_ = 0;
     }
 
     int Width() const { return width_; }
@@ -154,10 +204,14 @@ public:
     xcb_shm_seg_t Segment() const { return segment_; }
     bool Empty() const { return !pixels_; }
 
+    // Puts from the segment that the server has not reported done (ShmCompletion) yet.
+    int pending = 0;
+
 private:
     xcb_connection_t* connection_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    std::size_t capacity_ = 0;
     std::uint32_t* pixels_ = nullptr;
     int shmid_ = -1;
     xcb_shm_seg_t segment_ = 0;
@@ -222,6 +276,7 @@ public:
             xcb_destroy_window(connection_, id);
         }
         windows_.clear();
+        pool_.clear();
         keyboard_.reset();
         xcb_flush(connection_);
         xcb_disconnect(connection_);
@@ -251,6 +306,7 @@ public:
         if (options_.useShm) {
             const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
             if (shm && shm->present) shm_ = probeShm();
+            if (shm_) shmEvent_ = shm->first_event;
         }
         const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
         shape_ = shape && shape->present;
@@ -569,9 +625,9 @@ public:
     void destroy(NativeWindow window) {
         auto it = windows_.find(static_cast<xcb_window_t>(window));
         if (it == windows_.end()) return;
-        syncPuts();
-        it->second.shadow.Release();
         xcb_destroy_window(connection_, it->second.id);
+        // The pool's segments are written again only after the server read them.
+        it->second.shadow.Recycle(pool_);
         windows_.erase(it);
         std::erase(stacking_, window);
         xcb_flush(connection_);
@@ -590,10 +646,33 @@ public:
 
     // ---- Pixels ----
     // The server reads a shared segment when it handles the put; wait for that before writing.
-    void syncPuts() {
-        if (!putsPending_) return;
+    // One round trip shows every earlier request handled.
+    void syncPuts(Shadow& shadow) {
+        if (shadow.pending <= 0) return;
+        // The completions may have come already without being read.
+        drainCompletions();
+        if (shadow.pending > 0) sync();
+    }
+    void sync() {
         XcbPtr<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-        putsPending_ = false;
+        for (auto& [id, w] : windows_) w.shadow.pending = 0;
+        for (Shadow& p : pool_) p.pending = 0;
+    }
+    // Reads what has arrived, keeping everything but completions for the event queue.
+    void drainCompletions() {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+            XcbPtr<xcb_generic_event_t> event(e);
+            if (shmEvent_ && (e->response_type & 0x7F) == shmEvent_ + XCB_SHM_COMPLETION)
+                completed(reinterpret_cast<xcb_shm_completion_event_t*>(e));
+            else
+                queued_.push_back(std::move(event));
+        }
+    }
+    void completed(const xcb_shm_completion_event_t* ev) {
+        for (auto& [id, w] : windows_)
+            if (w.shadow.Segment() == ev->shmseg && w.shadow.pending > 0) return void(--w.shadow.pending);
+        for (Shadow& p : pool_)
+            if (p.Segment() == ev->shmseg && p.pending > 0) return void(--p.pending);
     }
 
     void present(NativeWindow window, const Surface& image, const TRect& dirty) {
@@ -606,8 +685,7 @@ public:
         if (w <= 0 || h <= 0) return;
         TRect area = IntersectRect(dirty, image.Bounds());
         if (r.shadow.Width() != w || r.shadow.Height() != h || r.shadow.Empty()) {
-            syncPuts();
-            r.shadow.Allocate(connection_, shm_, w, h);
+            r.shadow.Allocate(connection_, shm_, w, h, pool_);
             r.shadowFilled = false;
         }
         if (!r.shadowFilled) area = image.Bounds();
@@ -639,7 +717,7 @@ public:
             }
         }
         if (bands.empty()) return;
-        syncPuts();
+        syncPuts(r.shadow);
         for (const Band& b : bands)
             for (int y = b.top; y < b.bottom; ++y) {
                 const Pixel* src = image.Row(y);
@@ -667,11 +745,12 @@ public:
         if (r.shadow.Segment()) {
             ++stats_.shmPuts;
             stats_.bytesSent += 40;
-            putsPending_ = true;
+            ++r.shadow.pending;
+            // The server says when it has read the segment, so the next write need not ask.
             const xcb_void_cookie_t c = xcb_shm_put_image(
                 connection_, r.id, gc_, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
                 static_cast<std::uint16_t>(a.Left), static_cast<std::uint16_t>(a.Top), static_cast<std::uint16_t>(a.Width()),
-                static_cast<std::uint16_t>(a.Height()), ToCoord(a.Left), ToCoord(a.Top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                static_cast<std::uint16_t>(a.Height()), ToCoord(a.Left), ToCoord(a.Top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 1,
                 r.shadow.Segment(), 0);
             return c.sequence;
         }
@@ -700,33 +779,37 @@ public:
 
     // ---- Grabs and focus ----
     void grab(const GrabRequest& request) {
-        if (request.pointer && !grab_.pointer) {
-            const std::uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                       XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
-                                       XCB_EVENT_MASK_LEAVE_WINDOW;
-            // Another program may hold a grab for a moment (a window manager's key binding).
-            for (int attempt = 0; attempt < 20 && !grab_.pointer; ++attempt) {
-                XcbPtr<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
-                    connection_,
-                    xcb_grab_pointer(connection_, 1, root_, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
-                                     XCB_CURSOR_NONE, XCB_CURRENT_TIME),
-                    nullptr));
+        const std::uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                   XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+        // Another program may hold a grab for a moment (a window manager's key binding): try
+        // again a few times. Both grabs are asked for together, one round trip for the two.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const bool wantPointer = request.pointer && !grab_.pointer;
+            const bool wantKeyboard = request.keyboard && !grab_.keyboard;
+            if (!wantPointer && !wantKeyboard) break;
+            xcb_grab_pointer_cookie_t pc{};
+            xcb_grab_keyboard_cookie_t kc{};
+            if (wantPointer)
+                pc = xcb_grab_pointer(connection_, 1, root_, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
+                                      XCB_CURSOR_NONE, XCB_CURRENT_TIME);
+            if (wantKeyboard)
+                kc = xcb_grab_keyboard(connection_, 1, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            if (wantPointer) {
+                XcbPtr<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(connection_, pc, nullptr));
                 grab_.pointer = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-                if (!grab_.pointer) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-        } else if (!request.pointer && grab_.pointer) {
+            if (wantKeyboard) {
+                XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection_, kc, nullptr));
+                grab_.keyboard = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+            }
+            if ((request.pointer && !grab_.pointer) || (request.keyboard && !grab_.keyboard))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!request.pointer && grab_.pointer) {
             xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
             grab_.pointer = false;
         }
-        if (request.keyboard && !grab_.keyboard) {
-            for (int attempt = 0; attempt < 20 && !grab_.keyboard; ++attempt) {
-                XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-                    connection_, xcb_grab_keyboard(connection_, 1, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                    nullptr));
-                grab_.keyboard = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-                if (!grab_.keyboard) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        } else if (!request.keyboard && grab_.keyboard) {
+        if (!request.keyboard && grab_.keyboard) {
             xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
             grab_.keyboard = false;
         }
@@ -970,6 +1053,10 @@ public:
         }
         default: break;
         }
+        if (shmEvent_ && type == shmEvent_ + XCB_SHM_COMPLETION) {
+            completed(reinterpret_cast<xcb_shm_completion_event_t*>(e));
+            return;
+        }
         if (xfixesEvent_ && type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
             auto* ev = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(e);
             if (ev->selection == atoms_[NET_WM_CM_S]) compositing_ = ev->owner != XCB_WINDOW_NONE;
@@ -989,6 +1076,7 @@ public:
     bool shape_ = false;
     bool randr_ = false;
     std::uint8_t xfixesEvent_ = 0;
+    std::uint8_t shmEvent_ = 0;
     bool compositing_ = false;
     std::unique_ptr<x11::Keyboard> keyboard_;
     std::uint32_t pid_ = 0;
@@ -998,7 +1086,7 @@ public:
     std::deque<NativeEvent> events_;
     std::deque<XcbPtr<xcb_generic_event_t>> queued_;
     GrabRequest grab_;
-    bool putsPending_ = false;
+    std::vector<Shadow> pool_;
     std::uint32_t lastTime_ = XCB_CURRENT_TIME;
     unsigned int focusSequence_ = 0;
     bool focusAsked_ = false;
@@ -1023,14 +1111,11 @@ bool X11Backend::PollEvent(NativeEvent& event) { return impl_->poll(event); }
 bool X11Backend::WaitForEvent(int timeoutMs) { return impl_->wait(timeoutMs); }
 TSize X11Backend::ScreenSize() const { return {impl_->screen_->width_in_pixels, impl_->screen_->height_in_pixels}; }
 bool X11Backend::UsesShm() const { return impl_->shm_; }
+bool X11Backend::Connected() const { return xcb_connection_has_error(impl_->connection_) == 0; }
 bool X11Backend::Grabbed() const { return impl_->grab_.pointer || impl_->grab_.keyboard; }
 const X11Statistics& X11Backend::Statistics() const { return impl_->stats_; }
 
-void X11Backend::Sync() {
-    XcbPtr<xcb_get_input_focus_reply_t> r(
-        xcb_get_input_focus_reply(impl_->connection_, xcb_get_input_focus(impl_->connection_), nullptr));
-    impl_->putsPending_ = false;
-}
+void X11Backend::Sync() { impl_->sync(); }
 
 bool X11DisplayAvailable(const std::string& display) {
     if (display.empty() && !std::getenv("DISPLAY")) return false;

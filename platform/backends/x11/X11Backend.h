@@ -76,6 +76,8 @@ public:
     TSize ScreenSize() const;
     // Whether pixels go through shared memory.
     bool UsesShm() const;
+    // False once the connection to the server is lost (the server went away).
+    bool Connected() const;
     // Whether the pointer and keyboard are grabbed now.
     bool Grabbed() const;
     const X11Statistics& Statistics() const;

@@ -180,6 +180,12 @@ public:
     void UseAll(const DcAttributes& a);
     void UnuseAll(const DcAttributes& a);
 
+    // The screen's density; see GetScreenPixelsPerInch.
+    int ScreenPixelsPerInch() const { return screenPixelsPerInch_; }
+    void SetScreenPixelsPerInch(int value) { screenPixelsPerInch_ = value; }
+    bool SubpixelText() const { return subpixelText_; }
+    void SetSubpixelText(bool value) { subpixelText_ = value; }
+
 private:
     HANDLE addStock(std::unique_ptr<Object> object);
     void count(Kind kind, int delta);
@@ -204,6 +210,8 @@ private:
     std::array<HGDIOBJ, DEFAULT_GUI_FONT + 1> stock_{};
     std::array<HBRUSH, COLOR_COUNT> sysBrushes_{};
     HBITMAP defaultBitmap_ = 0;
+    int screenPixelsPerInch_ = 96;
+    bool subpixelText_ = false;
 };
 
 // The current drawing state's table (kept beside DrawingState::Current() for the fast path).

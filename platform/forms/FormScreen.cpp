@@ -1,0 +1,87 @@
+// A form on its screen: its density (PixelsPerInch, Scaled, ScaleBy) and its reading order
+// (BiDiMode, handed to its menus).
+#include "platform/forms/Form.h"
+#include "platform/forms/Screen.h"
+
+#include "platform/gdi/GraphicsObjects.h"
+#include "platform/windows/Desktop.h"
+
+namespace vb {
+
+namespace {
+
+// A font's height at another density: an em height through its points, so that 8 points stay
+// 8 points; a cell height in proportion.
+void scaleFont(TFont* font, int M, int D) {
+    if (!font) return;
+    const int height = font->Height();
+    if (height < 0) {
+        const int points = MulDiv(-height, 72, D);
+        font->SetHeight(-MulDiv(points, M, 72));
+    } else if (height > 0) {
+        font->SetHeight(MulDiv(height, M, D));
+    }
+    font->SetPixelsPerInch(M);
+}
+
+void scaleControls(TWinControl* parent, int M, int D) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        c->SetBounds(MulDiv(c->Left(), M, D), MulDiv(c->Top(), M, D), MulDiv(c->Width(), M, D),
+                     MulDiv(c->Height(), M, D));
+        // A font that follows its parent's was scaled with it.
+        if (!c->ParentFont()) scaleFont(c->Font(), M, D);
+        if (auto* w = dynamic_cast<TWinControl*>(c)) scaleControls(w, M, D);
+    }
+}
+
+} // namespace
+
+void TForm::SetPixelsPerInch(int Value) {
+    if (Value >= 1 && Value <= 4800) pixelsPerInch_ = Value;
+}
+
+void TForm::ScaleBy(int M, int D) {
+    if (M <= 0 || D <= 0 || M == D) return;
+    SetClientWidth(MulDiv(clientWidth_, M, D));
+    SetClientHeight(MulDiv(clientHeight_, M, D));
+    scaleFont(Font(), M, D);
+    scaleControls(this, M, D);
+}
+
+void TForm::Loaded() {
+    TWinControl::Loaded();
+    if (biDiMode_ != bdLeftToRight) HandBiDiModeToMenus();
+    // Only a form shown on a screen is scaled; one read without a desktop (to be written out
+    // again) keeps its stored sizes.
+    if (!scaled_ || !Desktop::Current()) return;
+    const int screen = Screen().PixelsPerInch();
+    if (pixelsPerInch_ == screen) return;
+    ScaleBy(screen, pixelsPerInch_);
+    pixelsPerInch_ = screen;
+}
+
+namespace {
+
+// The menus the form owns that follow its reading order; with OnlyUnset, those of them that
+// have no right-to-left mode of their own.
+void handToMenus(TForm& form, TBiDiMode mode, bool onlyUnset) {
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto* menu = dynamic_cast<TMenu*>(form.Components(i));
+        if (!menu || !menu->ParentBiDiMode()) continue;
+        if (onlyUnset && menu->BiDiMode() != bdLeftToRight) continue;
+        menu->SetBiDiMode(mode);
+    }
+}
+
+} // namespace
+
+void TForm::SetBiDiMode(TBiDiMode Value) {
+    if (biDiMode_ == Value) return;
+    biDiMode_ = Value;
+    if (!ComponentState().Contains(csLoading)) handToMenus(*this, Value, false);
+}
+
+void TForm::HandBiDiModeToMenus() { handToMenus(*this, biDiMode_, true); }
+
+} // namespace vb
