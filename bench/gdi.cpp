@@ -1,6 +1,8 @@
-// Drawing through the handles against the raw memory operations of the same bytes.
+// Drawing through the handles against the raw memory operations of the same bytes. The drawing
+// benchmarks bring their own drawing state, since no desktop gives one here.
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Canvas.h"
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SurfaceDC.h"
 #include "platform/graphics/Raster.h"
@@ -30,6 +32,7 @@ void BM_Memset48x600(benchmark::State& state) {
 BENCHMARK(BM_Memset48x600);
 
 void BM_PatBltSolid48x600(benchmark::State& state) {
+    DrawingState drawing; // the handles a desktop would hold
     TBitmap bitmap(kWidth, kHeight);
     const HDC dc = bitmap.Canvas()->Handle();
     const HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
@@ -56,6 +59,7 @@ void BM_RasterFill48x600(benchmark::State& state) {
 BENCHMARK(BM_RasterFill48x600);
 
 void BM_CanvasFillRect48x600(benchmark::State& state) {
+    DrawingState drawing; // the handles a desktop would hold
     TBitmap bitmap(kWidth, kHeight);
     TCanvas* canvas = bitmap.Canvas();
     canvas->Brush()->SetColor(clBtnFace);
@@ -92,6 +96,7 @@ BENCHMARK(BM_RasterCopy48x600);
 
 // The bar's way: the whole buffer into a window-sized surface at column 0.
 void BM_CanvasCopyRect48x600(benchmark::State& state) {
+    DrawingState drawing; // the handles a desktop would hold
     TBitmap buffer(kWidth, kHeight);
     Surface window(250, kHeight, 0);
     const HDC windowDc = CreateSurfaceDC(&window, {0, 0}, 1);
@@ -110,6 +115,7 @@ BENCHMARK(BM_CanvasCopyRect48x600);
 
 // A cached 20-character caption, upright and at 90 degrees, on a bitmap's DC.
 void textOut(benchmark::State& state, LONG escapement) {
+    DrawingState drawing; // the handles a desktop would hold
     TBitmap bitmap(300, 300);
     const HDC dc = bitmap.Canvas()->Handle();
     LOGFONTA lf{};

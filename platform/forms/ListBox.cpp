@@ -238,10 +238,11 @@ void TListBox::paintScrollBar() {
     DrawScrollArrow(dc, parts.up, true, false, enabled && topIndex_ > 0);
     DrawScrollArrow(dc, parts.down, false, false, enabled && topIndex_ < maxTop());
     if (parts.track.IsEmpty()) return;
-    // The classic track: a dither of the button face and the highlight.
-    const HBRUSH pattern = CreatePatternBrush(AllocPatternBitmap(clBtnFace, clBtnHighlight)->Handle());
-    FillRect(dc, &parts.track, pattern);
-    DeleteObject(pattern);
+    // The classic track: a dither of the button face and the highlight. The brush copies the
+    // shared pattern's pixels, so the pattern bitmap never takes a handle of its own.
+    TBrush dither;
+    dither.SetBitmap(AllocPatternBitmap(clBtnFace, clBtnHighlight));
+    FillRect(dc, &parts.track, dither.Handle());
     TRect thumb = parts.thumb;
     DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT);
 }

@@ -2,10 +2,10 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/private/GdiTable.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 namespace vb {
@@ -224,16 +224,18 @@ void TBitmap::Assign(TPersistent* Source) {
 }
 
 TBitmap* AllocPatternBitmap(TColor bg, TColor fg) {
-    // The pattern cache is part of the drawing state: it lives as long as the process.
-    static auto* cache = new std::map<std::pair<TColor, TColor>, std::unique_ptr<TBitmap>>;
-    auto& slot = (*cache)[{bg, fg}];
+    // The pattern cache is part of the drawing state: the bitmaps go with their desktop.
+    DrawingState* const state = DrawingState::Current();
+    if (!state) throw EInvalidGraphicOperation("Pattern bitmaps need a desktop (no drawing state exists)");
+    auto& slot = state->Data().patterns[{bg, fg}];
     if (!slot) {
-        slot = std::make_unique<TBitmap>(8, 8);
+        auto bitmap = std::make_unique<TBitmap>(8, 8);
         const Pixel back = ColorToPixel(ColorToRGB(bg) & 0xFFFFFFu);
         const Pixel fore = ColorToPixel(ColorToRGB(fg) & 0xFFFFFFu);
-        Surface& s = slot->Pixels();
+        Surface& s = bitmap->Pixels();
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) s.At(x, y) = ((x + y) % 2 == 0) ? fore : back;
+        slot = std::move(bitmap);
     }
     return slot.get();
 }

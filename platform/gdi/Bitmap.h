@@ -100,8 +100,9 @@ private:
 };
 
 // The shared 8 x 8 pattern for a colour pair: background bg, with fg where x and y are both even
-// or both odd. The bitmap belongs to the pattern cache (it lives until the process ends) and must
-// not be freed by the caller.
+// or both odd. The bitmap belongs to the pattern cache of the current drawing state (the
+// desktop's; see DrawingState.h): it is freed with that state, and must not be freed or kept
+// longer by the caller. Raises EInvalidGraphicOperation while no drawing state exists.
 TBitmap* AllocPatternBitmap(TColor bg, TColor fg);
 
 } // namespace vb

@@ -12,7 +12,9 @@
 //
 // Every call accepts any handle value: a handle of the wrong kind, an unknown or a deleted handle
 // makes the call fail (FALSE, 0, ERROR or CLR_INVALID as the classic API returns) and never
-// crashes. Strings are UTF-8; a count of -1 means "up to the terminating zero".
+// crashes. Handles belong to the current drawing state (the desktop's, see DrawingState.h); while
+// there is none every call fails so and makes nothing. Strings are UTF-8; a count of -1 means
+// "up to the terminating zero".
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
@@ -54,8 +56,8 @@ constexpr int DEVICE_DEFAULT_FONT = 14;
 constexpr int SYSTEM_FIXED_FONT = 16;
 constexpr int DEFAULT_GUI_FONT = 17;
 
-// Live objects of each kind, stock objects not included. Tests compare two snapshots to prove
-// that a step released everything it made.
+// Live objects of each kind in the current drawing state (all 0 while there is none), stock
+// objects not included. Tests compare two snapshots to prove that a step released everything.
 struct GdiCounts {
     int dc = 0;
     int font = 0;

@@ -70,6 +70,9 @@ std::unique_ptr<Object> makePen(int style, COLORREF c) {
     return p;
 }
 
+// The next handle serial, for every table of the process (see HandleTable).
+std::uint64_t g_nextSerial = 1;
+
 std::unique_ptr<Object> makeFont(const char* face, LONG height, LONG weight, BYTE pitch) {
     auto f = std::make_unique<FontObject>();
     f->log.lfHeight = height;
@@ -106,7 +109,18 @@ HandleTable::HandleTable() {
     defaultBitmap_ = addStock(std::move(bitmap));
 }
 
+HandleTable::HandleTable(Inert) : inert_(true) {}
+
+HandleTable::~HandleTable() {
+    // Empty the table before the objects go, so that nothing they do on the way finds them.
+    std::vector<Slot> slots = std::move(slots_);
+    slots_.clear();
+    freeSlots_.clear();
+    slots.clear();
+}
+
 HANDLE HandleTable::place(std::unique_ptr<Object> object) {
+    if (inert_) return 0;
     std::uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -116,7 +130,7 @@ HANDLE HandleTable::place(std::unique_ptr<Object> object) {
         slot = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
     }
-    const HANDLE h = static_cast<HANDLE>((nextSerial_++ << kSerialShift) | (HANDLE{slot} << 4) |
+    const HANDLE h = static_cast<HANDLE>((g_nextSerial++ << kSerialShift) | (HANDLE{slot} << 4) |
                                          static_cast<HANDLE>(object->kind));
     slots_[slot].handle = h;
     slots_[slot].object = std::move(object);
@@ -193,10 +207,13 @@ void HandleTable::UnuseAll(const DcAttributes& a) {
     Unuse(a.bitmap);
 }
 
-HandleTable& Table() {
-    // Never destroyed: objects freed during static destruction still find the table.
-    static HandleTable* table = new HandleTable;
-    return *table;
+HandleTable* g_currentTable = nullptr;
+
+HandleTable& InertTable() {
+    // Never destroyed, so that objects freed during static destruction still find a table that
+    // refuses them; it holds nothing and never changes.
+    static HandleTable* const inert = new HandleTable(HandleTable::Inert{});
+    return *inert;
 }
 
 HBRUSH CreatePatternBrushFromSurface(const Surface& surface) {
@@ -216,6 +233,7 @@ HBITMAP CreateSharedBitmap(std::shared_ptr<Surface> surface) {
 
 namespace {
 
+// A new DC with the stock tools selected; nil (and handle 0) when the table refuses it.
 DcObject* newDc(HandleTable& t, HDC& handle) {
     auto dc = std::make_unique<DcObject>();
     DcObject* raw = dc.get();
@@ -223,6 +241,7 @@ DcObject* newDc(HandleTable& t, HDC& handle) {
     raw->attrs.brush = t.Stock(WHITE_BRUSH);
     raw->attrs.pen = t.Stock(BLACK_PEN);
     handle = t.Add(std::move(dc));
+    if (!handle) return nullptr;
     t.UseAll(raw->attrs);
     return raw;
 }
@@ -474,6 +493,7 @@ HDC CreateCompatibleDC(HDC reference) {
     auto& t = Table();
     HDC handle = 0;
     gdi::DcObject* dc = gdi::newDc(t, handle);
+    if (!dc) return 0;
     dc->memory = true;
     dc->attrs.bitmap = t.DefaultBitmap();
     t.Use(dc->attrs.bitmap);
@@ -485,6 +505,7 @@ HDC CreateSurfaceDC(Surface* target, TPoint origin, const Region& clip, HWND win
     auto& t = Table();
     HDC handle = 0;
     gdi::DcObject* dc = gdi::newDc(t, handle);
+    if (!dc) return 0;
     dc->window = window;
     dc->target = target;
     dc->origin = origin;
@@ -496,6 +517,7 @@ HDC CreateSurfaceDC(Surface* target, TPoint origin, HWND window) {
     auto& t = Table();
     HDC handle = 0;
     gdi::DcObject* dc = gdi::newDc(t, handle);
+    if (!dc) return 0;
     dc->window = window;
     dc->target = target;
     dc->origin = origin;

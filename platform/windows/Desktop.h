@@ -4,7 +4,9 @@
 // The desktop is the one global object of the window system. At most one exists at a time: it
 // installs itself as Desktop::Current() when constructed and uninstalls itself when destroyed;
 // every call of the window API (Windows.h) works on it, and fails harmlessly while there is none.
-// Tests make one per test (a fixture), programs one at start-up.
+// Tests make one per test (a fixture), programs one at start-up. The desktop owns the drawing
+// state (DrawingState.h): every drawing handle made while it exists is its own and is freed with
+// it, after its windows and its parts.
 //
 // The pump is steppable: PumpOnce() handles one message, ProcessMessages() runs until the queue
 // is idle. Input is injected as it would come from a mouse and a keyboard, and is routed to the

@@ -2,6 +2,7 @@
 // rule and bar changes.
 #include "components/Velbrant.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/menus/MenuPainter.h"
 #include "platform/menus/Menus.h"
@@ -748,6 +749,7 @@ namespace {
 
 // The bar rule as the measuring sees it: items next to the bar are Bar.Width + Bar.Space wider.
 TEST(BarMenus, TheBarRuleReachesTheMeasuring) {
+    DrawingState drawing; // measures on a bitmap's canvas, without a desktop
     TComponent form(nullptr);
     auto* popup = new TKvBarPopupMenu(&form);
     auto* mainMenu = new TKvBarMainMenu(&form);

@@ -6,6 +6,7 @@
 #include "platform/forms/FormWriter.h"
 #include "platform/forms/Properties.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/GraphicsObjects.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,7 @@ TEST(FormFiles, HandlersAfterLoading) {
 }
 
 TEST(FormFiles, PicturesKeepTheirPixelsAndTransparency) {
+    DrawingState drawing; // draws the picture on a bitmap's canvas, without a desktop
     RegisterTestForm();
     TBarTestForm form(nullptr);
     form.SetName("Form1");

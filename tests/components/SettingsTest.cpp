@@ -2,6 +2,7 @@
 #include "components/Velbrant.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "support/KvExceptions.h"
 
@@ -30,6 +31,7 @@ std::string MessageOf(F&& f) {
 }
 
 struct SettingsTest : ::testing::Test {
+    DrawingState drawing; // pictures are drawn on bitmaps' canvases, without a desktop
     TKvBarPopupMenu popup{nullptr};
     TKvBarMainMenu mainMenu{nullptr};
 };

@@ -10,7 +10,6 @@ namespace vb::test {
 namespace {
 
 TEST_F(ControlsFixture, EveryControlAndDialogReleasesItsDrawingHandles) {
-    AllocPatternBitmap(clBtnFace, clBtnHighlight)->Handle(); // the shared pattern lives as long as the process
     const GdiCounts before = GdiObjectCounts();
     {
         auto* f = new TForm(app.get());

@@ -67,11 +67,8 @@ TEST_F(FontDialog, CancelAndEscapeLeaveTheMenuFontAsItWas) {
         });
         const GdiCounts handles = GdiObjectCounts();
         ClickControl(Form1->Button2);
-        // The dialog gives back every drawing handle it made (the first run of the test's loop may
-        // leave the shared scroll-track pattern in its process-wide cache).
-        if (key != VK_ESCAPE) {
-            EXPECT_EQ(GdiObjectCounts(), handles);
-        }
+        // The dialog gives back every drawing handle it made, its list boxes' scroll tracks too.
+        EXPECT_EQ(GdiObjectCounts(), handles) << key;
         EXPECT_EQ(Menu3()->MenuFont()->Name(), before.Name()) << key;
         EXPECT_EQ(Menu3()->MenuFont()->Height(), before.Height()) << key;
         EXPECT_EQ(Menu3()->MenuFont()->Style(), before.Style()) << key;

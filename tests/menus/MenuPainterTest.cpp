@@ -1,6 +1,7 @@
 // The default item painter and measuring, on the pixels of a bitmap canvas.
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Canvas.h"
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/menus/ImageList.h"
 #include "platform/menus/MenuPainter.h"
@@ -17,7 +18,9 @@ namespace {
 
 constexpr TColor kPaper = RGB(1, 2, 3); // never a colour the painter uses
 
+// Paints into a bitmap without a desktop, so it brings its own drawing state (first made, last freed).
 struct PainterFixture {
+    DrawingState drawing;
     TComponent owner{nullptr};
     TPopupMenu* menu = new TPopupMenu(&owner);
     TMenuItem* item = new TMenuItem(&owner);
@@ -166,6 +169,7 @@ TEST(MenuPainter, MeasureHandlerSeesTheDefaultSizeInOut) {
 }
 
 TEST(MenuPainter, ImageListDrawsMaskedAndDisabledImages) {
+    DrawingState drawing;
     TComponent owner(nullptr);
     TImageList list(&owner);
     list.SetWidth(4);

@@ -1,4 +1,5 @@
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "support/KvExceptions.h"
@@ -27,6 +28,7 @@ LOGFONTA requestOf(const TFont& font, int angle) {
 } // namespace
 
 TEST(KvFontUtilities, RotatedFontRequestsTheFontsAttributes) {
+    DrawingState drawing; // font handles without a desktop
     struct Case {
         const char* name;
         TFontStyles style;
@@ -69,6 +71,7 @@ TEST(KvFontUtilities, RotatedFontRequestsTheFontsAttributes) {
 }
 
 TEST(KvFontUtilities, LongFaceNamesAreCutToThirtyOneBytes) {
+    DrawingState drawing;
     TFont font;
     const std::string forty(40, 'N');
     font.SetName(forty);

@@ -1,9 +1,9 @@
 #pragma once
 // Internals of the drawing handles: the objects behind the handles and the table that holds them.
 //
-// The table is the drawing part of the desktop state: one object for the process, reached
-// through Table(). It is created on first use and lives until the process ends, so objects freed
-// during static destruction can still release their handles.
+// The table is the drawing part of a desktop's state: each DrawingState (DrawingState.h) owns
+// one, and Table() reaches the current state's. While no state exists Table() is an inert table
+// that knows no handle and refuses every new object, so the calls fail as for unknown handles.
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Region.h"
 #include "platform/graphics/Surface.h"
@@ -11,8 +11,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -139,7 +141,13 @@ private:
 
 class HandleTable {
 public:
+    // A table with the stock objects.
     HandleTable();
+    // The table of no drawing state: no stock objects, and every new object is refused.
+    struct Inert {};
+    explicit HandleTable(Inert);
+    // Frees every object left.
+    ~HandleTable();
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
 
@@ -182,8 +190,9 @@ private:
     HANDLE addStock(std::unique_ptr<Object> object);
     void count(Kind kind, int delta);
 
-    // A handle is (serial << kSerialShift) | (slot << 4) | kind. The serial is never used twice,
-    // so a handle stays unknown after its object is deleted, even once the slot holds another.
+    // A handle is (serial << kSerialShift) | (slot << 4) | kind. Serials are counted for the
+    // whole process and never used twice, so a handle stays unknown after its object is deleted,
+    // even once the slot holds another, and is unknown to every other table.
     static constexpr unsigned kSlotBits = 24;
     static constexpr unsigned kSerialShift = 4 + kSlotBits;
     static constexpr HANDLE kSlotMask = (HANDLE{1} << kSlotBits) - 1;
@@ -195,7 +204,7 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
-    std::uint64_t nextSerial_ = 1;
+    bool inert_ = false;
     GdiCounts counts_;
     // By GetStockObject index (0 where there is none) and by system colour index (0 until made).
     std::array<HGDIOBJ, DEFAULT_GUI_FONT + 1> stock_{};
@@ -205,7 +214,20 @@ private:
     bool subpixelText_ = false;
 };
 
-HandleTable& Table();
+// The current drawing state's table (kept beside DrawingState::Current() for the fast path).
+extern HandleTable* g_currentTable;
+HandleTable& InertTable();
+inline HandleTable& Table() {
+    HandleTable* const table = g_currentTable;
+    return table ? *table : InertTable();
+}
+
+// What a drawing state holds: its handle table and the shared pattern bitmaps. The patterns go
+// first, while the table they hold handles in still exists.
+struct DrawingData {
+    HandleTable table;
+    std::map<std::pair<TColor, TColor>, std::unique_ptr<TBitmap>> patterns;
+};
 
 // The kind encoded in a handle's low bits.
 constexpr Kind KindOfHandle(HANDLE h) { return static_cast<Kind>(h & 0xF); }

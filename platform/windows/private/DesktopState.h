@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's internals: the window table, the queue, the input state and the compositor.
 // Only the window layer's own sources include this header.
+#include "platform/gdi/DrawingState.h"
 #include "platform/graphics/Region.h"
 #include "platform/graphics/Surface.h"
 #include "platform/windows/Backend.h"
@@ -120,6 +121,10 @@ struct RawInput {
 class DesktopState {
 public:
     DesktopState(std::unique_ptr<Backend> backend, DesktopOptions options);
+
+    // The desktop's drawing handles, made first and freed last: after the windows, their DCs and
+    // the desktop's parts.
+    DrawingState drawing;
 
     std::unique_ptr<Backend> backend;
     DesktopOptions options;

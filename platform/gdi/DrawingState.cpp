@@ -1,0 +1,49 @@
+// The drawing state: making its table current, and freeing what it holds in order.
+#include "platform/gdi/DrawingState.h"
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/private/GdiTable.h"
+
+namespace vb {
+
+namespace {
+
+// The current drawing state; its table is gdi::g_currentTable.
+DrawingState* g_current = nullptr;
+
+void makeCurrent(DrawingState* state) {
+    g_current = state;
+    gdi::g_currentTable = state ? &state->Data().table : nullptr;
+}
+
+} // namespace
+
+DrawingState::DrawingState() : data_(std::make_unique<gdi::DrawingData>()), previous_(g_current) {
+    makeCurrent(this);
+}
+
+DrawingState::~DrawingState() {
+    // The pattern bitmaps delete their handles from this table, so it must be the one reached
+    // even when a later state is current.
+    DrawingState* const current = g_current;
+    makeCurrent(this);
+    data_->patterns.clear();
+    if (current == this) {
+        makeCurrent(previous_);
+    } else {
+        // Destroyed out of turn: the later state keeps being current and takes our predecessor.
+        makeCurrent(current);
+        for (DrawingState* s = current; s; s = s->previous_)
+            if (s->previous_ == this) {
+                s->previous_ = previous_;
+                break;
+            }
+    }
+    data_.reset();
+}
+
+DrawingState* DrawingState::Current() { return g_current; }
+
+GdiCounts DrawingState::Counts() const { return data_->table.Counts(); }
+
+} // namespace vb
