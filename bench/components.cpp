@@ -238,3 +238,41 @@ void BM_BarPopupManyItems(benchmark::State& state) {
 BENCHMARK(BM_BarPopupManyItems)->Arg(13)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 } // namespace
+
+namespace {
+
+// Items added to a bar popup in code, one Add at a time, then freed with their owner: range 0 is
+// the number of items, range 1 puts them on the first level (0) or as ten sub-items under each
+// first-level item (1). Each change installs the component's handlers into what it brought in,
+// so the time per item stays flat as the menu grows.
+void BM_AddItemsInCode(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool nested = state.range(1) != 0;
+    for (auto _ : state) {
+        TComponent owner{nullptr};
+        auto* popup = new TKvBarPopupMenu(&owner);
+        TMenuItem* parent = popup->Items();
+        for (int i = 0; i < count; ++i) {
+            auto* item = new TMenuItem(&owner);
+            item->SetCaption("Item " + std::to_string(i));
+            if (nested && i % 11 == 0) {
+                popup->Items()->Add(item);
+                parent = item;
+            } else {
+                parent->Add(item);
+            }
+        }
+        owner.DestroyComponents();
+    }
+    state.counters["per_item"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(nested ? "ten sub-items under each first-level item" : "first level");
+}
+BENCHMARK(BM_AddItemsInCode)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

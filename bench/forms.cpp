@@ -1,6 +1,10 @@
 // Reading and writing a form (TForm) of 200 components with pictures: 10 popup menus of 19 items, each
 // item with a 16 x 16 picture, 9 of them with a 32 x 200 bar-sized picture instead, and an image
-// list of 17 images.
+// list of 17 images. Then forms of 1,000 to 100,000 items in one bar popup, read and freed, and
+// read, rendered (the popup opened and painted by the velbrant renderer) and freed: the time per
+// item must stay flat as the form grows.
+#include "tools/velbrant/Render.h"
+
 #include "platform/forms/Form.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormWriter.h"
@@ -10,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -86,5 +92,56 @@ void BM_ParseOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+// A form with one bar popup of Count items (every tenth a separator), written as a designer
+// would store it.
+const std::string& manyItemsText(int count) {
+    static std::map<int, std::string> texts;
+    std::string& text = texts[count];
+    if (!text.empty()) return text;
+    text = "object Form1: TForm\n  Caption = 'Many items'\n  ClientHeight = 300\n  ClientWidth = 400\n"
+           "  object Popup1: TKvBarPopupMenu\n    Bar.BarCaption.Caption = 'Many'\n";
+    for (int i = 0; i < count; ++i) {
+        text += "    object Item" + std::to_string(i) + ": TMenuItem\n      Caption = '";
+        text += i % 10 == 9 ? "-" : "Command number " + std::to_string(i);
+        text += "'\n    end\n";
+    }
+    text += "  end\nend\n";
+    return text;
+}
+
+void perItem(benchmark::State& state, int count) {
+    state.counters["per_item"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ManyItemsReadAndFreed(benchmark::State& state) {
+    RegisterVelbrantClasses();
+    const int count = static_cast<int>(state.range(0));
+    const std::string& text = manyItemsText(count);
+    for (auto _ : state) {
+        std::unique_ptr<TComponent> form(ReadComponentFromText(text, "many.vfm", nullptr));
+        benchmark::DoNotOptimize(form.get());
+    }
+    perItem(state, count);
+}
+BENCHMARK(BM_ManyItemsReadAndFreed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ManyItemsReadRenderedAndFreed(benchmark::State& state) {
+    RegisterVelbrantClasses();
+    const int count = static_cast<int>(state.range(0));
+    const std::string& text = manyItemsText(count);
+    tool::RenderOptions options;
+    options.FormPath = "many.vfm";
+    options.FormText = text;
+    options.MenuName = "Popup1";
+    options.Screen = {640, 480};
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        benchmark::DoNotOptimize(tool::Render(options, out, err));
+    }
+    perItem(state, count);
+}
+BENCHMARK(BM_ManyItemsReadRenderedAndFreed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -77,12 +77,49 @@ void TKvCustomBarPopupMenu::Popup(int X, int Y) {
 }
 
 void TKvCustomBarPopupMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
-    InstallItemHandlers(this, Source, true, MeasureItemHandler(), AdvancedDrawItemHandler(), true);
+    if (Source)
+        InstallItemHandlers(this, Source, true, MeasureItemHandler(), AdvancedDrawItemHandler(), true);
+    else
+        installFirstLevelChange(Sender);
     if (Source && IsPopupTopLevelItem(Source) && FBarProtected) {
         FBarProtected->SetMeasuring(true);
         FBarProtected->SetBufferValid(false);
     }
     TKvBarMenuBase<TPopupMenu>::MenuChanged(Sender, Source, Rebuild);
+}
+
+void TKvCustomBarPopupMenu::installFirstLevelChange(TObject* Sender) {
+    TMenuItem* root = Items();
+    if (ComponentState().Contains(csLoading)) {
+        FKnownCount = -1; // items read now get their handlers at the first opening
+        return;
+    }
+    const int count = root->Count();
+    TMenuItem* first = count > 0 ? root->Items(0) : nullptr;
+    TMenuItem* last = count > 0 ? root->Items(count - 1) : nullptr;
+    bool walked = false;
+    if (Sender == root && FKnownCount >= 0) {
+        // Every change of the first level arrives here one by one: an insertion adds one item,
+        // at an end when it was appended or put in front.
+        TMenuItem* added = nullptr;
+        if (count == FKnownCount + 1) {
+            if (last != FKnownLast && (FKnownCount == 0 || first == FKnownFirst))
+                added = last;
+            else if (first != FKnownFirst && last == FKnownLast)
+                added = first;
+        }
+        if (added) {
+            InstallItemHandlers(this, added, false, MeasureItemHandler(), AdvancedDrawItemHandler(), true);
+            InstallItemSubtreeHandlers(this, added, MeasureItemHandler(), AdvancedDrawItemHandler(), true);
+            walked = true;
+        } else if (count < FKnownCount || (count == FKnownCount && first == FKnownFirst && last == FKnownLast)) {
+            walked = true; // items went, or moved: nothing new to install
+        }
+    }
+    if (!walked) InstallItemHandlers(this, nullptr, true, MeasureItemHandler(), AdvancedDrawItemHandler(), true);
+    FKnownCount = count;
+    FKnownFirst = first;
+    FKnownLast = last;
 }
 
 void TKvCustomBarPopupMenu::FreeDoubleBuffer() { FBarProtected->FreeBuffer(); }
@@ -218,7 +255,6 @@ struct Installation {
     bool keepUserHandlers;
 
     void item(TMenuItem* Item) const {
-        if (menu->ComponentState().Contains(csLoading)) return;
         // Only the function counts: a second run, or a sibling component's handler, changes nothing.
         if (Item->OnAdvancedDrawItem().Code() == draw.Code()) return;
         if (!Item->OnMeasureItem() || !keepUserHandlers) Item->SetOnMeasureItem(measure);
@@ -239,12 +275,19 @@ struct Installation {
 
 void InstallItemHandlers(TMenu* Menu, TMenuItem* Item, bool Recursive, const TMenuMeasureItemEvent& MeasureHandler,
                          const TAdvancedMenuDrawItemEvent& DrawHandler, bool KeepUserHandlers) {
-    if (!Menu) return;
+    // Nothing is installed while the menu is loading; the walk is not even begun.
+    if (!Menu || Menu->ComponentState().Contains(csLoading)) return;
     const Installation install{Menu, MeasureHandler, DrawHandler, KeepUserHandlers};
     if (Item)
         install.item(Item);
     else
         install.children(Menu->Items(), Recursive);
+}
+
+void InstallItemSubtreeHandlers(TMenu* Menu, const TMenuItem* Parent, const TMenuMeasureItemEvent& MeasureHandler,
+                                const TAdvancedMenuDrawItemEvent& DrawHandler, bool KeepUserHandlers) {
+    if (!Menu || !Parent || Menu->ComponentState().Contains(csLoading)) return;
+    Installation{Menu, MeasureHandler, DrawHandler, KeepUserHandlers}.children(Parent, true);
 }
 
 void DoBarChanged(IVelbrantIntf* Intf, bool ResetBuffer, bool Rebuild) {

@@ -479,8 +479,10 @@ public:
     // Starts measuring the bar, then opens the menu (which installs the item handlers).
     void Popup(int X, int Y) override;
     void PopupAt(TPoint P) { Popup(P.X, P.Y); }
-    // Installs the item handlers into Source (the whole tree when Source is nil); a change of a
-    // first-level item restarts the bar.
+    // Installs the item handlers into Source, or, when Source is nil, into what the change
+    // brought in: an item added to the first level gets them with its sub-items, and the rebuild
+    // before an opening (and any change the popup cannot follow) walks the whole tree. A change
+    // of a first-level item restarts the bar.
     void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) override;
 
     // Frees the bar buffer and restarts measuring; the items are measured at the next opening.
@@ -500,7 +502,14 @@ public:
     bool ItemHasBar(const TMenuItem* Item) const;
 
 private:
+    void installFirstLevelChange(TObject* Sender);
+
     HWND FMenuWindow = 0;
+    // The first level as the last change left it, so that an item added in code is found
+    // without a walk: its count (-1 when unknown) and the items at both ends.
+    int FKnownCount = -1;
+    const TMenuItem* FKnownFirst = nullptr;
+    const TMenuItem* FKnownLast = nullptr;
 };
 
 // A main menu whose first visible drop-down carries the side bar.
@@ -561,6 +570,9 @@ IVelbrantIntf* GetItemIntf(const TMenuItem* Item);
 // stay.
 void InstallItemHandlers(TMenu* Menu, TMenuItem* Item, bool Recursive, const TMenuMeasureItemEvent& MeasureHandler,
                          const TAdvancedMenuDrawItemEvent& DrawHandler, bool KeepUserHandlers);
+// The same for the sub-items of Parent, all levels down (Parent itself is not touched).
+void InstallItemSubtreeHandlers(TMenu* Menu, const TMenuItem* Parent, const TMenuMeasureItemEvent& MeasureHandler,
+                                const TAdvancedMenuDrawItemEvent& DrawHandler, bool KeepUserHandlers);
 void DoBarChanged(IVelbrantIntf* Intf, bool ResetBuffer, bool Rebuild);
 
 // The first visible item of Menu's first level, or nil.

@@ -30,6 +30,83 @@ bool IsValidIdent(const std::string& Ident) {
     });
 }
 
+namespace object_detail {
+
+namespace {
+unsigned char lowerAscii(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+} // namespace
+
+std::size_t IdentHash::operator()(const std::string& s) const noexcept {
+    std::size_t h = 14695981039346656037ull; // FNV-1a
+    for (char c : s) h = (h ^ lowerAscii(c)) * 1099511628211ull;
+    return h;
+}
+
+bool IdentEqual::operator()(const std::string& a, const std::string& b) const noexcept {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+TNotifySet::Link* TNotifySet::find(TComponent* c) {
+    if (index_) {
+        auto it = index_->find(c);
+        return it == index_->end() ? nullptr : &items_[it->second];
+    }
+    for (Link& link : items_)
+        if (link.component == c) return &link;
+    return nullptr;
+}
+
+void TNotifySet::Add(TComponent* c) {
+    if (Link* link = find(c)) {
+        ++link->count;
+        return;
+    }
+    items_.push_back({c, 1});
+    if (index_) {
+        index_->emplace(c, items_.size() - 1);
+    } else if (items_.size() > kIndexFrom) {
+        index_ = std::make_unique<std::unordered_map<TComponent*, std::size_t>>();
+        index_->reserve(items_.size() * 2);
+        for (std::size_t i = 0; i < items_.size(); ++i) index_->emplace(items_[i].component, i);
+    }
+}
+
+void TNotifySet::Remove(TComponent* c) {
+    if (Link* link = find(c); link && --link->count == 0) erase(link);
+}
+
+void TNotifySet::Drop(TComponent* c) {
+    if (Link* link = find(c)) erase(link);
+}
+
+void TNotifySet::erase(Link* link) {
+    const auto at = static_cast<std::size_t>(link - items_.data());
+    if (!index_) {
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+        return;
+    }
+    // With an index the last link takes the free place, so that nothing shifts.
+    index_->erase(link->component);
+    if (at + 1 != items_.size()) {
+        items_[at] = items_.back();
+        (*index_)[items_[at].component] = at;
+    }
+    items_.pop_back();
+}
+
+TComponent* TNotifySet::PopBack() {
+    TComponent* c = items_.back().component;
+    items_.pop_back();
+    if (index_) index_->erase(c);
+    return c;
+}
+
+} // namespace object_detail
+
 TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
 }
@@ -37,9 +114,8 @@ TComponent::TComponent(TComponent* AOwner) {
 TComponent::~TComponent() {
     Destroying();
     // Tell everyone who asked that this component goes away, so they drop their references.
-    while (!freeNotifies_.empty()) {
-        TComponent* other = freeNotifies_.back();
-        freeNotifies_.pop_back();
+    while (!freeNotifies_.Empty()) {
+        TComponent* other = freeNotifies_.PopBack();
         other->removeNotification(this);
         other->Notification(this, opRemove);
     }
@@ -68,15 +144,18 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
     if (AName.empty()) return nullptr;
-    for (TComponent* c : components_) {
-        const std::string& n = c->Name();
-        if (n.size() == AName.size() &&
-            std::equal(n.begin(), n.end(), AName.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
-            return c;
-    }
-    return nullptr;
+    auto it = names_.find(AName);
+    return it == names_.end() ? nullptr : it->second;
+}
+
+void TComponent::indexName(TComponent* AComponent) {
+    if (!AComponent->name_.empty()) names_.emplace(AComponent->name_, AComponent);
+}
+
+void TComponent::unindexName(TComponent* AComponent) {
+    if (AComponent->name_.empty()) return;
+    auto it = names_.find(AComponent->name_);
+    if (it != names_.end() && it->second == AComponent) names_.erase(it);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
@@ -89,8 +168,12 @@ void TComponent::SetName(const std::string& NewName) {
     if (NewName == name_) return;
     if (!NewName.empty() && !IsValidIdent(NewName))
         throw EComponentError(Format("'%s' is not a valid component name", {NewName}));
-    if (owner_) owner_->ValidateRename(this, name_, NewName);
+    if (owner_) {
+        owner_->ValidateRename(this, name_, NewName);
+        owner_->unindexName(this);
+    }
     name_ = NewName;
+    if (owner_) owner_->indexName(this);
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -99,13 +182,17 @@ void TComponent::InsertComponent(TComponent* AComponent) {
     if (!AComponent->Name().empty()) ValidateRename(AComponent, "", AComponent->Name());
     components_.push_back(AComponent);
     AComponent->owner_ = this;
+    indexName(AComponent);
     Notification(AComponent, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
     if (!AComponent || AComponent->owner_ != this) return;
     Notification(AComponent, opRemove);
-    components_.erase(std::remove(components_.begin(), components_.end(), AComponent), components_.end());
+    // Components mostly go last first, so the search starts at the end.
+    auto it = std::find(components_.rbegin(), components_.rend(), AComponent);
+    if (it != components_.rend()) components_.erase(std::next(it).base());
+    unindexName(AComponent);
     AComponent->owner_ = nullptr;
 }
 
@@ -136,28 +223,18 @@ void TComponent::Loaded() {
 
 void TComponent::FreeNotification(TComponent* AComponent) {
     if (!AComponent || AComponent == this) return;
-    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), AComponent) == freeNotifies_.end())
-        freeNotifies_.push_back(AComponent);
-    if (std::find(AComponent->freeNotifies_.begin(), AComponent->freeNotifies_.end(), this) ==
-        AComponent->freeNotifies_.end())
-        AComponent->freeNotifies_.push_back(this);
+    freeNotifies_.Add(AComponent);
+    AComponent->freeNotifies_.Add(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
     if (!AComponent) return;
-    removeNotification(AComponent);
-    AComponent->removeNotification(this);
+    freeNotifies_.Remove(AComponent);
+    AComponent->freeNotifies_.Remove(this);
 }
 
-void TComponent::removeNotification(TComponent* AComponent) {
-    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), AComponent), freeNotifies_.end());
-}
+void TComponent::removeNotification(TComponent* AComponent) { freeNotifies_.Drop(AComponent); }
 
-void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-    // A component that leaves tells the components it owns as well, so their references clear too.
-    if (Operation == opRemove && AComponent)
-        for (TComponent* c : components_)
-            if (c != AComponent) c->Notification(AComponent, Operation);
-}
+void TComponent::Notification(TComponent*, TOperation) {}
 
 } // namespace vb

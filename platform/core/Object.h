@@ -1,6 +1,12 @@
 #pragma once
 // The root of the class tree: TObject, TPersistent and TComponent.
 //
+// A component is told (Notification) of components inserted into or removed from its own list,
+// and of the going of the components linked to it by FreeNotification; nobody else is told. A
+// component that keeps a reference to another therefore links them with FreeNotification and
+// clears the reference on opRemove. Owning, naming, finding by name and destroying cost the same
+// per component however many an owner holds.
+//
 // Each class names itself and its nearest named ancestor with VB_CLASS(TName, TParent) inside its
 // body, which gives ClassName() and a class record. Is<TPopupMenu>(obj) tests whether obj is a
 // TPopupMenu or derives from it: for named classes it walks the chain of class records, which
@@ -8,9 +14,12 @@
 #include "platform/core/Closure.h"
 #include "platform/core/Flags.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace vb {
@@ -114,8 +123,45 @@ using enum TComponentStateFlag;
 
 using TComponentState = TFlags<TComponentStateFlag>;
 
+class TComponent;
+
 enum class TOperation { opInsert, opRemove };
 using enum TOperation;
+
+namespace object_detail {
+// Identifiers compared as the form files compare them: without regard to ASCII case.
+struct IdentHash {
+    std::size_t operator()(const std::string& s) const noexcept;
+};
+struct IdentEqual {
+    bool operator()(const std::string& a, const std::string& b) const noexcept;
+};
+
+// The components linked to one by free notification, in the order the links were made, with
+// constant-time adding, finding and removing however many there are. A link counts how often it
+// was asked for: two references between the same two components keep it until both are gone.
+class TNotifySet {
+public:
+    void Add(TComponent* c);
+    // Takes back one request; the link goes with the last.
+    void Remove(TComponent* c);
+    // Drops the link whatever its count.
+    void Drop(TComponent* c);
+    bool Empty() const { return items_.empty(); }
+    TComponent* PopBack();
+
+private:
+    struct Link {
+        TComponent* component;
+        int count;
+    };
+    static constexpr std::size_t kIndexFrom = 16; // below this a scan is cheaper than a map
+    Link* find(TComponent* c);
+    void erase(Link* link);
+    std::vector<Link> items_;
+    std::unique_ptr<std::unordered_map<TComponent*, std::size_t>> index_;
+};
+} // namespace object_detail
 
 class TComponent : public TPersistent {
     VB_CLASS(TComponent, TPersistent)
@@ -123,6 +169,7 @@ public:
     // The owner, when given, takes the new component into its list and frees it with itself.
     explicit TComponent(TComponent* AOwner);
     // Frees the owned components in reverse order of creation, then leaves the owner's list.
+    // The components linked to it by FreeNotification are told first.
     ~TComponent() override;
 
     TComponent* Owner() const { return owner_; }
@@ -138,6 +185,7 @@ public:
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int Index) const;
     int ComponentIndex() const;
+    // The owned component of that name (compared without regard to case), or null.
     TComponent* FindComponent(const std::string& AName) const;
 
     void InsertComponent(TComponent* AComponent);
@@ -155,7 +203,9 @@ public:
     // before they tear down.
     void Destroying();
 
-    // Asks AComponent to tell this one (through Notification) when it goes away.
+    // Links this component and AComponent so that whichever goes first tells the other (through
+    // Notification). RemoveFreeNotification takes one such request back; a link asked for twice
+    // (a reference each way, say) stays until both are taken back.
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
 
@@ -165,19 +215,24 @@ public:
 
 protected:
     // Told when a component is inserted into or removed from this one, or when a component this
-    // one asked for goes away. Overrides clear references to AComponent on opRemove.
+    // one asked for goes away. Overrides clear references to AComponent on opRemove. The default
+    // does nothing.
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
     TComponentState& MutableState() { return state_; }
 
 private:
     void removeNotification(TComponent* AComponent);
+    void indexName(TComponent* AComponent);
+    void unindexName(TComponent* AComponent);
 
     TComponent* owner_ = nullptr;
     std::string name_;
     std::uintptr_t tag_ = 0;
     std::vector<TComponent*> components_;
-    std::vector<TComponent*> freeNotifies_;
+    // The named ones among components_, by name.
+    std::unordered_map<std::string, TComponent*, object_detail::IdentHash, object_detail::IdentEqual> names_;
+    object_detail::TNotifySet freeNotifies_;
     TComponentState state_;
 };
 

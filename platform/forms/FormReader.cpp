@@ -6,12 +6,14 @@
 #include "platform/forms/FormText.h"
 #include "platform/forms/Properties.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/windows/Windows.h"
 
 #include <algorithm>
 #include <deque>
-#include <fstream>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 namespace vb {
 namespace {
@@ -48,6 +50,8 @@ public:
 
     // Reads the tree; on failure destroys every component it created and rethrows.
     void read(const TFormObject& node) {
+        TPixelBudget pictures(options_.MaxPicturePixels);
+        TPixelBudgetScope scope(pictures);
         try {
             readAll(node);
         } catch (...) {
@@ -102,8 +106,10 @@ private:
         rootClass_ = rootClass;
         if (!root_->ComponentState().Contains(csLoading)) root_->BeginLoading();
         loaded_.push_back(root_);
+        lines_.push_back(node.line);
         guarded(node.line, "Invalid component name " + node.name, [&] { root_->SetName(node.name); });
         readBody(node, root_, *rootClass);
+        checkWindowPixels();
         resolveFixups();
         loading_ = false;
         for (TComponent* c : loaded_) {
@@ -138,6 +144,7 @@ private:
         created_.push_back(c);
         c->BeginLoading();
         loaded_.push_back(c);
+        lines_.push_back(node.line);
         guarded(node.line, "Invalid component name " + node.name, [&] { c->SetName(node.name); });
         if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
             guarded(node.line, "Cannot place " + node.name + " in " + parent->Name(), [&] { (*setParent)(c, parent); });
@@ -284,6 +291,22 @@ private:
         }
     }
 
+    // Controls and forms get windows of their size when they are shown: the sizes a file gives
+    // them are bounded together, each side as far as a window can reach.
+    void checkWindowPixels() const {
+        std::int64_t used = 0;
+        for (std::size_t i = 0; i < loaded_.size(); ++i) {
+            const auto* control = As<TControl>(loaded_[i]);
+            if (!control) continue;
+            const std::int64_t w = std::clamp(control->Width(), 0, kMaxWindowSide);
+            const std::int64_t h = std::clamp(control->Height(), 0, kMaxWindowSide);
+            used += w * h;
+            if (used > options_.MaxWindowPixels)
+                fail(lines_[i], Format("windows in this file need more than %d pixels",
+                                       {static_cast<long long>(options_.MaxWindowPixels)}));
+        }
+    }
+
     void resolveFixups() {
         for (const Fixup& f : fixups_) {
             if (f.property->Kind == pkComponent) {
@@ -312,12 +335,21 @@ private:
     void cleanUp() noexcept {
         // Later components first, so that items go before the menus that hold them. A component
         // that an earlier one's destruction took with it is no longer among the root's.
+        std::unordered_set<const TComponent*> alive;
+        auto takeStock = [&] {
+            alive.clear();
+            for (int i = 0; i < root_->ComponentCount(); ++i) alive.insert(root_->Components(i));
+        };
+        takeStock();
         for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
             // Names kept for a component that is going must not stay behind.
             if (keptFilled_) options_.KeptNames->Forget(*it);
-            bool alive = false;
-            for (int i = 0; i < root_->ComponentCount() && !alive; ++i) alive = root_->Components(i) == *it;
-            if (alive) delete *it;
+            if (!alive.count(*it)) continue;
+            const int before = root_->ComponentCount();
+            alive.erase(*it);
+            delete *it;
+            // One that took others with it: see again who is left.
+            if (root_->ComponentCount() != before - 1) takeStock();
         }
         created_.clear();
         if (loading_ && root_->ComponentState().Contains(csLoading)) {
@@ -334,6 +366,7 @@ private:
     const TClassInfo* rootClass_ = nullptr;
     std::vector<TComponent*> created_;
     std::vector<TComponent*> loaded_;
+    std::vector<int> lines_; // where each of loaded_ begins in the text
     std::vector<Fixup> fixups_;
     const TReadOptions& options_;
     std::vector<TUnboundMethod> unbound_;
@@ -387,19 +420,7 @@ TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileNa
     return root.release();
 }
 
-std::string ReadFileText(const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    if (!in) throw EFOpenError("Cannot open file \"" + Path + "\". No such file or directory");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) throw EFOpenError("Cannot open file \"" + Path + "\". Not a readable file");
-    if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
-        throw EFOpenError("Cannot open file \"" + Path + "\". The file is too large");
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(text.data(), size)) throw EFOpenError("Cannot read file \"" + Path + "\"");
-    return text;
-}
+std::string ReadFileText(const std::string& Path) { return ReadRegularFile(Path, static_cast<std::int64_t>(kMaxFileBytes)); }
 
 TComponent* ReadComponentFromFile(const std::string& Path, TComponent* Owner) {
     return ReadComponentFromText(ReadFileText(Path), Path, Owner);

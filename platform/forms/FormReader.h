@@ -6,12 +6,14 @@
 // items in their menu). Component references and event methods are resolved by name after the
 // whole text has been read; then Loaded runs on every component read, the root first, in creation
 // order. Bad input raises EReadError "<file>:<line>: <what is wrong>", and every component created
-// by the failed read is destroyed again.
+// by the failed read is destroyed again. A read has budgets for the pixels its pictures decode to
+// and its windows cover (TReadOptions), so that a small file cannot claim gigabytes.
 #include "platform/core/Exceptions.h"
 #include "platform/core/Object.h"
 #include "platform/forms/FormWriter.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,6 +47,16 @@ struct TReadOptions {
     // When set, receives the names of unbound methods and the class name of a root read as a
     // TForm, so that WriteComponent(root, *KeptNames) writes them back. Filled only on success.
     TKeptFormNames* KeptNames = nullptr;
+    // The pixels that all pictures of the file together may decode to (bitmaps, image lists), and
+    // that all its controls and forms together may cover (each side counted up to the largest
+    // window side). A real form stays far below either; a file that goes over is refused with
+    // "pictures in this file need more than N pixels" or "windows in this file need more than N
+    // pixels" at the line where it went over, before the pixels are allocated.
+    std::int64_t MaxPicturePixels = kDefaultReadPixels;
+    std::int64_t MaxWindowPixels = kDefaultReadPixels;
+
+    // 64 Mi pixels: one 8192 x 8192 picture, or window.
+    static constexpr std::int64_t kDefaultReadPixels = std::int64_t{64} << 20;
 };
 
 // Reads a form description into Root. The text's root class must be Root's class or one of its
@@ -77,7 +89,8 @@ T* ReadComponentFromFileAs(const std::string& Path, TComponent* Owner) {
 // the root is anything else.
 TForm* CreateFormFromFile(const std::string& Path, TComponent* Owner);
 
-// The whole content of a file, for form files and pictures; raises EFOpenError.
+// The whole content of a form file (at most the 64 MiB that a form text may have); raises
+// EFOpenError for a file that cannot be read, is not a regular file, or is larger.
 std::string ReadFileText(const std::string& Path);
 
 // Form descriptions built into the program (see cmake/VelbrantEmbed.cmake). The build's

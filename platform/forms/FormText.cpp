@@ -106,14 +106,23 @@ private:
     bool atEnd() const { return pos_ >= text_.size(); }
     char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
+    // CR LF, LF and a CR alone each end a line; true (and the line counted) at the end of one.
+    bool lineEnd(std::size_t at) {
+        const char c = text_[at];
+        if (c == '\n' || (c == '\r' && (at + 1 >= text_.size() || text_[at + 1] != '\n'))) {
+            ++line_;
+            return true;
+        }
+        return false;
+    }
+
     void skipSpace() {
         while (pos_ < text_.size()) {
             char c = text_[pos_];
-            if (c == '\n') {
-                ++line_;
+            if (lineEnd(pos_)) {
             } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
                 // A comment runs to the end of its line.
-                while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+                while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
                 continue;
             } else if (c != ' ' && c != '\t' && c != '\r') {
                 return;
@@ -172,8 +181,8 @@ private:
         skipSpace();
         // "object Name: TClass", or "object TClass" for a component without a name.
         std::string first(expectIdentifier("a component name"));
-        while (peek() == ' ' || peek() == '\t' || peek() == '\r') ++pos_;
-        if (!atEnd() && peek() != ':' && peek() != '\n' && peek() != '/')
+        while (peek() == ' ' || peek() == '\t') ++pos_;
+        if (!atEnd() && peek() != ':' && peek() != '\n' && peek() != '\r' && peek() != '/')
             fail("Expected ':' but found " + describe(text_, pos_));
         if (peek() == ':') {
             ++pos_;
@@ -350,7 +359,7 @@ private:
             }
             const char c = *p++;
             if (c == '}') break;
-            if (c == '\n') { ++line_; continue; }
+            if (lineEnd(static_cast<std::size_t>(p - 1 - text_.data()))) continue;
             if (c == ' ' || c == '\t' || c == '\r') continue;
             const int value = hexValue(c);
             if (value < 0) {

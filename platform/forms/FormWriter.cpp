@@ -1,10 +1,12 @@
 #include "platform/forms/FormWriter.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
 #include "platform/forms/Properties.h"
 #include "platform/graphics/Color.h"
 
 #include <fstream>
+#include <new>
 #include <unordered_set>
 
 namespace vb {
@@ -37,7 +39,13 @@ private:
         node.className = c->ClassName();
         if (isRoot && kept_)
             if (const std::string* keptClass = kept_->RootClass(c)) node.className = *keptClass;
-        writeProperties(c, c, cls, "", node.properties, 0);
+        try {
+            writeProperties(c, c, cls, "", node.properties, 0);
+        } catch (const std::bad_alloc&) {
+            throw EWriteOutOfMemory("Out of memory writing " + (c->Name().empty() ? std::string(c->ClassName()) : c->Name()) +
+                                        (writing_.empty() ? std::string() : "." + writing_),
+                                    c->Name());
+        }
         std::vector<TComponent*> children;
         if (const TClassInfo::GetChildrenFn* getChildren = cls.GetChildren())
             (*getChildren)(c, root_, [&](TComponent* child) { children.push_back(child); });
@@ -57,6 +65,7 @@ private:
             if (p->Stored && !p->Stored(object)) continue;
             TFormProperty property;
             property.key = prefix + p->Name;
+            writing_ = property.key;
             TFormValue& v = property.value;
             switch (p->Kind) {
             case pkInteger:
@@ -155,11 +164,21 @@ private:
     const TClassInfo& rootClass_;
     const TKeptFormNames* kept_;
     std::unordered_set<TComponent*> written_;
+    std::string writing_; // the key of the property being written, for messages
 };
 
 TFormObject toFormObject(TComponent* root, const TKeptFormNames* kept) {
     if (!root) throw EWriteError("No component to write");
     return Writer(root, kept).write();
+}
+
+// What the writer writes, the reader reads: a text over the reader's size limit is refused.
+std::string checkedText(std::string text) {
+    const std::size_t limit = TFormTextLimits{}.maxBytes;
+    if (text.size() > limit)
+        throw EWriteError(Format("The form text would be %s bytes, more than the %s bytes that a form file may have",
+                                 {IntToStr(static_cast<std::int64_t>(text.size())), IntToStr(static_cast<std::int64_t>(limit))}));
+    return text;
 }
 
 void writeFile(const std::string& text, const std::string& Path) {
@@ -215,9 +234,9 @@ void TKeptFormNames::Clear() {
 TFormObject ComponentToFormObject(TComponent* Root) { return toFormObject(Root, nullptr); }
 TFormObject ComponentToFormObject(TComponent* Root, const TKeptFormNames& Kept) { return toFormObject(Root, &Kept); }
 
-std::string WriteComponent(TComponent* Root) { return PrintFormText(ComponentToFormObject(Root)); }
+std::string WriteComponent(TComponent* Root) { return checkedText(PrintFormText(ComponentToFormObject(Root))); }
 std::string WriteComponent(TComponent* Root, const TKeptFormNames& Kept) {
-    return PrintFormText(ComponentToFormObject(Root, Kept));
+    return checkedText(PrintFormText(ComponentToFormObject(Root, Kept)));
 }
 
 void WriteComponentFile(TComponent* Root, const std::string& Path) { writeFile(WriteComponent(Root), Path); }

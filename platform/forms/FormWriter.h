@@ -7,6 +7,7 @@
 // the name of the root's published method (not at all when empty or bound to anything else),
 // binary data as hexadecimal, and child components as nested objects in order. Writing the same
 // tree twice gives the same text, and reading the text back gives an equal tree.
+#include "platform/core/Exceptions.h"
 #include "platform/core/Object.h"
 #include "platform/forms/FormText.h"
 
@@ -46,8 +47,22 @@ private:
     std::string rootClass_;
 };
 
+// Raised when memory runs out while a component's properties are written ("Out of memory writing
+// Popup1.Bar.BarPicture.Picture.Data"); names the component, so that a caller can name its line.
+class EWriteOutOfMemory : public EWriteError {
+public:
+    EWriteOutOfMemory(std::string message, std::string component)
+        : EWriteError(std::move(message)), component_(std::move(component)) {}
+    const char* ClassName() const noexcept override { return "EWriteOutOfMemory"; }
+    const std::string& ComponentName() const { return component_; }
+
+private:
+    std::string component_;
+};
+
 // The tree that WriteComponent prints. Raises EWriteError for a class that is not registered.
 TFormObject ComponentToFormObject(TComponent* Root);
+// Raises EWriteError too for a text larger than the reader takes (TFormTextLimits::maxBytes).
 std::string WriteComponent(TComponent* Root);
 // Raises EFCreateError when the file cannot be written.
 void WriteComponentFile(TComponent* Root, const std::string& Path);

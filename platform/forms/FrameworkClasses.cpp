@@ -89,11 +89,13 @@ void registerGraphics(TClassRegistry& r) {
         .Set("Style", fontStyleType(), [](const TFont& f) { return f.Style().Bits(); },
              [](TFont& f, std::uint8_t bits) { f.SetStyle(TFontStyles::FromBits(bits)); })
         .NoDefault();
-    // A bitmap stores the bytes of a BMP file in its own pixel format; an empty one stores nothing.
+    // A bitmap stores the bytes of a BMP file in its own pixel format. Only a bitmap of 0 x 0 stores
+    // nothing: one of 0 x 100 has no pixels but a height, which places the bar caption above a
+    // bar picture, so it is written and read back as it is.
     r.Register<TBitmap, TPersistent>()
         .Binary("Data", [](TBitmap& b) { return b.SaveToBytes(); },
                 [](TBitmap& b, const TBytes& bytes) { b.LoadFromBytes(bytes); })
-        .Stored([](const TBitmap& b) { return !b.Empty(); });
+        .Stored([](const TBitmap& b) { return b.Width() != 0 || b.Height() != 0; });
 }
 
 void menuItemChildren(TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {

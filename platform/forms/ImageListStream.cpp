@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/menus/ImageList.h"
 
 namespace vb {
@@ -109,6 +110,8 @@ void LoadImageListData(TCustomImageList& List, std::span<const std::uint8_t> Dat
     if (count < 1 || count > kMaxImages) bad(Format("%u images", {count}));
     if (perRow < 1 || perRow > kMaxPerRow || perRow > count) bad(Format("%u images per row", {perRow}));
     const std::uint32_t rows = (count + perRow - 1) / perRow;
+    // The list's own images come on top of the two bitmaps they are cut from.
+    ChargeDecodedPixels(std::int64_t{count} * w * h);
     auto load = [&](const char* what) {
         auto bmp = in.bytes(in.u32(), what);
         auto bitmap = std::make_unique<TBitmap>();

@@ -12,6 +12,9 @@ namespace vb {
 namespace {
 
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
+// The most pixels that a byte of run-length data may stand for: a run of 255 pixels takes two
+// bytes, and a blank row of a 2,048 pixel wide bitmap two bytes too.
+constexpr std::int64_t kRlePixelsPerByte = 1024;
 
 [[noreturn]] void invalid(const std::string& what) { throw EInvalidGraphic("Bitmap image is not valid: " + what); }
 
@@ -190,6 +193,15 @@ DecodedImage decode(const Bytes& in, std::size_t infoAt, std::int64_t bitsAt, co
     const std::int64_t w = h.width, ht = h.height;
     const std::int64_t stride = (w * h.bitsPerPixel + 31) / 32 * 4;
     const bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
+    if (rle) {
+        // Runs, skips and an early end let a few bytes claim any area; real run-length data
+        // never covers more than kRlePixelsPerByte pixels a byte.
+        const std::int64_t data = static_cast<std::int64_t>(in.Size()) - bitsAt;
+        if (w * ht > kRlePixelsPerByte * std::max<std::int64_t>(data, 1))
+            invalid(Format("%s bytes of run-length data at offset %s cannot cover %s x %s pixels",
+                           {num(data), num(bitsAt), num(w), num(ht)}));
+    }
+    ChargeDecodedPixels(w * ht);
     if (!rle && w > 0 && ht > 0) {
         // The last row may come without its padding.
         const std::int64_t need = (ht - 1) * stride + (w * h.bitsPerPixel + 7) / 8;
@@ -309,7 +321,11 @@ public:
     }
     std::uint32_t Index(Pixel p) {
         p &= 0xFFFFFFu;
-        if (auto it = exact_.find(p); it != exact_.end()) return it->second;
+        // Pictures come in runs of one colour: the last answer is the likeliest.
+        if (p == lastPixel_ && haveLast_) return lastIndex_;
+        haveLast_ = true;
+        lastPixel_ = p;
+        if (auto it = exact_.find(p); it != exact_.end()) return lastIndex_ = it->second;
         std::uint32_t best = 0;
         std::int64_t bestDistance = -1;
         for (std::size_t i = 0; i < palette_.size(); ++i) {
@@ -323,10 +339,13 @@ public:
             }
         }
         exact_[p] = best;
-        return best;
+        return lastIndex_ = best;
     }
 
 private:
+    bool haveLast_ = false;
+    Pixel lastPixel_ = 0;
+    std::uint32_t lastIndex_ = 0;
     const std::vector<Pixel>& palette_;
     std::unordered_map<Pixel, std::uint32_t> exact_;
 };
@@ -372,9 +391,14 @@ std::vector<std::uint8_t> EncodeBmp(const Surface& image, int bitsPerPixel, cons
         if (palette.empty()) {
             // The image's own colours when they fit, in order of first appearance.
             std::unordered_map<Pixel, bool> seen;
+            Pixel previous = 0;
+            bool havePrevious = false;
             for (std::int32_t y = 0; y < h && palette.size() <= full; ++y)
                 for (std::int32_t x = 0; x < w && palette.size() <= full; ++x) {
                     const Pixel p = image.At(x, y) & 0xFFFFFFu;
+                    if (havePrevious && p == previous) continue;
+                    havePrevious = true;
+                    previous = p;
                     if (seen.emplace(p, true).second) palette.push_back(p);
                 }
             if (palette.size() > full) palette = standardPalette(bitsPerPixel);

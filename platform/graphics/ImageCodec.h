@@ -5,7 +5,10 @@
 // Picture bytes are untrusted. A malformed file raises EInvalidGraphic, whose message says what is
 // wrong and where ("Bitmap image is not valid: pixel data truncated at offset 1078 ..."); a size
 // the platform does not allocate raises EOutOfResources before anything is allocated. Nothing is
-// ever asserted on, and every path releases what it took.
+// ever asserted on, and every path releases what it took. A run-length encoded bitmap whose data
+// could not cover its area at 1,024 pixels a byte is corrupt (such data is a bomb, not a picture),
+// and a bitmap with no pixels along one side only (0 x 100) is allowed and kept as it is.
+#include "platform/core/Exceptions.h"
 #include "platform/graphics/Surface.h"
 
 #include <cstdint>
@@ -31,6 +34,56 @@ struct DecodeLimits {
     std::int64_t maxPixels = Surface::kMaxPixels;
 };
 
+// Raised when the pictures of one read need more pixels than its budget allows.
+class EPixelBudgetExceeded : public EOutOfResources {
+public:
+    EPixelBudgetExceeded(std::string message, std::int64_t limit) : EOutOfResources(std::move(message)), limit_(limit) {}
+    const char* ClassName() const noexcept override { return "EPixelBudgetExceeded"; }
+    std::int64_t Limit() const { return limit_; }
+
+private:
+    std::int64_t limit_;
+};
+
+// The decoded pixels that one read (a whole form file, a picture file) may allocate for its
+// pictures, however small its bytes are. A run-length encoded bitmap or an image list can claim
+// a large area in a few bytes; the budget is what bounds them. While a TPixelBudgetScope is
+// active on a thread, every picture decoded there is charged to its budget before its pixels are
+// allocated, and the decode that would go over raises EPixelBudgetExceeded.
+class TPixelBudget {
+public:
+    // 64 Mi pixels (256 MB): one 8192 x 8192 picture, more than any real form's pictures.
+    static constexpr std::int64_t kDefaultLimit = std::int64_t{64} << 20;
+
+    explicit TPixelBudget(std::int64_t limit = kDefaultLimit) : limit_(limit) {}
+    std::int64_t Limit() const { return limit_; }
+    std::int64_t Used() const { return used_; }
+    // Adds pixels to what was used; raises EPixelBudgetExceeded when that goes over the limit.
+    void Charge(std::int64_t pixels);
+
+private:
+    std::int64_t limit_;
+    std::int64_t used_ = 0;
+};
+
+// Makes a budget the one charged on this thread for as long as the scope lives; scopes nest, the
+// innermost counts.
+class TPixelBudgetScope {
+public:
+    explicit TPixelBudgetScope(TPixelBudget& budget);
+    ~TPixelBudgetScope();
+    TPixelBudgetScope(const TPixelBudgetScope&) = delete;
+    TPixelBudgetScope& operator=(const TPixelBudgetScope&) = delete;
+    // The budget of the innermost scope, or null.
+    static TPixelBudget* Current();
+
+private:
+    TPixelBudget* previous_;
+};
+
+// Charges the current budget, if there is one; the decoders call it before they allocate.
+void ChargeDecodedPixels(std::int64_t pixels);
+
 // A bitmap file (file header, info header, colour table, pixel data).
 DecodedImage DecodeBmp(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
 // A device-independent bitmap without the file header: the pixel data follows the colour table.
@@ -48,8 +101,14 @@ std::vector<std::uint8_t> EncodePng(const Surface& image, std::span<const std::u
 // Decodes a BMP or PNG, told apart by their signatures.
 DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
 // Reads a BMP or PNG file. Raises EFOpenError when it cannot be read, and the decoder's errors
-// with the file's name in front.
+// with the file's name in front. The read has a budget of TPixelBudget::kDefaultLimit pixels
+// unless a budget scope is active already.
 DecodedImage LoadImageFile(const std::string& path, const DecodeLimits& limits = {});
+
+// The whole content of a regular file of at most maxBytes bytes. Raises EFOpenError naming the
+// file when it cannot be opened, is not a regular file (a directory, a FIFO, a device: nothing is
+// read from those, so nothing blocks) or is larger.
+std::string ReadRegularFile(const std::string& path, std::int64_t maxBytes);
 // Raise EFCreateError when the file cannot be written.
 void SavePng(const Surface& image, const std::string& path);
 void SaveBmp(const Surface& image, const std::string& path, int bitsPerPixel = 24,

@@ -164,6 +164,7 @@ DecodedImage DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& 
     }
 
     DecodedImage image;
+    ChargeDecodedPixels(static_cast<std::int64_t>(w) * static_cast<std::int64_t>(h));
     image.pixels = Surface(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
     std::vector<png_bytep> rows(static_cast<std::size_t>(h));
     for (std::int32_t y = 0; y < h; ++y) rows[static_cast<std::size_t>(y)] = reinterpret_cast<png_bytep>(image.pixels.Row(y));

@@ -241,9 +241,10 @@ void TMenuItem::detach(int Index) {
 }
 
 void TMenuItem::Remove(TMenuItem* Item) {
-    const int index = IndexOf(Item);
-    if (index < 0) throw EMenuError("The item to remove is not a sub-item of this menu item");
-    detach(index);
+    // Items mostly go last first (a form frees its components so), so the search starts at the end.
+    const auto it = std::find(items_.rbegin(), items_.rend(), Item);
+    if (it == items_.rend()) throw EMenuError("The item to remove is not a sub-item of this menu item");
+    detach(static_cast<int>(items_.rend() - it) - 1);
 }
 
 void TMenuItem::Clear() {

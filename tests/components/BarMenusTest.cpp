@@ -522,6 +522,37 @@ TEST(BarMenus, MainMenuItemsAddedAfterLoadingGetNoHandlers) {
     EXPECT_FALSE(edit->OnMeasureItem());
 }
 
+// Items added to a popup in code get the handlers from the change that brought them in, with
+// their sub-items; wherever they are put in the first level.
+TEST(BarMenus, PopupItemsAddedInCodeGetTheirHandlersAtOnce) {
+    TComponent form(nullptr);
+    auto* popup = new TKvBarPopupMenu(&form);
+    auto installed = [&](TMenuItem* item) {
+        return item->OnAdvancedDrawItem() == PopupDraw(popup) && item->OnMeasureItem() == PopupMeasure(popup);
+    };
+    TMenuItem* last = NewItem(&form, "Last", popup->Items());
+    // An item that brings sub-items of its own.
+    auto* branch = new TMenuItem(&form);
+    TMenuItem* leaf = NewItem(&form, "Leaf", branch);
+    TMenuItem* deeper = NewItem(&form, "Deeper", leaf);
+    popup->Items()->Insert(0, branch);
+    auto* middle = new TMenuItem(&form);
+    popup->Items()->Insert(1, middle);
+    TMenuItem* appended = NewItem(&form, "Appended", popup->Items());
+    for (TMenuItem* item : {last, branch, leaf, deeper, middle, appended}) EXPECT_TRUE(installed(item)) << item->Caption();
+    // Items going, then more coming: still found.
+    delete middle;
+    delete appended;
+    TMenuItem* again = NewItem(&form, "Again", popup->Items());
+    EXPECT_TRUE(installed(again));
+    Handlers app;
+    auto* own = new TMenuItem(&form);
+    own->SetOnAdvancedDrawItem(app.draw());
+    popup->Items()->Add(own);
+    EXPECT_EQ(own->OnAdvancedDrawItem(), app.draw());
+    EXPECT_EQ(own->OnMeasureItem(), PopupMeasure(popup));
+}
+
 TEST(BarMenus, PopupChangeNotifications) {
     TComponent form(nullptr);
     auto* popup = new TKvBarPopupMenu(&form);

@@ -99,6 +99,60 @@ TEST(Component, FreeNotificationClearsReferences) {
     EXPECT_EQ(root.ComponentCount(), 1);
 }
 
+// Only the owner and the components linked by free notification hear of a component's going, so
+// freeing many siblings costs nothing per sibling that did not ask.
+class TCountingComponent : public TComponent {
+    VB_CLASS(TCountingComponent, TComponent)
+public:
+    using TComponent::TComponent;
+    int removals = 0;
+
+protected:
+    void Notification(TComponent* c, TOperation op) override {
+        TComponent::Notification(c, op);
+        if (op == opRemove) ++removals;
+    }
+};
+
+TEST(Component, OnlyTheOwnerAndLinkedComponentsAreTold) {
+    TCountingComponent owner(nullptr);
+    auto* bystander = new TCountingComponent(&owner);
+    auto* watcher = new TCountingComponent(&owner);
+    std::vector<TComponent*> siblings;
+    for (int i = 0; i < 50; ++i) siblings.push_back(new TComponent(&owner));
+    watcher->FreeNotification(siblings[7]);
+    for (TComponent* c : siblings) delete c;
+    EXPECT_EQ(bystander->removals, 0);
+    EXPECT_EQ(watcher->removals, 1);
+    EXPECT_EQ(owner.removals, 50);
+    EXPECT_EQ(owner.ComponentCount(), 2);
+}
+
+// Two references between the same pair (a menu shown for a control that holds the menu, say):
+// taking one back leaves the other in force.
+TEST(Component, AFreeNotificationLinkLastsUntilEveryRequestIsTakenBack) {
+    Log log;
+    TTracked root(nullptr, &log, "root");
+    TTracked elsewhere(nullptr, &log, "elsewhere");
+    auto* control = new TTracked(&root, &log, "control");
+    auto* menu = new TTracked(&elsewhere, &log, "menu");
+    control->FreeNotification(menu); // the control holds the menu
+    menu->FreeNotification(control); // the menu remembers the control it was shown for
+    control->ref = menu;
+    menu->RemoveFreeNotification(control); // the menu forgets the control first
+    delete menu;
+    EXPECT_EQ(control->ref, nullptr);
+    // Many links on one component, taken back in any order.
+    std::vector<TTracked*> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(new TTracked(&elsewhere, &log, "m"));
+        many.back()->SetRef(control);
+    }
+    for (int i = 0; i < 40; i += 2) many[static_cast<std::size_t>(i)]->RemoveFreeNotification(control);
+    delete control;
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(many[static_cast<std::size_t>(i)]->ref == nullptr, i % 2 == 1) << i;
+}
+
 TEST(Component, NamesAreCheckedAndFound) {
     Log log;
     TTracked root(nullptr, &log, "root");
@@ -110,6 +164,21 @@ TEST(Component, NamesAreCheckedAndFound) {
     EXPECT_THROW(b->SetName("1abc"), EComponentError);
     b->SetName("Button2");
     EXPECT_EQ(b->Name(), "Button2");
+    // A rename is found under the new name only, and the old name is free again.
+    a->SetName("OkButton");
+    EXPECT_EQ(root.FindComponent("BUTTON1"), nullptr);
+    EXPECT_EQ(root.FindComponent("okbutton"), a);
+    b->SetName("Button1");
+    EXPECT_EQ(root.FindComponent("Button1"), b);
+    b->SetName("");
+    EXPECT_EQ(root.FindComponent("Button1"), nullptr);
+    // A component that moves to another owner is found there only.
+    TTracked other(nullptr, &log, "other");
+    other.InsertComponent(a);
+    EXPECT_EQ(root.FindComponent("OkButton"), nullptr);
+    EXPECT_EQ(other.FindComponent("OkButton"), a);
+    delete a;
+    EXPECT_EQ(other.FindComponent("OkButton"), nullptr);
 }
 
 TEST(Component, LoadedRemovesLoadingState) {

@@ -275,10 +275,53 @@ TEST(Bmp, EveryPrefixOfAValidFileFailsCleanly) {
 }
 
 TEST(Bmp, DecodeLimitsBoundAllocation) {
-    // A tiny RLE file may legally describe a large picture; the caller's limit refuses it.
-    const Bytes big = rleBmp(8, {0, 1}, 4000, 4000);
+    // Run-length data of blank rows, just enough for 2000 x 4000 pixels at 1,024 pixels a byte;
+    // the caller's limit refuses it.
+    Bytes rows;
+    for (int y = 0; y < 4000; ++y) rows.insert(rows.end(), {0, 0});
+    rows.insert(rows.end(), {0, 1});
+    const Bytes big = rleBmp(8, rows, 2000, 4000);
     EXPECT_NO_THROW(DecodeBmp(big));
     EXPECT_THROW(DecodeBmp(big, DecodeLimits{1 << 20}), EOutOfResources);
+}
+
+TEST(Bmp, RunLengthBombsAreCorrupt) {
+    // Two bytes (end of bitmap) cannot stand for 16384 x 16384 pixels: refused before anything is
+    // allocated, for either depth.
+    for (int bits : {4, 8}) {
+        try {
+            DecodeBmp(rleBmp(bits, {0, 1}, 16384, 16384));
+            FAIL() << bits;
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(),
+                      "Bitmap image is not valid: 2 bytes of run-length data at offset 66 cannot cover 16384 x 16384 pixels")
+                << bits;
+        }
+    }
+    // At the limit: 1,024 pixels a byte still reads.
+    EXPECT_NO_THROW(DecodeBmp(rleBmp(8, {0, 1}, 64, 32)));
+    EXPECT_THROW(DecodeBmp(rleBmp(8, {0, 1}, 64, 33)), EInvalidGraphic);
+}
+
+TEST(Bmp, APixelBudgetBoundsEveryDecodeInItsScope) {
+    const Bytes picture = EncodeBmp(testImage(100, 100, someColors(3)), 24); // 10,000 pixels
+    TPixelBudget budget(25000);
+    {
+        TPixelBudgetScope scope(budget);
+        EXPECT_EQ(TPixelBudgetScope::Current(), &budget);
+        DecodeBmp(picture);
+        DecodePng(EncodePng(testImage(100, 100, someColors(3))));
+        EXPECT_EQ(budget.Used(), 20000);
+        try {
+            DecodeBmp(picture);
+            FAIL();
+        } catch (const EPixelBudgetExceeded& e) {
+            EXPECT_EQ(e.Message(), "pictures in this file need more than 25000 pixels");
+            EXPECT_EQ(e.Limit(), 25000);
+        }
+    }
+    EXPECT_EQ(TPixelBudgetScope::Current(), nullptr);
+    EXPECT_NO_THROW(DecodeBmp(picture)); // no scope, no budget
 }
 
 TEST(Png, RoundTripOpaqueAndWithAlpha) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <ostream>
 
 namespace vb::tool {
@@ -25,9 +26,12 @@ void indexLines(const TFormObject& node, std::map<std::string, int>& lines) {
 
 } // namespace
 
-TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) {
+TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) { read(ReadFileText(path_)); }
+
+TFormFile::TFormFile(std::string Path, std::string_view Text) : path_(std::move(Path)) { read(Text); }
+
+void TFormFile::read(std::string_view text) {
     RegisterVelbrantClasses();
-    const std::string text = ReadFileText(path_);
     TReadOptions options;
     options.AllowUnboundMethods = true;
     options.OnUnboundMethod = [this](const TUnboundMethod& m) { unbound_.push_back(m); };
@@ -56,7 +60,16 @@ std::string UnboundMethodWarning(const TUnboundMethod& Method) {
 
 std::string ResaveFormFile(const std::string& Path) {
     TFormFile file(Path);
-    return WriteComponent(file.Root(), file.KeptNames());
+    // Errors of writing name the file, and the line of the object when there is one.
+    try {
+        return WriteComponent(file.Root(), file.KeptNames());
+    } catch (const EWriteOutOfMemory& e) {
+        throw EWriteOutOfMemory(file.Where(e.ComponentName()) + e.Message(), e.ComponentName());
+    } catch (const EWriteError& e) {
+        throw EWriteError(file.Where(file.Root()->Name()) + e.Message());
+    } catch (const std::bad_alloc&) {
+        throw EWriteOutOfMemory(file.Where(file.Root()->Name()) + "Out of memory writing the form text", file.Root()->Name());
+    }
 }
 
 } // namespace vb::tool

@@ -24,6 +24,8 @@ public:
     // Reads the file with the form reader; its errors (EFOpenError, EReadError "file:line: ...")
     // pass through unchanged, and nothing read stays alive then.
     explicit TFormFile(std::string Path);
+    // The same from text in memory; Path only names it in messages.
+    TFormFile(std::string Path, std::string_view Text);
     ~TFormFile();
     TFormFile(const TFormFile&) = delete;
     TFormFile& operator=(const TFormFile&) = delete;
@@ -43,6 +45,8 @@ public:
     std::string Where(std::string_view Name) const;
 
 private:
+    void read(std::string_view Text);
+
     std::string path_;
     std::unique_ptr<TComponent> root_;
     int rootLine_ = 1;

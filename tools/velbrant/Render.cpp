@@ -142,6 +142,9 @@ public:
 
     json Run() {
         checkOptions();
+        // The form is read first: a file that does not read needs no desktop.
+        file_ = options_.FormText ? std::make_unique<TFormFile>(options_.FormPath, *options_.FormText)
+                                  : std::make_unique<TFormFile>(options_.FormPath);
         desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy});
         app_ = std::make_unique<TApplication>();
         json report = runWithDesktop();
@@ -177,7 +180,6 @@ private:
     }
 
     json runWithDesktop() {
-        file_ = std::make_unique<TFormFile>(options_.FormPath);
         for (const TUnboundMethod& m : file_->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
         const GdiCounts before = GdiObjectCounts();
         form_ = As<TForm>(file_->Root());

@@ -9,12 +9,16 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vb::tool {
 
 struct RenderOptions {
     std::string FormPath;
+    // The form's text, when it is already in memory: nothing is read from disk, and FormPath
+    // only names the text in messages.
+    std::optional<std::string_view> FormText;
     // A popup menu to open at PopupAt (default 100, 100); excludes Drop.
     std::string MenuName;
     std::optional<TPoint> PopupAt;
