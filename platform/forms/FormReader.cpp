@@ -13,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 namespace vb {
@@ -63,6 +64,7 @@ public:
 private:
     struct Fixup {
         TComponent* component;
+        TComponent* context; // the owner whose names and methods it sees first: the root or a frame
         TPersistent* target;
         const TPropInfo* property;
         std::string value;
@@ -108,7 +110,8 @@ private:
         loaded_.push_back(root_);
         lines_.push_back(node.line);
         guarded(node.line, "Invalid component name " + node.name, [&] { root_->SetName(node.name); });
-        readBody(node, root_, *rootClass);
+        keepHeader(node, root_);
+        readBody(node, root_, *rootClass, root_);
         checkWindowPixels();
         resolveFixups();
         loading_ = false;
@@ -122,6 +125,7 @@ private:
             keptFilled_ = true;
             for (std::size_t i = 0; i < unbound_.size(); ++i)
                 kept->KeepMethod(unboundComponents_[i], unbound_[i].Property, unbound_[i].Method);
+            for (const Header& h : headers_) kept->KeepHeader(h.component, h.inherited, h.childIndex);
             if (unregisteredRoot)
                 kept->KeepRootClass(root_, node.className);
             else if (kept->RootClass(root_))
@@ -129,33 +133,56 @@ private:
         }
     }
 
-    void readBody(const TFormObject& node, TComponent* component, const TClassInfo& cls) {
-        for (const TFormProperty& p : node.properties) readProperty(component, cls, p);
-        for (const TFormObject& child : node.children) readChild(child, component);
+    // Context owns the components nested in Node: the root, or the frame that Node is part of.
+    void readBody(const TFormObject& node, TComponent* component, const TClassInfo& cls, TComponent* context) {
+        for (const TFormProperty& p : node.properties) readProperty(component, context, cls, p);
+        for (const TFormObject& child : node.children) readChild(child, component, context);
     }
 
-    void readChild(const TFormObject& node, TComponent* parent) {
+    void keepHeader(const TFormObject& node, TComponent* c) {
+        if (options_.KeptNames && (node.keyword == TFormObject::Inherited || node.childIndex))
+            headers_.push_back({c, node.keyword == TFormObject::Inherited, node.childIndex});
+    }
+
+    void readChild(const TFormObject& node, TComponent* parent, TComponent* context) {
         const TClassInfo* cls = TClassRegistry::Instance().Find(node.className);
         if (!cls) fail(node.line, "Class " + node.className + " not found");
         if (!cls->CanCreate()) fail(node.line, "Class " + node.className + " is not a component class");
+        // An inherited object names a component that the form's ancestor made; without one here it
+        // is made as any other.
         TComponent* c = nullptr;
-        guarded(node.line, "Cannot create " + node.name + " of class " + node.className,
-                [&] { c = cls->Create(root_); });
-        created_.push_back(c);
+        if (node.keyword == TFormObject::Inherited && !node.name.empty())
+            if (TComponent* existing = context->FindComponent(node.name)) {
+                const TClassInfo* existingClass = TClassRegistry::Instance().Find(existing->ClassName());
+                if (!existingClass || !existingClass->InheritsFrom(cls))
+                    fail(node.line, "Inherited component " + node.name + " is a " + existing->ClassName() + ", not a " +
+                                        node.className);
+                if (existing->ComponentState().Contains(csLoading))
+                    fail(node.line, "Component " + node.name + " is read twice");
+                c = existing;
+            }
+        const bool made = c == nullptr;
+        if (made) {
+            guarded(node.line, "Cannot create " + node.name + " of class " + node.className,
+                    [&] { c = cls->Create(context); });
+            created_.push_back(c);
+        }
         c->BeginLoading();
         loaded_.push_back(c);
         lines_.push_back(node.line);
-        guarded(node.line, "Invalid component name " + node.name, [&] { c->SetName(node.name); });
+        if (made) guarded(node.line, "Invalid component name " + node.name, [&] { c->SetName(node.name); });
+        keepHeader(node, c);
         if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
             guarded(node.line, "Cannot place " + node.name + " in " + parent->Name(), [&] { (*setParent)(c, parent); });
-        } else if (parent != root_) {
+        } else if (parent != context) {
             fail(node.line, "A " + node.className + " cannot be placed in " + parent->Name() + " (" +
                                 parent->ClassName() + ")");
         }
-        readBody(node, c, *cls);
+        // The components of an embedded frame are the frame's own, so their names do not meet the form's.
+        readBody(node, c, *cls, node.keyword == TFormObject::Inline ? c : context);
     }
 
-    void readProperty(TComponent* component, const TClassInfo& cls, const TFormProperty& p) {
+    void readProperty(TComponent* component, TComponent* context, const TClassInfo& cls, const TFormProperty& p) {
         TPersistent* target = component;
         const TClassInfo* info = &cls;
         const TPropInfo* prop = nullptr;
@@ -180,7 +207,7 @@ private:
             info = nextInfo;
             start = dot + 1;
         }
-        assign(component, target, *prop, p, key);
+        assign(component, context, target, *prop, p, key);
     }
 
     std::string path(TComponent* component, const std::string& key) const {
@@ -193,8 +220,8 @@ private:
                          (detail.empty() ? "expected " + kindName(prop.Kind) : detail));
     }
 
-    void assign(TComponent* component, TPersistent* target, const TPropInfo& prop, const TFormProperty& p,
-                std::string& key) {
+    void assign(TComponent* component, TComponent* context, TPersistent* target, const TPropInfo& prop,
+                const TFormProperty& p, std::string& key) {
         const TFormValue& v = p.value;
         const std::string where = "Error reading " + path(component, p.key);
         auto setOrdinal = [&](std::int64_t value) {
@@ -280,9 +307,11 @@ private:
                 });
                 return;
             }
-            if (v.text.find('.') != std::string::npos)
+            // Frame1.PopupMenu1 names a component of an embedded frame; methods are never dotted.
+            if (v.text.find('.') != std::string::npos &&
+                (prop.Kind == pkMethod || v.text.find('.') != v.text.rfind('.')))
                 wrongValue(component, prop, p, "references to other forms are not supported");
-            fixups_.push_back({component, target, &prop, v.text, std::move(key), path(component, p.key), p.line});
+            fixups_.push_back({component, context, target, &prop, v.text, std::move(key), path(component, p.key), p.line});
             return;
         case pkBinary:
             if (v.kind != TFormValue::Binary) wrongValue(component, prop, p);
@@ -307,17 +336,34 @@ private:
         }
     }
 
+    // A name is looked up among the components of the frame it was written in, then the form's.
+    TComponent* findReference(const Fixup& f) const {
+        const std::string& name = f.value;
+        if (const std::size_t dot = name.find('.'); dot != std::string::npos) {
+            TComponent* frame = root_->FindComponent(name.substr(0, dot));
+            return frame ? frame->FindComponent(name.substr(dot + 1)) : nullptr;
+        }
+        if (SameIdent(root_->Name(), name)) return root_;
+        if (f.context != root_) {
+            if (SameIdent(f.context->Name(), name)) return f.context;
+            if (TComponent* c = f.context->FindComponent(name)) return c;
+        }
+        return root_->FindComponent(name);
+    }
+
     void resolveFixups() {
         for (const Fixup& f : fixups_) {
             if (f.property->Kind == pkComponent) {
-                TComponent* c = SameIdent(root_->Name(), f.value) ? root_ : root_->FindComponent(f.value);
+                TComponent* c = findReference(f);
                 if (!c) fail(f.line, "Unresolved reference to " + f.value + " in " + f.path);
                 if (f.property->AcceptsComponent && !f.property->AcceptsComponent(c))
                     fail(f.line, "Invalid property value " + f.value + " for " + f.path + ": " + f.value + " is a " +
                                      c->ClassName() + ", not a " + f.property->ComponentClass);
                 guarded(f.line, "Error reading " + f.path, [&] { f.property->SetComponent(f.target, c); });
             } else {
-                const TMethodInfo* m = rootClass_->FindMethod(f.value);
+                // The components of a frame bind to the frame's methods.
+                const TClassInfo* methodClass = f.context == root_ ? rootClass_ : TClassRegistry::Instance().Find(f.context->ClassName());
+                const TMethodInfo* m = methodClass ? methodClass->FindMethod(f.value) : nullptr;
                 if (!m && options_.AllowUnboundMethods) {
                     guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, {}); });
                     unbound_.push_back({std::string(file_), f.line, f.component->Name(), f.key, f.value});
@@ -327,7 +373,7 @@ private:
                 if (!m) fail(f.line, "Method " + f.value + " referenced by " + f.path + " does not exist");
                 if (m->Type != f.property->MethodType)
                     fail(f.line, "Method " + f.value + " referenced by " + f.path + " has an incompatible parameter list");
-                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, m->Bind(root_)); });
+                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, m->Bind(f.context)); });
             }
         }
     }
@@ -368,6 +414,12 @@ private:
     std::vector<TComponent*> loaded_;
     std::vector<int> lines_; // where each of loaded_ begins in the text
     std::vector<Fixup> fixups_;
+    struct Header {
+        TComponent* component;
+        bool inherited;
+        std::optional<std::int64_t> childIndex;
+    };
+    std::vector<Header> headers_;
     const TReadOptions& options_;
     std::vector<TUnboundMethod> unbound_;
     std::vector<const TComponent*> unboundComponents_;
