@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the form reader, with the framework's classes and the bar menu
 // components registered. A file that reads must write back to text that reads again and writes
-// identically; a file that does not read must raise EReadError and nothing else.
+// identically, unless its pictures make a text larger than a form file may be, which the writer
+// refuses; a file that does not read must raise EReadError and nothing else.
 // With VB_FUZZ_SHOW set, the reader's error for each input is printed (to check seed files).
 #include "components/Velbrant.h"
 #include "platform/core/Exceptions.h"
@@ -27,7 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::getenv("VB_FUZZ_SHOW")) std::fprintf(stderr, "%s\n", e.what());
         return 0;
     }
-    std::string first = vb::WriteComponent(root.get());
+    std::string first;
+    try {
+        first = vb::WriteComponent(root.get());
+    } catch (const vb::EWriteError& e) {
+        // A run-length picture within the pixel budget can still be too large to write out.
+        if (e.Message().rfind("The form text would be ", 0) == 0) return 0;
+        throw;
+    }
     std::unique_ptr<vb::TComponent> again(vb::ReadComponentFromText(first, "first.vfm", nullptr));
     std::string second = vb::WriteComponent(again.get());
     if (first != second) {

@@ -454,7 +454,11 @@ TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileNa
 
 TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner,
                                   const TReadOptions& Options) {
-    TFormObject tree = ParseFormText(Text, FileName);
+    return ReadComponentFromTree(ParseFormText(Text, FileName), FileName, Owner, Options);
+}
+
+TComponent* ReadComponentFromTree(const TFormObject& tree, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options) {
     const TClassInfo* cls = TClassRegistry::Instance().Find(tree.className);
     if (!cls && Options.UnregisteredRootAsForm) cls = TClassRegistry::Instance().Find(TForm::StaticClassName());
     auto failAt = [&](const std::string& message) {

@@ -71,6 +71,11 @@ TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileNa
 TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner,
                                   const TReadOptions& Options);
 
+// The same from the tree that ParseFormText made of a text, for a caller that wants the tree too
+// (the lines where objects begin, say); the text is parsed once.
+TComponent* ReadComponentFromTree(const TFormObject& Tree, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options);
+
 // The same from a file; raises EFOpenError when the file cannot be read.
 TComponent* ReadComponentFromFile(const std::string& Path, TComponent* Owner);
 TComponent* ReadComponentFromFile(const std::string& Path, TComponent* Owner, const TReadOptions& Options);

@@ -5,22 +5,15 @@
 #include "platform/forms/FormText.h"
 #include "platform/forms/FormWriter.h"
 
-#include <algorithm>
-#include <cctype>
 #include <new>
 #include <ostream>
 
 namespace vb::tool {
 namespace {
 
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-void indexLines(const TFormObject& node, std::map<std::string, int>& lines) {
-    lines.emplace(lowerCase(node.name), node.line);
+void indexLines(const TFormObject& node, std::unordered_map<std::string, int, object_detail::IdentHash,
+                                                          object_detail::IdentEqual>& lines) {
+    lines.emplace(node.name, node.line);
     for (const TFormObject& child : node.children) indexLines(child, lines);
 }
 
@@ -37,9 +30,8 @@ void TFormFile::read(std::string_view text) {
     options.OnUnboundMethod = [this](const TUnboundMethod& m) { unbound_.push_back(m); };
     options.UnregisteredRootAsForm = true;
     options.KeptNames = &kept_;
-    root_.reset(ReadComponentFromText(text, path_, nullptr, options));
-    // The text parsed a moment ago: parsing it again cannot fail, and only gives the lines.
     const TFormObject tree = ParseFormText(text, path_);
+    root_.reset(ReadComponentFromTree(tree, path_, nullptr, options));
     rootLine_ = tree.line;
     indexLines(tree, lines_);
 }
@@ -47,7 +39,7 @@ void TFormFile::read(std::string_view text) {
 TFormFile::~TFormFile() = default;
 
 int TFormFile::LineOf(std::string_view Name) const {
-    auto it = lines_.find(lowerCase(Name));
+    auto it = lines_.find(std::string(Name));
     return it == lines_.end() ? rootLine_ : it->second;
 }
 

@@ -11,7 +11,7 @@
 #include "platform/forms/FormWriter.h"
 
 #include <iosfwd>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,7 +50,7 @@ private:
     std::string path_;
     std::unique_ptr<TComponent> root_;
     int rootLine_ = 1;
-    std::map<std::string, int> lines_; // lower-case names
+    std::unordered_map<std::string, int, object_detail::IdentHash, object_detail::IdentEqual> lines_;
     std::vector<TUnboundMethod> unbound_;
     TKeptFormNames kept_;
 };

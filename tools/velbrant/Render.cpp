@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <ostream>
 
@@ -89,7 +90,7 @@ private:
 // only when it opens, so the wrapper calls that handler where the component would install it.
 class MeasureRecorder {
 public:
-    explicit MeasureRecorder(TMenu* Menu) : sizes_(std::make_shared<std::map<const TObject*, TSize>>()) {
+    explicit MeasureRecorder(TMenu* Menu) : sizes_(std::make_shared<std::unordered_map<const TObject*, TSize>>()) {
         if (auto* popup = dynamic_cast<TKvCustomBarPopupMenu*>(Menu)) {
             componentMeasure_ = popup->MeasureItemHandler();
             componentDraw_ = popup->AdvancedDrawItemHandler();
@@ -124,7 +125,7 @@ private:
         }
     }
 
-    std::shared_ptr<std::map<const TObject*, TSize>> sizes_;
+    std::shared_ptr<std::unordered_map<const TObject*, TSize>> sizes_;
     TMenuMeasureItemEvent componentMeasure_;
     TAdvancedMenuDrawItemEvent componentDraw_;
     std::vector<std::pair<TMenuItem*, TMenuMeasureItemEvent>> wrapped_;
