@@ -1,5 +1,6 @@
 #include "platform/forms/FrameworkClasses.h"
 
+#include "platform/forms/GraphicData.h"
 #include "platform/forms/ImageListStream.h"
 #include "platform/forms/Properties.h"
 #include "platform/gdi/Bitmap.h"
@@ -89,12 +90,12 @@ void registerGraphics(TClassRegistry& r) {
         .Set("Style", fontStyleType(), [](const TFont& f) { return f.Style().Bits(); },
              [](TFont& f, std::uint8_t bits) { f.SetStyle(TFontStyles::FromBits(bits)); })
         .NoDefault();
-    // A bitmap stores the bytes of a BMP file in its own pixel format. Only a bitmap of 0 x 0 stores
+    // A bitmap stores its size and the bytes of a BMP file in its own pixel format. Only a bitmap of 0 x 0 stores
     // nothing: one of 0 x 100 has no pixels but a height, which places the bar caption above a
     // bar picture, so it is written and read back as it is.
     r.Register<TBitmap, TPersistent>()
-        .Binary("Data", [](TBitmap& b) { return b.SaveToBytes(); },
-                [](TBitmap& b, const TBytes& bytes) { b.LoadFromBytes(bytes); })
+        .Binary("Data", [](TBitmap& b) { return SaveBitmapData(b); },
+                [](TBitmap& b, const TBytes& bytes) { LoadBitmapData(b, bytes); })
         .Stored([](const TBitmap& b) { return b.Width() != 0 || b.Height() != 0; });
 }
 
