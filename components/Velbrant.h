@@ -19,6 +19,7 @@
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/forms/StdCtrls.h"
 #include "platform/menus/Menus.h"
 
 #include <cstdint>
@@ -77,8 +78,8 @@ enum TDrawStyle : std::uint8_t { dsNormal, dsTile, dsStretch };
 enum TSide : std::uint8_t { sLeft, sRight };
 enum TDirection : std::uint8_t { dDownToUp, dUpToDown };
 enum TSeparatorStyle : std::uint8_t { ssNormal, ssShortLine, ssCaption };
-// Horizontal text alignment, as the framework's controls use it.
-enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+// Horizontal text alignment is the framework's TAlignment (platform/forms/StdCtrls.h), which the
+// controls share.
 
 // The parts of the bar that the default drawing paints, in one byte: bpGradient 1, bpPicture 2,
 // bpBackPicture 4, bpCaption 8.

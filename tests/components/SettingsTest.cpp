@@ -104,7 +104,8 @@ TEST_F(SettingsTest, EnumerationOrdinalsAreFixed) {
     EXPECT_EQ((std::array<int, 2>{sLeft, sRight}), (std::array<int, 2>{0, 1}));
     EXPECT_EQ((std::array<int, 2>{dDownToUp, dUpToDown}), (std::array<int, 2>{0, 1}));
     EXPECT_EQ((std::array<int, 3>{ssNormal, ssShortLine, ssCaption}), (std::array<int, 3>{0, 1, 2}));
-    EXPECT_EQ((std::array<int, 3>{taLeftJustify, taRightJustify, taCenter}), (std::array<int, 3>{0, 1, 2}));
+    EXPECT_EQ((std::array<int, 3>{static_cast<int>(taLeftJustify), static_cast<int>(taRightJustify), static_cast<int>(taCenter)}),
+              (std::array<int, 3>{0, 1, 2}));
     EXPECT_EQ(sizeof(TVertAlignment), 1u);
     EXPECT_EQ(sizeof(TSeparatorStyle), 1u);
     EXPECT_EQ(TBarParts{bpGradient}.Bits(), 1);

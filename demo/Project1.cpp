@@ -1,0 +1,160 @@
+// velbrant-demo: the demo program (Project1).
+//
+//   velbrant-demo                      opens the form and runs until it is closed; without real
+//                                      windows it says so and runs the tour instead
+//   velbrant-demo --tour DIR           runs the tour headless: DIR/NN-step.png and DIR/index.html
+//   velbrant-demo --play SCRIPT [--screen WxH]
+//                                      runs a player script on the demo's form, headless
+#include "demo/DemoDesktop.h"
+#include "demo/Tour.h"
+#include "demo/Unit1.h"
+
+#include "tools/play/Player.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/FormReader.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/windows/Desktop.h"
+#include "support/KvLayeredWindows.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace vb;
+
+constexpr const char* kUsage = "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH]]\n";
+
+struct Options {
+    enum class Mode { Run, Tour, Play } mode = Mode::Run;
+    std::string path;
+    TSize screen{1024, 768};
+};
+
+std::optional<TSize> parseScreen(const std::string& text) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return std::nullopt;
+    return TSize{w, h};
+}
+
+// Parses the command line; nullopt after printing what is wrong.
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
+    bool screenGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                std::cerr << "velbrant-demo: " << a << " needs a value\n" << kUsage;
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else if ((a == "--tour" || a == "--play") && o.mode == Options::Mode::Run) {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.mode = a == "--tour" ? Options::Mode::Tour : Options::Mode::Play;
+            o.path = *v;
+        } else if (a == "--screen") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            auto size = parseScreen(*v);
+            if (!size) {
+                std::cerr << "velbrant-demo: --screen " << *v << ": expected WIDTHxHEIGHT, each 64 to 16384\n";
+                return std::nullopt;
+            }
+            o.screen = *size;
+            screenGiven = true;
+        } else {
+            std::cerr << "velbrant-demo: unexpected argument " << a << "\n" << kUsage;
+            return std::nullopt;
+        }
+    }
+    if (screenGiven && o.mode != Options::Mode::Play) {
+        std::cerr << "velbrant-demo: --screen goes with --play\n" << kUsage;
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::string defaultTourFolder() { return (std::filesystem::temp_directory_path() / "velbrant-demo-tour").string(); }
+
+void printHandles(const char* when, const GdiCounts& c) {
+    std::cout << "drawing handles " << when << ": " << c.Total() << " (dc " << c.dc << ", font " << c.font
+              << ", brush " << c.brush << ", pen " << c.pen << ", region " << c.region << ", bitmap " << c.bitmap
+              << ")\n";
+}
+
+int run(const Options& options) {
+    // A script is read before anything is made, so a bad one runs nothing.
+    std::optional<play::Script> script;
+    if (options.mode == Options::Mode::Play) script = play::ReadScript(options.path);
+
+    DemoDesktop d = options.mode == Options::Mode::Run ? MakeDemoDesktop() : MakeHeadlessDemoDesktop(options.screen);
+    Options::Mode mode = options.mode;
+    std::string folder = options.path;
+    if (mode == Options::Mode::Run && !d.real) {
+        folder = defaultTourFolder();
+        std::cout << "velbrant-demo: " << d.whyNotReal << "; running the tour into " << folder << " instead\n";
+        mode = Options::Mode::Tour;
+    }
+    // The layered-window probe looks at the desktop's backend, so it runs once the desktop exists.
+    InitKvLayeredWindows();
+    const GdiCounts before = GdiObjectCounts();
+    int status = 0;
+    {
+        TApplication application;
+        application.Initialize();
+        application.SetTitle("Velbrant Demo");
+        UseBuiltInFormDescriptions(application);
+        // The form description names the bar menu classes, and TForm1 with its methods.
+        RegisterVelbrantClasses();
+        RegisterUnit1Classes();
+        application.CreateForm(Form1);
+        switch (mode) {
+        case Options::Mode::Run: application.Run(); break;
+        case Options::Mode::Tour: {
+            const TourResult tour = RunTour(application, *d.desktop, folder);
+            for (const TourShot& shot : tour.shots) std::cout << shot.file << "\n";
+            std::cout << tour.index << "\n";
+            break;
+        }
+        case Options::Mode::Play:
+            status = play::RunScript(*script, application, *d.desktop, {&std::cout, &std::cerr});
+            break;
+        }
+    }
+    if (mode == Options::Mode::Tour) {
+        printHandles("before the form", before);
+        printHandles("after the form is gone", GdiObjectCounts());
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options) return 2;
+    try {
+        return run(*options);
+    } catch (const play::EScriptError& e) {
+        std::cerr << e.Message() << "\n";
+        return 2;
+    } catch (const vb::Exception& e) {
+        std::cerr << "velbrant-demo: " << e.Message() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "velbrant-demo: " << e.what() << "\n";
+    }
+    return 1;
+}

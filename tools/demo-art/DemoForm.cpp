@@ -1,0 +1,390 @@
+#include "tools/demo-art/DemoForm.h"
+
+#include "tools/demo-art/DemoArt.h"
+
+#include "demo/Unit1.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/ExtCtrls.h"
+#include "platform/forms/FormWriter.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/menus/ImageList.h"
+
+#include <initializer_list>
+#include <memory>
+
+namespace vb::demo_art {
+namespace {
+
+// What an item does when clicked.
+enum class Click { New, None, Enabled, Exit, About, Download };
+
+struct ItemSpec {
+    const char* name;
+    const char* caption;
+    const char* hint = "";
+    const char* shortCut = "";
+    int image = -1;
+    Click click = Click::New;
+};
+
+class Builder {
+public:
+    explicit Builder(TForm1* Form) : form_(Form) {}
+
+    template <class T>
+    T* Make(const char* Name) {
+        auto* c = new T(form_);
+        c->SetName(Name);
+        return c;
+    }
+
+    // Adds items under Parent. Separators and items that get a submenu later have no OnClick.
+    TMenuItem* Items(TMenuItem* Parent, std::initializer_list<ItemSpec> Specs) {
+        TMenuItem* last = nullptr;
+        for (const ItemSpec& spec : Specs) {
+            last = Make<TMenuItem>(spec.name);
+            last->SetCaption(spec.caption);
+            last->SetHint(spec.hint);
+            if (*spec.shortCut) last->SetShortCut(TextToShortCut(spec.shortCut));
+            last->SetImageIndex(spec.image);
+            if (!last->IsLine()) last->SetOnClick(clickHandler(spec.click));
+            Parent->Add(last);
+        }
+        return last;
+    }
+    // An item with a submenu: no OnClick.
+    TMenuItem* SubMenu(TMenuItem* Parent, const char* Name, const char* Caption) {
+        TMenuItem* item = Items(Parent, {{Name, Caption, "", "", -1, Click::None}});
+        return item;
+    }
+    TMenuItem* Item(const char* Name) { return As<TMenuItem>(form_->FindComponent(Name)); }
+
+    TNotifyEvent clickHandler(Click What) const {
+        switch (What) {
+        case Click::New: return TNotifyEvent::Bind<&TForm1::MnuNewClick>(form_);
+        case Click::Enabled: return TNotifyEvent::Bind<&TForm1::mnuEnabledClick>(form_);
+        case Click::Exit: return TNotifyEvent::Bind<&TForm1::Exit1Click>(form_);
+        case Click::About: return TNotifyEvent::Bind<&TForm1::About1Click>(form_);
+        case Click::Download: return TNotifyEvent::Bind<&TForm1::Downloadlatestversion1Click>(form_);
+        case Click::None: break;
+        }
+        return {};
+    }
+    TForm1* Form() const { return form_; }
+
+private:
+    TForm1* form_;
+};
+
+void SetFont(TFont* Font, const char* Name, int Height, TColor Color, TFontStyles Style) {
+    Font->SetName(Name);
+    Font->SetHeight(Height);
+    Font->SetColor(Color);
+    Font->SetStyle(Style);
+}
+
+void SetPicture(TKvBarPicture* Target, std::unique_ptr<TBitmap> Picture) { Target->SetPicture(Picture.get()); }
+
+// What all four menu components share.
+template <class Menu>
+void CommonSettings(Builder& b, Menu* menu, TImageList* images) {
+    menu->SetImages(images);
+    menu->Separators()->SetCaptionColor(clGray);
+    menu->SetOnAfterDrawBar(TOnAfterDrawBarEvent::Bind<&TForm1::KvBarPopupMenu1AfterDrawBar>(b.Form()));
+}
+
+void BuildPopupMenu1(Builder& b, TImageList* images) {
+    auto* menu = b.Make<TKvBarPopupMenu>("KvBarPopupMenu1");
+    CommonSettings(b, menu, images);
+    menu->SetAutoLineReduction(maManual);
+    TKvBar* bar = menu->Bar();
+    bar->SetBorder(clBlack);
+    bar->SetGradientStart(clBtnFace);
+    SetPicture(bar->BarPicture(), MakeCogPicture());
+    bar->BarPicture()->SetOffsetY(-6);
+    SetPicture(bar->BarBackPicture(), MakeEveningSkyPicture());
+    bar->BarBackPicture()->SetDrawStyle(dsStretch);
+    TKvBarCaption* caption = bar->BarCaption();
+    SetFont(caption->Font(), "Tahoma", -19, clWhite, {fsBold, fsItalic});
+    caption->SetCaption("Toolmenu");
+    caption->SetOffsetY(12);
+    caption->SetAlignment(vaTop);
+    SetFont(menu->Separators()->Font(), "MS Sans Serif", -11, clWindowText, {});
+    menu->Separators()->SetSeparatorStyle(ssShortLine);
+    SetFont(menu->MenuFont(), "Arial", -11, clWindowText, {});
+    menu->MenuFont()->SetCharset(ANSI_CHARSET);
+    b.Items(menu->Items(), {{"mnuEditingLine", "-", "Edit"},
+                            {"mnuCut", "Cut", "", "Ctrl+X", 2},
+                            {"mnuCopy", "Copy", "", "Ctrl+C", 3},
+                            {"mnuPaste", "Paste", "", "Ctrl+V", 6},
+                            {"mnuSelectionLine", "-", "Selection"},
+                            {"mnuSelectAll", "Select All", "", "Ctrl+A"},
+                            {"mnuSearchLine", "-", "Search"},
+                            {"mnuSearch", "Search", "", "Ctrl+F", 5},
+                            {"mnuReplace", "Replace", "", "Ctrl+R", 4},
+                            {"mnuEnabledLine", "-"},
+                            {"mnuEnabled", "Enabled", "", "Ctrl+E", -1, Click::Enabled},
+                            {"mnuConfigurationLine", "-", "Configuration"},
+                            {"mnuProperties", "Properties", "", "Ctrl+P", 0}});
+    b.Item("mnuSelectionLine")->SetEnabled(false);
+    b.Item("mnuEnabled")->SetChecked(true);
+}
+
+void BuildPopupMenu2(Builder& b, TImageList* images) {
+    auto* menu = b.Make<TKvBarPopupMenu>("KvBarPopupMenu2");
+    CommonSettings(b, menu, images);
+    menu->SetAutoLineReduction(maManual);
+    TKvBar* bar = menu->Bar();
+    bar->SetGradientStart(static_cast<TColor>(0x0057D1FF));
+    bar->SetGradientEnd(static_cast<TColor>(0x00302794));
+    bar->SetWidth(48);
+    SetPicture(bar->BarPicture(), MakeEmblemPicture(48, 255));
+    bar->BarPicture()->SetTransparent(false);
+    SetPicture(bar->BarBackPicture(), MakeCheckerTile());
+    bar->BarBackPicture()->SetDrawStyle(dsTile);
+    TKvBarCaption* caption = bar->BarCaption();
+    SetFont(caption->Font(), "Tahoma", -19, clBlack, {fsBold});
+    caption->SetAlignment(vaMiddle);
+    SetFont(menu->Separators()->Font(), "MS Sans Serif", -11, clWindowText, {});
+    menu->Separators()->SetSeparatorStyle(ssShortLine);
+    SetFont(menu->MenuFont(), "MS Sans Serif", -11, clWindowText, {});
+
+    b.Items(menu->Items(), {{"MenuItem1", "-", "Some submenus"}});
+    TMenuItem* sample = b.SubMenu(menu->Items(), "MenuItem2", "Sample");
+    sample->SetAutoLineReduction(maManual);
+    b.Items(sample, {{"N3", "-", "SubMenu 1"},
+                     {"Item11", "This is Item 1"},
+                     {"Item21", "This is Item 2"},
+                     {"N1", "-"},
+                     {"Item22", "Some more items, Item 1", "", "Ctrl+1"},
+                     {"SomemoreitemsItem21", "Some more items, Item 2", "", "Ctrl+2"},
+                     {"SomemoreitemsItem31", "Some more items, Item 3", "", "Ctrl+3"},
+                     {"N2", "-", "Getting tired?"},
+                     {"PlahplahplahAgainitem1", "Plah plah plah. Again item"}});
+    TMenuItem* custom = b.SubMenu(menu->Items(), "SampleCustomdrawnitems1", "Sample Custom drawn items");
+    b.Items(custom, {{"N18", "-", "Some custom drawn items"},
+                     {"mnuCustom1", "Custom Drawn item", "", "", 4},
+                     {"mnuCustom2", "Another custom drawn item", "", "", 5},
+                     {"mnuCustom3", "Yet another item", "", "", 12},
+                     {"mnuCustom4", "This is the last one! Really!", "", "", 15},
+                     {"N19", "-", "You really believed that last one?"},
+                     {"mnuCustom5", "Whee. Aren't these great?", "", "", 0},
+                     {"mnuCustom6", "Cool Owner drawn items", "", "", 1},
+                     {"mnuCustom7", "Now it's time say goodbye!", "", "", 14}});
+    for (const char* separator : {"N18", "N19"})
+        b.Item(separator)->SetOnAdvancedDrawItem(
+            TAdvancedMenuDrawItemEvent::Bind<&TForm1::N18AdvancedDrawItem>(b.Form()));
+    for (int i = 1; i <= 7; ++i) {
+        TMenuItem* item = b.Item(("mnuCustom" + std::to_string(i)).c_str());
+        item->SetOnAdvancedDrawItem(TAdvancedMenuDrawItemEvent::Bind<&TForm1::mnuCustom1AdvancedDrawItem>(b.Form()));
+        item->SetOnMeasureItem(TMenuMeasureItemEvent::Bind<&TForm1::mnuCustom4MeasureItem>(b.Form()));
+    }
+    b.Items(menu->Items(), {{"MenuItem12", "-", "Copyright"},
+                            {"ThisisdemoapplicationfortheVelbrant1", "This a is demo application for the Velbrant.", "",
+                             "", -1, Click::None},
+                            {"NoticeItem1", demo_text::kNotice, "", "", -1, Click::None},
+                            {"WebAddressItem1", demo_text::kWebAddress, "", "", -1, Click::None},
+                            {"N5", "-"},
+                            {"Exit1", "&Exit the Demo", "", "Alt+F4", -1, Click::Exit}});
+    for (const char* name : {"ThisisdemoapplicationfortheVelbrant1", "NoticeItem1", "WebAddressItem1"})
+        b.Item(name)->SetEnabled(false);
+}
+
+TKvBarMainMenu* BuildMainMenu(Builder& b, TImageList* images) {
+    auto* menu = b.Make<TKvBarMainMenu>("KvBarMainMenu1");
+    CommonSettings(b, menu, images);
+    menu->SetBiDiMode(bdLeftToRight);
+    menu->SetParentBiDiMode(false);
+    TKvBar* bar = menu->Bar();
+    bar->SetBorder(clBlack);
+    bar->SetGradientStart(clGradientActiveCaption);
+    bar->SetGradientEnd(clActiveCaption);
+    bar->SetSide(sRight);
+    SetPicture(bar->BarPicture(), MakeEmblemPicture(32, 36));
+    bar->BarPicture()->SetTransparent(false);
+    SetPicture(bar->BarBackPicture(), MakeStripeTile());
+    bar->BarBackPicture()->SetDrawStyle(dsTile);
+    TKvBarCaption* caption = bar->BarCaption();
+    SetFont(caption->Font(), "Tahoma", -19, clWhite, {fsBold, fsItalic});
+    caption->SetCaption("Velbrant Demo");
+    caption->SetDirection(dUpToDown);
+    SetFont(menu->Separators()->Font(), "MS Sans Serif", -11, clWindowText, {});
+    menu->Separators()->SetSeparatorStyle(ssShortLine);
+    SetFont(menu->MenuFont(), "Arial", -11, clWindowText, {});
+
+    TMenuItem* file = b.SubMenu(menu->Items(), "MnuFile", "File");
+    file->SetAutoLineReduction(maManual);
+    b.Items(file, {{"N13", "-", "Load File"},
+                   {"MnuNew", "New", "", "Ctrl+N", 10},
+                   {"Open1", "Open", "", "Ctrl+O", 9},
+                   {"N4", "-", "Save File"},
+                   {"Save1", "Save", "", "Ctrl+S", 7},
+                   {"SaveAs1", "Save As..."},
+                   {"SaveCopyAs1", "Save Copy As..."},
+                   {"N6", "-", "Close File"},
+                   {"Close1", "Close", "", "", 8},
+                   {"CloseAll1", "Close All"},
+                   {"N7", "-", "Application"},
+                   {"Exit2", "Exit", "", "", -1, Click::Exit}});
+    TMenuItem* edit = b.SubMenu(menu->Items(), "Testing2", "Edit");
+    b.Items(edit, {{"N14", "-", "Editing"},
+                   {"Cut1", "Cut", "", "Ctrl+X", 2},
+                   {"Copy1", "Copy", "", "Ctrl+C", 3},
+                   {"Paste1", "Paste", "", "Ctrl+V", 6},
+                   {"Delete1", "Delete"},
+                   {"N8", "-", "Selection"},
+                   {"SelectAll1", "Select All", "", "Ctrl+A"}});
+    TMenuItem* search = b.SubMenu(menu->Items(), "Search1", "Search");
+    b.Items(search, {{"N15", "-", "Search"},
+                     {"Find1", "Find...", "", "Ctrl+F", 5},
+                     {"FindInFiles1", "Find in Files..."},
+                     {"Replace1", "Replace...", "", "Ctrl+R", 4},
+                     {"N9", "-"},
+                     {"Searchagain1", "Search Again", "", "F3"}});
+    TMenuItem* windows = b.SubMenu(menu->Items(), "View1", "Windows");
+    b.Items(windows, {{"Arrange1", "Arrange"},
+                      {"Minimizeall1", "Minimize All"},
+                      {"N12", "-", "Windows"},
+                      {"Editor11", "&1 Editor", "", "", 11},
+                      {"N2Images1", "&2 Images", "", "", 11},
+                      {"N3Musicplayer1", "&3 Music player", "", "", 11}});
+    TMenuItem* help = b.SubMenu(menu->Items(), "Help1", "Help");
+    help->SetAutoLineReduction(maAutomatic);
+    b.Items(help, {{"N17", "-", "Help"}, {"Content1", "Content"}, {"Topic1", "Topic"}, {"Find2", "Find..."}, {"FAQ1", "-"}});
+    TMenuItem* web = b.SubMenu(help, "Web1", "Web");
+    b.Items(web, {{"N16", "-", "Web pages"},
+                  {"FAQ2", "FAQ", "", "", 15},
+                  {"Homepage1", "Homepage", "", "", 15},
+                  {"N10", "-", "Download"},
+                  {"Downloadlatestversion1", "Download latest version...", "", "", 13, Click::Download}});
+    b.Items(help, {{"N11", "-", "Copyright"}, {"About1", "About", "", "", 14, Click::About}});
+    return menu;
+}
+
+void BuildPopupMenu3(Builder& b, TImageList* images) {
+    auto* menu = b.Make<TKvBarPopupMenu>("KvBarPopupMenu3");
+    CommonSettings(b, menu, images);
+    TKvBar* bar = menu->Bar();
+    bar->BarPicture()->SetTransparent(false);
+    bar->BarPicture()->SetOffsetY(-12);
+    bar->BarBackPicture()->SetTransparent(false);
+    SetFont(bar->BarCaption()->Font(), "Tahoma", -19, clWhite, {fsBold, fsItalic});
+    TKvSeparators* separators = menu->Separators();
+    SetFont(separators->Font(), "Times New Roman", -13, clWindowText, {fsBold, fsItalic});
+    separators->SetAlignment(taRightJustify);
+    separators->SetSeparatorStyle(ssCaption);
+    separators->SetUseSystemFont(false);
+    SetFont(menu->MenuFont(), "Times New Roman", -13, clWindowText, {fsItalic});
+    menu->SetUseSystemFont(false);
+    menu->SetOnBeforeDrawBar(TOnBeforeDrawBarEvent::Bind<&TForm1::KvBarPopupMenu3BeforeDrawBar>(b.Form()));
+    b.Items(menu->Items(), {{"Inthismenu1", "In this menu The bar has been drawn through"},
+                            {"through1", "OnBeforeDrawBar event. Even though this"},
+                            {"Eventhoughthisexampleispretty1", "example is pretty simple, it demonstrates the "},
+                            {"simpleitdemonstratesthepower1", "power of using the events."},
+                            {"N20", "-", "These work here too"},
+                            {"Asyoucansee1", "As you can see, in the Velbrant Components"},
+                            {"FormerNameItem1", demo_text::kFormerName},
+                            {"youcandoalmostanythingyouwant1", "you can customize the menu bar completely,"},
+                            {"iftheDefaultDrawdoesnt1", "if the DefaultDraw is not enough for you."},
+                            {"N21", "-", demo_text::kMaker},
+                            {"Virtuallyanythingispossible1", "\"Virtually anything is possible\"", "", "", 16}});
+}
+
+template <class T>
+T* Control(Builder& b, const char* Name, TWinControl* Parent, int Left, int Top, int Width, int Height,
+           const std::string& Caption) {
+    T* c = b.Make<T>(Name);
+    c->SetParent(Parent);
+    // The caption first: a label that sizes itself to its text keeps the stored bounds.
+    c->SetCaption(Caption);
+    c->SetBounds(Left, Top, Width, Height);
+    return c;
+}
+
+TPanel* Panel(Builder& b, const char* Name, int Top, const char* Caption, int TabOrder) {
+    auto* panel = Control<TPanel>(b, Name, b.Form(), 8, Top, 349, 73, Caption);
+    panel->SetAlignment(TAlignment::taRightJustify);
+    panel->SetTabOrder(TabOrder);
+    return panel;
+}
+
+TCheckBox* CheckBox(Builder& b, const char* Name, TWinControl* Parent, int Left, int Top, int Width,
+                    const char* Caption, int TabOrder, TNotifyEvent OnClick) {
+    auto* box = Control<TCheckBox>(b, Name, Parent, Left, Top, Width, 17, Caption);
+    box->SetTabOrder(TabOrder);
+    box->SetOnClick(std::move(OnClick));
+    return box;
+}
+
+void BuildControls(Builder& b) {
+    TForm1* form = b.Form();
+    auto* label1 = Control<TLabel>(b, "Label1", form, 368, 8, 105, 29, "Last menu bar drawn to doublebuffer:");
+    label1->SetAutoSize(false);
+    label1->SetWordWrap(true);
+    label1->SetBounds(368, 8, 105, 29);
+    Control<TImage>(b, "Image1", form, 368, 44, 105, 301, "");
+    auto* label2 = Control<TLabel>(b, "Label2", form, 12, 328, 213, 13, demo_text::kNotice);
+    label2->SetEnabled(false);
+
+    TPanel* panel1 = Panel(b, "Panel1", 12, "sample toolmenu (right click here)   ", 0);
+    CheckBox(b, "CheckBox1", panel1, 12, 8, 165, "MainMenu menu bar visible", 0,
+             TNotifyEvent::Bind<&TForm1::CheckBox1Click>(form));
+    CheckBox(b, "CheckBox2", panel1, 12, 28, 69, "File menu", 1, TNotifyEvent::Bind<&TForm1::CheckBox2Click>(form));
+    CheckBox(b, "CheckBox3", panel1, 12, 48, 97, "Remove \"New..\"", 2,
+             TNotifyEvent::Bind<&TForm1::CheckBox3Click>(form));
+    Panel(b, "Panel2", 100, "sample custom drawn items here (right click here)   ", 1);
+    TPanel* panel3 = Panel(b, "Panel3", 188, "sample custom drawn bar here (right click here)   ", 2);
+    auto* button2 = Control<TButton>(b, "Button2", panel3, 8, 40, 101, 25, "Change menu font");
+    button2->SetTabOrder(0);
+    button2->SetOnClick(TNotifyEvent::Bind<&TForm1::Button2Click>(form));
+    CheckBox(b, "CheckBox4", panel3, 12, 16, 97, "Use System Font", 1, TNotifyEvent::Bind<&TForm1::CheckBox4Click>(form));
+    auto* button1 = Control<TButton>(b, "Button1", form, 8, 268, 165, 25, "Free DoubleBuffer Resources");
+    button1->SetTabOrder(3);
+    button1->SetOnClick(TNotifyEvent::Bind<&TForm1::Button1Click>(form));
+}
+
+} // namespace
+
+TForm1* BuildDemoForm(TComponent* Owner) {
+    RegisterUnit1Classes();
+    auto form = std::make_unique<TForm1>(Owner);
+    form->SetName("Form1");
+    form->SetCaption("Velbrant Demo");
+    form->SetClientWidth(474);
+    form->SetClientHeight(347);
+    form->SetPosition(poDefaultPosOnly);
+    form->SetBorderStyle(bsSingle);
+    form->SetBorderIcons(static_cast<TBorderIcons>(biSystemMenu) | static_cast<TBorderIcons>(biMinimize));
+    form->SetColor(clBtnFace);
+    SetFont(form->Font(), "Tahoma", -11, clWindowText, {});
+    form->Font()->SetCharset(DEFAULT_CHARSET);
+    form->SetOnCreate(TNotifyEvent::Bind<&TForm1::FormCreate>(form.get()));
+
+    Builder b(form.get());
+    BuildControls(b);
+    // The components in the order the form stores them; the image list follows the first menu,
+    // which names it as well.
+    BuildPopupMenu1(b, nullptr);
+    auto* images = b.Make<TImageList>("PopupMenuImages");
+    AddCommandIcons(images);
+    As<TKvBarPopupMenu>(form->FindComponent("KvBarPopupMenu1"))->SetImages(images);
+    BuildPopupMenu2(b, images);
+    form->SetMenu(BuildMainMenu(b, images));
+    BuildPopupMenu3(b, images);
+    auto* fontDialog = b.Make<TFontDialog>("FontDialog1");
+    SetFont(fontDialog->Font(), "MS Sans Serif", -11, clWindowText, {});
+    fontDialog->SetMinFontSize(0);
+    fontDialog->SetMaxFontSize(0);
+    for (const auto& [panel, menu] : {std::pair{"Panel1", "KvBarPopupMenu1"}, {"Panel2", "KvBarPopupMenu2"},
+                                      {"Panel3", "KvBarPopupMenu3"}})
+        As<TPanel>(form->FindComponent(panel))->SetPopupMenu(As<TPopupMenu>(form->FindComponent(menu)));
+    return form.release();
+}
+
+std::string DemoFormText() {
+    std::unique_ptr<TForm1> form(BuildDemoForm(nullptr));
+    return WriteComponent(form.get());
+}
+
+} // namespace vb::demo_art

@@ -1,0 +1,84 @@
+// velbrant-make-demo [FILE]: writes the demo's form description, its pictures and icons rendered
+// from the SVG sources, to FILE (demo/Unit1.vfm in the source tree) or to standard output.
+// velbrant-make-demo --art FOLDER: writes every picture and the icon strip there as PNG files,
+// enlarged four times, for a look at the art.
+#include "tools/demo-art/DemoArt.h"
+#include "tools/demo-art/DemoForm.h"
+
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/core/Exceptions.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/menus/ImageList.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+using namespace vb;
+
+Surface enlarged(const Surface& s, int k, Pixel background) {
+    Surface out(s.Width() * k, s.Height() * k, background);
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x) out.At(x, y) = s.At(x / k, y / k);
+    return out;
+}
+
+void writeArt(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    auto save = [&](const Surface& s, const char* name) {
+        const std::string path = (folder / name).string();
+        SavePng(enlarged(s, 4, 0xFFFFFF), path);
+        std::cout << path << "\n";
+    };
+    save(demo_art::MakeCogPicture()->Pixels(), "cog.png");
+    save(demo_art::MakeEveningSkyPicture()->Pixels(), "evening-sky.png");
+    save(demo_art::MakeEmblemPicture(48, 255)->Pixels(), "emblem-48.png");
+    save(demo_art::MakeEmblemPicture(32, 36)->Pixels(), "emblem-32.png");
+    save(demo_art::MakeCheckerTile()->Pixels(), "checker.png");
+    save(demo_art::MakeStripeTile()->Pixels(), "stripes.png");
+    TImageList list(nullptr);
+    demo_art::AddCommandIcons(&list);
+    // The icons in a row on the menu's colour, 2 pixels apart; masked pixels show the colour.
+    Surface strip(list.Count() * 18 + 2, 20, ColorToPixel(ColorToRGB(clMenu)));
+    for (int i = 0; i < list.Count(); ++i) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (!list.ImageMask(i)[static_cast<std::size_t>(y) * 16 + x]) strip.At(2 + i * 18 + x, 2 + y) = list.ImagePixels(i).At(x, y);
+    }
+    save(strip, "icons.png");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        // Controls measure their text on the desktop, as they do when the program reads the form.
+        std::unique_ptr<vb::Desktop> desktop = vb::CreateHeadlessDesktop();
+        if (argc == 3 && std::string(argv[1]) == "--art") {
+            writeArt(argv[2]);
+            return 0;
+        }
+        if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+            std::cerr << "usage: velbrant-make-demo [FILE] | --art FOLDER\n";
+            return 2;
+        }
+        const std::string text = vb::demo_art::DemoFormText();
+        if (argc < 2) {
+            std::cout << text;
+            return 0;
+        }
+        std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+        if (!(out << text).flush()) {
+            std::cerr << "velbrant-make-demo: cannot write " << argv[1] << "\n";
+            return 1;
+        }
+        std::cout << argv[1] << "\n";
+        return 0;
+    } catch (const vb::Exception& e) {
+        std::cerr << "velbrant-make-demo: " << e.Message() << "\n";
+    }
+    return 1;
+}
