@@ -5,6 +5,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/FormText.h"
 #include "platform/forms/Properties.h"
+#include "platform/forms/StandIn.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/windows/Windows.h"
@@ -71,6 +72,8 @@ private:
         std::string key; // in registered spelling
         std::string path;
         int line;
+        const TFormProperty* raw; // the line as read, kept when a lenient read skips it
+        std::string after;
     };
 
     [[noreturn]] void fail(int line, const std::string& message) const {
@@ -121,11 +124,16 @@ private:
         }
         if (options_.OnUnboundMethod)
             for (const TUnboundMethod& m : unbound_) options_.OnUnboundMethod(m);
+        if (options_.OnSkipped) {
+            std::stable_sort(skipped_.begin(), skipped_.end(), [](const TSkippedItem& a, const TSkippedItem& b) { return a.Line < b.Line; });
+            for (const TSkippedItem& item : skipped_) options_.OnSkipped(item);
+        }
         if (TKeptFormNames* kept = options_.KeptNames) {
             keptFilled_ = true;
             for (std::size_t i = 0; i < unbound_.size(); ++i)
                 kept->KeepMethod(unboundComponents_[i], unbound_[i].Property, unbound_[i].Method);
             for (const Header& h : headers_) kept->KeepHeader(h.component, h.inherited, h.childIndex);
+            for (const SkippedLine& l : skippedLines_) kept->KeepSkipped(l.component, l.after, l.property);
             if (unregisteredRoot)
                 kept->KeepRootClass(root_, node.className);
             else if (kept->RootClass(root_))
@@ -135,8 +143,52 @@ private:
 
     // Context owns the components nested in Node: the root, or the frame that Node is part of.
     void readBody(const TFormObject& node, TComponent* component, const TClassInfo& cls, TComponent* context) {
-        for (const TFormProperty& p : node.properties) readProperty(component, context, cls, p);
+        if (TStandInData* standIn = StandInDataOf(component)) {
+            // A stand-in keeps its lines as they are; a control takes its place and size from them.
+            if (auto* control = As<TControl>(component))
+                for (const TFormProperty& p : node.properties)
+                    if (p.value.kind == TFormValue::Integer && p.value.integer >= -100000 && p.value.integer <= 16384) {
+                        const int v = static_cast<int>(p.value.integer);
+                        if (SameIdent(p.key, "Left")) control->SetLeft(v);
+                        else if (SameIdent(p.key, "Top")) control->SetTop(v);
+                        else if (SameIdent(p.key, "Width") && v >= 0) control->SetWidth(v);
+                        else if (SameIdent(p.key, "Height") && v >= 0) control->SetHeight(v);
+                    }
+            standIn->SetStoredProperties(node.properties);
+        } else {
+            const std::string* after = nullptr;
+            static const std::string kFirst;
+            for (const TFormProperty& p : node.properties) {
+                readProperty(component, context, cls, p, after ? *after : kFirst);
+                after = &p.key;
+            }
+        }
         for (const TFormObject& child : node.children) readChild(child, component, context);
+    }
+
+    // A lenient read goes on past what this program lacks; each such thing is told once.
+    void skip(int line, std::string what) { skipped_.push_back({std::string(file_), line, std::move(what)}); }
+    void keepSkipped(TComponent* component, const std::string& after, const TFormProperty& p) {
+        if (options_.KeptNames) skippedLines_.push_back({component, after, p});
+    }
+
+    TComponent* makeStandIn(const TFormObject& node, TComponent* parent, TComponent* context) {
+        // An object with a size in a control becomes a control, so that the form lays out around it.
+        bool sized = false;
+        for (const TFormProperty& p : node.properties)
+            sized = sized || SameIdent(p.key, "Width") || SameIdent(p.key, "Height");
+        const bool control = sized && Is<TWinControl>(parent);
+        TComponent* c = nullptr;
+        guarded(node.line, "Cannot create a stand-in for " + node.name, [&] {
+            if (control)
+                c = new TStandInControl(context);
+            else
+                c = new TStandInComponent(context);
+        });
+        StandInDataOf(c)->SetStoredClassName(node.className);
+        skip(node.line, "class " + node.className + (node.name.empty() ? std::string() : " of " + node.name) +
+                            ": read as a stand-in");
+        return c;
     }
 
     void keepHeader(const TFormObject& node, TComponent* c) {
@@ -146,12 +198,19 @@ private:
 
     void readChild(const TFormObject& node, TComponent* parent, TComponent* context) {
         const TClassInfo* cls = TClassRegistry::Instance().Find(node.className);
+        if (cls && !cls->CanCreate() && options_.Lenient) cls = nullptr;
+        TComponent* standIn = nullptr;
+        if (!cls && options_.Lenient) {
+            standIn = makeStandIn(node, parent, context);
+            cls = &TClassRegistry::Instance().Of(standIn);
+        }
         if (!cls) fail(node.line, "Class " + node.className + " not found");
         if (!cls->CanCreate()) fail(node.line, "Class " + node.className + " is not a component class");
         // An inherited object names a component that the form's ancestor made; without one here it
         // is made as any other.
-        TComponent* c = nullptr;
-        if (node.keyword == TFormObject::Inherited && !node.name.empty())
+        TComponent* c = standIn;
+        if (standIn) created_.push_back(standIn);
+        if (!standIn && node.keyword == TFormObject::Inherited && !node.name.empty())
             if (TComponent* existing = context->FindComponent(node.name)) {
                 const TClassInfo* existingClass = TClassRegistry::Instance().Find(existing->ClassName());
                 if (!existingClass || !existingClass->InheritsFrom(cls))
@@ -161,8 +220,8 @@ private:
                     fail(node.line, "Component " + node.name + " is read twice");
                 c = existing;
             }
-        const bool made = c == nullptr;
-        if (made) {
+        const bool made = c == nullptr || standIn;
+        if (!c) {
             guarded(node.line, "Cannot create " + node.name + " of class " + node.className,
                     [&] { c = cls->Create(context); });
             created_.push_back(c);
@@ -172,7 +231,14 @@ private:
         lines_.push_back(node.line);
         if (made) guarded(node.line, "Invalid component name " + node.name, [&] { c->SetName(node.name); });
         keepHeader(node, c);
-        if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
+        TStandInData* parentStandIn = StandInDataOf(parent);
+        if (parentStandIn) {
+            // Whatever is nested in a stand-in stays there; controls in a control stand-in are its children.
+            if (auto* p = As<TStandInComponent>(parent)) p->AddNested(c);
+            if (auto* p = As<TStandInControl>(parent)) p->AddNested(c);
+        }
+        if (parentStandIn && !(Is<TControl>(c) && Is<TWinControl>(parent)) && !As<TStandInComponent>(c)) {
+        } else if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
             guarded(node.line, "Cannot place " + node.name + " in " + parent->Name(), [&] { (*setParent)(c, parent); });
         } else if (parent != context) {
             fail(node.line, "A " + node.className + " cannot be placed in " + parent->Name() + " (" +
@@ -182,7 +248,14 @@ private:
         readBody(node, c, *cls, node.keyword == TFormObject::Inline ? c : context);
     }
 
-    void readProperty(TComponent* component, TComponent* context, const TClassInfo& cls, const TFormProperty& p) {
+    void readProperty(TComponent* component, TComponent* context, const TClassInfo& cls, const TFormProperty& p,
+                      const std::string& after) {
+        // What this program's classes do not have is skipped by a lenient read, and kept.
+        auto missing = [&](const std::string& message) {
+            if (!options_.Lenient) fail(p.line, message);
+            skip(p.line, "property " + p.key + " of " + (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
+            keepSkipped(component, after, p);
+        };
         TPersistent* target = component;
         const TClassInfo* info = &cls;
         const TPropInfo* prop = nullptr;
@@ -193,21 +266,24 @@ private:
             std::size_t dot = p.key.find('.', start);
             std::string_view segment = std::string_view(p.key).substr(start, dot == std::string::npos ? dot : dot - start);
             prop = info->FindProperty(segment);
-            if (!prop) fail(p.line, "Property " + p.key + " does not exist");
+            if (!prop) return missing("Property " + p.key + " does not exist");
             if (spellKey) key += prop->Name;
             if (dot == std::string::npos) break;
             if (spellKey) key += '.';
-            if (prop->Kind != pkObject) fail(p.line, "Property " + p.key + " does not exist");
+            if (prop->Kind != pkObject) return missing("Property " + p.key + " does not exist");
             TPersistent* next = nullptr;
             guarded(p.line, "Error reading " + path(component, p.key), [&] { next = prop->GetObject(target); });
-            if (!next) fail(p.line, "Cannot read " + p.key + ": " + p.key.substr(0, dot) + " is nil");
+            if (!next) return missing("Cannot read " + p.key + ": " + p.key.substr(0, dot) + " is nil");
             const TClassInfo* nextInfo = TClassRegistry::Instance().Find(next->ClassName());
             if (!nextInfo) fail(p.line, std::string("Class ") + next->ClassName() + " not found");
             target = next;
             info = nextInfo;
             start = dot + 1;
         }
-        assign(component, context, target, *prop, p, key);
+        assign(component, context, target, *prop, p, key, after);
+        // A line that is read but never written (ItemHeight) is kept too, so a lenient resave has it.
+        if (options_.Lenient && prop->ReadOnlyInFiles && p.key.find('.') == std::string::npos)
+            keepSkipped(component, after, p);
     }
 
     std::string path(TComponent* component, const std::string& key) const {
@@ -221,7 +297,7 @@ private:
     }
 
     void assign(TComponent* component, TComponent* context, TPersistent* target, const TPropInfo& prop,
-                const TFormProperty& p, std::string& key) {
+                const TFormProperty& p, std::string& key, const std::string& after) {
         const TFormValue& v = p.value;
         const std::string where = "Error reading " + path(component, p.key);
         auto setOrdinal = [&](std::int64_t value) {
@@ -311,7 +387,8 @@ private:
             if (v.text.find('.') != std::string::npos &&
                 (prop.Kind == pkMethod || v.text.find('.') != v.text.rfind('.')))
                 wrongValue(component, prop, p, "references to other forms are not supported");
-            fixups_.push_back({component, context, target, &prop, v.text, std::move(key), path(component, p.key), p.line});
+            fixups_.push_back({component, context, target, &prop, v.text, std::move(key), path(component, p.key), p.line,
+                               &p, after});
             return;
         case pkBinary:
             if (v.kind != TFormValue::Binary) wrongValue(component, prop, p);
@@ -356,6 +433,12 @@ private:
             if (f.property->Kind == pkComponent) {
                 TComponent* c = findReference(f);
                 if (!c) fail(f.line, "Unresolved reference to " + f.value + " in " + f.path);
+                // A reference to a stand-in reads as none; the line is kept.
+                if (options_.Lenient && StandInDataOf(c) && f.property->AcceptsComponent && !f.property->AcceptsComponent(c)) {
+                    skip(f.line, "reference to " + f.value + " in " + f.path + ", which is a stand-in");
+                    keepSkipped(f.component, f.after, *f.raw);
+                    continue;
+                }
                 if (f.property->AcceptsComponent && !f.property->AcceptsComponent(c))
                     fail(f.line, "Invalid property value " + f.value + " for " + f.path + ": " + f.value + " is a " +
                                      c->ClassName() + ", not a " + f.property->ComponentClass);
@@ -420,6 +503,13 @@ private:
         std::optional<std::int64_t> childIndex;
     };
     std::vector<Header> headers_;
+    std::vector<TSkippedItem> skipped_;
+    struct SkippedLine {
+        TComponent* component;
+        std::string after;
+        TFormProperty property;
+    };
+    std::vector<SkippedLine> skippedLines_;
     const TReadOptions& options_;
     std::vector<TUnboundMethod> unbound_;
     std::vector<const TComponent*> unboundComponents_;

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/StandIn.h"
 #include "platform/forms/Properties.h"
 #include "platform/graphics/Color.h"
 
@@ -72,7 +73,11 @@ private:
             if (!frame && kept_->Inherited(c)) node.keyword = TFormObject::Inherited;
             node.childIndex = kept_->ChildIndex(c);
         }
-        try {
+        if (const TStandInData* standIn = StandInDataOf(c)) {
+            // What a lenient read could not know goes back as it came.
+            node.className = standIn->StoredClassName();
+            node.properties = standIn->StoredProperties();
+        } else try {
             writeProperties(c, context, c, cls, "", node.properties, 0);
             if (kept_)
                 if (const auto* skipped = kept_->Skipped(c)) mergeSkipped(*skipped, node.properties);

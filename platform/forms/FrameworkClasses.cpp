@@ -193,6 +193,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     registerMenus(registry);
     RegisterControlClasses(registry);
     RegisterStandardControlClasses(registry);
+    RegisterStandInClasses(registry);
 }
 
 } // namespace vb

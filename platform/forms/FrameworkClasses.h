@@ -10,5 +10,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry);
 void RegisterControlClasses(TClassRegistry& registry);
 // The standard controls and dialogs (ControlClasses.cpp).
 void RegisterStandardControlClasses(TClassRegistry& registry);
+// The stand-ins of a lenient read (StandIn.cpp).
+void RegisterStandInClasses(TClassRegistry& registry);
 
 } // namespace vb

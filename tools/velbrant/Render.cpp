@@ -144,8 +144,8 @@ public:
     json Run() {
         checkOptions();
         // The form is read first: a file that does not read needs no desktop.
-        file_ = options_.FormText ? std::make_unique<TFormFile>(options_.FormPath, *options_.FormText)
-                                  : std::make_unique<TFormFile>(options_.FormPath);
+        file_ = options_.FormText ? std::make_unique<TFormFile>(options_.FormPath, *options_.FormText, options_.Lenient)
+                                  : std::make_unique<TFormFile>(options_.FormPath, options_.Lenient);
         desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy});
         app_ = std::make_unique<TApplication>();
         json report = runWithDesktop();
@@ -181,6 +181,7 @@ private:
     }
 
     json runWithDesktop() {
+        for (const TSkippedItem& item : file_->Skipped()) err_ << SkippedWarning(item) << "\n";
         for (const TUnboundMethod& m : file_->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
         const GdiCounts before = GdiObjectCounts();
         form_ = As<TForm>(file_->Root());
