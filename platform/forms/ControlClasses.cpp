@@ -121,7 +121,7 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .NotStored()
         .Range(0, 1000);
 
-    r.Register<TCommonDialog, TComponent>();
+    r.Register<TCommonDialog, TComponent>().DesignPosition();
     r.Register<TFontDialog, TCommonDialog>()
         .Object("Font", &TFontDialog::Font, &TFontDialog::SetFont)
         .Integer("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0).Range(0, 10000)

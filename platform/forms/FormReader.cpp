@@ -34,6 +34,7 @@ std::string kindName(TPropKind kind) {
     case pkComponent: return "a component name";
     case pkMethod: return "a method name";
     case pkBinary: return "binary data";
+    case pkIntegerList: return "a list of integers";
     }
     return "a value";
 }
@@ -390,6 +391,17 @@ private:
             fixups_.push_back({component, context, target, &prop, v.text, std::move(key), path(component, p.key), p.line,
                                &p, after});
             return;
+        case pkIntegerList: {
+            if (v.kind != TFormValue::List) wrongValue(component, prop, p);
+            std::vector<std::int64_t> values;
+            for (const TFormValue& item : v.list) {
+                if (item.kind != TFormValue::Integer || item.integer < prop.Min || item.integer > prop.Max)
+                    wrongValue(component, prop, p, "expected integers between " + IntToStr(prop.Min) + " and " + IntToStr(prop.Max));
+                values.push_back(item.integer);
+            }
+            guarded(p.line, where, [&] { prop.SetIntegers(target, values); });
+            return;
+        }
         case pkBinary:
             if (v.kind != TFormValue::Binary) wrongValue(component, prop, p);
             guarded(p.line, where, [&] { prop.SetBytes(target, v.bytes); });

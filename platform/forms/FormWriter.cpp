@@ -120,7 +120,12 @@ private:
     void writeProperties(TComponent* component, TComponent* context, TPersistent* object, const TClassInfo& cls,
                          const std::string& prefix, std::vector<TFormProperty>& out, int depth) {
         if (depth > kMaxObjectDepth) throw EWriteError("Objects nested too deeply at " + prefix);
-        for (const TPropInfo* p : cls.Properties()) {
+        std::vector<const TPropInfo*> ordered;
+        for (const TPropInfo* p : cls.Properties())
+            if (!p->WrittenLast) ordered.push_back(p);
+        for (const TPropInfo* p : cls.Properties())
+            if (p->WrittenLast) ordered.push_back(p);
+        for (const TPropInfo* p : ordered) {
             if (p->ReadOnlyInFiles) continue;
             if (p->Stored && !p->Stored(object)) continue;
             TFormProperty property;
@@ -171,6 +176,16 @@ private:
                 if (name.empty()) continue;
                 v.kind = TFormValue::Ident;
                 v.text = std::move(name);
+                break;
+            }
+            case pkIntegerList: {
+                const std::vector<std::int64_t> values = p->GetIntegers(object);
+                if (values.empty()) continue;
+                v.kind = TFormValue::List;
+                for (std::int64_t value : values) {
+                    TFormValue& item = v.list.emplace_back();
+                    item.integer = value;
+                }
                 break;
             }
             case pkBinary:

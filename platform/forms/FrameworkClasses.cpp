@@ -119,7 +119,8 @@ void registerImageLists(TClassRegistry& r) {
         .Integer("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16).Range(1, 256)
         .Event("OnChange", &TCustomImageList::OnChange, &TCustomImageList::SetOnChange)
         .Binary("Bitmap", [](const TCustomImageList& l) { return SaveImageListData(l); },
-                [](TCustomImageList& l, const TBytes& bytes) { LoadImageListData(l, bytes); });
+                [](TCustomImageList& l, const TBytes& bytes) { LoadImageListData(l, bytes); })
+        .DesignPosition();
     r.Register<TImageList, TCustomImageList>();
 }
 
@@ -166,6 +167,7 @@ void registerMenus(TClassRegistry& r) {
         .Boolean("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(false)
         .Boolean("ParentBiDiMode", &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode).Default(true)
         .Event("OnChange", &TMenu::OnChange, &TMenu::SetOnChange)
+        .DesignPosition()
         .Children([](TComponent* self, TComponent* root, const TClassInfo::ChildProc& proc) {
             menuItemChildren(static_cast<TMenu*>(self)->Items(), root, proc);
         });
@@ -193,6 +195,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     registerMenus(registry);
     RegisterControlClasses(registry);
     RegisterStandardControlClasses(registry);
+    RegisterTimerClass(registry);
     RegisterStandInClasses(registry);
 }
 
