@@ -1,5 +1,6 @@
 #include "platform/forms/FrameworkClasses.h"
 
+#include "platform/forms/ActnList.h"
 #include "platform/forms/GraphicData.h"
 #include "platform/forms/ImageListStream.h"
 #include "platform/forms/Properties.h"
@@ -125,7 +126,10 @@ void registerImageLists(TClassRegistry& r) {
 }
 
 void registerMenus(TClassRegistry& r) {
+    // What a linked action gives an item is not stored with the item.
+    auto own = [](const TMenuItem& i) { return i.Action() == nullptr; };
     r.Register<TMenuItem, TComponent>()
+        .Reference<TAction>("Action", &TMenuItem::Action, &TMenuItem::SetAction)
         .Boolean("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(false)
         .Enumeration("AutoHotkeys", menuAutoFlagType(), &TMenuItem::AutoHotkeys, &TMenuItem::SetAutoHotkeys)
         .Default(maParent)
@@ -135,17 +139,17 @@ void registerMenus(TClassRegistry& r) {
         .Object("Bitmap", &TMenuItem::Bitmap, &TMenuItem::SetBitmap)
         .Stored(&TMenuItem::HasBitmap)
         .Enumeration("Break", menuBreakType(), &TMenuItem::Break, &TMenuItem::SetBreak).Default(mbNone)
-        .String("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption)
-        .Boolean("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(false)
+        .String("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption).Stored(own)
+        .Boolean("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(false).Stored(own)
         .Reference<TCustomImageList>("SubMenuImages", &TMenuItem::SubMenuImages, &TMenuItem::SetSubMenuImages)
         .Boolean("Default", &TMenuItem::Default, &TMenuItem::SetDefault).Default(false)
-        .Boolean("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(true)
+        .Boolean("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(true).Stored(own)
         .Integer("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0)
-        .String("Hint", &TMenuItem::Hint, &TMenuItem::SetHint)
-        .Integer("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1)
+        .String("Hint", &TMenuItem::Hint, &TMenuItem::SetHint).Stored(own)
+        .Integer("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1).Stored(own)
         .Boolean("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(false)
-        .Integer("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0)
-        .Boolean("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(true)
+        .Integer("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0).Stored(own)
+        .Boolean("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(true).Stored(own)
         .Event("OnClick", &TMenuItem::OnClick, &TMenuItem::SetOnClick)
         .Event("OnDrawItem", &TMenuItem::OnDrawItem, &TMenuItem::SetOnDrawItem)
         .Event("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem, &TMenuItem::SetOnAdvancedDrawItem)
@@ -196,6 +200,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterControlClasses(registry);
     RegisterStandardControlClasses(registry);
     RegisterTimerClass(registry);
+    RegisterActionClasses(registry);
     RegisterStandInClasses(registry);
 }
 
