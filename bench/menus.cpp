@@ -1,5 +1,7 @@
 // Opening an owner-drawn popup menu and painting all of its items, for a 13-item menu and larger
-// ones (the cost should grow linearly with the number of items).
+// ones (the cost should grow linearly with the number of items). The screen is tall enough for
+// every menu but the 1000-item one, which is cut to the screen and scrolls (only the items that
+// show are painted). Scrolling a long menu by the wheel is measured on its own.
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/menus/MenuPainter.h"
@@ -18,11 +20,12 @@ using namespace vb;
 namespace {
 
 struct Scene {
-    std::unique_ptr<Desktop> desktop = std::make_unique<Desktop>(std::make_unique<HeadlessBackend>());
+    std::unique_ptr<Desktop> desktop;
     TComponent owner{nullptr};
     TPopupMenu* popup = new TPopupMenu(&owner);
 
-    explicit Scene(int items) {
+    explicit Scene(int items, int screenHeight = 8000)
+        : desktop(std::make_unique<Desktop>(std::make_unique<HeadlessBackend>(), DesktopOptions{1024, screenHeight, 96})) {
         popup->SetOwnerDraw(true);
         for (int i = 0; i < items; ++i) {
             auto* item = new TMenuItem(&owner);
@@ -77,5 +80,25 @@ void BM_SelectionChange(benchmark::State& state) {
     scene.popup->CloseMenu();
 }
 BENCHMARK(BM_SelectionChange)->Unit(benchmark::kMicrosecond);
+
+void BM_WheelScrollLongMenu(benchmark::State& state) {
+    Scene scene(1000, 768);
+    scene.popup->Popup(10, 10);
+    scene.desktop->ProcessMessages();
+    const MenuLevelInfo level = MenuSystem::Get().Level(0);
+    TPoint origin{0, 0};
+    ClientToScreen(level.window, &origin);
+    scene.desktop->MoveMouse(origin.X + 20, origin.Y + 100);
+    int direction = -120;
+    for (auto _ : state) {
+        // Down to the end and back up again, one item a notch, repainting what shows.
+        if (!MenuSystem::Get().Level(0).scroll) direction = -120;
+        else if (MenuSystem::Get().Level(0).scroll >= level.layout->size.cy - level.itemArea.Height()) direction = 120;
+        scene.desktop->Wheel(direction);
+        scene.desktop->ProcessMessages();
+    }
+    scene.popup->CloseMenu();
+}
+BENCHMARK(BM_WheelScrollLongMenu)->Unit(benchmark::kMicrosecond);
 
 } // namespace

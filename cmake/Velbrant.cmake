@@ -1,31 +1,71 @@
-# Shared build settings for every target of the project.
+include(GNUInstallDirs)
+
+# Warnings (and -Werror) for our own targets only; nothing here reaches a program that links the
+# library, because the layers link vb_options privately and only inside this build.
 add_library(vb_options INTERFACE)
 target_compile_options(vb_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(VB_WERROR)
   target_compile_options(vb_options INTERFACE -Werror)
 endif()
+
+# Sanitizers and fuzzing coverage are settings of the whole build: every object of it carries them,
+# the fuzzers' coverage reaches into every library, and every program links the runtimes.
 if(VB_FUZZ)
-  # Coverage for the fuzzers reaches into every library, not only the fuzz targets' own files.
-  target_compile_options(vb_options INTERFACE -fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 if(VB_SANITIZE)
-  target_compile_options(vb_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(vb_options INTERFACE -fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
-# vb_layer(NAME DIR DEPS...) builds every .cpp under DIR into the static library NAME.
-# The include root is the project root, so headers are included as "platform/core/Object.h".
+# Public headers are included with a velbrant/ prefix, <velbrant/components/Velbrant.h>, in this
+# build and from an installed package alike. In this build the prefix is a folder of links to the
+# source folders; installed, the headers are copied under include/velbrant/. The library's own
+# sources spell the same paths without the prefix, so that root is on the include path too.
+set(VB_BUILD_INCLUDE_DIR ${Velbrant_BINARY_DIR}/include)
+file(MAKE_DIRECTORY ${VB_BUILD_INCLUDE_DIR}/velbrant)
+foreach(top platform support components)
+  if(NOT EXISTS ${VB_BUILD_INCLUDE_DIR}/velbrant/${top})
+    file(CREATE_LINK ${Velbrant_SOURCE_DIR}/${top} ${VB_BUILD_INCLUDE_DIR}/velbrant/${top} SYMBOLIC COPY_ON_ERROR)
+  endif()
+endforeach()
+
+# vb_layer(NAME DEPS... PRIVATE_DEPS...) builds every .cpp under the current folder into the static
+# library NAME, one layer of the library. Every layer is installed with its public headers (all .h
+# files except those under private/ and those named *Private.h) and exported: vb_core is
+# Velbrant::core, vb_x11 Velbrant::x11, velbrant Velbrant::velbrant, in this build (an alias) and
+# from the installed package alike. C++20 is a usage requirement; warnings are not.
 function(vb_layer name)
   cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  string(REGEX REPLACE "^vb_" "" export_name ${name})
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC vb_options ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+    set(scope PUBLIC)
+    target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE $<BUILD_INTERFACE:vb_options> ${L_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE vb_options ${L_DEPS})
+    set(scope INTERFACE)
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+  endif()
+  target_compile_features(${name} ${scope} cxx_std_20)
+  target_include_directories(${name} ${scope}
+    $<BUILD_INTERFACE:${Velbrant_SOURCE_DIR}>
+    $<BUILD_INTERFACE:${VB_BUILD_INCLUDE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/velbrant>)
+  # libvelbrant.a, libvelbrant_core.a, ...: names that say whose libraries they are once installed.
+  if(name MATCHES "^vb_")
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME velbrant_${export_name})
+  endif()
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${export_name})
+  add_library(Velbrant::${export_name} ALIAS ${name})
+  set_property(GLOBAL APPEND PROPERTY VB_LAYERS ${name})
+  if(VB_INSTALL)
+    install(TARGETS ${name} EXPORT VelbrantTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    file(RELATIVE_PATH folder ${Velbrant_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velbrant/${folder}
+            FILES_MATCHING PATTERN "*.h" PATTERN "*Private.h" EXCLUDE PATTERN "private" EXCLUDE)
   endif()
 endfunction()
 

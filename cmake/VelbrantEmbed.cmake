@@ -36,9 +36,9 @@ ${bytes}0x00};
   return()
 endif()
 
-set(VB_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
-
 function(vb_embed_forms target)
+  # This file, wherever it was included from: our build, a parent project or an installed package.
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
   foreach(file ${ARGN})
     get_filename_component(path ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     get_filename_component(name ${path} NAME)
@@ -46,11 +46,11 @@ function(vb_embed_forms target)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/vb_embed/${target}_${id}.cpp)
     add_custom_command(
       OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -DINPUT=${path} -DOUTPUT=${out} -DNAME=${name} -P ${VB_EMBED_SCRIPT}
-      DEPENDS ${path} ${VB_EMBED_SCRIPT}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${path} -DOUTPUT=${out} -DNAME=${name} -P ${script}
+      DEPENDS ${path} ${script}
       COMMENT "Embedding form file ${name}"
       VERBATIM)
     target_sources(${target} PRIVATE ${out})
   endforeach()
-  target_link_libraries(${target} PRIVATE vb_forms)
+  target_link_libraries(${target} PRIVATE Velbrant::forms)
 endfunction()

@@ -8,6 +8,13 @@
 //   TNotifyEvent e = TNotifyEvent::Bind<&TForm1::Button1Click>(form);
 //   if (e) e(sender);
 //   e.Code() == other.Code();  // same function, whatever the object
+//
+// Any callable converts to a closure of a signature it can be called with, so event setters take
+// lambdas directly; a callable that takes no arguments serves an event without a result too:
+//
+//   item->SetOnClick([&](TObject* Sender) { ... });
+//   item->SetOnClick([&] { document.Save(); });
+#include <concepts>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -19,6 +26,21 @@ class TObject;
 template <class Signature>
 class TMethod;
 
+namespace detail {
+template <class T>
+inline constexpr bool kIsMethod = false;
+template <class Signature>
+inline constexpr bool kIsMethod<TMethod<Signature>> = true;
+
+// F can be the code of a TMethod<R(Args...)>: called with the event's arguments, or, for an
+// event without a result, with none.
+template <class F, class R, class... Args>
+concept MethodCallable =
+    !kIsMethod<std::remove_cvref_t<F>> && !std::same_as<std::remove_cvref_t<F>, std::nullptr_t> &&
+    (std::is_invocable_r_v<R, std::decay_t<F>&, Args...> ||
+     (std::is_void_v<R> && std::is_invocable_v<std::decay_t<F>&>));
+} // namespace detail
+
 template <class R, class... Args>
 class TMethod<R(Args...)> {
 public:
@@ -26,6 +48,10 @@ public:
 
     TMethod() = default;
     TMethod(std::nullptr_t) {}
+    // A lambda or any other callable, kept alive by the closure (see FromCallable).
+    template <class F>
+        requires detail::MethodCallable<F, R, Args...>
+    TMethod(F&& f) : TMethod(FromCallable(std::forward<F>(f))) {}
 
     // Binds a member function to an object. The object is not owned.
     template <auto MemberFn, class C>
@@ -36,9 +62,10 @@ public:
         return m;
     }
 
-    // Binds any callable (lambdas in tests and tools). The closure keeps its own copy alive. Every
+    // Binds any callable. The closure keeps its own copy alive, shared by its copies. Every
     // callable type has a code part of its own.
-    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TMethod>>>
+    template <class F>
+        requires detail::MethodCallable<F, R, Args...>
     static TMethod FromCallable(F&& f) {
         using Fn = std::decay_t<F>;
         auto holder = std::make_shared<Fn>(std::forward<F>(f));
@@ -78,7 +105,10 @@ private:
     }
     template <class Fn>
     static R invokeCallable(void* data, Args... args) {
-        return (*static_cast<Fn*>(data))(std::forward<Args>(args)...);
+        if constexpr (std::is_invocable_r_v<R, Fn&, Args...>)
+            return (*static_cast<Fn*>(data))(std::forward<Args>(args)...);
+        else
+            (*static_cast<Fn*>(data))();
     }
 
     Thunk code_ = nullptr;

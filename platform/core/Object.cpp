@@ -204,6 +204,12 @@ void TComponent::SetName(const std::string& NewName) {
     if (owner_) owner_->indexName(this);
 }
 
+void TComponent::ReserveComponents(int Count) {
+    if (Count <= ComponentCount()) return;
+    components_.reserve(static_cast<std::size_t>(Count));
+    names_.reserve(static_cast<std::size_t>(Count));
+}
+
 void TComponent::InsertComponent(TComponent* AComponent) {
     if (!AComponent || AComponent->owner_ == this) return;
     if (AComponent->owner_) AComponent->owner_->RemoveComponent(AComponent);

@@ -194,6 +194,9 @@ public:
     // The owned component of that name (compared without regard to case), or null.
     TComponent* FindComponent(const std::string& AName) const;
 
+    // Makes room for Count owned components in all, so that a reader that knows how many come
+    // need not grow the list and the name index as they arrive.
+    void ReserveComponents(int Count);
     void InsertComponent(TComponent* AComponent);
     void RemoveComponent(TComponent* AComponent);
     // Frees every owned component now, last created first.

@@ -12,6 +12,7 @@
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vb {
 
@@ -277,6 +278,23 @@ bool TControl::DoContextPopup(TPoint Screen) {
 
 // ---- TWinControl -----------------------------------------------------------------------------
 
+namespace {
+// The control that has the keyboard focus among Root and the controls inside it; Root when none.
+TWinControl* focusedControlIn(TWinControl* root) {
+    const HWND focus = GetFocus();
+    if (!focus) return root;
+    std::vector<TWinControl*> stack{root};
+    while (!stack.empty()) {
+        TWinControl* c = stack.back();
+        stack.pop_back();
+        if (c->HandleAllocated() && c->Handle() == focus) return c;
+        for (int i = 0; i < c->ControlCount(); ++i)
+            if (auto* w = As<TWinControl>(c->Controls(i))) stack.push_back(w);
+    }
+    return root;
+}
+} // namespace
+
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
@@ -532,12 +550,14 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         DoExit();
         return 0;
     case WM_CONTEXTMENU: {
-        // From a right click (screen point) or from the keyboard (-1: at the control's centre).
-        TPoint screen = PointFromLParam(LParam);
+        // From a right click (screen point) or from the keyboard (-1, Shift+F10 or the Apps key:
+        // the focused control's menu, at its top-left corner).
         if (LParam == -1) {
-            const TRect client = ClientRect();
-            screen = ClientToScreen(Point(client.Width() / 2, client.Height() / 2));
+            TWinControl* target = focusedControlIn(this);
+            target->DoContextPopup(target->ClientToScreen(Point(0, 0)));
+            return 0;
         }
+        const TPoint screen = PointFromLParam(LParam);
         TControl* target = ControlAtPos(ScreenToClient(screen));
         if (!target) target = this;
         target->DoContextPopup(screen); // asks the parents too, so nothing is passed on
@@ -547,7 +567,14 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SYSKEYDOWN: {
         const UINT key = static_cast<UINT>(WParam);
         const bool alt = Msg == WM_SYSKEYDOWN || (LParam & KF_ALTDOWN_BIT) != 0;
-        if (IsShortCutKey(key, alt)) return 0;
+        if (IsShortCutKey(key, alt)) {
+            // The key ran a command: the character the pump made of it is not typed (an
+            // Alt+letter would otherwise reach the menu bar as a mnemonic that matches nothing).
+            MSG typed;
+            const UINT charMessage = Msg == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+            PeekMessageA(&typed, handle_, charMessage, charMessage, PM_REMOVE);
+            return 0;
+        }
         if (Msg == WM_KEYDOWN) {
             if (TForm* form = GetParentForm(); form && form->DialogKey(this, key)) return 0;
             UINT k = key;

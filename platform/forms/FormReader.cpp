@@ -115,6 +115,15 @@ private:
         lines_.push_back(node.line);
         guarded(node.line, "Invalid component name " + node.name, [&] { root_->SetName(node.name); });
         keepHeader(node, root_);
+        // Every nested object becomes a component of the root (those of frames are the frames').
+        std::size_t nested = 0;
+        const auto count = [&](const TFormObject& n, const auto& self) -> void {
+            nested += n.children.size();
+            for (const TFormObject& child : n.children) self(child, self);
+        };
+        count(node, count);
+        root_->ReserveComponents(static_cast<int>(std::min<std::size_t>(nested + static_cast<std::size_t>(root_->ComponentCount()),
+                                                                         std::numeric_limits<int>::max())));
         readBody(node, root_, *rootClass, root_);
         checkWindowPixels();
         resolveFixups();

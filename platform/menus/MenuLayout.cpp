@@ -59,10 +59,10 @@ MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& items, const std::vect
         if (columns.empty() || (items[i]->Break() != mbNone)) {
             if (!columns.empty()) {
                 x = Clamp32(std::int64_t{columns.back().left} + columns.back().width);
-                if (items[i]->Break() == mbBarBreak) {
+                // Both breaks leave the same gap; a bar break draws its line in it.
+                if (items[i]->Break() == mbBarBreak)
                     layout.dividers.push_back(Rect(x + MenuMetrics::kColumnDivider / 2 - 1, 0, x + MenuMetrics::kColumnDivider / 2 + 1, 0));
-                    x = Clamp32(std::int64_t{x} + MenuMetrics::kColumnDivider);
-                }
+                x = Clamp32(std::int64_t{x} + MenuMetrics::kColumnDivider);
             }
             columns.push_back({i, i, x, 0, 0});
         }
@@ -89,26 +89,28 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
     layout.slots.reserve(items.size());
     int x = 0;
     int top = 0;
-    int rowHeight = 0;
+    int rowHeight = MenuMetrics::kBarHeight;
+    std::size_t rowStart = 0;
+    // Every item of a row is as high as the row.
+    auto closeRow = [&](std::size_t end) {
+        for (std::size_t i = rowStart; i < end; ++i) layout.slots[i].rect.Bottom = Clamp32(std::int64_t{top} + rowHeight);
+    };
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TSize size = i < sizes.size() ? sizes[i] : TSize{};
         const bool wrap = x > 0 && (std::int64_t{x} + size.cx > width || items[i]->Break() != mbNone);
         if (wrap) {
+            closeRow(i);
             top = Clamp32(std::int64_t{top} + rowHeight);
             x = 0;
-            rowHeight = 0;
+            rowHeight = MenuMetrics::kBarHeight;
+            rowStart = i;
         }
+        // A row is at least the bar's height; the tallest item makes it taller.
         rowHeight = std::max(rowHeight, size.cy);
         layout.slots.push_back({items[i], Bounds(x, top, size.cx, size.cy)});
         x = Clamp32(std::int64_t{x} + size.cx);
     }
-    // Every item of a row is as high as the row.
-    for (MenuSlot& slot : layout.slots) {
-        int rowBottom = slot.rect.Bottom;
-        for (const MenuSlot& other : layout.slots)
-            if (other.rect.Top == slot.rect.Top) rowBottom = std::max(rowBottom, other.rect.Bottom);
-        slot.rect.Bottom = rowBottom;
-    }
+    closeRow(layout.slots.size());
     const int height = items.empty() ? MenuMetrics::kBarHeight : Clamp32(std::int64_t{top} + rowHeight);
     layout.size = {width, height};
     return layout;

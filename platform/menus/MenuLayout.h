@@ -29,11 +29,12 @@ struct MenuLayout {
 std::vector<TMenuItem*> ShownMenuItems(const TMenuItem* Parent);
 
 // Lays out a popup level: items top to bottom in columns; an item whose Break is set starts a new
-// column, mbBarBreak with a divider. Every item of a column is as wide as the column's widest.
+// column kColumnDivider to the right of the last, mbBarBreak with a divider line in that gap. Every item of a column is as wide as the column's widest.
 // sizes[i] is the measured size of items[i].
 MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& items, const std::vector<TSize>& sizes);
 
-// Lays out menu bar items left to right in rows of the bar height, wrapping to a new row when the
+// Lays out menu bar items left to right in rows at least the bar height high (the tallest item
+// makes the row taller; every item fills its row), wrapping to a new row when the
 // next item does not fit into width (an item with a Break also starts a row). The bar area is
 // width wide; the first row starts at (0, 0).
 MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector<TSize>& sizes, int width);

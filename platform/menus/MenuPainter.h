@@ -38,7 +38,7 @@ inline constexpr int kArrowHeight = 7;
 inline constexpr int kArrowRight = 8;
 inline constexpr int kBarHeight = 19;
 inline constexpr int kBarItemPadding = 6;
-inline constexpr int kColumnDivider = 6; // room of a bar-break divider between two columns
+inline constexpr int kColumnDivider = 6; // the gap between two columns (a bar break draws its line in it)
 } // namespace MenuMetrics
 
 // Sets Font to the system menu font (name, height, menu text colour, no style, default charset).

@@ -1,10 +1,14 @@
 #pragma once
 // The menu system: the stack of open menu windows, menu tracking, and the menu bars of forms.
 //
-// There is one menu system per desktop. It lives as long as its hidden owner window (the window
-// that owns popup menu windows, TPopupMenu::WindowHandle): when the desktop goes away, the window
-// goes with it and the menu system forgets every open menu. It is the desktop's menu part, not
-// state of its own.
+// There is one menu system per desktop, kept on the desktop (a DesktopPart): made on first use,
+// destroyed with the desktop, before its windows. Get() and Instance() reach the current
+// desktop's. It watches the menus it shows (TMenuObserver) and learns of their changes so.
+//
+// It is built of rooms (platform/menus/private): a menu level per open window (layout, selection,
+// scrolling, painting), the tracker (the open stack, the message filter, capture, timers, keyboard
+// and mouse dispatch, the rules that end a menu), the menu-bar controller (bar layout, painting,
+// keyboard mode) and the measure cache.
 //
 // Tracking is non-blocking. Opening a menu creates its window and returns; the desktop's pump
 // delivers input, which a message filter of the menu system takes while a menu is open:
@@ -20,30 +24,44 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/menus/MenuLayout.h"
 #include "platform/menus/Menus.h"
+#include "platform/windows/Desktop.h"
 
 #include <memory>
 #include <vector>
 
 namespace vb {
 
-class TCanvas;
+namespace menus {
+class MenuSystemRooms;
+}
 
 // One open menu window.
 struct MenuLevelInfo {
     TMenuItem* parent = nullptr; // the item whose sub-items the window shows
     HWND window = 0;
-    const MenuLayout* layout = nullptr; // item rectangles in client coordinates; valid while the level is open
+    const MenuLayout* layout = nullptr; // item rectangles in content coordinates; valid while the level is open
     int selected = -1;                  // slot index, -1 for none
+    // A level taller than the screen scrolls: its items show inside itemArea (client
+    // coordinates), moved up by scroll. Without scrolling itemArea is the client area and scroll 0.
+    TRect itemArea;
+    int scroll = 0;
+    bool scrolls = false;
+    bool keyboardCues = false; // mnemonics are underlined
+    // The slot's rectangle in client coordinates (the layout's, scroll applied).
+    TRect SlotRect(int slot) const;
 };
 
-class MenuSystem {
+class MenuSystem : public DesktopPart {
 public:
     static constexpr unsigned kSubmenuDelay = 400;
 
-    // The desktop's menu system. Raises EInvalidOperation when there is no desktop.
+    // The current desktop's menu system, made on first use. Raises EInvalidOperation when there
+    // is no desktop.
     static MenuSystem& Get();
-    // The menu system if one was made, else nil (for notifications that need none).
+    // The current desktop's menu system if one was made, else nil (for notifications that need none).
     static MenuSystem* Instance();
+
+    ~MenuSystem() override;
 
     // ---- Popup menus ----
     // Measures the first level of Menu and shows it at the screen point (see TPopupMenu::Popup).
@@ -70,18 +88,9 @@ public:
     // Shortcut of the form's main menu, for the form's key handling. True when an item ran.
     bool DispatchShortCut(HWND Form, TShortCut ShortCut);
 
-    // ---- Notifications from the data model ----
-    void MenuChanged(TMenu* Menu);
-    void UpdateItems(TMenu* Menu);
-    void ItemDestroyed(TMenuItem* Item);
-    void MenuDestroyed(TMenu* Menu);
-
-    class Impl;
-
 private:
     MenuSystem();
-    ~MenuSystem();
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<menus::MenuSystemRooms> rooms_;
 };
 
 } // namespace vb

@@ -4,8 +4,6 @@
 #include "platform/core/Format.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/menus/ImageList.h"
-#include "platform/menus/MenuSystem.h"
-#include "platform/windows/Desktop.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,8 +28,7 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
 TMenuItem::~TMenuItem() {
     Destroying();
-    if (MenuSystem* menus = MenuSystem::Instance()) menus->ItemDestroyed(this);
-    if (parent_) parent_->Remove(this);
+    if (parent_) parent_->Remove(this); // the menu's observers learn of it while the item is whole
     while (!items_.empty()) {
         TMenuItem* child = items_.back();
         // Detach first so the child's destructor does not notify through this half-gone item.
@@ -235,6 +232,9 @@ void TMenuItem::Delete(int Index) {
 
 void TMenuItem::detach(int Index) {
     TMenuItem* item = items_[static_cast<std::size_t>(Index)];
+    if (TMenu* menu = GetParentMenu()) menu->itemLeaving(item);
+    if (Index >= Count() || items_[static_cast<std::size_t>(Index)] != item) Index = IndexOf(item);
+    if (Index < 0) return; // an observer moved it already
     items_.erase(items_.begin() + Index);
     forgetBreaks();
     item->parent_ = nullptr;
@@ -365,7 +365,11 @@ TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner) {
 
 TMenu::~TMenu() {
     Destroying();
-    if (MenuSystem* menus = MenuSystem::Instance()) menus->MenuDestroyed(this);
+    {
+        const std::vector<TMenuObserver*> observers = std::move(observers_);
+        observers_.clear();
+        for (TMenuObserver* observer : observers) observer->MenuDestroying(this);
+    }
     // The root goes first, while this menu is still whole; its sub-items leave without notifying.
     TMenuItem* root = items_;
     items_ = nullptr;
@@ -414,12 +418,33 @@ void TMenu::SetBiDiMode(TBiDiMode Value) {
 
 void TMenu::UpdateItems() {
     if (!items_) return;
-    if (MenuSystem* menus = MenuSystem::Instance()) menus->UpdateItems(this);
+    tellChanged();
+}
+
+void TMenu::tellChanged() {
+    if (observers_.empty()) return;
+    const std::vector<TMenuObserver*> observers = observers_;
+    for (TMenuObserver* observer : observers) observer->MenuItemsChanged(this);
+}
+
+void TMenu::itemLeaving(TMenuItem* Item) {
+    if (observers_.empty() || !items_) return;
+    const std::vector<TMenuObserver*> observers = observers_;
+    for (TMenuObserver* observer : observers) observer->MenuItemLeaving(this, Item);
+}
+
+void TMenu::AddObserver(TMenuObserver* Observer) {
+    if (Observer && std::find(observers_.begin(), observers_.end(), Observer) == observers_.end())
+        observers_.push_back(Observer);
+}
+
+void TMenu::RemoveObserver(TMenuObserver* Observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), Observer), observers_.end());
 }
 
 void TMenu::itemChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
     if (!items_) return; // the root is going away with the menu
-    if (MenuSystem* menus = MenuSystem::Instance()) menus->MenuChanged(this);
+    tellChanged();
     MenuChanged(Sender, Source, Rebuild);
 }
 
@@ -490,28 +515,6 @@ void TPopupMenu::DoPopup(TObject* Sender) {
 
 void TPopupMenu::DoClose() {
     if (onClose_) onClose_(this);
-}
-
-void TPopupMenu::Popup(int X, int Y) {
-    popupPoint_ = Point(X, Y);
-    Items()->InitiateActions();
-    DoPopup(this);
-    Items()->RebuildHandle();
-    MenuSystem::Get().OpenPopup(this, popupPoint_);
-}
-
-void TPopupMenu::CloseMenu() {
-    if (IsOpen()) MenuSystem::Instance()->CloseAll();
-}
-
-bool TPopupMenu::IsOpen() const {
-    MenuSystem* menus = MenuSystem::Instance();
-    return menus && menus->TrackingMenu() == this;
-}
-
-HWND TPopupMenu::WindowHandle() const {
-    if (!Desktop::Current()) return 0;
-    return MenuSystem::Get().OwnerWindow();
 }
 
 void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {

@@ -15,8 +15,12 @@
 // itself for the rebuild of its root.
 // The inherited MenuChanged fires OnChange, except while the menu is loading or being destroyed.
 //
+// Besides, a menu tells its observers (TMenuObserver) of every change; the menu system of a
+// desktop observes the menus it shows.
+//
 // Painting and measuring (the owner-draw protocol) and menu windows live in MenuPainter.h and
-// MenuSystem.h; this header is the data model.
+// MenuSystem.h; this header is the data model. TPopupMenu's Popup, CloseMenu, IsOpen and
+// WindowHandle are the menu system's (MenuSystem.cpp).
 #include "platform/core/Closure.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Object.h"
@@ -116,6 +120,22 @@ protected:
     ~IMenuItemAction() = default;
 };
 
+// Told of the changes of a menu it observes (TMenu::AddObserver). Calls arrive while the model is
+// whole: the item that leaves still has its parent and sub-items, the menu that goes its items.
+class TMenuObserver {
+public:
+    // Something about the menu's items changed (any notification of the model): measures and
+    // layouts of its items are stale.
+    virtual void MenuItemsChanged(TMenu* Menu) = 0;
+    // Item and its sub-items leave Menu's tree: removed from their parent, or being destroyed.
+    virtual void MenuItemLeaving(TMenu* Menu, TMenuItem* Item) = 0;
+    // Menu is being destroyed; the observer is forgotten.
+    virtual void MenuDestroying(TMenu* Menu) = 0;
+
+protected:
+    ~TMenuObserver() = default;
+};
+
 class TMenuItem : public TComponent {
     VB_CLASS(TMenuItem, TComponent)
 public:
@@ -183,6 +203,17 @@ public:
     void Remove(TMenuItem* Item);
     // Frees every sub-item.
     void Clear();
+    // Building menus in code (MenuBuilder.cpp). Each call appends a new item to this item's
+    // sub-items and returns it. The new item is owned by the component that owns the menu (by this
+    // item's owner when it is in no menu), as items read from a form file are. ShortCut is a text
+    // as ShortCutToText writes it ("Ctrl+C"); a text it does not know raises EMenuError.
+    TMenuItem* AddItem(const std::string& ACaption, std::string_view AShortCut = {}, int AImageIndex = -1,
+                       TNotifyEvent AOnClick = nullptr);
+    TMenuItem* AddItem(const std::string& ACaption, TNotifyEvent AOnClick);
+    // A separator; ACaption becomes its Hint, which caption separators show in their band.
+    TMenuItem* AddSeparator(const std::string& ACaption = {});
+    // An item whose own sub-items make a submenu: add them to the item returned.
+    TMenuItem* AddSubmenu(const std::string& ACaption, int AImageIndex = -1);
     // The first direct sub-item whose caption, mnemonics stripped, equals ACaption (case-insensitive).
     TMenuItem* Find(std::string_view ACaption) const;
 
@@ -304,6 +335,13 @@ public:
     // window does), for a popup menu the hidden window that owns popup menu windows.
     virtual HWND WindowHandle() const { return 0; }
 
+    // The builder of TMenuItem on the menu's first level (Items()->AddItem ...).
+    TMenuItem* AddItem(const std::string& ACaption, std::string_view AShortCut = {}, int AImageIndex = -1,
+                       TNotifyEvent AOnClick = nullptr);
+    TMenuItem* AddItem(const std::string& ACaption, TNotifyEvent AOnClick);
+    TMenuItem* AddSeparator(const std::string& ACaption = {});
+    TMenuItem* AddSubmenu(const std::string& ACaption, int AImageIndex = -1);
+
     // Makes the menu system measure and paint every item of the menu again.
     void UpdateItems();
     // The framework's change notification (see the top of this header). The inherited version
@@ -319,13 +357,21 @@ public:
     // True while this menu or the component that owns it is being destroyed.
     bool IsDestroying() const;
 
+    // Observers are told of every change until they are removed or the menu goes; adding one
+    // twice keeps one.
+    void AddObserver(TMenuObserver* Observer);
+    void RemoveObserver(TMenuObserver* Observer);
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     friend class TMenuItem;
     void itemChanged(TObject* Sender, TMenuItem* Source, bool Rebuild);
+    void itemLeaving(TMenuItem* Item);
+    void tellChanged();
 
+    std::vector<TMenuObserver*> observers_;
     TMenuItem* items_ = nullptr;
     TCustomImageList* images_ = nullptr;
     bool ownerDraw_ = false;

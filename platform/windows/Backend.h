@@ -3,13 +3,19 @@
 //
 // The desktop keeps every window, its backing surface and all window state itself; a backend only
 // mirrors the top-level windows as native windows, shows their pixels and reports native input.
-// The headless backend (platform/backends/headless) keeps everything in memory; an X11 backend
-// implements the same interface with real windows, XShape for regions and the window opacity
-// property for layered windows.
+// The headless backend (platform/backends/headless) keeps everything in memory; the X11 backend
+// (platform/backends/x11) implements the same interface with real windows, XShape for regions,
+// the window opacity property for layered windows and a pointer and keyboard grab while a menu
+// tracks.
+//
+// Errors: a backend that cannot reach its system at all raises EInvalidOperation when it is made;
+// afterwards its calls report nothing and fail harmlessly (a native window that the system
+// refused simply shows nothing), as painting does.
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,9 +35,25 @@ enum class MouseButton { Left, Right, Middle };
 enum KeyModifier : std::uint32_t { kmNone = 0, kmShift = 1, kmCtrl = 2, kmAlt = 4 };
 using KeyModifiers = std::uint32_t;
 
+// What a top-level window is to the native side.
+enum class WindowRole {
+    Normal,        // a managed window: a form or a dialog
+    Popup,         // an unmanaged popup window that is not a menu (hints, hidden helper windows)
+    PopupMenu,     // a popup (context) menu or one of its submenus
+    DropdownMenu,  // the drop-down of a menu bar
+};
+
 // How a top-level window should look on the native side.
 struct NativeWindowState {
     HWND window = 0;
+    WindowRole role = WindowRole::Normal;
+    // The native window this one belongs to (its owner, or for menus the form they open over):
+    // a managed window is transient for it; 0 for none.
+    NativeWindow owner = 0;
+    std::string title;      // the window text of a managed window
+    bool fixedSize = false; // a managed window the user cannot resize (no sizing frame)
+    bool canMaximize = false;
+    bool canMinimize = false;
     TRect rect{};           // screen coordinates
     bool visible = false;
     bool topmost = false;
@@ -42,7 +64,10 @@ struct NativeWindowState {
     const Region* shape = nullptr;  // window coordinates; null: the whole rectangle
 };
 
-enum class NativeEventKind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char, Close };
+// Close: the user asked the native side to close the window.
+// Configure: the native side moved or sized the window (rect, screen coordinates).
+// Activate: the window took (active) or lost the keyboard focus on the native side.
+enum class NativeEventKind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char, Close, Configure, Activate };
 
 // One input event from the native side.
 struct NativeEvent {
@@ -50,11 +75,27 @@ struct NativeEvent {
     // The native window the event belongs to; 0 when point is in screen coordinates.
     NativeWindow window = 0;
     TPoint point{};  // window coordinates of window, or screen coordinates
+    // For pointer events: the pointer is over none of this desktop's windows (another program's
+    // window or the bare screen), wherever the desktop's own windows lie.
+    bool outside = false;
     MouseButton button = MouseButton::Left;
     int wheelDelta = 0;        // multiples of WHEEL_DELTA (120)
     std::uint32_t virtualKey = 0;
-    char32_t character = 0;    // for Char
+    // For Char: the character. For KeyDown: the character the key makes in the native keyboard
+    // layout (0 for none); when textFromKey is false the desktop's own US layout decides.
+    char32_t character = 0;
+    bool textFromKey = false;
     KeyModifiers modifiers = kmNone;
+    TRect rect{};              // for Configure
+    bool active = false;       // for Activate
+};
+
+// What the desktop wants held while a menu tracks: every pointer and key event comes to this
+// program, wherever the pointer is, until it is released.
+struct GrabRequest {
+    bool pointer = false;
+    bool keyboard = false;
+    friend bool operator==(const GrabRequest&, const GrabRequest&) = default;
 };
 
 // A request to open a document or address with the desktop's opener.
@@ -68,16 +109,37 @@ public:
     virtual ~Backend();
 
     virtual std::string_view Name() const = 0;
-    // Whether the backend can show a window translucent (layered windows).
+    // Whether the backend can show a window translucent (layered windows) now; a real backend
+    // gives the live answer (a compositing manager may start or stop).
     virtual bool SupportsOpacity() const = 0;
+    // Whether translucency can ever be had here: the system's layered-window entry points are
+    // offered (GetProcAddress) exactly then, and report ERROR_NOT_SUPPORTED while it is not.
+    virtual bool MaySupportOpacity() const { return SupportsOpacity(); }
+
+    // Whether the desktop's clock runs in real time. A virtual clock (the default) only moves
+    // through Desktop::AdvanceTime, and waiting for a timer lets it jump; a real one follows the
+    // monotonic clock of the machine.
+    virtual bool RealTime() const { return false; }
+    // The screen's density as the native side states it (the X resource Xft.dpi), if it does.
+    virtual std::optional<int> PixelsPerInch() const { return std::nullopt; }
+    // The monitors (screen coordinates); empty: one monitor covering the screen.
+    virtual std::vector<TRect> Monitors() const { return {}; }
+    // The part of the screen not taken by panels and docks; empty: the whole screen.
+    virtual TRect WorkArea() const { return {}; }
 
     virtual NativeWindow CreateNativeWindow(const NativeWindowState& state) = 0;
     virtual void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) = 0;
     virtual void DestroyNativeWindow(NativeWindow window) = 0;
     // The stacking order of the visible native windows, bottom to top.
     virtual void Restack(std::span<const NativeWindow> bottomToTop) = 0;
-    // Shows the window's pixels (window coordinates, the whole window) where dirty says they changed.
+    // Shows the window's pixels: image is the whole window, dirty (window coordinates) the part
+    // that may have changed since the last present; what lies outside it is as presented before.
     virtual void Present(NativeWindow window, const Surface& image, const TRect& dirty) = 0;
+    // Holds or releases the pointer and keyboard grab. Called whenever the wish changes; a
+    // backend without other programs to take input from only records it.
+    virtual void Grab(const GrabRequest& request) = 0;
+    // Gives the keyboard focus to the window, as the desktop activated it.
+    virtual void Activate(NativeWindow window) = 0;
 
     // Takes the next native event; false when there is none.
     virtual bool PollEvent(NativeEvent& event) = 0;

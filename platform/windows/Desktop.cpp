@@ -72,9 +72,37 @@ DesktopState::DesktopState(std::unique_ptr<Backend> b, DesktopOptions o) : backe
     desktop->surface = Surface(options.width, options.height, ColorToPixel(GetSysColor(COLOR_BACKGROUND)));
     desktopHandle = desktop->handle;
     windows.emplace(desktopHandle, std::move(desktop));
+    realTime = backend->RealTime();
+    clockStart = std::chrono::steady_clock::now();
+}
+
+void DesktopState::SyncClock() {
+    if (!realTime) return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clockStart);
+    const auto ms = static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed.count(), 0));
+    if (ms <= now) return;
+    if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(ms - now, 0x7FFFFFFF)));
+}
+
+void DesktopState::SyncGrab(bool mayTake) {
+    GrabRequest want;
+    if (capture && Live(capture)) {
+        for (HWND h : zorder) {
+            const WindowRecord* r = Find(h);
+            if (r && r->menuWindow && !r->destroying && (r->style & WS_VISIBLE)) {
+                want = {true, true};
+                break;
+            }
+        }
+    }
+    if (want == grab) return;
+    if (!mayTake && (want.pointer || want.keyboard)) return;
+    grab = want;
+    backend->Grab(want);
 }
 
 void DesktopState::CollectNativeEvents() {
+    SyncClock();
     NativeEvent e;
     while (backend->PollEvent(e)) {
         if (Desktop* d = Desktop::Current()) d->InjectNativeEvent(e);
@@ -91,17 +119,48 @@ Desktop::Desktop(std::unique_ptr<Backend> backend, DesktopOptions options) {
 }
 
 Desktop::~Desktop() {
+    destroyParts();
     try {
         DestroyAll(*state_);
     } catch (...) {
         // A window procedure that fails while the desktop goes away has nobody left to tell.
     }
+    destroyParts(); // any made again while the windows went
     g_desktop = nullptr;
 }
 
 Desktop* Desktop::Current() { return g_desktop; }
 
+int Desktop::BeepCount() const { return state_->beeps; }
+
+DesktopPart* Desktop::Part(const void* key) const {
+    for (const auto& [k, part] : parts_)
+        if (k == key) return part.get();
+    return nullptr;
+}
+
+DesktopPart& Desktop::AddPart(const void* key, std::unique_ptr<DesktopPart> part) {
+    if (!part) throw EInvalidOperation("A desktop part cannot be nil");
+    if (Part(key)) throw EInvalidOperation("The desktop keeps a part under this key already");
+    parts_.emplace_back(key, std::move(part));
+    return *parts_.back().second;
+}
+
+void Desktop::destroyParts() {
+    // Each part leaves the list before it goes, so that it is not found half destroyed.
+    while (!parts_.empty()) {
+        std::unique_ptr<DesktopPart> part = std::move(parts_.back().second);
+        parts_.pop_back();
+        try {
+            part.reset();
+        } catch (...) {
+            // A part that fails while the desktop goes away has nobody left to tell.
+        }
+    }
+}
+
 Backend& Desktop::GetBackend() { return *state_->backend; }
+const Backend& Desktop::GetBackend() const { return *state_->backend; }
 TSize Desktop::ScreenSize() const { return {state_->options.width, state_->options.height}; }
 int Desktop::PixelsPerInch() const { return state_->options.pixelsPerInch; }
 bool Desktop::SupportsOpacity() const { return state_->backend->SupportsOpacity(); }
@@ -155,6 +214,15 @@ void Desktop::RemoveMessageFilter(int id) {
 DWORD Desktop::Now() const { return static_cast<DWORD>(state_->now); }
 
 void Desktop::AdvanceTime(DWORD milliseconds) {
+    DesktopState& s = *state_;
+    // A real clock keeps its lead: the jump is taken from the start, so the next sync does not
+    // fall back to the machine's time.
+    if (s.realTime) {
+        const std::uint64_t target = s.now + milliseconds;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.clockStart);
+        const auto ms = static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed.count(), 0));
+        if (target > ms) s.clockStart -= std::chrono::milliseconds(target - ms);
+    }
     state_->now += milliseconds;
     for (Timer& t : state_->timers) {
         if (t.due > state_->now) continue;
@@ -247,7 +315,9 @@ void Desktop::InjectNativeEvent(const NativeEvent& event) {
         }
         if (!window) return;  // a window that has gone already
     }
-    if (event.kind == NativeEventKind::Close && !window) return;
+    const bool forWindow = event.kind == NativeEventKind::Close || event.kind == NativeEventKind::Configure ||
+                           event.kind == NativeEventKind::Activate;
+    if (forWindow && !window) return;
     RawInput e;
     e.kind = event.kind;
     e.window = window;
@@ -256,7 +326,11 @@ void Desktop::InjectNativeEvent(const NativeEvent& event) {
     e.wheelDelta = std::clamp(event.wheelDelta, -32768, 32767);
     e.virtualKey = event.virtualKey & 0xFF;
     e.character = event.character;
+    e.textFromKey = event.textFromKey;
+    e.outside = event.outside;
     e.modifiers = event.modifiers;
+    e.rect = event.rect;
+    e.active = event.active;
     e.time = s.now;
     const bool mouse = e.kind == NativeEventKind::MouseMove || e.kind == NativeEventKind::ButtonDown ||
                        e.kind == NativeEventKind::ButtonUp || e.kind == NativeEventKind::Wheel;
@@ -278,35 +352,94 @@ const Surface& Desktop::Screen() const { return state_->screen; }
 
 void Desktop::SaveScreenshot(const std::string& path) { SavePng(Screenshot(), path); }
 
+namespace {
+
+bool IsMenuWindow(const WindowRecord& r) { return r.menuWindow && !r.desktopWindow; }
+
+// A first-level menu window that hangs below a form's menu bar is that bar's drop-down.
+HWND DropdownForm(DesktopState& s, const WindowRecord& menu) {
+    for (HWND h : s.zorder) {
+        WindowRecord* f = s.Find(h);
+        if (!f || f->menuWindow || (f->style & WS_VISIBLE) == 0 || f->nc.menuBar.IsEmpty()) continue;
+        const TRect bar = OffsetRect(f->nc.menuBar, f->rect.Left, f->rect.Top);
+        const bool below = menu.rect.Top == bar.Bottom || menu.rect.Bottom == bar.Top;
+        if (below && menu.rect.Left >= bar.Left - 2 && menu.rect.Left < bar.Right) return h;
+    }
+    return 0;
+}
+
+WindowRole RoleOf(DesktopState& s, const WindowRecord& r) {
+    if (IsMenuWindow(r)) {
+        // Submenus touch the menu window they open from; only a first level hangs from a bar.
+        for (HWND h : s.zorder) {
+            const WindowRecord* o = s.Find(h);
+            if (o && o != &r && o->menuWindow && (o->style & WS_VISIBLE) && !IntersectRect(o->rect, InflateRect(r.rect, 4, 4)).IsEmpty())
+                return WindowRole::PopupMenu;
+        }
+        return DropdownForm(s, r) ? WindowRole::DropdownMenu : WindowRole::PopupMenu;
+    }
+    const bool caption = (r.style & WS_CAPTION) == WS_CAPTION;
+    if (!caption && (r.style & WS_POPUP) && (r.exStyle & WS_EX_TOOLWINDOW)) return WindowRole::Popup;
+    return WindowRole::Normal;
+}
+
+} // namespace
+
 void Desktop::Flush() {
     DesktopState& s = *state_;
     Surface scratch;
     std::vector<NativeWindow> stacking;
+    // Owners get their native windows first, so the windows they own can name them.
     for (HWND h : s.zorder) {
         WindowRecord* r = s.Find(h);
         if (!r) continue;
         NativeWindowState ns;
         ns.window = h;
+        // The role is settled when the window first shows, where it opened.
+        const bool visible = (r->style & WS_VISIBLE) != 0;
+        if (!IsMenuWindow(*r))
+            r->role = RoleOf(s, *r);
+        else if (!r->role && visible)
+            r->role = RoleOf(s, *r);
+        ns.role = r->role.value_or(WindowRole::PopupMenu);
+        HWND ownerWindow = ns.role == WindowRole::DropdownMenu ? DropdownForm(s, *r) : r->owner;
+        if (WindowRecord* o = s.Find(ownerWindow); (!o || (o->style & WS_VISIBLE) == 0) && ns.role != WindowRole::Normal)
+            ownerWindow = s.active;  // menus belong to the form they open over
+        if (WindowRecord* o = s.Find(ownerWindow); o && o != r) ns.owner = o->native;
+        ns.title = r->text;
+        ns.fixedSize = (r->style & WS_THICKFRAME) == 0;
+        ns.canMaximize = (r->style & WS_MAXIMIZEBOX) != 0 && !ns.fixedSize;
+        ns.canMinimize = (r->style & WS_MINIMIZEBOX) != 0;
         ns.rect = r->rect;
-        ns.visible = (r->style & WS_VISIBLE) != 0;
+        ns.visible = visible;
         ns.topmost = (r->exStyle & WS_EX_TOPMOST) != 0;
         ns.layered = (r->exStyle & WS_EX_LAYERED) != 0 && s.backend->SupportsOpacity();
         ns.alpha = ns.layered ? (r->layered.set ? ((r->layered.flags & LWA_ALPHA) ? r->layered.alpha : 255) : 0) : 255;
         ns.useColorKey = ns.layered && r->layered.set && (r->layered.flags & LWA_COLORKEY);
         ns.colorKey = r->layered.key;
         ns.shape = r->region ? &*r->region : nullptr;
-        if (!r->native) r->native = s.backend->CreateNativeWindow(ns);
-        s.backend->UpdateNativeWindow(r->native, ns);
-        if (ns.visible) stacking.push_back(r->native);
-        if (ns.visible && r->presentDirty) {
-            r->presentDirty = false;
-            s.backend->Present(r->native, WindowImage(s, *r, scratch), r->surface.Bounds());
+        // The window is shown and placed first, so its pixels land on the screen at once.
+        if (!r->native)
+            r->native = s.backend->CreateNativeWindow(ns);
+        else
+            s.backend->UpdateNativeWindow(r->native, ns);
+        const TRect dirty = IntersectRect(r->presentArea, r->surface.Bounds());
+        if (ns.visible && !dirty.IsEmpty()) {
+            r->presentArea = {};
+            s.backend->Present(r->native, WindowImage(s, *r, scratch), dirty);
         }
+        if (ns.visible) stacking.push_back(r->native);
     }
     if (s.restackNeeded) {
         s.restackNeeded = false;
         s.backend->Restack(stacking);
     }
+    // The keyboard follows the active window.
+    if (WindowRecord* a = s.Live(s.active); a && a->native && a->native != s.activeNative && (a->style & WS_VISIBLE)) {
+        s.activeNative = a->native;
+        s.backend->Activate(a->native);
+    }
+    s.SyncGrab(true);
 }
 
 // ---- Inspection ----
@@ -314,5 +447,10 @@ void Desktop::Flush() {
 std::vector<HWND> Desktop::TopLevelWindows() const { return state_->zorder; }
 
 int Desktop::WindowCount() const { return static_cast<int>(state_->windows.size()) - 1; }
+
+NativeWindow Desktop::NativeWindowOf(HWND hwnd) const {
+    auto it = state_->windows.find(hwnd);
+    return it == state_->windows.end() ? 0 : it->second->native;
+}
 
 } // namespace vb

@@ -9,7 +9,8 @@
 // The pump is steppable: PumpOnce() handles one message, ProcessMessages() runs until the queue
 // is idle. Input is injected as it would come from a mouse and a keyboard, and is routed to the
 // window under the pointer (honouring regions and visibility) or to the capture window when the
-// message is taken from the queue. Timers run on a virtual clock that AdvanceTime() moves.
+// message is taken from the queue. Timers run on the desktop's clock: a virtual one that only
+// AdvanceTime() moves (the headless backend), or real time (Backend::RealTime, the X11 backend).
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Surface.h"
 #include "platform/windows/Backend.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -33,6 +35,13 @@ namespace win {
 class DesktopState;
 }
 
+// What a higher layer keeps on the desktop (the menu system): made by its owner on first use and
+// destroyed with the desktop, before its windows, the last made first.
+class DesktopPart {
+public:
+    virtual ~DesktopPart() = default;
+};
+
 class Desktop {
 public:
     // Raises EInvalidOperation when another desktop exists, and for a null backend or a screen
@@ -46,6 +55,7 @@ public:
     static Desktop* Current();
 
     Backend& GetBackend();
+    const Backend& GetBackend() const;
     TSize ScreenSize() const;
     int PixelsPerInch() const;
     // Whether layered windows can be translucent here (the backend's SupportsOpacity).
@@ -104,11 +114,24 @@ public:
     // Top-level windows, bottom to top.
     std::vector<HWND> TopLevelWindows() const;
     int WindowCount() const;
+    // The backend's native window of a top-level window (0: none yet, or not a top-level window).
+    NativeWindow NativeWindowOf(HWND hwnd) const;
+    // MessageBeep calls so far.
+    int BeepCount() const;
 
     win::DesktopState& State() { return *state_; }
 
+    // ---- Parts of higher layers ----
+    // The part kept under Key (an address its owner chooses), or nil.
+    DesktopPart* Part(const void* key) const;
+    // Keeps Part under Key and returns it; EInvalidOperation when Key is taken or Part is nil.
+    DesktopPart& AddPart(const void* key, std::unique_ptr<DesktopPart> part);
+
 private:
+    void destroyParts();
+
     std::unique_ptr<win::DesktopState> state_;
+    std::vector<std::pair<const void*, std::unique_ptr<DesktopPart>>> parts_;
 };
 
 } // namespace vb

@@ -119,6 +119,7 @@ void NoteLeave(DesktopState& s, HWND target, LRESULT hit, const RawInput& e) {
 
 void RouteMouse(DesktopState& s, const RawInput& e) {
     s.cursor = e.point;
+    s.cursorOutside = e.outside;
     if (e.kind == NativeEventKind::ButtonDown) SetKey(s, ButtonVk(e.button), true);
     if (e.kind == NativeEventKind::ButtonUp) SetKey(s, ButtonVk(e.button), false);
 
@@ -218,6 +219,11 @@ void RouteKey(DesktopState& s, const RawInput& e) {
     const bool down = e.kind == NativeEventKind::KeyDown;
     const UINT vk = e.virtualKey & 0xFF;
     const bool wasDown = (s.keys[vk] & 0x80) != 0;
+    if (down) {
+        // The native layout's character for the key, kept for TranslateMessage.
+        s.keyTextSet.set(vk, e.textFromKey);
+        s.keyText[vk] = e.textFromKey ? e.character : 0;
+    }
     SetKey(s, vk, down);
     if (down && !wasDown) s.altAlone = vk == VK_MENU || vk == VK_F10;
     if (down && vk != VK_MENU && vk != VK_F10) s.altAlone = false;
@@ -294,6 +300,20 @@ void RouteInput(DesktopState& s, const RawInput& e) {
     case NativeEventKind::Close:
         // In turn with the input before it.
         if (s.Live(e.window)) QueueInput(s, e.window, WM_CLOSE, 0, 0, e);
+        break;
+    case NativeEventKind::Configure:
+        // The native side moved or sized the window (a window manager, the user): follow it.
+        if (WindowRecord* r = s.Live(e.window); r && r->rect != e.rect)
+            SetWindowPos(e.window, 0, e.rect.Left, e.rect.Top, e.rect.Width(), e.rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+    case NativeEventKind::Activate:
+        if (WindowRecord* r = s.Live(e.window); r && e.active) {
+            s.activeNative = r->native;  // already focused natively: nothing to ask for
+            if (s.active != e.window && s.Activatable(*r)) SetActiveWindow(e.window);
+        } else if (r && s.active == e.window) {
+            s.activeNative = 0;
+            SetActiveWindow(0);
+        }
         break;
     }
 }
@@ -422,13 +442,15 @@ bool WaitForMessage(DesktopState& s, HWND hwnd, UINT filterMin, UINT filterMax) 
         MSG peek;
         if (Retrieve(s, peek, hwnd, filterMin, filterMax, false)) return true;
         if (Desktop* d = Desktop::Current()) d->Flush();
-        // Waiting lets time pass: the next timer falls due.
+        // Wait for native input and the next timer together.
         std::uint64_t next = UINT64_MAX;
         for (const Timer& t : s.timers) next = std::min(next, t.due);
         const std::uint64_t wait = next == UINT64_MAX ? 0 : next > s.now ? next - s.now : 0;
         const int timeout = next == UINT64_MAX ? -1 : static_cast<int>(std::min<std::uint64_t>(wait, 0x7FFFFFFF));
+        // On a real clock the backend returns when input comes or the time is up; on the virtual
+        // clock waiting lets time pass, so the next timer falls due.
         if (s.backend->WaitForEvent(timeout)) continue;
-        if (next == UINT64_MAX) return false;
+        if (s.realTime || next == UINT64_MAX) return false;
         if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(wait, 0x7FFFFFFF)));
     }
 }
@@ -459,7 +481,8 @@ BOOL TranslateMessage(const MSG* msg) {
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
     const bool shift = (s->keys[VK_SHIFT] & 0x80) != 0;
     const bool ctrl = (s->keys[VK_CONTROL] & 0x80) != 0;
-    const char32_t ch = CharacterOf(static_cast<UINT>(msg->wParam), shift, ctrl);
+    const UINT vk = static_cast<UINT>(msg->wParam) & 0xFF;
+    const char32_t ch = s->keyTextSet.test(vk) ? s->keyText[vk] : CharacterOf(vk, shift, ctrl);
     if (!ch) return FALSE;
     MSG c = *msg;
     c.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
@@ -514,6 +537,8 @@ BOOL ReleaseCapture() {
     if (!s) return FALSE;
     const HWND old = s->capture;
     s->capture = 0;
+    // The native grab goes with the capture at once, before anything the release leads to runs.
+    s->SyncGrab(false);
     if (old && s->Find(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
@@ -679,6 +704,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 DWORD GetTickCount() {
     DesktopState* s = State();
+    if (s) s->SyncClock();
     return s ? static_cast<DWORD>(s->now) : 0;
 }
 

@@ -141,7 +141,8 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
         return nullptr;
     }
     const Desktop* desktop = Desktop::Current();
-    const bool opacity = desktop && desktop->SupportsOpacity();
+    // Offered where translucency can be had at all; the calls give the live answer.
+    const bool opacity = desktop && desktop->GetBackend().MaySupportOpacity();
     for (const Export& e : m->exports) {
         if (std::string_view(e.name) != name) continue;
         if (e.needsOpacity && !opacity) break;

@@ -432,7 +432,9 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     if (it == s->dcs.end() || it->second.kind != DcRecord::Kind::Paint || it->second.window != hwnd) return FALSE;
     s->dcs.erase(it);
     DeleteSurfaceDC(paint->hdc);
-    MarkPresent(*s, hwnd);
+    // Only the painted part changed: the paint DC was clipped to it.
+    if (WindowRecord* r = s->Find(hwnd))
+        MarkPresentArea(*s, hwnd, OffsetRect(paint->rcPaint, r->nc.client.Left, r->nc.client.Top));
     return TRUE;
 }
 

@@ -360,7 +360,19 @@ bool Relayout(DesktopState& s, HWND hwnd) {
 }
 
 void MarkPresent(DesktopState& s, HWND hwnd) {
-    if (WindowRecord* r = s.Find(s.Root(hwnd))) r->presentDirty = true;
+    if (WindowRecord* r = s.Find(s.Root(hwnd))) r->presentArea = r->surface.Bounds();
+}
+
+void MarkPresentArea(DesktopState& s, HWND hwnd, const TRect& area) {
+    WindowRecord* w = s.Find(hwnd);
+    WindowRecord* r = s.Find(s.Root(hwnd));
+    if (!w || !r) return;
+    // From hwnd's window coordinates to its root's.
+    const TPoint at = s.ScreenOrigin(*w);
+    const TPoint rootAt = s.ScreenOrigin(*r);
+    const TRect local = IntersectRect(OffsetRect(NormalizeRect(area), at.X - rootAt.X, at.Y - rootAt.Y), r->surface.Bounds());
+    if (local.IsEmpty()) return;
+    r->presentArea = r->presentArea.IsEmpty() ? local : UnionRect(r->presentArea, local);
 }
 
 void InvalidateWhole(DesktopState& s, HWND hwnd, bool erase, bool frame) {
@@ -380,6 +392,8 @@ void DestroyAll(DesktopState& s) {
 }
 
 HWND HitWindow(DesktopState& s, TPoint screen, const std::vector<HWND>& skip, bool skipDisabledChildren) {
+    // Another program's window covers ours where the pointer is.
+    if (s.cursorOutside && screen == s.cursor) return 0;
     auto skipped = [&](HWND h) { return std::find(skip.begin(), skip.end(), h) != skip.end(); };
     auto contains = [&](WindowRecord& r) {
         const TRect sr = s.ScreenRect(r);
@@ -457,6 +471,14 @@ WindowRecord* Lookup(DesktopState*& s, HWND hwnd) {
 } // namespace
 
 // ---- Metrics ---------------------------------------------------------------------------------
+
+BOOL MessageBeep(UINT) {
+    DesktopState* s = State();
+    if (!s) return FALSE;
+    ++s->beeps;
+    return TRUE;
+}
+
 
 int GetSystemMetrics(int index) {
     DesktopState* s = State();

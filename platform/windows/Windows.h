@@ -227,6 +227,10 @@ constexpr int SM_CYMENUCHECK = 72;
 // indices.
 int GetSystemMetrics(int index);
 
+// Sounds the default beep (the type is kept, MB_OK or -1 alike); the desktop counts it
+// (Desktop::BeepCount).
+BOOL MessageBeep(UINT type);
+
 // ---- Window procedures and creation ----------------------------------------------------------
 
 // A window procedure: any callable (a bound member function, a lambda). The default behaviour of

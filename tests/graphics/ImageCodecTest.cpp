@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -322,6 +323,32 @@ TEST(Bmp, APixelBudgetBoundsEveryDecodeInItsScope) {
     }
     EXPECT_EQ(TPixelBudgetScope::Current(), nullptr);
     EXPECT_NO_THROW(DecodeBmp(picture)); // no scope, no budget
+}
+
+TEST(Bmp, APictureFileHasTheDefaultBudget) {
+    // 8192 x 8193 at one bit a pixel: 8 MB of file, one row over the 64 Mi pixels of a read.
+    const std::string path = ::testing::TempDir() + "vb-over-budget.bmp";
+    Bytes b(14 + 40 + 8, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 10, 14 + 40 + 8);
+    put32(b, 14, 40);
+    put32(b, 18, 8192);
+    put32(b, 22, 8193);
+    put16(b, 26, 1);
+    put16(b, 28, 1);
+    b.resize(b.size() + std::size_t{8192} / 8 * 8193, 0);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    try {
+        LoadImageFile(path);
+        FAIL();
+    } catch (const EPixelBudgetExceeded& e) {
+        EXPECT_EQ(e.Message(), path + ": pictures in this file need more than 67108864 pixels");
+    }
+    std::remove(path.c_str());
 }
 
 TEST(Png, RoundTripOpaqueAndWithAlpha) {

@@ -131,7 +131,7 @@ TEST(ImageList, AddMaskedCutsAStripAndGetBitmapFillsTheBackground) {
     EXPECT_EQ(list.Count(), 0);
 }
 
-TEST_F(MenuFixture, ShiftF10OpensTheAutomaticPopupAtTheControlsCentre) {
+TEST_F(MenuFixture, ShiftF10OpensTheAutomaticPopupAtTheFocusedControlsTopLeft) {
     auto* form = new TForm(&owner);
     form->SetClientWidth(200);
     form->SetClientHeight(100);
@@ -144,5 +144,5 @@ TEST_F(MenuFixture, ShiftF10OpensTheAutomaticPopupAtTheControlsCentre) {
     ASSERT_TRUE(popup->IsOpen());
     TRect r{};
     GetWindowRect(Menus().Level(0).window, &r);
-    EXPECT_EQ(r.TopLeft(), form->ClientToScreen(Point(100, 50)));
+    EXPECT_EQ(r.TopLeft(), form->ClientToScreen(Point(0, 0)));
 }

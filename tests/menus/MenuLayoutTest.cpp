@@ -79,15 +79,19 @@ TEST(MenuLayout, ItemsStackInColumnsAsWideAsTheWidest) {
     ASSERT_EQ(layout.slots.size(), 5u);
     EXPECT_EQ(layout.slots[0].rect, Rect(0, 0, 80, 17));
     EXPECT_EQ(layout.slots[1].rect, Rect(0, 17, 80, 26));
-    EXPECT_EQ(layout.slots[2].rect, Rect(80, 0, 140, 17));
-    EXPECT_EQ(layout.slots[3].rect, Rect(80, 17, 140, 34));
-    const int third = 140 + MenuMetrics::kColumnDivider;
+    // Both breaks leave the column gap; only the bar break draws a divider in it.
+    const int second = 80 + MenuMetrics::kColumnDivider;
+    EXPECT_EQ(layout.slots[2].rect, Rect(second, 0, second + 60, 17));
+    EXPECT_EQ(layout.slots[3].rect, Rect(second, 17, second + 60, 34));
+    const int third = second + 60 + MenuMetrics::kColumnDivider;
     EXPECT_EQ(layout.slots[4].rect, Rect(third, 0, third + 30, 20));
     ASSERT_EQ(layout.dividers.size(), 1u);
     EXPECT_EQ(layout.dividers[0].Bottom, 34);
+    EXPECT_EQ(layout.dividers[0].Left, second + 60 + MenuMetrics::kColumnDivider / 2 - 1);
     EXPECT_EQ(layout.size, (TSize{third + 30, 34}));
-    EXPECT_EQ(layout.HitTest(Point(85, 20)), 3);
-    EXPECT_EQ(layout.HitTest(Point(141, 5)), -1); // the divider
+    EXPECT_EQ(layout.HitTest(Point(second + 5, 20)), 3);
+    EXPECT_EQ(layout.HitTest(Point(81, 5)), -1);              // the plain gap
+    EXPECT_EQ(layout.HitTest(Point(second + 61, 5)), -1);     // the divider
     EXPECT_EQ(layout.IndexOf(f.items[4]), 4);
 }
 

@@ -156,9 +156,12 @@ TEST_F(MenuFixture, KeyboardWalksSkipsSeparatorsAndRunsWithEnter) {
         Key(step.key);
         EXPECT_EQ(selectedCaption(), step.selected);
     }
-    Key(VK_RETURN); // disabled: inert
-    EXPECT_TRUE(popup->IsOpen());
-    Key(VK_DOWN);
+    Key(VK_RETURN); // disabled: the menu ends and nothing runs
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(pastes, 0);
+    popup->Popup(10, 10);
+    Pump();
+    Key(VK_END);
     Key(VK_RETURN);
     EXPECT_FALSE(popup->IsOpen());
     EXPECT_EQ(pastes, 1);

@@ -107,3 +107,31 @@ TEST_F(MenuFixture, FormWithOwnerDrawnMainMenuLooksClassic) {
     Save(Crop(desktop->Screenshot(), InflateRect(UnionRect(f, d), 10, 10)), "menus-main-menu.png");
     EXPECT_EQ(Menus().Level(0).selected, 1);
 }
+
+TEST_F(MenuFixture, ALongMenuScrollsBetweenItsArrows) {
+    auto* popup = new TPopupMenu(&owner);
+    std::vector<std::string> captions;
+    for (int i = 1; i <= 60; ++i) captions.push_back("&Document number " + std::to_string(i));
+    AddItems(popup->Items(), captions);
+    popup->Popup(40, 0);
+    Pump();
+    for (int i = 0; i < 48; ++i) Key(VK_DOWN);
+    Pump();
+    const MenuLevelInfo level = Menus().Level(0);
+    ASSERT_TRUE(level.scrolls);
+    ASSERT_GT(level.scroll, 0);
+    TRect window{};
+    GetWindowRect(level.window, &window);
+    const TPoint o = ClientOrigin(level.window);
+    // Both arrows can move the items: the triangles' middle columns are in the menu text colour.
+    const int cx = o.X + level.itemArea.Width() / 2;
+    const Surface& screen = desktop->Screenshot();
+    auto column = [&](int top, int bottom) {
+        int text = 0;
+        for (int y = top; y < bottom; ++y) text += PixelToColor(screen.At(cx, y)) == ColorToRGB(clMenuText);
+        return text;
+    };
+    EXPECT_EQ(column(o.Y, o.Y + level.itemArea.Top), 4);
+    EXPECT_EQ(column(o.Y + level.itemArea.Bottom, window.Bottom - MenuMetrics::kBorder), 4);
+    Save(Crop(screen, window), "menus-scrolling.png");
+}

@@ -87,7 +87,7 @@ TEST_F(CommandLineTest, FailuresExitWithOneAndSayWhatIsWrongAndWhere) {
         {{"render", sample, "--sideways"}, "--sideways"},
         {{"render"}, "FORM is required"},
         {{}, "A subcommand is required"},
-        {{"draw", sample}, "unknown command draw (use render, resave or play)"},
+        {{"draw", sample}, "unknown command draw (use render, resave, play or view)"},
         {{"render", "no-such-form.vfm"}, "Cannot open file \"no-such-form.vfm\""},
         {{"resave", "no-such-form.vfm"}, "Cannot open file \"no-such-form.vfm\""},
         {{"render", sample, "--png", "/no-such-folder/screen.png"}, "/no-such-folder/screen.png"},

@@ -4,6 +4,7 @@
 #include "tools/velbrant/Play.h"
 #include "tools/velbrant/Render.h"
 #include "tools/velbrant/ToolError.h"
+#include "tools/velbrant/View.h"
 
 #include "platform/windows/Windows.h"
 
@@ -137,9 +138,14 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     playCommand->add_option("SCRIPT", play.ScriptPath, "The script: one step a line")->required();
     playCommand->add_option("--screen", playScreen, "Desktop size WxH (default 1024x768)");
 
+    ViewOptions view;
+    CLI::App* viewCommand = app.add_subcommand("view", "Show the form in a real window on the X display, its menus live");
+    viewCommand->add_option("FORM", view.FormPath, "The form file")->required();
+    viewCommand->add_option("--display", view.Display, "The X display (default $DISPLAY)");
+
     if (Args.size() > 1 && !Args[1].empty() && Args[1][0] != '-' && Args[1] != "render" && Args[1] != "resave" &&
-        Args[1] != "play") {
-        Err << "velbrant: unknown command " << Args[1] << " (use render, resave or play)\n";
+        Args[1] != "play" && Args[1] != "view") {
+        Err << "velbrant: unknown command " << Args[1] << " (use render, resave, play or view)\n";
         return 1;
     }
     try {
@@ -170,6 +176,8 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
         } else if (playCommand->parsed()) {
             if (!playScreen.empty()) play.Screen = ParseScreenSize(playScreen);
             return PlayForm(play, Out, Err);
+        } else if (viewCommand->parsed()) {
+            return View(view, Out, Err);
         } else {
             const std::string text = ResaveFormFile(resavePath, resaveLenient, Err);
             if (resaveOut.empty())

@@ -6,6 +6,7 @@
 //                        [--json FILE] [--screen WxH]
 //   velbrant resave FORM [-o OUT]
 //   velbrant play FORM SCRIPT [--screen WxH]
+//   velbrant view FORM [--display DISPLAY]
 //
 // Exit status 0 on success, 1 with a message on stderr for anything that went wrong; play gives
 // 2 for a script with a malformed line.

@@ -21,14 +21,18 @@ void indexLines(const TFormObject& node, std::unordered_map<std::string, int, ob
 } // namespace
 
 TFormFile::TFormFile(std::string Path, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
-    read(ReadFileText(path_));
+    read(ParseFormText(ReadFileText(path_), path_));
 }
 
 TFormFile::TFormFile(std::string Path, std::string_view Text, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
-    read(Text);
+    read(ParseFormText(Text, path_));
 }
 
-void TFormFile::read(std::string_view text) {
+TFormFile::TFormFile(std::string Path, const TFormObject& Tree, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
+    read(Tree);
+}
+
+void TFormFile::read(const TFormObject& tree) {
     RegisterVelbrantClasses();
     TReadOptions options;
     options.AllowUnboundMethods = true;
@@ -37,7 +41,6 @@ void TFormFile::read(std::string_view text) {
     options.KeptNames = &kept_;
     options.Lenient = lenient_;
     options.OnSkipped = [this](const TSkippedItem& item) { skipped_.push_back(item); };
-    const TFormObject tree = ParseFormText(text, path_);
     root_.reset(ReadComponentFromTree(tree, path_, nullptr, options));
     rootLine_ = tree.line;
     indexLines(tree, lines_);

@@ -8,6 +8,7 @@
 // name is kept for writing. Everything else is as strict as the reader always is.
 #include "platform/core/Object.h"
 #include "platform/forms/FormReader.h"
+#include "platform/forms/FormText.h"
 #include "platform/forms/FormWriter.h"
 
 #include <iosfwd>
@@ -28,6 +29,8 @@ public:
     explicit TFormFile(std::string Path, bool Lenient = false);
     // The same from text in memory; Path only names it in messages.
     TFormFile(std::string Path, std::string_view Text, bool Lenient = false);
+    // The same from the tree that ParseFormText made of the file's text.
+    TFormFile(std::string Path, const TFormObject& Tree, bool Lenient = false);
     ~TFormFile();
     TFormFile(const TFormFile&) = delete;
     TFormFile& operator=(const TFormFile&) = delete;
@@ -49,7 +52,7 @@ public:
     std::string Where(std::string_view Name) const;
 
 private:
-    void read(std::string_view Text);
+    void read(const TFormObject& Tree);
 
     std::string path_;
     std::unique_ptr<TComponent> root_;

@@ -143,11 +143,14 @@ public:
 
     json Run() {
         checkOptions();
-        // The form is read first: a file that does not read needs no desktop.
-        file_ = options_.FormText ? std::make_unique<TFormFile>(options_.FormPath, *options_.FormText, options_.Lenient)
-                                  : std::make_unique<TFormFile>(options_.FormPath, options_.Lenient);
+        // The text is parsed first: one that does not parse needs no desktop. The components are
+        // made once the desktop is there, as a program makes them.
+        std::string fileText;
+        if (!options_.FormText) fileText = ReadFileText(options_.FormPath);
+        const TFormObject tree = ParseFormText(options_.FormText ? *options_.FormText : fileText, options_.FormPath);
         desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy});
         app_ = std::make_unique<TApplication>();
+        file_ = std::make_unique<TFormFile>(options_.FormPath, tree, options_.Lenient);
         json report = runWithDesktop();
         return report;
     }

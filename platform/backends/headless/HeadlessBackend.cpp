@@ -32,12 +32,19 @@ void HeadlessBackend::Restack(std::span<const NativeWindow> bottomToTop) {
 
 void HeadlessBackend::Present(NativeWindow window, const Surface& image, const TRect& dirty) {
     (void)image;
-    (void)dirty;
     auto it = windows_.find(window);
     if (it == windows_.end()) return;
     ++it->second.presents;
+    it->second.lastDirty = dirty;
     ++presents_;
 }
+
+void HeadlessBackend::Grab(const GrabRequest& request) {
+    grab_ = request;
+    grabChanges_.push_back(request);
+}
+
+void HeadlessBackend::Activate(NativeWindow window) { activations_.push_back(window); }
 
 bool HeadlessBackend::PollEvent(NativeEvent& event) {
     if (events_.empty()) return false;

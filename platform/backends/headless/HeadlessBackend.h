@@ -2,8 +2,9 @@
 // The headless backend: native windows kept in memory, no real screen and no real input.
 //
 // The desktop composes the screen itself (Desktop::Screenshot); this backend records what a real
-// one would be asked to do (native windows, their stacking, presented frames, opener requests)
-// and hands out events queued with QueueEvent. It never starts a program: ShellExecuteA requests
+// one would be asked to do (native windows with their roles, owners and titles, their stacking,
+// presented frames and the parts that changed, grabs, focus, opener requests) and hands out
+// events queued with QueueEvent, as a real backend reports them. It never starts a program: ShellExecuteA requests
 // are recorded. It can be made without opacity support, to run code against a system whose
 // windows cannot be translucent.
 #include "platform/windows/Backend.h"
@@ -18,6 +19,10 @@ namespace vb {
 
 struct HeadlessOptions {
     bool supportsOpacity = true;
+    // Monitors and work area as a real backend would report them; empty: one monitor covering
+    // the screen, all of it free.
+    std::vector<TRect> monitors;
+    TRect workArea{};
 };
 
 class HeadlessBackend : public Backend {
@@ -26,11 +31,15 @@ public:
 
     std::string_view Name() const override { return "headless"; }
     bool SupportsOpacity() const override { return options_.supportsOpacity; }
+    std::vector<TRect> Monitors() const override { return options_.monitors; }
+    TRect WorkArea() const override { return options_.workArea; }
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;
     void DestroyNativeWindow(NativeWindow window) override;
     void Restack(std::span<const NativeWindow> bottomToTop) override;
     void Present(NativeWindow window, const Surface& image, const TRect& dirty) override;
+    void Grab(const GrabRequest& request) override;
+    void Activate(NativeWindow window) override;
     bool PollEvent(NativeEvent& event) override;
     // Nothing arrives unless it was queued: returns whether an event is waiting.
     bool WaitForEvent(int timeoutMs) override;
@@ -45,12 +54,18 @@ public:
         NativeWindowState state;  // shape is not kept; hasShape tells whether there was one
         bool hasShape = false;
         int presents = 0;
+        TRect lastDirty{};  // the part the last present said had changed
     };
     const std::map<NativeWindow, NativeRecord>& NativeWindows() const { return windows_; }
     const NativeRecord* Find(NativeWindow window) const;
     const std::vector<NativeWindow>& Stacking() const { return stacking_; }
     int PresentCount() const { return presents_; }
     const std::vector<LaunchRequest>& Launches() const { return launches_; }
+    // The grab as last asked for, and every change asked for, in turn.
+    const GrabRequest& CurrentGrab() const { return grab_; }
+    const std::vector<GrabRequest>& GrabChanges() const { return grabChanges_; }
+    // The windows given the keyboard focus, in turn.
+    const std::vector<NativeWindow>& Activations() const { return activations_; }
 
 private:
     HeadlessOptions options_;
@@ -60,6 +75,9 @@ private:
     std::deque<NativeEvent> events_;
     std::vector<LaunchRequest> launches_;
     int presents_ = 0;
+    GrabRequest grab_;
+    std::vector<GrabRequest> grabChanges_;
+    std::vector<NativeWindow> activations_;
 };
 
 // A desktop on a new headless backend; it becomes Desktop::Current().

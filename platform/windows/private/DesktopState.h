@@ -8,6 +8,8 @@
 #include "platform/windows/Windows.h"
 
 #include <array>
+#include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -75,7 +77,8 @@ struct WindowRecord {
 
     // Native mirror (top-level windows).
     NativeWindow native = 0;
-    bool presentDirty = true;
+    std::optional<WindowRole> role;  // settled when the window first shows
+    TRect presentArea{0, 0, kMaxWindowSide, kMaxWindowSide};  // window coordinates; empty: as shown
 
     bool destroying = false;
 
@@ -106,7 +109,11 @@ struct RawInput {
     int wheelDelta = 0;
     UINT virtualKey = 0;
     char32_t character = 0;
+    bool textFromKey = false;
+    bool outside = false;  // the pointer is over another program's window
     KeyModifiers modifiers = kmNone;
+    TRect rect{};          // Configure
+    bool active = false;   // Activate
     std::uint64_t time = 0;
 };
 
@@ -153,12 +160,19 @@ public:
     bool quitTaken = false;
     int exitCode = 0;
     MSG lastMessage{};
+    int beeps = 0;             // MessageBeep calls (the headless desktop makes no sound)
+    bool keyboardCues = false; // SPI_SETKEYBOARDCUES: mnemonics always underlined
     std::vector<std::pair<int, Desktop::MessageFilter>> filters;
     int nextFilterId = 1;
 
-    // ---- Timers ----
+    // ---- Timers and the clock ----
     std::vector<Timer> timers;
     std::uint64_t now = 0;
+    // A real clock follows the machine's monotonic clock from the desktop's start.
+    bool realTime = false;
+    std::chrono::steady_clock::time_point clockStart{};
+    // Brings a real clock up to date; timers that fall due become pending.
+    void SyncClock();
     UINT_PTR nextTimerId = 0x7F00;
 
     // ---- Input state ----
@@ -166,7 +180,11 @@ public:
     HWND focus = 0;
     HWND active = 0;
     TPoint cursor{};
+    bool cursorOutside = false;    // the pointer is over another program's window, not ours
     std::array<BYTE, 256> keys{};  // bit 7 down, bit 0 toggled
+    // The character the native keyboard layout gives a key that went down, for TranslateMessage.
+    std::array<char32_t, 256> keyText{};
+    std::bitset<256> keyTextSet;
     bool altAlone = false;         // Alt went down and nothing else was pressed since
     KeyModifiers heldModifiers = kmNone;  // modifier keys pressed on their own and not yet released
     HWND moving = 0;               // a window being dragged by its caption
@@ -181,6 +199,13 @@ public:
     TPoint moveGrab{};
 
     DWORD lastError = 0;
+
+    // ---- The native side ----
+    GrabRequest grab;                // as last asked of the backend
+    NativeWindow activeNative = 0;   // the native window last given the focus, or that took it
+    // Asks the backend for the grab the desktop needs now: while a menu window shows and a
+    // window holds the capture. Releases at once; takes when flushing (the menu must show).
+    void SyncGrab(bool mayTake);
 
     // ---- Screen ----
     Surface screen;
@@ -200,7 +225,9 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd);
 // changed. Returns whether the layout changed.
 bool Relayout(DesktopState& s, HWND hwnd);
 void PaintNonClient(DesktopState& s, HWND hwnd);
+// Marks a window's whole look, or a part of it (window coordinates of hwnd), for presenting.
 void MarkPresent(DesktopState& s, HWND hwnd);
+void MarkPresentArea(DesktopState& s, HWND hwnd, const TRect& area);
 // Marks the screen area under a window for the backend.
 void InvalidateWhole(DesktopState& s, HWND hwnd, bool erase, bool frame);
 // Composes area (screen coordinates) of the screen.

@@ -1,0 +1,104 @@
+#pragma once
+// One open menu window: its layout, its selection, its scrolling and its painting.
+//
+// A level taller than the screen is cut to the screen's height and scrolls: a strip of
+// kScrollArrowHeight at the top and at the bottom shows an arrow, and the items show between the
+// strips, moved up by the scroll offset. Hit-testing and painting read the same item rectangles
+// (the layout's, in content coordinates) through SlotRect, which applies the offset.
+#include "platform/graphics/Geometry.h"
+#include "platform/menus/MenuLayout.h"
+#include "platform/menus/Menus.h"
+#include "platform/windows/Windows.h"
+
+#include <memory>
+#include <vector>
+
+namespace vb::menus {
+
+class MenuLevel {
+public:
+    static constexpr int kScrollArrowHeight = 16;
+
+    // The outer size of a level window for Layout on a screen ScreenHeight high.
+    static TSize WindowSizeFor(const MenuLayout& layout, int screenHeight);
+
+    // Creates and shows the level's window (not activated) at Window, owned by Owner.
+    // EOutOfResources when the window cannot be made.
+    MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, HWND owner, bool keyboardCues);
+    // Destroys the window.
+    ~MenuLevel();
+    MenuLevel(const MenuLevel&) = delete;
+    MenuLevel& operator=(const MenuLevel&) = delete;
+
+    HWND Window() const { return window_; }
+    TMenuItem* Parent() const { return parent_; }
+    const MenuLayout& Layout() const { return layout_; }
+    int Selected() const { return selected_; }
+    TMenuItem* SelectedItem() const;
+    TMenuItem* ItemAt(int slot) const;
+    int SlotCount() const { return static_cast<int>(layout_.slots.size()); }
+
+    // ---- Scrolling ----
+    bool Scrolls() const { return scrolls_; }
+    int ScrollOffset() const { return scroll_; }
+    // The client area the items show in (all of it unless the level scrolls).
+    TRect ItemArea() const;
+    // Whether the items can move further: Direction < 0 towards the top, > 0 towards the bottom.
+    bool CanScroll(int direction) const;
+    // Moves the items by Pixels (positive shows later items); an item that leaves the visible
+    // area loses the selection. True when the offset changed.
+    bool ScrollBy(int pixels);
+    // Moves the items so that Slot shows whole.
+    void ScrollIntoView(int slot);
+    // A step of the arrows and the wheel: the height of the first item leaving the view.
+    int ScrollStep(int direction) const;
+
+    // ---- Geometry ----
+    // The slot's rectangle in client coordinates, scroll offset applied.
+    TRect SlotRect(int slot) const;
+    // The slot shown under the screen point (only where it is visible), or -1.
+    int SlotAt(TPoint screen) const;
+    // The scroll arrow under the screen point: -1 the top one, +1 the bottom one, 0 none.
+    int ArrowAt(TPoint screen) const;
+    bool Contains(TPoint screen) const;
+
+    // ---- Selection ----
+    // Selects Slot (-1 for none), scrolling it into view; repaints the two items concerned.
+    void Select(int slot);
+    // Moves the selection one step, skipping separators, wrapping around; from the edge with
+    // FromEdge (Home, End, a newly opened level). True when something was selected.
+    bool SelectStep(int step, bool fromEdge);
+    // The slot in the neighbouring column (Direction -1 left, +1 right) nearest to the selected
+    // item's height, or -1 when there is no such column.
+    int SlotInNextColumn(int direction) const;
+
+    // Shows new items: lays the level out again, keeps the selected item selected when it is
+    // still there, resizes the window and repaints it.
+    void Relayout(MenuLayout layout, int screenHeight);
+
+    bool KeyboardCues() const { return keyboardCues_; }
+    void SetKeyboardCues(bool value);
+
+private:
+    LRESULT proc(HWND h, UINT m, WPARAM w, LPARAM l);
+    void paint(const TRect& asked);
+    void paintArrows(HDC dc);
+    void invalidateSlot(int slot);
+    void fitWindow(int outerHeight);
+    int maxScroll() const;
+
+    TMenuItem* parent_;
+    MenuLayout layout_;
+    HWND window_ = 0;
+    int selected_ = -1;
+    bool keyboardCues_ = false;
+    bool scrolls_ = false;
+    int scroll_ = 0;
+    int clientHeight_ = 0;
+    bool fullPaint_ = true;
+    std::vector<int> dirty_;
+    // Expires when the level goes: a handler that closes the menus while the level paints.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+} // namespace vb::menus

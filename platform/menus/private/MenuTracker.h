@@ -1,0 +1,129 @@
+#pragma once
+// The tracker: the stack of open menu levels, the message filter that takes input while a menu is
+// open, the capture, the submenu and scroll timers, keyboard and mouse dispatch, and the rules that
+// end a menu when its context goes away.
+#include "platform/graphics/Geometry.h"
+#include "platform/menus/Menus.h"
+#include "platform/menus/private/MenuLevel.h"
+#include "platform/windows/Windows.h"
+
+#include <deque>
+#include <memory>
+
+namespace vb::menus {
+
+class MenuSystemRooms;
+
+class MenuTracker {
+public:
+    explicit MenuTracker(MenuSystemRooms& rooms) : rooms_(rooms) {}
+    ~MenuTracker();
+    MenuTracker(const MenuTracker&) = delete;
+    MenuTracker& operator=(const MenuTracker&) = delete;
+
+    enum class Placement { AtPoint, Beside, Below };
+
+    // ---- The open stack ----
+    bool Tracking() const { return menu_ != nullptr; }
+    TMenu* Menu() const { return menu_; }
+    // The form whose menu bar is tracked, 0 for a popup menu.
+    HWND BarForm() const { return barForm_; }
+    int LevelCount() const { return static_cast<int>(levels_.size()); }
+    MenuLevel* Level(std::size_t index) { return index < levels_.size() ? levels_[index].get() : nullptr; }
+    const MenuLevel* Level(std::size_t index) const { return index < levels_.size() ? levels_[index].get() : nullptr; }
+
+    // Starts tracking Menu (of the bar of BarForm, or a popup with 0): takes the capture, and the
+    // focus when no window has it, and watches the form the menu belongs to. Keyboard: the menu
+    // was opened from the keyboard (its mnemonics are underlined).
+    void Begin(TMenu* menu, HWND barForm, bool keyboard);
+    // The last input message dispatched was a key (a popup opened now came from the keyboard).
+    bool LastInputWasKey() const { return lastInputWasKey_; }
+    // Shows the mnemonic underlines on every open level from now on.
+    void ShowKeyboardCues();
+    // Swallows the release of Vk that comes after the menus closed on its press.
+    void SwallowKeyUp(UINT vk) { swallowKeyUp_ = vk; }
+    // Ends tracking because its context went away (WM_CANCELMODE, the form hidden, closed,
+    // destroyed or deactivated, the application deactivated, the capture lost).
+    void Cancel();
+    // Opens a level of Parent's items placed at Anchor (a point, beside a parent item, or below a
+    // bar item); false when there is nothing to show.
+    bool OpenLevel(TMenuItem* parent, TRect anchor, Placement placement);
+    void CloseLevelsFrom(std::size_t index);
+    // Ends tracking: every level closes, the capture goes, a popup's OnClose fires.
+    void CloseAll();
+    // Ends tracking without telling anyone (the menu is going away, or nothing could open).
+    void Stop();
+    // Closes every menu and runs Item's command from the pump.
+    void Execute(TMenuItem* item);
+    // Selects the first command of the deepest level.
+    void SelectFirst(std::size_t index);
+
+    // ---- Input ----
+    // The desktop's message filter: true when the message was the menus'.
+    bool Filter(const MSG& msg);
+    // The pending command's turn (posted to the owner window).
+    void RunPendingCommand();
+
+    // ---- Changes of the items ----
+    // Lays out the open levels again; a level whose item went away closes.
+    void ApplyChanges();
+    // Item and its sub-items leave the tracked menu (removed or destroyed).
+    void ItemLeaving(TMenuItem* item);
+    void MenuDestroying(TMenu* menu);
+
+private:
+    bool openSubmenu(std::size_t index, bool selectFirst);
+    void selectIn(std::size_t index, int slot);
+    void scrolled(std::size_t index);
+    void startScrollTimer(std::size_t index, int direction);
+    void cancelScrollTimer();
+    void scrollTimer();
+    void wheel(TPoint pt, int delta);
+    void watchForm(HWND form);
+    void unwatchForm();
+    LRESULT watchedFormMessage(HWND h, UINT m, WPARAM w, LPARAM l);
+    void noteInput(const MSG& msg);
+    void startSubmenuTimer(std::size_t index);
+    void cancelSubmenuTimer();
+    void submenuTimer();
+    void releaseInput();
+    int levelAt(TPoint screen) const;
+    int levelIndexOf(HWND window) const;
+    void mouseMove(TPoint pt);
+    void buttonDown(TPoint pt);
+    void buttonUp(TPoint pt, bool rightButton);
+    void key(UINT vk);
+    void character(char32_t ch);
+    TPopupMenu* popup() const;
+
+    MenuSystemRooms& rooms_;
+    TMenu* menu_ = nullptr;
+    HWND barForm_ = 0;
+    bool focusTaken_ = false;
+    // Open levels, the first one at the front; each keeps its address while others open.
+    std::deque<std::unique_ptr<MenuLevel>> levels_;
+    TMenuItem* pendingCommand_ = nullptr;
+    HWND timerWindow_ = 0;
+    TMenuItem* timerItem_ = nullptr;
+    HWND scrollWindow_ = 0;
+    int scrollDirection_ = 0;
+    int wheelRest_ = 0;
+    bool keyboardCues_ = false;
+    bool lastInputWasKey_ = false;
+    UINT swallowKeyUp_ = 0;
+    // A button press whose release has not been dispatched yet, and where it was.
+    bool pressPending_ = false;
+    TPoint pressPoint_{};
+    // The menu opened on a press that was not released yet: its release runs nothing unless the
+    // pointer moved in between (a drag onto an item).
+    bool openingClick_ = false;
+    // The form the menu belongs to, watched through its window procedure while tracking.
+    // The item whose submenu notification runs, and whether it left the menu meanwhile.
+    TMenuItem* notifying_ = nullptr;
+    bool notifiedGone_ = false;
+    HWND watchedForm_ = 0;
+    WNDPROC watchedProc_;
+    std::shared_ptr<int> watchToken_;
+};
+
+} // namespace vb::menus

@@ -1,0 +1,19 @@
+#pragma once
+// velbrant view: shows a form file's form in a real window on the X display, with its menus live
+// (a right click on the form opens its first popup menu), until the window is closed.
+#include <iosfwd>
+#include <string>
+
+namespace vb::tool {
+
+struct ViewOptions {
+    std::string FormPath;
+    std::string Display;  // empty: $DISPLAY
+};
+
+// Runs the form until its window closes; returns the exit status. Raises EToolError when there is
+// no display to show it on or this build has no X11 backend, and the reader's errors for a bad
+// form file.
+int View(const ViewOptions& Options, std::ostream& Out, std::ostream& Err);
+
+} // namespace vb::tool
