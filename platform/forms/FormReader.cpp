@@ -166,12 +166,11 @@ private:
                     }
             standIn->SetStoredProperties(node.properties);
         } else {
+            // A skipped line is kept with the last line before it that its class wrote by itself.
             const std::string* after = nullptr;
             static const std::string kFirst;
-            for (const TFormProperty& p : node.properties) {
-                readProperty(component, context, cls, p, after ? *after : kFirst);
-                after = &p.key;
-            }
+            for (const TFormProperty& p : node.properties)
+                if (readProperty(component, context, cls, p, after ? *after : kFirst)) after = &p.key;
         }
         for (const TFormObject& child : node.children) readChild(child, component, context);
     }
@@ -258,13 +257,15 @@ private:
         readBody(node, c, *cls, node.keyword == TFormObject::Inline ? c : context);
     }
 
-    void readProperty(TComponent* component, TComponent* context, const TClassInfo& cls, const TFormProperty& p,
+    // True when the line was set directly, so that lines skipped after it can be kept with it.
+    bool readProperty(TComponent* component, TComponent* context, const TClassInfo& cls, const TFormProperty& p,
                       const std::string& after) {
         // What this program's classes do not have is skipped by a lenient read, and kept.
         auto missing = [&](const std::string& message) {
             if (!options_.Lenient) fail(p.line, message);
             skip(p.line, "property " + p.key + " of " + (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
             keepSkipped(component, after, p);
+            return false;
         };
         TPersistent* target = component;
         const TClassInfo* info = &cls;
@@ -292,8 +293,12 @@ private:
         }
         assign(component, context, target, *prop, p, key, after);
         // A line that is read but never written (ItemHeight) is kept too, so a lenient resave has it.
-        if (options_.Lenient && prop->ReadOnlyInFiles && p.key.find('.') == std::string::npos)
+        if (options_.Lenient && prop->ReadOnlyInFiles && p.key.find('.') == std::string::npos) {
             keepSkipped(component, after, p);
+            return false;
+        }
+        // References and events are resolved later, and may be skipped then.
+        return prop->Kind != pkComponent && prop->Kind != pkMethod && !prop->ReadOnlyInFiles;
     }
 
     std::string path(TComponent* component, const std::string& key) const {

@@ -7,6 +7,7 @@
 #include "platform/forms/Properties.h"
 #include "platform/graphics/Color.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -78,6 +79,7 @@ private:
             node.className = standIn->StoredClassName();
             node.properties = standIn->StoredProperties();
         } else try {
+            referenceKeys_.clear();
             writeProperties(c, context, c, cls, "", node.properties, 0);
             if (kept_)
                 if (const auto* skipped = kept_->Skipped(c)) mergeSkipped(*skipped, node.properties);
@@ -93,27 +95,43 @@ private:
         return node;
     }
 
-    // Puts the property lines a lenient read skipped back after the line they followed; those
-    // whose line is no longer written go last, in file order.
-    static void mergeSkipped(const std::vector<TKeptFormNames::TSkipped>& skipped, std::vector<TFormProperty>& out) {
+    // Puts the property lines a lenient read skipped back after the line they were kept with, in
+    // file order; those whose line is no longer written go after the last line that can hold
+    // them, so that a second resave puts every line where the first did.
+    bool isReferenceKey(const TFormProperty& p) const {
+        return std::find(referenceKeys_.begin(), referenceKeys_.end(), p.key) != referenceKeys_.end();
+    }
+
+    void mergeSkipped(const std::vector<TKeptFormNames::TSkipped>& skipped, std::vector<TFormProperty>& out) const {
         std::vector<TFormProperty> merged;
         std::vector<bool> placed(skipped.size(), false);
-        std::function<void(const std::string&)> placeAfter = [&](const std::string& key) {
+        auto placeAfter = [&](const std::string& key) {
             for (std::size_t i = 0; i < skipped.size(); ++i)
                 if (!placed[i] && SameIdent(skipped[i].After, key)) {
                     placed[i] = true;
                     merged.push_back(skipped[i].Property);
-                    placeAfter(skipped[i].Property.key);
                 }
         };
+        // Only lines set by themselves hold skipped ones: not references and events.
+        std::ptrdiff_t lastHolder = -1;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].value.kind != TFormValue::Ident || !isReferenceKey(out[i])) lastHolder = static_cast<std::ptrdiff_t>(i);
         placeAfter("");
-        for (TFormProperty& p : out) {
-            const std::string key = p.key;
-            merged.push_back(std::move(p));
-            placeAfter(key);
+        auto rest = [&] {
+            for (std::size_t i = 0; i < skipped.size(); ++i)
+                if (!placed[i]) {
+                    placed[i] = true;
+                    merged.push_back(skipped[i].Property);
+                }
+        };
+        if (lastHolder < 0) rest();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::string key = out[i].key;
+            const bool holder = out[i].value.kind != TFormValue::Ident || !isReferenceKey(out[i]);
+            merged.push_back(std::move(out[i]));
+            if (holder) placeAfter(key);
+            if (static_cast<std::ptrdiff_t>(i) == lastHolder) rest();
         }
-        for (std::size_t i = 0; i < skipped.size(); ++i)
-            if (!placed[i]) merged.push_back(skipped[i].Property);
         out = std::move(merged);
     }
 
@@ -164,6 +182,7 @@ private:
                 } else {
                     continue; // another form's
                 }
+                referenceKeys_.push_back(property.key);
                 break;
             }
             case pkMethod: {
@@ -176,6 +195,7 @@ private:
                 if (name.empty()) continue;
                 v.kind = TFormValue::Ident;
                 v.text = std::move(name);
+                referenceKeys_.push_back(property.key);
                 break;
             }
             case pkIntegerList: {
@@ -248,6 +268,7 @@ private:
     const TKeptFormNames* kept_;
     std::unordered_set<TComponent*> written_;
     std::string writing_; // the key of the property being written, for messages
+    std::vector<std::string> referenceKeys_; // the references and events of the component being written
 };
 
 TFormObject toFormObject(TComponent* root, const TKeptFormNames* kept) {
