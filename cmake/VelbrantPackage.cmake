@@ -8,6 +8,7 @@ include(CMakePackageConfigHelpers)
 # FindX11's targets are named after their modules: X11::xcb_shm is xcb-shm, X11::xkbcommon_X11
 # xkbcommon-x11 (see the loop below).
 set(VB_PC_NAME_PNG::PNG libpng)
+set(VB_PC_NAME_JPEG::JPEG libjpeg)
 set(VB_PC_NAME_Freetype::Freetype freetype2)
 set(VB_PC_NAME_Fontconfig::Fontconfig fontconfig)
 set(VB_PC_NAME_Threads::Threads "")

@@ -19,6 +19,46 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+// A lenient read of what the strict one refused: written back with what it kept, the text must
+// read leniently again and write the same.
+void readLeniently(std::string_view text) {
+    struct Lenient {
+        vb::TKeptFormNames kept;
+        std::unique_ptr<vb::TComponent> root;
+        explicit Lenient(std::string_view text) {
+            vb::TReadOptions options;
+            options.Lenient = true;
+            options.AllowUnboundMethods = true;
+            options.UnregisteredRootAsForm = true;
+            options.KeptNames = &kept;
+            root.reset(vb::ReadComponentFromText(text, "lenient.vfm", nullptr, options));
+        }
+    };
+    std::unique_ptr<Lenient> first;
+    try {
+        first = std::make_unique<Lenient>(text);
+    } catch (const vb::EReadError&) {
+        return;
+    }
+    std::string written;
+    try {
+        written = vb::WriteComponent(first->root.get(), first->kept);
+    } catch (const vb::EWriteError& e) {
+        if (e.Message().rfind("The form text would be ", 0) == 0) return;
+        throw;
+    }
+    Lenient again(written);
+    const std::string rewritten = vb::WriteComponent(again.root.get(), again.kept);
+    if (rewritten != written) {
+        std::fprintf(stderr, "a lenient resave changed on the second round:\n%s\n---\n%s\n", written.c_str(), rewritten.c_str());
+        std::abort();
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::unique_ptr<vb::TComponent> root;
@@ -26,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         root.reset(vb::ReadComponentFromText(text, "fuzz.vfm", nullptr));
     } catch (const vb::EReadError& e) {
         if (std::getenv("VB_FUZZ_SHOW")) std::fprintf(stderr, "%s\n", e.what());
+        readLeniently(text);
         return 0;
     }
     std::string first;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace vb {
 
@@ -21,13 +22,40 @@ void TPersistent::AssignError(const TPersistent* Source) const {
     throw EConvertError(Format("Cannot assign a %s to a %s", {ClassNameOf(Source), std::string(ClassName())}));
 }
 
+namespace {
+// Length of the well-formed UTF-8 sequence of a code point above 127 at s[i], or 0.
+std::size_t utf8LetterLength(const std::string& s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c >= 0xF5 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    std::uint32_t cp = c & (0x7Fu >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+} // namespace
+
+// Letters of other scripts (any code point above 127 in well-formed UTF-8) count as letters, as
+// they do in the names that the framework's designers give components.
 bool IsValidIdent(const std::string& Ident) {
     if (Ident.empty()) return false;
-    auto alpha = [](unsigned char c) { return std::isalpha(c) || c == '_'; };
-    if (!alpha(static_cast<unsigned char>(Ident[0]))) return false;
-    return std::all_of(Ident.begin(), Ident.end(), [&](char c) {
-        return alpha(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c));
-    });
+    for (std::size_t i = 0; i < Ident.size();) {
+        const auto c = static_cast<unsigned char>(Ident[i]);
+        if (c >= 0x80) {
+            const std::size_t n = utf8LetterLength(Ident, i);
+            if (n == 0) return false;
+            i += n;
+            continue;
+        }
+        if (!(std::isalpha(c) || c == '_' || (i > 0 && std::isdigit(c)))) return false;
+        ++i;
+    }
+    return true;
 }
 
 namespace object_detail {

@@ -182,6 +182,12 @@ public:
     std::uintptr_t Tag() const { return tag_; }
     void SetTag(std::intptr_t value) { tag_ = static_cast<std::uintptr_t>(value); }
 
+    // Where a designer placed a component that has no window (stored as Left and Top).
+    std::int32_t DesignLeft() const { return designLeft_; }
+    void SetDesignLeft(std::int32_t value) { designLeft_ = value; }
+    std::int32_t DesignTop() const { return designTop_; }
+    void SetDesignTop(std::int32_t value) { designTop_ = value; }
+
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int Index) const;
     int ComponentIndex() const;
@@ -232,6 +238,8 @@ private:
     TComponent* owner_ = nullptr;
     std::string name_;
     std::uintptr_t tag_ = 0;
+    std::int32_t designLeft_ = 0;
+    std::int32_t designTop_ = 0;
     std::vector<TComponent*> components_;
     // The named ones among components_, by name.
     std::unordered_map<std::string, TComponent*, object_detail::IdentHash, object_detail::IdentEqual> names_;

@@ -60,8 +60,7 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
     parentProperties(custom, false);
     // Tab order has no default: every windowed control names its place.
     custom.Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).NoDefault().Range(-1, 100000)
-        .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false)
-        .Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
+        .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
 
     r.Register<TLabel, TGraphicControl>()
         .Enumeration("Alignment", alignmentType(), &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify)
@@ -122,7 +121,7 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .NotStored()
         .Range(0, 1000);
 
-    r.Register<TCommonDialog, TComponent>();
+    r.Register<TCommonDialog, TComponent>().DesignPosition();
     r.Register<TFontDialog, TCommonDialog>()
         .Object("Font", &TFontDialog::Font, &TFontDialog::SetFont)
         .Integer("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0).Range(0, 10000)

@@ -453,6 +453,7 @@ TModalResult TForm::ShowModal() {
                 modalResult_ = mrCancel; // no input can arrive any more
                 break;
             }
+            if (modalResult_ != mrNone && !canClose()) modalResult_ = mrNone;
             if (modalResult_ != mrNone) {
                 TCloseAction action = caHide;
                 if (onClose_) onClose_(this, action);
@@ -471,7 +472,19 @@ void TForm::Show() {
 
 void TForm::Hide() { SetVisible(false); }
 
+void TForm::SetDesignSize(const std::vector<std::int64_t>& Value) {
+    if (!Value.empty() && Value.size() != 2) throw EInvalidOperation("A design size is a width and a height");
+    designSize_ = Value;
+}
+
+bool TForm::canClose() {
+    bool can = true;
+    if (onCloseQuery_) onCloseQuery_(this, can);
+    return can;
+}
+
 void TForm::Close() {
+    if (!canClose()) return;
     if (Modal()) {
         // The modal loop asks OnClose when it sees the result.
         modalResult_ = mrCancel;
@@ -551,9 +564,11 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             } else {
                 TRect client{};
                 GetClientRect(handle_, &client);
+                const bool resized = client.Width() != clientWidth_ || client.Height() != clientHeight_;
                 clientWidth_ = client.Width();
                 clientHeight_ = client.Height();
                 bounds_ = window;
+                if (resized && onResize_) onResize_(this);
             }
         }
         break;

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vb {
 
@@ -44,6 +45,7 @@ using TBorderIcons = std::uint8_t; // bits of TBorderIcon
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using enum TCloseAction;
 using TCloseEvent = TMethod<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = TMethod<void(TObject* Sender, bool& CanClose)>;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
@@ -86,6 +88,17 @@ public:
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool Value) { keyPreview_ = Value; }
 
+    // What the designer stored: the height of its font's text and the screen density it was
+    // designed at, whether the form is made in the old order, whether it scales to the screen,
+    // and the client size its anchors were laid out for (two integers, or none).
+    int TextHeight() const { return textHeight_; }
+    void SetTextHeight(int Value) { textHeight_ = Value; }
+    bool OldCreateOrder() const { return oldCreateOrder_; }
+    void SetOldCreateOrder(bool Value) { oldCreateOrder_ = Value; }
+    const std::vector<std::int64_t>& DesignSize() const { return designSize_; }
+    // Raises EInvalidOperation unless Value holds two sizes or none.
+    void SetDesignSize(const std::vector<std::int64_t>& Value);
+
     const TNotifyEvent& OnCreate() const { return onCreate_; }
     void SetOnCreate(TNotifyEvent Value) { onCreate_ = std::move(Value); }
     const TNotifyEvent& OnDestroy() const { return onDestroy_; }
@@ -94,6 +107,12 @@ public:
     void SetOnShow(TNotifyEvent Value) { onShow_ = std::move(Value); }
     const TCloseEvent& OnClose() const { return onClose_; }
     void SetOnClose(TCloseEvent Value) { onClose_ = std::move(Value); }
+    // Asked before OnClose whenever the form is to close; CanClose false keeps it open.
+    const TCloseQueryEvent& OnCloseQuery() const { return onCloseQuery_; }
+    void SetOnCloseQuery(TCloseQueryEvent Value) { onCloseQuery_ = std::move(Value); }
+    // Raised when the client size changed.
+    const TNotifyEvent& OnResize() const { return onResize_; }
+    void SetOnResize(TNotifyEvent Value) { onResize_ = std::move(Value); }
 
     // ---- Focus and dialog keys ----
     TWinControl* ActiveControl() const { return activeControl_; }
@@ -182,9 +201,15 @@ private:
     TModalResult modalResult_ = mrNone;
     TFormState formState_ = 0;
     bool keyPreview_ = false;
+    int textHeight_ = 13;
+    int pixelsPerInch_ = 96;
+    bool oldCreateOrder_ = false;
     bool scaled_ = true;
     TBiDiMode biDiMode_ = bdLeftToRight;
-    int pixelsPerInch_ = 96;
+    std::vector<std::int64_t> designSize_;
+    TCloseQueryEvent onCloseQuery_;
+    TNotifyEvent onResize_;
+    bool canClose();
     bool sizing_ = false;
     bool destroyFired_ = false;
     TNotifyEvent onCreate_;

@@ -48,7 +48,7 @@ void RegisterControlClasses(TClassRegistry& r) {
         .ParentSetter([](TComponent* child, TComponent* parent) {
             static_cast<TControl*>(child)->SetParentComponent(parent);
         });
-    r.Register<TWinControl, TControl>().Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
+    r.Register<TWinControl, TControl>().Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown).Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
         auto* control = static_cast<TWinControl*>(self);
         for (int i = 0; i < control->ControlCount(); ++i) proc(control->Controls(i));
     });
@@ -67,14 +67,19 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Integer("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth).NoDefault().Range(0, kMaxSide)
         .Boolean("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview).Default(false)
         .Reference<TMainMenu>("Menu", &TForm::Menu, &TForm::SetMenu)
-        .Integer("PixelsPerInch", &TForm::PixelsPerInch, &TForm::SetPixelsPerInch).Default(96).Range(1, 4800)
         .Enumeration("Position", positionType(), &TForm::Position, &TForm::SetPosition).Default(poDesigned)
-        .Boolean("Scaled", &TForm::Scaled, &TForm::SetScaled).Default(true)
         .Event("OnClose", &TForm::OnClose, &TForm::SetOnClose)
         .Event("OnCreate", &TForm::OnCreate, &TForm::SetOnCreate)
         .Event("OnDestroy", &TForm::OnDestroy, &TForm::SetOnDestroy)
-        .Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown)
-        .Event("OnShow", &TForm::OnShow, &TForm::SetOnShow);
+        .Event("OnShow", &TForm::OnShow, &TForm::SetOnShow)
+        .Event("OnCloseQuery", &TForm::OnCloseQuery, &TForm::SetOnCloseQuery)
+        .Event("OnResize", &TForm::OnResize, &TForm::SetOnResize)
+        // What the designer writes last about a form.
+        .Boolean("OldCreateOrder", &TForm::OldCreateOrder, &TForm::SetOldCreateOrder).Default(false).WrittenLast()
+        .Boolean("Scaled", &TForm::Scaled, &TForm::SetScaled).Default(true).WrittenLast()
+        .IntegerList("DesignSize", &TForm::DesignSize, &TForm::SetDesignSize).Range(0, kMaxSide).WrittenLast()
+        .Integer("PixelsPerInch", &TForm::PixelsPerInch, &TForm::SetPixelsPerInch).Default(96).Range(1, 4800).WrittenLast()
+        .Integer("TextHeight", &TForm::TextHeight, &TForm::SetTextHeight).Default(13).Range(0, 10000).WrittenLast();
 }
 
 void UseBuiltInFormDescriptions(TApplication& App) {

@@ -5,6 +5,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/FormText.h"
 #include "platform/forms/Properties.h"
+#include "platform/forms/StandIn.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/windows/Windows.h"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 namespace vb {
@@ -32,6 +34,7 @@ std::string kindName(TPropKind kind) {
     case pkComponent: return "a component name";
     case pkMethod: return "a method name";
     case pkBinary: return "binary data";
+    case pkIntegerList: return "a list of integers";
     }
     return "a value";
 }
@@ -63,12 +66,15 @@ public:
 private:
     struct Fixup {
         TComponent* component;
+        TComponent* context; // the owner whose names and methods it sees first: the root or a frame
         TPersistent* target;
         const TPropInfo* property;
         std::string value;
         std::string key; // in registered spelling
         std::string path;
         int line;
+        const TFormProperty* raw; // the line as read, kept when a lenient read skips it
+        std::string after;
     };
 
     [[noreturn]] void fail(int line, const std::string& message) const {
@@ -108,7 +114,8 @@ private:
         loaded_.push_back(root_);
         lines_.push_back(node.line);
         guarded(node.line, "Invalid component name " + node.name, [&] { root_->SetName(node.name); });
-        // Every nested object becomes a component of the root.
+        keepHeader(node, root_);
+        // Every nested object becomes a component of the root (those of frames are the frames').
         std::size_t nested = 0;
         const auto count = [&](const TFormObject& n, const auto& self) -> void {
             nested += n.children.size();
@@ -117,7 +124,7 @@ private:
         count(node, count);
         root_->ReserveComponents(static_cast<int>(std::min<std::size_t>(nested + static_cast<std::size_t>(root_->ComponentCount()),
                                                                          std::numeric_limits<int>::max())));
-        readBody(node, root_, *rootClass);
+        readBody(node, root_, *rootClass, root_);
         checkWindowPixels();
         resolveFixups();
         loading_ = false;
@@ -127,10 +134,16 @@ private:
         }
         if (options_.OnUnboundMethod)
             for (const TUnboundMethod& m : unbound_) options_.OnUnboundMethod(m);
+        if (options_.OnSkipped) {
+            std::stable_sort(skipped_.begin(), skipped_.end(), [](const TSkippedItem& a, const TSkippedItem& b) { return a.Line < b.Line; });
+            for (const TSkippedItem& item : skipped_) options_.OnSkipped(item);
+        }
         if (TKeptFormNames* kept = options_.KeptNames) {
             keptFilled_ = true;
             for (std::size_t i = 0; i < unbound_.size(); ++i)
                 kept->KeepMethod(unboundComponents_[i], unbound_[i].Property, unbound_[i].Method);
+            for (const Header& h : headers_) kept->KeepHeader(h.component, h.inherited, h.childIndex);
+            for (const SkippedLine& l : skippedLines_) kept->KeepSkipped(l.component, l.after, l.property);
             if (unregisteredRoot)
                 kept->KeepRootClass(root_, node.className);
             else if (kept->RootClass(root_))
@@ -138,33 +151,122 @@ private:
         }
     }
 
-    void readBody(const TFormObject& node, TComponent* component, const TClassInfo& cls) {
-        for (const TFormProperty& p : node.properties) readProperty(component, cls, p);
-        for (const TFormObject& child : node.children) readChild(child, component);
+    // Context owns the components nested in Node: the root, or the frame that Node is part of.
+    void readBody(const TFormObject& node, TComponent* component, const TClassInfo& cls, TComponent* context) {
+        if (TStandInData* standIn = StandInDataOf(component)) {
+            // A stand-in keeps its lines as they are; a control takes its place and size from them.
+            if (auto* control = As<TControl>(component))
+                for (const TFormProperty& p : node.properties)
+                    if (p.value.kind == TFormValue::Integer && p.value.integer >= -100000 && p.value.integer <= 16384) {
+                        const int v = static_cast<int>(p.value.integer);
+                        if (SameIdent(p.key, "Left")) control->SetLeft(v);
+                        else if (SameIdent(p.key, "Top")) control->SetTop(v);
+                        else if (SameIdent(p.key, "Width") && v >= 0) control->SetWidth(v);
+                        else if (SameIdent(p.key, "Height") && v >= 0) control->SetHeight(v);
+                    }
+            standIn->SetStoredProperties(node.properties);
+        } else {
+            // A skipped line is kept with the last line before it that its class wrote by itself.
+            const std::string* after = nullptr;
+            static const std::string kFirst;
+            for (const TFormProperty& p : node.properties)
+                if (readProperty(component, context, cls, p, after ? *after : kFirst)) after = &p.key;
+        }
+        for (const TFormObject& child : node.children) readChild(child, component, context);
     }
 
-    void readChild(const TFormObject& node, TComponent* parent) {
+    // A lenient read goes on past what this program lacks; each such thing is told once.
+    void skip(int line, std::string what) { skipped_.push_back({std::string(file_), line, std::move(what)}); }
+    void keepSkipped(TComponent* component, const std::string& after, const TFormProperty& p) {
+        if (options_.KeptNames) skippedLines_.push_back({component, after, p});
+    }
+
+    TComponent* makeStandIn(const TFormObject& node, TComponent* parent, TComponent* context) {
+        // An object with a size in a control becomes a control, so that the form lays out around it.
+        bool sized = false;
+        for (const TFormProperty& p : node.properties)
+            sized = sized || SameIdent(p.key, "Width") || SameIdent(p.key, "Height");
+        const bool control = sized && Is<TWinControl>(parent);
+        TComponent* c = nullptr;
+        guarded(node.line, "Cannot create a stand-in for " + node.name, [&] {
+            if (control)
+                c = new TStandInControl(context);
+            else
+                c = new TStandInComponent(context);
+        });
+        StandInDataOf(c)->SetStoredClassName(node.className);
+        skip(node.line, "class " + node.className + (node.name.empty() ? std::string() : " of " + node.name) +
+                            ": read as a stand-in");
+        return c;
+    }
+
+    void keepHeader(const TFormObject& node, TComponent* c) {
+        if (options_.KeptNames && (node.keyword == TFormObject::Inherited || node.childIndex))
+            headers_.push_back({c, node.keyword == TFormObject::Inherited, node.childIndex});
+    }
+
+    void readChild(const TFormObject& node, TComponent* parent, TComponent* context) {
         const TClassInfo* cls = TClassRegistry::Instance().Find(node.className);
+        if (cls && !cls->CanCreate() && options_.Lenient) cls = nullptr;
+        TComponent* standIn = nullptr;
+        if (!cls && options_.Lenient) {
+            standIn = makeStandIn(node, parent, context);
+            cls = &TClassRegistry::Instance().Of(standIn);
+        }
         if (!cls) fail(node.line, "Class " + node.className + " not found");
         if (!cls->CanCreate()) fail(node.line, "Class " + node.className + " is not a component class");
-        TComponent* c = nullptr;
-        guarded(node.line, "Cannot create " + node.name + " of class " + node.className,
-                [&] { c = cls->Create(root_); });
-        created_.push_back(c);
+        // An inherited object names a component that the form's ancestor made; without one here it
+        // is made as any other.
+        TComponent* c = standIn;
+        if (standIn) created_.push_back(standIn);
+        if (!standIn && node.keyword == TFormObject::Inherited && !node.name.empty())
+            if (TComponent* existing = context->FindComponent(node.name)) {
+                const TClassInfo* existingClass = TClassRegistry::Instance().Find(existing->ClassName());
+                if (!existingClass || !existingClass->InheritsFrom(cls))
+                    fail(node.line, "Inherited component " + node.name + " is a " + existing->ClassName() + ", not a " +
+                                        node.className);
+                if (existing->ComponentState().Contains(csLoading))
+                    fail(node.line, "Component " + node.name + " is read twice");
+                c = existing;
+            }
+        const bool made = c == nullptr || standIn;
+        if (!c) {
+            guarded(node.line, "Cannot create " + node.name + " of class " + node.className,
+                    [&] { c = cls->Create(context); });
+            created_.push_back(c);
+        }
         c->BeginLoading();
         loaded_.push_back(c);
         lines_.push_back(node.line);
-        guarded(node.line, "Invalid component name " + node.name, [&] { c->SetName(node.name); });
-        if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
+        if (made) guarded(node.line, "Invalid component name " + node.name, [&] { c->SetName(node.name); });
+        keepHeader(node, c);
+        TStandInData* parentStandIn = StandInDataOf(parent);
+        if (parentStandIn) {
+            // Whatever is nested in a stand-in stays there; controls in a control stand-in are its children.
+            if (auto* p = As<TStandInComponent>(parent)) p->AddNested(c);
+            if (auto* p = As<TStandInControl>(parent)) p->AddNested(c);
+        }
+        if (parentStandIn && !(Is<TControl>(c) && Is<TWinControl>(parent)) && !As<TStandInComponent>(c)) {
+        } else if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
             guarded(node.line, "Cannot place " + node.name + " in " + parent->Name(), [&] { (*setParent)(c, parent); });
-        } else if (parent != root_) {
+        } else if (parent != context) {
             fail(node.line, "A " + node.className + " cannot be placed in " + parent->Name() + " (" +
                                 parent->ClassName() + ")");
         }
-        readBody(node, c, *cls);
+        // The components of an embedded frame are the frame's own, so their names do not meet the form's.
+        readBody(node, c, *cls, node.keyword == TFormObject::Inline ? c : context);
     }
 
-    void readProperty(TComponent* component, const TClassInfo& cls, const TFormProperty& p) {
+    // True when the line was set directly, so that lines skipped after it can be kept with it.
+    bool readProperty(TComponent* component, TComponent* context, const TClassInfo& cls, const TFormProperty& p,
+                      const std::string& after) {
+        // What this program's classes do not have is skipped by a lenient read, and kept.
+        auto missing = [&](const std::string& message) {
+            if (!options_.Lenient) fail(p.line, message);
+            skip(p.line, "property " + p.key + " of " + (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
+            keepSkipped(component, after, p);
+            return false;
+        };
         TPersistent* target = component;
         const TClassInfo* info = &cls;
         const TPropInfo* prop = nullptr;
@@ -175,21 +277,28 @@ private:
             std::size_t dot = p.key.find('.', start);
             std::string_view segment = std::string_view(p.key).substr(start, dot == std::string::npos ? dot : dot - start);
             prop = info->FindProperty(segment);
-            if (!prop) fail(p.line, "Property " + p.key + " does not exist");
+            if (!prop) return missing("Property " + p.key + " does not exist");
             if (spellKey) key += prop->Name;
             if (dot == std::string::npos) break;
             if (spellKey) key += '.';
-            if (prop->Kind != pkObject) fail(p.line, "Property " + p.key + " does not exist");
+            if (prop->Kind != pkObject) return missing("Property " + p.key + " does not exist");
             TPersistent* next = nullptr;
             guarded(p.line, "Error reading " + path(component, p.key), [&] { next = prop->GetObject(target); });
-            if (!next) fail(p.line, "Cannot read " + p.key + ": " + p.key.substr(0, dot) + " is nil");
+            if (!next) return missing("Cannot read " + p.key + ": " + p.key.substr(0, dot) + " is nil");
             const TClassInfo* nextInfo = TClassRegistry::Instance().Find(next->ClassName());
             if (!nextInfo) fail(p.line, std::string("Class ") + next->ClassName() + " not found");
             target = next;
             info = nextInfo;
             start = dot + 1;
         }
-        assign(component, target, *prop, p, key);
+        assign(component, context, target, *prop, p, key, after);
+        // A line that is read but never written (ItemHeight) is kept too, so a lenient resave has it.
+        if (options_.Lenient && prop->ReadOnlyInFiles && p.key.find('.') == std::string::npos) {
+            keepSkipped(component, after, p);
+            return false;
+        }
+        // References and events are resolved later, and may be skipped then.
+        return prop->Kind != pkComponent && prop->Kind != pkMethod && !prop->ReadOnlyInFiles;
     }
 
     std::string path(TComponent* component, const std::string& key) const {
@@ -202,8 +311,8 @@ private:
                          (detail.empty() ? "expected " + kindName(prop.Kind) : detail));
     }
 
-    void assign(TComponent* component, TPersistent* target, const TPropInfo& prop, const TFormProperty& p,
-                std::string& key) {
+    void assign(TComponent* component, TComponent* context, TPersistent* target, const TPropInfo& prop,
+                const TFormProperty& p, std::string& key, const std::string& after) {
         const TFormValue& v = p.value;
         const std::string where = "Error reading " + path(component, p.key);
         auto setOrdinal = [&](std::int64_t value) {
@@ -289,10 +398,24 @@ private:
                 });
                 return;
             }
-            if (v.text.find('.') != std::string::npos)
+            // Frame1.PopupMenu1 names a component of an embedded frame; methods are never dotted.
+            if (v.text.find('.') != std::string::npos &&
+                (prop.Kind == pkMethod || v.text.find('.') != v.text.rfind('.')))
                 wrongValue(component, prop, p, "references to other forms are not supported");
-            fixups_.push_back({component, target, &prop, v.text, std::move(key), path(component, p.key), p.line});
+            fixups_.push_back({component, context, target, &prop, v.text, std::move(key), path(component, p.key), p.line,
+                               &p, after});
             return;
+        case pkIntegerList: {
+            if (v.kind != TFormValue::List) wrongValue(component, prop, p);
+            std::vector<std::int64_t> values;
+            for (const TFormValue& item : v.list) {
+                if (item.kind != TFormValue::Integer || item.integer < prop.Min || item.integer > prop.Max)
+                    wrongValue(component, prop, p, "expected integers between " + IntToStr(prop.Min) + " and " + IntToStr(prop.Max));
+                values.push_back(item.integer);
+            }
+            guarded(p.line, where, [&] { prop.SetIntegers(target, values); });
+            return;
+        }
         case pkBinary:
             if (v.kind != TFormValue::Binary) wrongValue(component, prop, p);
             guarded(p.line, where, [&] { prop.SetBytes(target, v.bytes); });
@@ -316,17 +439,40 @@ private:
         }
     }
 
+    // A name is looked up among the components of the frame it was written in, then the form's.
+    TComponent* findReference(const Fixup& f) const {
+        const std::string& name = f.value;
+        if (const std::size_t dot = name.find('.'); dot != std::string::npos) {
+            TComponent* frame = root_->FindComponent(name.substr(0, dot));
+            return frame ? frame->FindComponent(name.substr(dot + 1)) : nullptr;
+        }
+        if (SameIdent(root_->Name(), name)) return root_;
+        if (f.context != root_) {
+            if (SameIdent(f.context->Name(), name)) return f.context;
+            if (TComponent* c = f.context->FindComponent(name)) return c;
+        }
+        return root_->FindComponent(name);
+    }
+
     void resolveFixups() {
         for (const Fixup& f : fixups_) {
             if (f.property->Kind == pkComponent) {
-                TComponent* c = SameIdent(root_->Name(), f.value) ? root_ : root_->FindComponent(f.value);
+                TComponent* c = findReference(f);
                 if (!c) fail(f.line, "Unresolved reference to " + f.value + " in " + f.path);
+                // A reference to a stand-in reads as none; the line is kept.
+                if (options_.Lenient && StandInDataOf(c) && f.property->AcceptsComponent && !f.property->AcceptsComponent(c)) {
+                    skip(f.line, "reference to " + f.value + " in " + f.path + ", which is a stand-in");
+                    keepSkipped(f.component, f.after, *f.raw);
+                    continue;
+                }
                 if (f.property->AcceptsComponent && !f.property->AcceptsComponent(c))
                     fail(f.line, "Invalid property value " + f.value + " for " + f.path + ": " + f.value + " is a " +
                                      c->ClassName() + ", not a " + f.property->ComponentClass);
                 guarded(f.line, "Error reading " + f.path, [&] { f.property->SetComponent(f.target, c); });
             } else {
-                const TMethodInfo* m = rootClass_->FindMethod(f.value);
+                // The components of a frame bind to the frame's methods.
+                const TClassInfo* methodClass = f.context == root_ ? rootClass_ : TClassRegistry::Instance().Find(f.context->ClassName());
+                const TMethodInfo* m = methodClass ? methodClass->FindMethod(f.value) : nullptr;
                 if (!m && options_.AllowUnboundMethods) {
                     guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, {}); });
                     unbound_.push_back({std::string(file_), f.line, f.component->Name(), f.key, f.value});
@@ -336,7 +482,7 @@ private:
                 if (!m) fail(f.line, "Method " + f.value + " referenced by " + f.path + " does not exist");
                 if (m->Type != f.property->MethodType)
                     fail(f.line, "Method " + f.value + " referenced by " + f.path + " has an incompatible parameter list");
-                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, m->Bind(root_)); });
+                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, m->Bind(f.context)); });
             }
         }
     }
@@ -377,6 +523,19 @@ private:
     std::vector<TComponent*> loaded_;
     std::vector<int> lines_; // where each of loaded_ begins in the text
     std::vector<Fixup> fixups_;
+    struct Header {
+        TComponent* component;
+        bool inherited;
+        std::optional<std::int64_t> childIndex;
+    };
+    std::vector<Header> headers_;
+    std::vector<TSkippedItem> skipped_;
+    struct SkippedLine {
+        TComponent* component;
+        std::string after;
+        TFormProperty property;
+    };
+    std::vector<SkippedLine> skippedLines_;
     const TReadOptions& options_;
     std::vector<TUnboundMethod> unbound_;
     std::vector<const TComponent*> unboundComponents_;

@@ -32,6 +32,15 @@ struct TUnboundMethod {
     std::string Method;    // the method name as the file spells it
 };
 
+// Something a lenient read went past: "class TStatusBar of StatusBar1: read as a stand-in",
+// "property Items.Strings of ListBox1", "reference to ImageList1 in MainMenu1.Images, which is a
+// stand-in". Tools print it as "FILE:LINE: skipped WHAT".
+struct TSkippedItem {
+    std::string FileName;
+    int Line = 0;
+    std::string What;
+};
+
 // How a read treats what a program without the file's own form class cannot bind. By default
 // everything is strict, as with the overloads without options.
 struct TReadOptions {
@@ -47,6 +56,15 @@ struct TReadOptions {
     // When set, receives the names of unbound methods and the class name of a root read as a
     // TForm, so that WriteComponent(root, *KeptNames) writes them back. Filled only on success.
     TKeptFormNames* KeptNames = nullptr;
+    // Read what this program has no class or property for instead of failing: an object of an
+    // unknown class becomes a stand-in (StandIn.h) that keeps its name, lines and children (a
+    // control stand-in, with its place and size, when it has a size and stands in a control); a
+    // property line no class here has is skipped, and kept in KeptNames for writing back; a
+    // reference to a stand-in from a property that takes another class reads as none and is
+    // kept likewise. Everything else is as strict as without it.
+    bool Lenient = false;
+    // Called once for each thing skipped, in line order, after the read has succeeded.
+    std::function<void(const TSkippedItem&)> OnSkipped;
     // The pixels that all pictures of the file together may decode to (bitmaps, image lists), and
     // that all its controls and forms together may cover (each side counted up to the largest
     // window side). A real form stays far below either; a file that goes over is refused with

@@ -65,12 +65,23 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 }
 
 // A short, printable view of what was found where something else was expected.
+// Bytes of the identifier character at s[i] (a letter, a digit when not first, '_', or a letter
+// of another script in UTF-8), or 0.
+std::size_t identCharLength(std::string_view s, std::size_t i, bool first) {
+    if (i >= s.size()) return 0;
+    const char c = s[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return utf8SequenceLength(s, i);
+    return (first ? isIdentStart(c) : isIdentChar(c)) ? 1 : 0;
+}
+
 std::string describe(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) return "end of file";
     char c = text[pos];
-    if (isIdentStart(c)) {
+    if (identCharLength(text, pos, true)) {
         std::size_t end = pos;
-        while (end < text.size() && isIdentChar(text[end]) && end - pos < 40) ++end;
+        while (end - pos < 40)
+            if (std::size_t n = identCharLength(text, end, end == pos)) end += n;
+            else break;
         std::string quoted(1, '\'');
         quoted.append(text.substr(pos, end - pos));
         quoted.push_back('\'');
@@ -133,16 +144,20 @@ private:
 
     // An identifier at the current position, or empty.
     std::string_view identifier() {
-        if (atEnd() || !isIdentStart(peek())) return {};
         std::size_t start = pos_;
-        while (pos_ < text_.size() && isIdentChar(text_[pos_])) ++pos_;
+        while (std::size_t n = identCharLength(text_, pos_, pos_ == start)) pos_ += n;
         return text_.substr(start, pos_ - start);
+    }
+    bool atIdentifier() const { return identCharLength(text_, pos_, true) != 0; }
+
+    static bool isObjectKeyword(std::string_view word) {
+        return SameIdent(word, "object") || SameIdent(word, "inherited") || SameIdent(word, "inline");
     }
 
     std::string_view expectIdentifier(const char* what) {
         std::size_t start = pos_;
         std::string_view id = identifier();
-        if (id.empty() || SameIdent(id, "end") || SameIdent(id, "object")) {
+        if (id.empty() || SameIdent(id, "end") || isObjectKeyword(id)) {
             pos_ = start;
             fail(std::string("Expected ") + what + " but found " + describe(text_, pos_));
         }
@@ -172,17 +187,21 @@ private:
         TFormObject object;
         object.line = line_;
         std::string_view keyword = identifier();
-        if (!SameIdent(keyword, "object")) {
-            if (SameIdent(keyword, "inherited") || SameIdent(keyword, "inline"))
-                fail("Inherited forms are not supported");
+        if (SameIdent(keyword, "inherited"))
+            object.keyword = TFormObject::Inherited;
+        else if (SameIdent(keyword, "inline"))
+            object.keyword = TFormObject::Inline;
+        else if (!SameIdent(keyword, "object")) {
             pos_ -= keyword.size();
             fail("Expected 'object' but found " + describe(text_, pos_));
         }
         skipSpace();
-        // "object Name: TClass", or "object TClass" for a component without a name.
-        std::string first(expectIdentifier("a component name"));
+        // "object Name: TClass", or "object TClass" for a component without a name. The name is
+        // whatever identifier stands there, a keyword such as End included.
+        std::string first(identifier());
+        if (first.empty()) fail("Expected a component name but found " + describe(text_, pos_));
         while (peek() == ' ' || peek() == '\t') ++pos_;
-        if (!atEnd() && peek() != ':' && peek() != '\n' && peek() != '\r' && peek() != '/')
+        if (!atEnd() && peek() != ':' && peek() != '[' && peek() != '\n' && peek() != '\r' && peek() != '/')
             fail("Expected ':' but found " + describe(text_, pos_));
         if (peek() == ':') {
             ++pos_;
@@ -192,43 +211,59 @@ private:
         } else {
             object.className = std::move(first);
         }
+        while (peek() == ' ' || peek() == '\t') ++pos_;
+        if (peek() == '[') {
+            ++pos_;
+            skipSpace();
+            TFormValue index;
+            if (!isDigit(peek())) fail("Expected a child order index but found " + describe(text_, pos_));
+            parseNumber(index);
+            if (index.kind != TFormValue::Integer || index.hexadecimal || index.integer > 0x7FFFFFFF)
+                fail("Invalid child order index");
+            object.childIndex = index.integer;
+            expect(']');
+        }
         for (;;) {
             skipSpace();
             if (atEnd()) fail("Expected 'end' of object " + object.name + " but found end of file");
             std::size_t start = pos_;
             std::string_view word = identifier();
             if (SameIdent(word, "end")) return object;
-            if (SameIdent(word, "object")) {
+            if (isObjectKeyword(word)) {
                 pos_ = start;
                 object.children.push_back(parseObject(depth + 1));
                 continue;
             }
             if (word.empty()) fail("Expected a property name but found " + describe(text_, pos_));
             pos_ = start;
-            TFormProperty property;
-            property.line = line_;
-            property.key = dottedIdentifier("a property name");
-            expect('=');
-            skipSpace();
-            property.value = parseValue();
-            object.properties.push_back(std::move(property));
+            object.properties.push_back(parseProperty(depth));
         }
     }
 
-    TFormValue parseValue() {
+    TFormProperty parseProperty(int depth) {
+        TFormProperty property;
+        property.line = line_;
+        property.key = dottedIdentifier("a property name");
+        expect('=');
+        skipSpace();
+        property.value = parseValue(depth);
+        return property;
+    }
+
+    // Depth counts objects, lists and collections together, so that nesting of any kind is bounded.
+    TFormValue parseValue(int depth) {
         TFormValue v;
         char c = peek();
         if (c == '\'' || c == '#') {
             v.kind = TFormValue::String;
             v.text = parseString();
         } else if (isDigit(c) || c == '$' || c == '-' || c == '+') {
-            v.kind = TFormValue::Integer;
-            parseInteger(v);
-        } else if (isIdentStart(c)) {
+            parseNumber(v);
+        } else if (atIdentifier()) {
             std::size_t start = pos_;
             std::string_view word = identifier();
             pos_ = start;
-            if (SameIdent(word, "end") || SameIdent(word, "object"))
+            if (SameIdent(word, "end") || isObjectKeyword(word))
                 fail("Expected a property value but found " + describe(text_, pos_));
             v.kind = TFormValue::Ident;
             v.text = dottedIdentifier("a value");
@@ -250,10 +285,108 @@ private:
             v.kind = TFormValue::Binary;
             ++pos_;
             parseBinary(v.bytes);
+        } else if (c == '(') {
+            // A list of values separated by white space: ( 'a' 'b' ), ( 401 815 ).
+            checkDepth(depth + 1);
+            v.kind = TFormValue::List;
+            ++pos_;
+            for (;;) {
+                skipSpace();
+                if (peek() == ')') break;
+                if (atEnd()) fail("Expected ')' but found end of file");
+                v.list.push_back(parseValue(depth + 1));
+            }
+            ++pos_;
+        } else if (c == '<') {
+            // A collection: < item Name = value ... end item ... end >.
+            checkDepth(depth + 1);
+            v.kind = TFormValue::Collection;
+            ++pos_;
+            for (;;) {
+                skipSpace();
+                if (peek() == '>') break;
+                const std::size_t start = pos_;
+                if (!SameIdent(identifier(), "item")) {
+                    pos_ = start;
+                    fail("Expected 'item' or '>' but found " + describe(text_, pos_));
+                }
+                TFormCollectionItem& item = v.items.emplace_back();
+                item.line = line_;
+                skipSpace();
+                if (peek() == '[') {
+                    ++pos_;
+                    skipSpace();
+                    TFormValue index;
+                    if (!isDigit(peek()) && peek() != '-') fail("Expected an item index but found " + describe(text_, pos_));
+                    parseNumber(index);
+                    if (index.kind != TFormValue::Integer) fail("Invalid item index");
+                    item.index = index.integer;
+                    expect(']');
+                }
+                for (;;) {
+                    skipSpace();
+                    if (atEnd()) fail("Expected 'end' of item but found end of file");
+                    const std::size_t at = pos_;
+                    if (SameIdent(identifier(), "end")) break;
+                    pos_ = at;
+                    item.properties.push_back(parseProperty(depth + 1));
+                }
+            }
+            ++pos_;
         } else {
             fail("Expected a property value but found " + describe(text_, pos_));
         }
         return v;
+    }
+
+    void checkDepth(int depth) const {
+        if (depth > limits_.maxDepth)
+            fail(Format("Values are nested too deeply (more than %d levels)", {limits_.maxDepth}));
+    }
+
+    // An integer, or a float as the framework writes it: digits, a point, digits, an optional
+    // exponent (2.000000000000000000, -1.5E-5), and the suffix of a single, currency or date value.
+    void parseNumber(TFormValue& v) {
+        const std::size_t start = pos_;
+        if (peek() != '$') {
+            std::size_t i = pos_;
+            if (i < text_.size() && (text_[i] == '-' || text_[i] == '+')) ++i;
+            while (i < text_.size() && isDigit(text_[i])) ++i;
+            if (i < text_.size() && (text_[i] == '.' || text_[i] == 'e' || text_[i] == 'E') && i > start &&
+                isDigit(text_[i - 1])) {
+                parseFloat(v, start);
+                return;
+            }
+        }
+        v.kind = TFormValue::Integer;
+        parseInteger(v);
+    }
+
+    void parseFloat(TFormValue& v, std::size_t start) {
+        auto digits = [&] {
+            std::size_t n = 0;
+            while (!atEnd() && isDigit(peek())) { ++pos_; ++n; }
+            return n;
+        };
+        if (peek() == '-' || peek() == '+') ++pos_;
+        digits();
+        if (peek() == '.') {
+            ++pos_;
+            if (digits() == 0) fail("Invalid numeric value: digits expected after '.'");
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            ++pos_;
+            if (peek() == '-' || peek() == '+') ++pos_;
+            if (digits() == 0) fail("Invalid numeric value: digits expected in the exponent");
+        }
+        if (!atEnd() && (peek() == 's' || peek() == 'S' || peek() == 'c' || peek() == 'C' || peek() == 'd' ||
+                         peek() == 'D'))
+            ++pos_;
+        if (!atEnd() && (identCharLength(text_, pos_, false) || peek() == '.'))
+            fail("Invalid numeric value: unexpected " + describe(text_, pos_));
+        if (pos_ - start > 64) fail("Invalid numeric value: too many digits");
+        v.kind = TFormValue::Float;
+        v.text = std::string(text_.substr(start, pos_ - start));
     }
 
     void parseInteger(TFormValue& v) {
@@ -279,7 +412,7 @@ private:
             while (!atEnd() && isDigit(peek())) accumulate(10, text_[pos_++] - '0');
         }
         if (digits == 0) fail("Invalid numeric value: digits expected");
-        if (!atEnd() && (isIdentChar(peek()) || peek() == '.'))
+        if (!atEnd() && (identCharLength(text_, pos_, false) || peek() == '.'))
             fail("Invalid numeric value: unexpected " + describe(text_, pos_));
         v.integer = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     }
@@ -384,27 +517,72 @@ private:
     int line_ = 1;
 };
 
-void printObject(const TFormObject& object, int depth, std::string& out) {
-    std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    out += indent + "object " + (object.name.empty() ? "" : object.name + ": ") + object.className + "\n";
-    for (const TFormProperty& p : object.properties) {
-        out += indent + "  " + p.key + " = ";
-        if (p.value.kind == TFormValue::Binary) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            const std::string lineStart = "\n" + indent + "    ";
-            const auto& b = p.value.bytes;
-            out.reserve(out.size() + b.size() * 2 + (b.size() / 32 + 1) * lineStart.size() + 3);
-            out += '{';
-            for (std::size_t i = 0; i < b.size(); ++i) {
-                if (i % 32 == 0) out += lineStart;
-                const char digits[2] = {kHex[b[i] >> 4], kHex[b[i] & 15]};
-                out.append(digits, 2);
-            }
-            out += "}\n";
-        } else {
-            out += FormatFormValue(p.value) + "\n";
+std::string indentOf(int level) { return std::string(static_cast<std::size_t>(level) * 2, ' '); }
+
+// A value as the framework writes it in a property line at nesting level Level (the level the
+// line's key is indented to): binary data, lists and collections break into lines one level deeper.
+void printValue(const TFormValue& v, int level, std::string& out);
+
+void printProperty(const TFormProperty& p, int level, std::string& out) {
+    out += indentOf(level);
+    out += p.key;
+    out += " = ";
+    printValue(p.value, level, out);
+    out += '\n';
+}
+
+void printValue(const TFormValue& v, int level, std::string& out) {
+    switch (v.kind) {
+    case TFormValue::Binary: {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const std::string lineStart = "\n" + indentOf(level + 1);
+        const auto& b = v.bytes;
+        out.reserve(out.size() + b.size() * 2 + (b.size() / 32 + 1) * lineStart.size() + 3);
+        out += '{';
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            if (i % 32 == 0) out += lineStart;
+            const char digits[2] = {kHex[b[i] >> 4], kHex[b[i] & 15]};
+            out.append(digits, 2);
         }
+        out += '}';
+        return;
     }
+    case TFormValue::List:
+        out += '(';
+        for (const TFormValue& item : v.list) {
+            out += '\n';
+            out += indentOf(level + 1);
+            printValue(item, level + 1, out);
+        }
+        out += ')';
+        return;
+    case TFormValue::Collection:
+        out += '<';
+        for (const TFormCollectionItem& item : v.items) {
+            out += '\n';
+            out += indentOf(level + 1);
+            out += "item";
+            if (item.index) out += " [" + IntToStr(*item.index) + "]";
+            out += '\n';
+            for (const TFormProperty& p : item.properties) printProperty(p, level + 2, out);
+            out += indentOf(level + 1);
+            out += "end";
+        }
+        out += '>';
+        return;
+    default:
+        out += FormatFormValue(v);
+        return;
+    }
+}
+
+void printObject(const TFormObject& object, int depth, std::string& out) {
+    static constexpr const char* kKeywords[] = {"object ", "inherited ", "inline "};
+    const std::string indent = indentOf(depth);
+    out += indent + kKeywords[object.keyword] + (object.name.empty() ? "" : object.name + ": ") + object.className;
+    if (object.childIndex) out += " [" + IntToStr(*object.childIndex) + "]";
+    out += '\n';
+    for (const TFormProperty& p : object.properties) printProperty(p, depth + 1, out);
     for (const TFormObject& child : object.children) printObject(child, depth + 1, out);
     out += indent + "end\n";
 }
@@ -429,12 +607,13 @@ std::optional<std::string> PeekRootClass(std::string_view text) {
         };
         auto ident = [&] {
             std::size_t start = i;
-            if (i < text.size() && isIdentStart(text[i]))
-                while (i < text.size() && isIdentChar(text[i])) ++i;
+            while (std::size_t n = identCharLength(text, i, i == start)) i += n;
             return text.substr(start, i - start);
         };
         skip();
-        if (!SameIdent(ident(), "object")) return std::nullopt;
+        const std::string_view keyword = ident();
+        if (!SameIdent(keyword, "object") && !SameIdent(keyword, "inherited") && !SameIdent(keyword, "inline"))
+            return std::nullopt;
         skip();
         std::string_view cls = ident();
         skip();
@@ -502,6 +681,22 @@ std::string FormatFormValue(const TFormValue& v) {
             out += kHex[b & 15];
         }
         return out + "}";
+    }
+    case TFormValue::Float:
+        return v.text;
+    case TFormValue::List: {
+        std::string out = "(";
+        for (std::size_t i = 0; i < v.list.size(); ++i) out += (i ? " " : "") + FormatFormValue(v.list[i]);
+        return out + ")";
+    }
+    case TFormValue::Collection: {
+        std::string out = "<";
+        for (const TFormCollectionItem& item : v.items) {
+            out += out.size() > 1 ? " item" : "item";
+            for (const TFormProperty& p : item.properties) out += " " + p.key + " = " + FormatFormValue(p.value);
+            out += " end";
+        }
+        return out + ">";
     }
     }
     return {};

@@ -4,6 +4,10 @@
 //
 //   object Form1: TForm1
 //     Caption = 'Velbrant Demo'
+//     Scale = 1.500000000000000000
+//     DesignSize = (
+//       401
+//       815)
 //     Font.Style = [fsBold, fsItalic]
 //     Picture.Data = {424D...}
 //     object mnuCut: TMenuItem
@@ -21,14 +25,26 @@
 
 namespace vb {
 
+struct TFormProperty;
+
+// One item of a collection: `item` (or `item [2]`), its property lines, `end`.
+struct TFormCollectionItem {
+    std::optional<std::int64_t> index;
+    std::vector<TFormProperty> properties;
+    int line = 0;
+    friend bool operator==(const TFormCollectionItem& a, const TFormCollectionItem& b);
+};
+
 struct TFormValue {
-    enum Kind { Integer, String, Ident, Set, Binary };
+    enum Kind { Integer, String, Ident, Set, Binary, Float, List, Collection };
     Kind kind = Integer;
     std::int64_t integer = 0;
     bool hexadecimal = false;      // the integer was written as $...
-    std::string text;              // String (UTF-8) or Ident
+    std::string text;              // String (UTF-8), Ident, or Float as written (2.500000000000000000)
     std::vector<std::string> set;  // Set element names
     std::vector<std::uint8_t> bytes; // Binary
+    std::vector<TFormValue> list;  // List: ( 'a' 'b' ), ( 401 815 )
+    std::vector<TFormCollectionItem> items; // Collection: < item ... end >
     friend bool operator==(const TFormValue&, const TFormValue&) = default;
 };
 
@@ -41,15 +57,26 @@ struct TFormProperty {
     }
 };
 
+inline bool operator==(const TFormCollectionItem& a, const TFormCollectionItem& b) {
+    return a.index == b.index && a.properties == b.properties;
+}
+
 struct TFormObject {
+    // `object` creates a component; `inherited` names one that an ancestor form made already;
+    // `inline` embeds a frame, whose nested components it owns itself.
+    enum Keyword { Object, Inherited, Inline };
+    Keyword keyword = Object;
     std::string name;
     std::string className;
+    // The child order index of `object Name: TClass [2]`: where the component stands among its
+    // parent's children when that differs from the ancestor's order.
+    std::optional<std::int64_t> childIndex;
     int line = 0;
     std::vector<TFormProperty> properties;
     std::vector<TFormObject> children;
     friend bool operator==(const TFormObject& a, const TFormObject& b) {
-        return a.name == b.name && a.className == b.className && a.properties == b.properties &&
-               a.children == b.children;
+        return a.keyword == b.keyword && a.name == b.name && a.className == b.className &&
+               a.childIndex == b.childIndex && a.properties == b.properties && a.children == b.children;
     }
 };
 
@@ -66,7 +93,9 @@ std::string PrintFormText(const TFormObject& root);
 std::optional<std::string> PeekRootClass(std::string_view text);
 
 // How values are written: strings quoted with '' for a quote and #n for control characters,
-// integers in decimal (or $ and eight hexadecimal digits when marked hexadecimal).
+// integers in decimal (or $ and eight hexadecimal digits when marked hexadecimal), floats as
+// written. Lists and collections print on one line here; PrintFormText breaks them as the
+// framework does.
 std::string QuoteFormString(std::string_view utf8);
 std::string FormatFormValue(const TFormValue& value);
 

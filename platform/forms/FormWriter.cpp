@@ -2,10 +2,14 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/StandIn.h"
 #include "platform/forms/Properties.h"
 #include "platform/graphics/Color.h"
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <unordered_set>
 
@@ -18,7 +22,7 @@ class Writer {
 public:
     Writer(TComponent* root, const TKeptFormNames* kept) : root_(root), rootClass_(classOf(root)), kept_(kept) {}
 
-    TFormObject write() { return writeComponent(root_, true, 1); }
+    TFormObject write() { return writeComponent(root_, root_, true, 1); }
 
 private:
     static const TClassInfo& classOf(const TPersistent* object) {
@@ -27,7 +31,32 @@ private:
         return *info;
     }
 
-    TFormObject writeComponent(TComponent* c, bool isRoot, int depth) {
+    // The children written nested in C: those its class lists, and for the root (or a frame)
+    // every component it owns that has no parent.
+    static std::vector<TComponent*> childrenOf(TComponent* c, const TClassInfo& cls, TComponent* root, bool owns) {
+        std::vector<TComponent*> children;
+        if (const TClassInfo::GetChildrenFn* getChildren = cls.GetChildren())
+            (*getChildren)(c, root, [&](TComponent* child) { children.push_back(child); });
+        if (owns)
+            for (int i = 0; i < c->ComponentCount(); ++i)
+                if (TComponent* owned = c->Components(i); !owned->HasParent()) children.push_back(owned);
+        return children;
+    }
+
+    // A control of the form that owns components of its own, placed in it or without a
+    // parent, is an embedded frame: it is written `inline`, with those components nested in it.
+    static bool isFrame(TComponent* c, const TClassInfo& cls) {
+        if (c->ComponentCount() == 0 || !Is<TWinControl>(c)) return false;
+        for (int i = 0; i < c->ComponentCount(); ++i)
+            if (!c->Components(i)->HasParent()) return true;
+        bool owned = false;
+        if (const TClassInfo::GetChildrenFn* getChildren = cls.GetChildren())
+            (*getChildren)(c, c, [&](TComponent* child) { owned = owned || child->Owner() == c; });
+        return owned;
+    }
+
+    // Context is the component that owns C: the root, or the frame C is part of.
+    TFormObject writeComponent(TComponent* c, TComponent* context, bool isRoot, int depth) {
         // The reader takes no deeper trees, so writing one would give a file that cannot be read.
         if (depth > TFormTextLimits{}.maxDepth)
             throw EWriteError("Components are nested more than " + std::to_string(TFormTextLimits{}.maxDepth) +
@@ -37,30 +66,84 @@ private:
         TFormObject node;
         node.name = c->Name();
         node.className = c->ClassName();
-        if (isRoot && kept_)
-            if (const std::string* keptClass = kept_->RootClass(c)) node.className = *keptClass;
-        try {
-            writeProperties(c, c, cls, "", node.properties, 0);
+        const bool frame = !isRoot && isFrame(c, cls);
+        if (frame) node.keyword = TFormObject::Inline;
+        if (kept_) {
+            if (isRoot)
+                if (const std::string* keptClass = kept_->RootClass(c)) node.className = *keptClass;
+            if (!frame && kept_->Inherited(c)) node.keyword = TFormObject::Inherited;
+            node.childIndex = kept_->ChildIndex(c);
+        }
+        if (const TStandInData* standIn = StandInDataOf(c)) {
+            // What a lenient read could not know goes back as it came.
+            node.className = standIn->StoredClassName();
+            node.properties = standIn->StoredProperties();
+        } else try {
+            referenceKeys_.clear();
+            writeProperties(c, context, c, cls, "", node.properties, 0);
+            if (kept_)
+                if (const auto* skipped = kept_->Skipped(c)) mergeSkipped(*skipped, node.properties);
         } catch (const std::bad_alloc&) {
             throw EWriteOutOfMemory("Out of memory writing " + (c->Name().empty() ? std::string(c->ClassName()) : c->Name()) +
                                         (writing_.empty() ? std::string() : "." + writing_),
                                     c->Name());
         }
-        std::vector<TComponent*> children;
-        if (const TClassInfo::GetChildrenFn* getChildren = cls.GetChildren())
-            (*getChildren)(c, root_, [&](TComponent* child) { children.push_back(child); });
-        if (isRoot)
-            for (int i = 0; i < c->ComponentCount(); ++i)
-                if (TComponent* owned = c->Components(i); !owned->HasParent()) children.push_back(owned);
-        for (TComponent* child : children)
-            if (!written_.count(child) && child->Owner() == root_) node.children.push_back(writeComponent(child, false, depth + 1));
+        TComponent* inner = isRoot || frame ? c : context;
+        for (TComponent* child : childrenOf(c, cls, inner, isRoot || frame))
+            if (!written_.count(child) && child->Owner() == inner)
+                node.children.push_back(writeComponent(child, inner, false, depth + 1));
         return node;
     }
 
-    void writeProperties(TComponent* component, TPersistent* object, const TClassInfo& cls, const std::string& prefix,
-                         std::vector<TFormProperty>& out, int depth) {
+    // Puts the property lines a lenient read skipped back after the line they were kept with, in
+    // file order; those whose line is no longer written go after the last line that can hold
+    // them, so that a second resave puts every line where the first did.
+    bool isReferenceKey(const TFormProperty& p) const {
+        return std::find(referenceKeys_.begin(), referenceKeys_.end(), p.key) != referenceKeys_.end();
+    }
+
+    void mergeSkipped(const std::vector<TKeptFormNames::TSkipped>& skipped, std::vector<TFormProperty>& out) const {
+        std::vector<TFormProperty> merged;
+        std::vector<bool> placed(skipped.size(), false);
+        auto placeAfter = [&](const std::string& key) {
+            for (std::size_t i = 0; i < skipped.size(); ++i)
+                if (!placed[i] && SameIdent(skipped[i].After, key)) {
+                    placed[i] = true;
+                    merged.push_back(skipped[i].Property);
+                }
+        };
+        // Only lines set by themselves hold skipped ones: not references and events.
+        std::ptrdiff_t lastHolder = -1;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].value.kind != TFormValue::Ident || !isReferenceKey(out[i])) lastHolder = static_cast<std::ptrdiff_t>(i);
+        placeAfter("");
+        auto rest = [&] {
+            for (std::size_t i = 0; i < skipped.size(); ++i)
+                if (!placed[i]) {
+                    placed[i] = true;
+                    merged.push_back(skipped[i].Property);
+                }
+        };
+        if (lastHolder < 0) rest();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::string key = out[i].key;
+            const bool holder = out[i].value.kind != TFormValue::Ident || !isReferenceKey(out[i]);
+            merged.push_back(std::move(out[i]));
+            if (holder) placeAfter(key);
+            if (static_cast<std::ptrdiff_t>(i) == lastHolder) rest();
+        }
+        out = std::move(merged);
+    }
+
+    void writeProperties(TComponent* component, TComponent* context, TPersistent* object, const TClassInfo& cls,
+                         const std::string& prefix, std::vector<TFormProperty>& out, int depth) {
         if (depth > kMaxObjectDepth) throw EWriteError("Objects nested too deeply at " + prefix);
-        for (const TPropInfo* p : cls.Properties()) {
+        std::vector<const TPropInfo*> ordered;
+        for (const TPropInfo* p : cls.Properties())
+            if (!p->WrittenLast) ordered.push_back(p);
+        for (const TPropInfo* p : cls.Properties())
+            if (p->WrittenLast) ordered.push_back(p);
+        for (const TPropInfo* p : ordered) {
             if (p->ReadOnlyInFiles) continue;
             if (p->Stored && !p->Stored(object)) continue;
             TFormProperty property;
@@ -85,24 +168,44 @@ private:
                 break;
             case pkObject: {
                 TPersistent* sub = p->GetObject(object);
-                if (sub) writeProperties(component, sub, classOf(sub), property.key + ".", out, depth + 1);
+                if (sub) writeProperties(component, context, sub, classOf(sub), property.key + ".", out, depth + 1);
                 continue;
             }
             case pkComponent: {
                 TComponent* c = p->GetComponent(object);
-                if (!c || (c != root_ && c->Owner() != root_) || c->Name().empty()) continue;
+                if (!c || c->Name().empty()) continue;
                 v.kind = TFormValue::Ident;
-                v.text = c->Name();
+                if (c == root_ || c->Owner() == context || c->Owner() == root_ || c == context) {
+                    v.text = c->Name();
+                } else if (TComponent* frame = c->Owner(); frame && frame->Owner() == root_ && !frame->Name().empty()) {
+                    v.text = frame->Name() + "." + c->Name(); // a component of an embedded frame
+                } else {
+                    continue; // another form's
+                }
+                referenceKeys_.push_back(property.key);
                 break;
             }
             case pkMethod: {
                 const TMethodValue method = p->GetMethod(object);
-                std::string name = rootClass_.MethodName(root_, method);
+                // The components of a frame bind to the frame's methods.
+                std::string name = context == root_ ? rootClass_.MethodName(root_, method)
+                                                    : classOf(context).MethodName(context, method);
                 if (name.empty() && !method && kept_)
                     if (const std::string* keptName = kept_->Method(component, property.key)) name = *keptName;
                 if (name.empty()) continue;
                 v.kind = TFormValue::Ident;
                 v.text = std::move(name);
+                referenceKeys_.push_back(property.key);
+                break;
+            }
+            case pkIntegerList: {
+                const std::vector<std::int64_t> values = p->GetIntegers(object);
+                if (values.empty()) continue;
+                v.kind = TFormValue::List;
+                for (std::int64_t value : values) {
+                    TFormValue& item = v.list.emplace_back();
+                    item.integer = value;
+                }
                 break;
             }
             case pkBinary:
@@ -165,6 +268,7 @@ private:
     const TKeptFormNames* kept_;
     std::unordered_set<TComponent*> written_;
     std::string writing_; // the key of the property being written, for messages
+    std::vector<std::string> referenceKeys_; // the references and events of the component being written
 };
 
 TFormObject toFormObject(TComponent* root, const TKeptFormNames* kept) {
@@ -191,17 +295,22 @@ void writeFile(const std::string& text, const std::string& Path) {
 } // namespace
 
 void TKeptFormNames::KeepMethod(const TComponent* Component, std::string Key, std::string Method) {
-    auto& names = methods_[Component];
+    auto& names = components_[Component].methods;
     auto [it, added] = names.insert_or_assign(std::move(Key), std::move(Method));
     (void)it;
     if (added) ++methodCount_;
 }
 
+const TKeptFormNames::TKept* TKeptFormNames::find(const TComponent* Component) const {
+    auto it = components_.find(Component);
+    return it == components_.end() ? nullptr : &it->second;
+}
+
 const std::string* TKeptFormNames::Method(const TComponent* Component, std::string_view Key) const {
-    auto names = methods_.find(Component);
-    if (names == methods_.end()) return nullptr;
-    auto it = names->second.find(Key);
-    return it == names->second.end() ? nullptr : &it->second;
+    const TKept* kept = find(Component);
+    if (!kept) return nullptr;
+    auto it = kept->methods.find(Key);
+    return it == kept->methods.end() ? nullptr : &it->second;
 }
 
 void TKeptFormNames::KeepRootClass(const TComponent* Root, std::string ClassName) {
@@ -213,10 +322,36 @@ const std::string* TKeptFormNames::RootClass(const TComponent* Root) const {
     return Root && Root == rootClassOf_ ? &rootClass_ : nullptr;
 }
 
+void TKeptFormNames::KeepHeader(const TComponent* Component, bool Inherited, std::optional<std::int64_t> ChildIndex) {
+    if (!Inherited && !ChildIndex) return;
+    TKept& kept = components_[Component];
+    kept.inherited = Inherited;
+    kept.childIndex = ChildIndex;
+}
+
+bool TKeptFormNames::Inherited(const TComponent* Component) const {
+    const TKept* kept = find(Component);
+    return kept && kept->inherited;
+}
+
+std::optional<std::int64_t> TKeptFormNames::ChildIndex(const TComponent* Component) const {
+    const TKept* kept = find(Component);
+    return kept ? kept->childIndex : std::nullopt;
+}
+
+void TKeptFormNames::KeepSkipped(const TComponent* Component, std::string After, TFormProperty Property) {
+    components_[Component].skipped.push_back({std::move(After), std::move(Property)});
+}
+
+const std::vector<TKeptFormNames::TSkipped>* TKeptFormNames::Skipped(const TComponent* Component) const {
+    const TKept* kept = find(Component);
+    return kept && !kept->skipped.empty() ? &kept->skipped : nullptr;
+}
+
 void TKeptFormNames::Forget(const TComponent* Component) {
-    if (auto names = methods_.find(Component); names != methods_.end()) {
-        methodCount_ -= names->second.size();
-        methods_.erase(names);
+    if (auto it = components_.find(Component); it != components_.end()) {
+        methodCount_ -= it->second.methods.size();
+        components_.erase(it);
     }
     if (Component == rootClassOf_) {
         rootClassOf_ = nullptr;
@@ -225,7 +360,7 @@ void TKeptFormNames::Forget(const TComponent* Component) {
 }
 
 void TKeptFormNames::Clear() {
-    methods_.clear();
+    components_.clear();
     methodCount_ = 0;
     rootClassOf_ = nullptr;
     rootClass_.clear();

@@ -12,17 +12,20 @@
 #include "platform/forms/FormText.h"
 
 #include <map>
+#include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
 namespace vb {
 
-// What a lenient read kept of a file that the components themselves cannot hold, so that writing
-// them gives the file's text back: the names of event methods that could not be bound (the
-// events stay empty), and the class name of a root whose class is not registered and that was
-// read as a plain TForm. The reader fills it (TReadOptions::KeptNames); the writer takes it as an
-// argument. Components are known by address: call Forget before destroying one while the names
-// are still used.
+// What a read kept of a file that the components themselves cannot hold, so that writing them
+// gives the file's text back: the names of event methods that could not be bound (the events stay
+// empty), the class name of a root whose class is not registered and that was read as a plain
+// TForm, the `inherited` keyword and child order index of an object's header, and, from a lenient
+// read, the property lines it skipped. The reader fills it (TReadOptions::KeptNames); the writer
+// takes it as an argument. Components are known by address: call Forget before destroying one
+// while the names are still used.
 class TKeptFormNames {
 public:
     // Key is the event's dotted key in registered spelling ("OnClick", "Bar.OnDraw").
@@ -36,12 +39,34 @@ public:
     // The class name kept for Root, or null.
     const std::string* RootClass(const TComponent* Root) const;
 
+    // `inherited Name: TClass [2]`: the keyword (when Inherited) and the index of the header.
+    void KeepHeader(const TComponent* Component, bool Inherited, std::optional<std::int64_t> ChildIndex);
+    bool Inherited(const TComponent* Component) const;
+    std::optional<std::int64_t> ChildIndex(const TComponent* Component) const;
+
+    // A property line that a lenient read skipped, with the key of the line before it in the
+    // component's block (empty when it came first), so that it is written back in its place.
+    void KeepSkipped(const TComponent* Component, std::string After, TFormProperty Property);
+    struct TSkipped {
+        std::string After;
+        TFormProperty Property;
+    };
+    const std::vector<TSkipped>* Skipped(const TComponent* Component) const;
+
     void Forget(const TComponent* Component);
     void Clear();
-    bool Empty() const { return methods_.empty() && !rootClassOf_; }
+    bool Empty() const { return components_.empty() && !rootClassOf_; }
 
 private:
-    std::map<const TComponent*, std::map<std::string, std::string, std::less<>>> methods_;
+    struct TKept {
+        std::map<std::string, std::string, std::less<>> methods;
+        bool inherited = false;
+        std::optional<std::int64_t> childIndex;
+        std::vector<TSkipped> skipped;
+    };
+    const TKept* find(const TComponent* Component) const;
+
+    std::map<const TComponent*, TKept> components_;
     std::size_t methodCount_ = 0;
     const TComponent* rootClassOf_ = nullptr;
     std::string rootClass_;

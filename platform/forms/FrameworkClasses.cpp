@@ -1,5 +1,7 @@
 #include "platform/forms/FrameworkClasses.h"
 
+#include "platform/forms/ActnList.h"
+#include "platform/forms/GraphicData.h"
 #include "platform/forms/ImageListStream.h"
 #include "platform/forms/Properties.h"
 #include "platform/gdi/Bitmap.h"
@@ -90,12 +92,12 @@ void registerGraphics(TClassRegistry& r) {
         .Set("Style", fontStyleType(), [](const TFont& f) { return f.Style().Bits(); },
              [](TFont& f, std::uint8_t bits) { f.SetStyle(TFontStyles::FromBits(bits)); })
         .NoDefault();
-    // A bitmap stores the bytes of a BMP file in its own pixel format. Only a bitmap of 0 x 0 stores
+    // A bitmap stores its size and the bytes of a BMP file in its own pixel format. Only a bitmap of 0 x 0 stores
     // nothing: one of 0 x 100 has no pixels but a height, which places the bar caption above a
     // bar picture, so it is written and read back as it is.
     r.Register<TBitmap, TPersistent>()
-        .Binary("Data", [](TBitmap& b) { return b.SaveToBytes(); },
-                [](TBitmap& b, const TBytes& bytes) { b.LoadFromBytes(bytes); })
+        .Binary("Data", [](TBitmap& b) { return SaveBitmapData(b); },
+                [](TBitmap& b, const TBytes& bytes) { LoadBitmapData(b, bytes); })
         .Stored([](const TBitmap& b) { return b.Width() != 0 || b.Height() != 0; });
 }
 
@@ -119,12 +121,16 @@ void registerImageLists(TClassRegistry& r) {
         .Integer("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16).Range(1, 256)
         .Event("OnChange", &TCustomImageList::OnChange, &TCustomImageList::SetOnChange)
         .Binary("Bitmap", [](const TCustomImageList& l) { return SaveImageListData(l); },
-                [](TCustomImageList& l, const TBytes& bytes) { LoadImageListData(l, bytes); });
+                [](TCustomImageList& l, const TBytes& bytes) { LoadImageListData(l, bytes); })
+        .DesignPosition();
     r.Register<TImageList, TCustomImageList>();
 }
 
 void registerMenus(TClassRegistry& r) {
+    // What a linked action gives an item is not stored with the item.
+    auto own = [](const TMenuItem& i) { return i.Action() == nullptr; };
     r.Register<TMenuItem, TComponent>()
+        .Reference<TAction>("Action", &TMenuItem::Action, &TMenuItem::SetAction)
         .Boolean("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(false)
         .Enumeration("AutoHotkeys", menuAutoFlagType(), &TMenuItem::AutoHotkeys, &TMenuItem::SetAutoHotkeys)
         .Default(maParent)
@@ -134,17 +140,17 @@ void registerMenus(TClassRegistry& r) {
         .Object("Bitmap", &TMenuItem::Bitmap, &TMenuItem::SetBitmap)
         .Stored(&TMenuItem::HasBitmap)
         .Enumeration("Break", menuBreakType(), &TMenuItem::Break, &TMenuItem::SetBreak).Default(mbNone)
-        .String("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption)
-        .Boolean("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(false)
+        .String("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption).Stored(own)
+        .Boolean("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(false).Stored(own)
         .Reference<TCustomImageList>("SubMenuImages", &TMenuItem::SubMenuImages, &TMenuItem::SetSubMenuImages)
         .Boolean("Default", &TMenuItem::Default, &TMenuItem::SetDefault).Default(false)
-        .Boolean("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(true)
+        .Boolean("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(true).Stored(own)
         .Integer("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0)
-        .String("Hint", &TMenuItem::Hint, &TMenuItem::SetHint)
-        .Integer("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1)
+        .String("Hint", &TMenuItem::Hint, &TMenuItem::SetHint).Stored(own)
+        .Integer("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1).Stored(own)
         .Boolean("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(false)
-        .Integer("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0)
-        .Boolean("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(true)
+        .Integer("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0).Stored(own)
+        .Boolean("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(true).Stored(own)
         .Event("OnClick", &TMenuItem::OnClick, &TMenuItem::SetOnClick)
         .Event("OnDrawItem", &TMenuItem::OnDrawItem, &TMenuItem::SetOnDrawItem)
         .Event("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem, &TMenuItem::SetOnAdvancedDrawItem)
@@ -166,6 +172,7 @@ void registerMenus(TClassRegistry& r) {
         .Boolean("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(false)
         .Boolean("ParentBiDiMode", &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode).Default(true)
         .Event("OnChange", &TMenu::OnChange, &TMenu::SetOnChange)
+        .DesignPosition()
         .Children([](TComponent* self, TComponent* root, const TClassInfo::ChildProc& proc) {
             menuItemChildren(static_cast<TMenu*>(self)->Items(), root, proc);
         });
@@ -193,6 +200,9 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     registerMenus(registry);
     RegisterControlClasses(registry);
     RegisterStandardControlClasses(registry);
+    RegisterTimerClass(registry);
+    RegisterActionClasses(registry);
+    RegisterStandInClasses(registry);
 }
 
 } // namespace vb

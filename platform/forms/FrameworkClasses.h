@@ -13,5 +13,11 @@ const TEnumInfo& BiDiModeType();
 void RegisterControlClasses(TClassRegistry& registry);
 // The standard controls and dialogs (ControlClasses.cpp).
 void RegisterStandardControlClasses(TClassRegistry& registry);
+// TActionList and TAction (ActnList.cpp).
+void RegisterActionClasses(TClassRegistry& registry);
+// TTimer (Timer.cpp).
+void RegisterTimerClass(TClassRegistry& registry);
+// The stand-ins of a lenient read (StandIn.cpp).
+void RegisterStandInClasses(TClassRegistry& registry);
 
 } // namespace vb

@@ -39,6 +39,7 @@ public:
         return s;
     }
     bool atEnd() const { return pos_ == data_.size(); }
+    std::size_t left() const { return data_.size() - pos_; }
 
 private:
     std::uint32_t take(int n) {
@@ -56,18 +57,27 @@ TBytes bitmapBytes(TBitmap& bitmap) { return bitmap.SaveToBytes(); }
 
 } // namespace
 
+// The platform's own image-list stream: a header, the images as one 32-bit BMP four to a row, and
+// (with ILC_MASK) their masks as a 1-bit BMP of the same layout, set bits transparent.
+constexpr std::uint16_t kIlMagic = 'I' | ('L' << 8);
+constexpr std::uint16_t kIlVersion = 0x0101;
+constexpr std::uint16_t kIlMask = 0x0001;
+constexpr std::uint16_t kIlColor32 = 0x0020;
+constexpr int kIlPerRow = 4;
+constexpr std::size_t kIlHeaderSize = 28;
+
 TBytes SaveImageListData(const TCustomImageList& List) {
     const int count = List.Count();
     if (count == 0) return {};
     const int w = List.Width(), h = List.Height();
-    const int perRow = std::min<int>(count, static_cast<int>(kMaxPerRow));
-    const int rows = (count + perRow - 1) / perRow;
-    TBitmap images(perRow * w, rows * h);
-    TBitmap masks(perRow * w, rows * h);
+    const int rows = (count + kIlPerRow - 1) / kIlPerRow;
+    TBitmap images(kIlPerRow * w, rows * h);
+    TBitmap masks(kIlPerRow * w, rows * h);
     const Pixel white = ColorToPixel(clWhite), black = ColorToPixel(clBlack);
+    masks.Pixels().Fill(white);
     bool anyMask = false;
     for (int i = 0; i < count; ++i) {
-        const int left = (i % perRow) * w, top = (i / perRow) * h;
+        const int left = (i % kIlPerRow) * w, top = (i / kIlPerRow) * h;
         const Surface& pixels = List.ImagePixels(i);
         const std::vector<bool>& mask = List.ImageMask(i);
         for (int y = 0; y < h; ++y)
@@ -78,27 +88,144 @@ TBytes SaveImageListData(const TCustomImageList& List) {
                 masks.Pixels().At(left + x, top + y) = transparent ? white : black;
             }
     }
-    images.SetPixelFormat(pf24bit);
-    TBytes out(kMagic, kMagic + 4);
-    put16(out, kVersion);
-    put16(out, anyMask ? kHasMasks : 0);
-    put32(out, static_cast<std::uint32_t>(w));
-    put32(out, static_cast<std::uint32_t>(h));
-    put32(out, static_cast<std::uint32_t>(count));
-    put32(out, static_cast<std::uint32_t>(perRow));
+    const bool withMask = anyMask || List.Masked();
+    images.SetPixelFormat(pf32bit);
+    TBytes out;
+    put16(out, kIlMagic);
+    put16(out, kIlVersion);
+    put16(out, static_cast<std::uint32_t>(count));
+    put16(out, static_cast<std::uint32_t>(rows * kIlPerRow)); // room for every image of the bitmap
+    put16(out, kIlPerRow);                                     // grow
+    put16(out, static_cast<std::uint32_t>(w));
+    put16(out, static_cast<std::uint32_t>(h));
+    const TColor bk = List.BkColor();
+    put32(out, bk == clNone ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ColorToRGB(bk)));
+    put16(out, kIlColor32 | (withMask ? kIlMask : 0));
+    for (int i = 0; i < 4; ++i) put16(out, 0xFFFF); // no overlay images
     TBytes bmp = bitmapBytes(images);
-    put32(out, static_cast<std::uint32_t>(bmp.size()));
     out.insert(out.end(), bmp.begin(), bmp.end());
-    if (anyMask) {
+    if (withMask) {
         masks.SetPixelFormat(pf1bit);
         TBytes maskBmp = bitmapBytes(masks);
-        put32(out, static_cast<std::uint32_t>(maskBmp.size()));
         out.insert(out.end(), maskBmp.begin(), maskBmp.end());
     }
     return out;
 }
 
+namespace {
+
+// The length of the BMP at the start of Data, from its headers: the image-list stream does not
+// say, and the size in the file header is often wrong in it.
+std::size_t bmpLength(std::span<const std::uint8_t> data, const char* what) {
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 | std::uint32_t{data[at + 2]} << 16 |
+               std::uint32_t{data[at + 3]} << 24;
+    };
+    if (data.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M') bad(std::string("the ") + what + " is not a BMP");
+    const std::uint32_t headerSize = u32(14);
+    if (headerSize < 40 || headerSize > 124) bad(std::string("the ") + what + " has an unknown header");
+    const std::int64_t width = static_cast<std::int32_t>(u32(18));
+    const std::int64_t height = static_cast<std::int32_t>(u32(22));
+    const std::uint32_t bits = data[28] | std::uint32_t{data[29]} << 8;
+    const std::uint32_t compression = u32(30), used = u32(46);
+    if (width <= 0 || height == 0 || width > 65536 || height > 65536 || height < -65536 || compression != 0 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+        bad(Format("the %s is %d x %d at %u bits per pixel", {what, static_cast<long long>(width),
+                                                              static_cast<long long>(height), bits}));
+    const std::int64_t palette = bits <= 8 ? std::int64_t{used ? used : (1u << bits)} * 4 : 0;
+    const std::int64_t stride = (width * bits + 31) / 32 * 4;
+    const std::int64_t length = 14 + std::int64_t{headerSize} + palette + stride * (height < 0 ? -height : height);
+    if (length > static_cast<std::int64_t>(data.size()))
+        bad(Format("the %s needs %d bytes, but %d are left", {what, static_cast<long long>(length),
+                                                              static_cast<long long>(data.size())}));
+    return static_cast<std::size_t>(length);
+}
+
+} // namespace
+
+namespace {
+
+// Cuts the images of a decoded strip into a list and puts it in List; List changes only now.
+void takeImages(TCustomImageList& List, std::uint32_t w, std::uint32_t h, std::uint32_t count, std::uint32_t perRow,
+                const TBitmap& images, const TBitmap* masks) {
+    TImageList decoded(nullptr);
+    decoded.SetWidth(static_cast<int>(w));
+    decoded.SetHeight(static_cast<int>(h));
+    const Pixel white = ColorToPixel(clWhite);
+    Surface pixels(static_cast<int>(w), static_cast<int>(h));
+    std::vector<bool> mask(static_cast<std::size_t>(w) * h);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const int left = static_cast<int>((i % perRow) * w), top = static_cast<int>((i / perRow) * h);
+        for (int y = 0; y < static_cast<int>(h); ++y)
+            for (int x = 0; x < static_cast<int>(w); ++x) {
+                pixels.At(x, y) = images.Pixels().At(left + x, top + y) & 0xFFFFFFu;
+                mask[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
+                    masks && (masks->Pixels().At(left + x, top + y) & 0xFFFFFFu) == white;
+            }
+        decoded.AddPixels(pixels, mask);
+    }
+    const TColor bk = List.BkColor();
+    const bool masked = List.Masked();
+    List.Assign(&decoded);
+    List.SetBkColor(bk);
+    List.SetMasked(masked);
+}
+
+void loadPlatformStream(TCustomImageList& List, std::span<const std::uint8_t> Data) {
+    Input in(Data);
+    in.u16();
+    const std::uint32_t version = in.u16();
+    if (version != 0x0101 && version != 0x0600 && version != 0x0800) bad(Format("unknown version $%04X", {version}));
+    const std::uint32_t count = in.u16(), capacity = in.u16();
+    in.u16(); // grow
+    const std::uint32_t w = in.u16(), h = in.u16();
+    in.u32(); // background colour: the list's BkColor is stored by itself
+    const std::uint32_t flags = in.u16();
+    for (int i = 0; i < 4; ++i) in.u16(); // overlay images
+    if (w < 1 || w > kMaxSide || h < 1 || h > kMaxSide) bad(Format("image size %u x %u", {w, h}));
+    if (count > kMaxImages || capacity > 32767) bad(Format("%u images", {count}));
+    const std::uint32_t rows = (count + kIlPerRow - 1) / kIlPerRow;
+    ChargeDecodedPixels(std::int64_t{count} * w * h);
+    auto load = [&](const char* what) {
+        const auto rest = Data.subspan(Data.size() - in.left());
+        auto bmp = in.bytes(static_cast<std::uint32_t>(bmpLength(rest, what)), what);
+        auto bitmap = std::make_unique<TBitmap>();
+        try {
+            bitmap->LoadFromBytes(bmp);
+        } catch (const Exception& e) {
+            bad(std::string("the ") + what + ": " + e.Message());
+        }
+        if (bitmap->Width() != static_cast<int>(kIlPerRow * w) || bitmap->Height() < static_cast<int>(rows * h))
+            bad(Format("the %s is %d x %d, too small for %u images of %u x %u four to a row",
+                       {what, bitmap->Width(), bitmap->Height(), count, w, h}));
+        return bitmap;
+    };
+    auto images = load("image bitmap");
+    std::unique_ptr<TBitmap> masks;
+    if (flags & kIlMask) masks = load("mask bitmap");
+    if (!in.atEnd()) bad("unexpected bytes after the images");
+    if (count == 0) {
+        TImageList none(nullptr);
+        none.SetWidth(static_cast<int>(w));
+        none.SetHeight(static_cast<int>(h));
+        const TColor bk = List.BkColor();
+        const bool masked = List.Masked();
+        List.Assign(&none);
+        List.SetBkColor(bk);
+        List.SetMasked(masked);
+        return;
+    }
+    takeImages(List, w, h, count, kIlPerRow, *images, masks.get());
+}
+
+} // namespace
+
 void LoadImageListData(TCustomImageList& List, std::span<const std::uint8_t> Data) {
+    if (Data.size() >= 2 && Data[0] == 'I' && Data[1] == 'L') {
+        loadPlatformStream(List, Data);
+        return;
+    }
+    // The layout of our older files.
     Input in(Data);
     auto magic = in.bytes(4, "header");
     if (!std::equal(magic.begin(), magic.end(), kMagic)) bad("it does not start with VBIL");
@@ -130,28 +257,7 @@ void LoadImageListData(TCustomImageList& List, std::span<const std::uint8_t> Dat
     if (flags & kHasMasks) masks = load("mask bitmap");
     if (!in.atEnd()) bad("unexpected bytes after the images");
 
-    // Everything is decoded: only now does the list change.
-    TImageList decoded(nullptr);
-    decoded.SetWidth(static_cast<int>(w));
-    decoded.SetHeight(static_cast<int>(h));
-    const Pixel white = ColorToPixel(clWhite);
-    Surface pixels(static_cast<int>(w), static_cast<int>(h));
-    std::vector<bool> mask(static_cast<std::size_t>(w) * h);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const int left = static_cast<int>((i % perRow) * w), top = static_cast<int>((i / perRow) * h);
-        for (int y = 0; y < static_cast<int>(h); ++y)
-            for (int x = 0; x < static_cast<int>(w); ++x) {
-                pixels.At(x, y) = images->Pixels().At(left + x, top + y) & 0xFFFFFFu;
-                mask[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
-                    masks && (masks->Pixels().At(left + x, top + y) & 0xFFFFFFu) == white;
-            }
-        decoded.AddPixels(pixels, mask);
-    }
-    const TColor bk = List.BkColor();
-    const bool masked = List.Masked();
-    List.Assign(&decoded);
-    List.SetBkColor(bk);
-    List.SetMasked(masked);
+    takeImages(List, w, h, count, perRow, *images, masks.get());
 }
 
 } // namespace vb

@@ -19,6 +19,8 @@ void TPicture::attach() {
 }
 
 void TPicture::changed(TObject*) {
+    // Pixels drawn or loaded since replace what the kept encoding held.
+    if (!keeping_) kept_ = {"TBitmap", {}};
     if (OnChange) OnChange(this);
 }
 
@@ -51,7 +53,9 @@ void TPicture::Assign(TPersistent* Source) {
         return;
     }
     if (auto* picture = As<TPicture>(Source)) {
+        const TPictureData kept = picture->kept_;
         SetGraphic(picture->Graphic());
+        kept_ = kept;
         return;
     }
     if (auto* bitmap = As<TBitmap>(Source)) {
@@ -69,7 +73,7 @@ void TPicture::LoadFromFile(const std::string& Path) {
 
 std::vector<std::uint8_t> TPicture::Data() const {
     if (Empty()) return {};
-    return bitmap_->SaveToBytes();
+    return SavePictureData(*bitmap_, kept_);
 }
 
 void TPicture::SetData(std::span<const std::uint8_t> Bytes) {
@@ -78,8 +82,16 @@ void TPicture::SetData(std::span<const std::uint8_t> Bytes) {
         return;
     }
     TBitmap loaded;
-    loaded.LoadFromBytes(Bytes);
-    SetGraphic(&loaded);
+    TPictureData kept = LoadPictureData(loaded, Bytes);
+    keeping_ = true;
+    try {
+        SetGraphic(&loaded);
+    } catch (...) {
+        keeping_ = false;
+        throw;
+    }
+    keeping_ = false;
+    kept_ = std::move(kept);
 }
 
 } // namespace vb

@@ -4,10 +4,12 @@
 // Setting Graphic copies the bitmap (Assign) into the picture's own one; setting it to nil
 // clears the picture. Bitmap gives the picture's bitmap, making an empty one when there is none.
 // Drawing on the bitmap's canvas, resizing it or loading it raises OnChange, so whoever shows
-// the picture repaints. In a form file the picture is stored as Picture.Data, the bytes of its
-// bitmap (nothing for an empty picture).
+// the picture repaints. In a form file the picture is stored as Picture.Data: its graphic's class
+// name, then the graphic's data (GraphicData.h). A PNG, JPEG or icon read from a file keeps its
+// encoded bytes, written back unchanged until the picture changes; nothing for an empty picture.
 #include "platform/core/Closure.h"
 #include "platform/core/Object.h"
+#include "platform/forms/GraphicData.h"
 #include "platform/gdi/Bitmap.h"
 
 #include <cstdint>
@@ -39,9 +41,12 @@ public:
     void Assign(TPersistent* Source) override;
     // A BMP or PNG file; bad data raises EInvalidGraphic and the picture keeps what it had.
     void LoadFromFile(const std::string& Path);
-    // The stored form: the bitmap's bytes; empty bytes clear.
+    // The stored form: the graphic's class name and data; empty bytes clear. Reading also takes
+    // a bare BMP or PNG. Bad data raises EInvalidGraphic and the picture keeps what it had.
     std::vector<std::uint8_t> Data() const;
     void SetData(std::span<const std::uint8_t> Bytes);
+    // The class of the graphic read last: TBitmap, TPngImage, TJPEGImage or TIcon.
+    const std::string& GraphicClassName() const { return kept_.GraphicClass; }
 
     TNotifyEvent OnChange;
 
@@ -50,6 +55,8 @@ private:
     void changed(TObject*);
 
     std::unique_ptr<TBitmap> bitmap_;
+    TPictureData kept_{"TBitmap", {}};
+    bool keeping_ = false; // while the kept encoding is being set, changes do not drop it
 };
 
 } // namespace vb

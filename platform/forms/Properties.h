@@ -42,6 +42,7 @@ enum class TPropKind {
     pkComponent,   // a reference to another component of the form, by name
     pkMethod,      // an event: a method of the form, by name
     pkBinary,      // bytes, written as hexadecimal in braces
+    pkIntegerList, // integers, written as a list: ( 401 815 )
 };
 using enum TPropKind;
 
@@ -114,11 +115,15 @@ struct TPropInfo {
     std::type_index MethodType = typeid(void);
     std::function<TBytes(TPersistent*)> GetBytes;
     std::function<void(TPersistent*, const TBytes&)> SetBytes;
+    std::function<std::vector<std::int64_t>(TPersistent*)> GetIntegers;
+    std::function<void(TPersistent*, const std::vector<std::int64_t>&)> SetIntegers;
 
     // When set and false for an object, the property is not written at all.
     std::function<bool(TPersistent*)> Stored;
     // Read from files but never written (for example a menu's Items, which are written as children).
     bool ReadOnlyInFiles = false;
+    // Written after every other property of the object, as the designer's Left and Top are.
+    bool WrittenLast = false;
 
     bool HasDefault() const { return Kind == pkString ? StringDefault.has_value() : OrdinalDefault.has_value(); }
 };
@@ -318,6 +323,15 @@ public:
         return *this;
     }
 
+    // A list of integers, each in the 32-bit range; not written while it is empty.
+    template <class G, class S>
+    TClassBuilder& IntegerList(std::string name, G get, S set) {
+        TPropInfo& p = add(std::move(name), pkIntegerList);
+        p.GetIntegers = [get](TPersistent* o) { return std::vector<std::int64_t>(detail::get<T>(o, get)); };
+        p.SetIntegers = [set](TPersistent* o, const std::vector<std::int64_t>& v) { detail::set<T>(o, set, v); };
+        return *this;
+    }
+
     // Modifiers of the property declared last.
     template <class V>
     TClassBuilder& Default(V value) {
@@ -352,6 +366,17 @@ public:
     }
     TClassBuilder& NotStored() {
         last().ReadOnlyInFiles = true;
+        return *this;
+    }
+    TClassBuilder& WrittenLast() {
+        last().WrittenLast = true;
+        return *this;
+    }
+    // Left and Top of a component without a window: where the designer placed it, 0 by default
+    // and written after the class's other properties.
+    TClassBuilder& DesignPosition() {
+        Integer("Left", &TComponent::DesignLeft, &TComponent::SetDesignLeft).Default(0).Range(-32768, 32767).WrittenLast();
+        Integer("Top", &TComponent::DesignTop, &TComponent::SetDesignTop).Default(0).Range(-32768, 32767).WrittenLast();
         return *this;
     }
     // Declares an inherited property again in this class, in its inherited place, so that the

@@ -1,5 +1,5 @@
 #pragma once
-// Reading and writing pictures: BMP (1, 4, 8, 16, 24 and 32 bits; core, info, V4 and V5 headers;
+// Reading and writing pictures: JPEG (through libjpeg-turbo), icons (PNG or bitmap images), BMP (1, 4, 8, 16, 24 and 32 bits; core, info, V4 and V5 headers;
 // colour tables; top-down and bottom-up rows; bit fields; RLE4 and RLE8) and PNG (through libpng).
 //
 // Picture bytes are untrusted. A malformed file raises EInvalidGraphic, whose message says what is
@@ -97,6 +97,18 @@ std::vector<std::uint8_t> EncodeBmp(const Surface& image, int bitsPerPixel, cons
 DecodedImage DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
 // An 8-bit RGB PNG, or RGBA when alpha (one byte per pixel) is given.
 std::vector<std::uint8_t> EncodePng(const Surface& image, std::span<const std::uint8_t> alpha = {});
+
+// A JPEG (through libjpeg-turbo), as 24-bit pixels.
+DecodedImage DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
+// Quality 1 to 100.
+std::vector<std::uint8_t> EncodeJpeg(const Surface& image, int quality = 90);
+
+// Every image of an icon file, in directory order: PNG images, and bitmaps with their 1-bit masks
+// (set bits transparent, given as alpha 0) or the opacity of their 32-bit pixels.
+std::vector<DecodedImage> DecodeIco(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
+// An icon of 32-bit bitmap images with masks; alphas[i], when given and not empty, is image i's
+// opacity per pixel (0 is transparent in the mask too).
+std::vector<std::uint8_t> EncodeIco(std::span<const Surface> images, std::span<const std::vector<std::uint8_t>> alphas = {});
 
 // Decodes a BMP or PNG, told apart by their signatures.
 DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});

@@ -177,6 +177,7 @@ bool MenuSystem::DispatchShortCut(HWND Form, TShortCut ShortCut) {
 
 void TPopupMenu::Popup(int X, int Y) {
     popupPoint_ = Point(X, Y);
+    Items()->InitiateActions(); // the items' actions update before the menu opens
     DoPopup(this);
     Items()->RebuildHandle();
     MenuSystem::Get().OpenPopup(this, popupPoint_);

@@ -37,6 +37,7 @@ TMenuItem::~TMenuItem() {
         delete child;
     }
     if (subMenuImages_) RemoveFreeNotification(subMenuImages_);
+    if (actionLink_) actionLink_->UnlinkItem(this);
 }
 
 void TMenuItem::MenuChanged(bool Rebuild) {
@@ -303,8 +304,36 @@ TMenuAutoFlag TMenuItem::GetAutoHotkeys() const {
 
 void TMenuItem::Click() {
     if (!enabled_) return;
+    if (!items_.empty()) InitiateActions();
     if (autoCheck_) SetChecked(!checked_);
-    if (onClick_) onClick_(this);
+    if (onClick_)
+        onClick_(this);
+    else if (actionLink_)
+        actionLink_->ExecuteFor(this);
+}
+
+void TMenuItem::SetAction(TComponent* Value) {
+    if (Value == action_) return;
+    auto* link = dynamic_cast<IMenuItemAction*>(Value);
+    if (Value && !link) throw EInvalidOperation(std::string("A ") + Value->ClassName() + " is not an action");
+    if (actionLink_) actionLink_->UnlinkItem(this);
+    if (action_) RemoveFreeNotification(action_);
+    action_ = Value;
+    actionLink_ = link;
+    if (action_) {
+        FreeNotification(action_);
+        actionLink_->LinkItem(this);
+    }
+}
+
+void TMenuItem::InitiateAction() {
+    if (actionLink_) actionLink_->UpdateFor(this);
+}
+
+void TMenuItem::InitiateActions() {
+    // A copy: an update may change the items.
+    const std::vector<TMenuItem*> items = items_;
+    for (TMenuItem* item : items) item->InitiateAction();
 }
 
 void TMenuItem::RebuildHandle() {
@@ -321,6 +350,10 @@ void TMenuItem::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && subMenuImages_ && AComponent == subMenuImages_)
         subMenuImages_ = nullptr;
+    if (Operation == opRemove && action_ && AComponent == action_) {
+        action_ = nullptr;
+        actionLink_ = nullptr;
+    }
 }
 
 // ---- TMenu -----------------------------------------------------------------------------------

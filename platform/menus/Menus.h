@@ -104,6 +104,22 @@ using TMenuChangeEvent = TMethod<void(TObject* Sender, TMenuItem* Source, bool R
 // The caption that makes an item a separator.
 inline constexpr std::string_view cLineCaption = "-";
 
+// What an item linked to an action (the forms layer's TAction) asks of it: the action gives
+// the item its caption, shortcut, enabled and checked state, visibility, hint and image index
+// when linked and whenever they change, runs in place of OnClick when the item has none, and
+// updates itself before the item's menu opens.
+class IMenuItemAction {
+public:
+    virtual void LinkItem(TMenuItem* Item) = 0;
+    virtual void UnlinkItem(TMenuItem* Item) = 0;
+    // True when the action ran (it has an OnExecute).
+    virtual bool ExecuteFor(TMenuItem* Item) = 0;
+    virtual void UpdateFor(TMenuItem* Item) = 0;
+
+protected:
+    ~IMenuItemAction() = default;
+};
+
 // Told of the changes of a menu it observes (TMenu::AddObserver). Calls arrive while the model is
 // whole: the item that leaves still has its parent and sub-items, the menu that goes its items.
 class TMenuObserver {
@@ -227,8 +243,18 @@ public:
     const TMenuDrawItemEvent& OnDrawItem() const { return onDrawItem_; }
     void SetOnDrawItem(TMenuDrawItemEvent Value) { onDrawItem_ = std::move(Value); }
 
-    // Runs the item's command: toggles Checked for AutoCheck items, then fires OnClick.
+    // Runs the item's command: toggles Checked for AutoCheck items, then fires OnClick, or runs
+    // the linked action when there is no OnClick. An item with sub-items first lets their
+    // actions update, as its submenu is about to open.
     virtual void Click();
+
+    // The action the item is linked to (a component that is an IMenuItemAction), or nil. Raises
+    // EInvalidOperation for a component that is no action.
+    TComponent* Action() const { return action_; }
+    void SetAction(TComponent* Value);
+    // Lets the linked action update (its OnUpdate); InitiateActions does it for the sub-items.
+    void InitiateAction();
+    void InitiateActions();
     // Hands the item and its sub-items to the menu again. For the root of a menu this notifies
     // the menu with Source nil.
     void RebuildHandle();
@@ -262,6 +288,8 @@ private:
     int imageIndex_ = -1;
     std::shared_ptr<TBitmap> bitmap_; // shared_ptr: destroyable where TBitmap is incomplete
     TCustomImageList* subMenuImages_ = nullptr;
+    TComponent* action_ = nullptr;
+    IMenuItemAction* actionLink_ = nullptr;
     TMenuAutoFlag autoLineReduction_ = maParent;
     TMenuAutoFlag autoHotkeys_ = maParent;
 

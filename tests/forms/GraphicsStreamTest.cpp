@@ -139,6 +139,12 @@ std::string hexOf(const TBytes& bytes) {
     return out;
 }
 
+// The 4-byte little-endian size in front of a stored bitmap, in hexadecimal.
+std::string sizeHex(std::size_t n) {
+    return hexOf({static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
+                  static_cast<std::uint8_t>(n >> 24)});
+}
+
 TEST(GraphicsStream, PicturesStoreTheirBmpBytesInTheirOwnFormat) {
     registerGraphicsTestClasses();
     for (int colors : {3, 36, 255}) {
@@ -150,7 +156,8 @@ TEST(GraphicsStream, PicturesStoreTheirBmpBytesInTheirOwnFormat) {
         ASSERT_GT(bmp.size(), 2u);
         EXPECT_EQ(bmp[0], 'B');
         EXPECT_EQ(bmp[1], 'M');
-        EXPECT_EQ(text.rfind("object P: TPictureHolder\n  Picture.Data = {\n    424D", 0), 0u) << text;
+        EXPECT_EQ(text.rfind("object P: TPictureHolder\n  Picture.Data = {\n    " + sizeHex(bmp.size()) + "424D", 0), 0u)
+            << text;
 
         TPictureHolder back(nullptr);
         ReadComponent(&back, text, "picture.vfm");
@@ -207,7 +214,7 @@ TEST(GraphicsStream, MenuItemBitmapsOnlyWhenThereIsOne) {
     item.Bitmap()->SetSize(2, 2);
     item.Bitmap()->SetPixelFormat(pf24bit);
     const std::string text = WriteComponent(&item);
-    EXPECT_EQ(text.rfind("object Item1: TMenuItem\n  Bitmap.Data = {\n    424D", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("object Item1: TMenuItem\n  Bitmap.Data = {\n    " + sizeHex(item.Bitmap()->SaveToBytes().size()) + "424D", 0), 0u) << text;
     TMenuItem back(nullptr);
     ReadComponent(&back, text, "item.vfm");
     EXPECT_TRUE(back.HasBitmap());
@@ -225,7 +232,7 @@ TEST(GraphicsStream, ImageListsRoundTripWithMasks) {
         list.AddPixels(pixels, mask);
     }
     const std::string text = WriteComponent(&list);
-    EXPECT_EQ(text.rfind("object Images1: TImageList\n  Bitmap = {\n    5642494C", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("object Images1: TImageList\n  Bitmap = {\n    494C010111001400040010001000FFFFFFFF2100FFFFFFFFFFFFFFFF424D", 0), 0u) << text;
     TImageList back(nullptr);
     ReadComponent(&back, text, "images.vfm");
     ASSERT_EQ(back.Count(), 17);
@@ -260,13 +267,12 @@ TEST(GraphicsStream, BadImageListData) {
     };
     const Case cases[] = {
         {TBytes(good.begin(), good.begin() + 10), "the header is cut short"},
-        {patched(0, 'X'), "it does not start with VBIL"},
-        {patched(4, 2), "unknown format version"},
-        {patched(8, 0), "image size 0 x 16"},
-        {patched(16, 0), "0 images"},
-        {patched(20, 2), "2 images per row"},
-        {patched(16, 2), "the image bitmap is 16 x 16, not 16 x 32"},
-        {TBytes(good.begin(), good.end() - 1), "the image bitmap is cut short"},
+        {patched(2, 2), "unknown version $0102"},
+        {patched(10, 0), "image size 0 x 16"},
+        {patched(5, 0x20), "8193 images"},
+        {patched(4, 5), "the image bitmap is 64 x 16, too small for 5 images of 16 x 16 four to a row"},
+        {TBytes(good.begin(), good.end() - 1), "the mask bitmap needs 190 bytes, but 189 are left"},
+        {patched(28 + 14, 0), "the image bitmap has an unknown header"},
         {[&] { TBytes b = good; b.push_back(0); return b; }(), "unexpected bytes after the images"},
     };
     for (const Case& c : cases) {

@@ -122,11 +122,16 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     renderCommand->add_option("--screen", screenText, "Desktop size WxH (default 1024x768)");
     renderCommand->add_option("--dpi", render.PixelsPerInch, "Desktop pixels per inch (default 96)")
         ->check(CLI::Range(24, 960));
+    renderCommand->add_flag("--lenient", render.Lenient,
+                            "Read classes and properties this program lacks as stand-ins and skipped lines");
 
     std::string resavePath, resaveOut;
     CLI::App* resaveCommand = app.add_subcommand("resave", "Read a form file and write it back in normal form");
     resaveCommand->add_option("FORM", resavePath, "The form file")->required();
     resaveCommand->add_option("-o,--output", resaveOut, "Write here instead of standard output");
+    bool resaveLenient = false;
+    resaveCommand->add_flag("--lenient", resaveLenient,
+                            "Read classes and properties this program lacks as stand-ins and skipped lines, and write them back unchanged");
 
     PlayFormOptions play;
     std::string playScreen;
@@ -178,7 +183,7 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
         } else if (viewCommand->parsed()) {
             return View(view, Out, Err);
         } else {
-            const std::string text = ResaveFormFile(resavePath);
+            const std::string text = ResaveFormFile(resavePath, resaveLenient, Err);
             if (resaveOut.empty())
                 Out << text;
             else

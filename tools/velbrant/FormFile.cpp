@@ -7,6 +7,7 @@
 
 #include <new>
 #include <ostream>
+#include <sstream>
 
 namespace vb::tool {
 namespace {
@@ -19,13 +20,17 @@ void indexLines(const TFormObject& node, std::unordered_map<std::string, int, ob
 
 } // namespace
 
-TFormFile::TFormFile(std::string Path) : path_(std::move(Path)) { read(ParseFormText(ReadFileText(path_), path_)); }
+TFormFile::TFormFile(std::string Path, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
+    read(ParseFormText(ReadFileText(path_), path_));
+}
 
-TFormFile::TFormFile(std::string Path, std::string_view Text) : path_(std::move(Path)) {
+TFormFile::TFormFile(std::string Path, std::string_view Text, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
     read(ParseFormText(Text, path_));
 }
 
-TFormFile::TFormFile(std::string Path, const TFormObject& Tree) : path_(std::move(Path)) { read(Tree); }
+TFormFile::TFormFile(std::string Path, const TFormObject& Tree, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
+    read(Tree);
+}
 
 void TFormFile::read(const TFormObject& tree) {
     RegisterVelbrantClasses();
@@ -34,6 +39,8 @@ void TFormFile::read(const TFormObject& tree) {
     options.OnUnboundMethod = [this](const TUnboundMethod& m) { unbound_.push_back(m); };
     options.UnregisteredRootAsForm = true;
     options.KeptNames = &kept_;
+    options.Lenient = lenient_;
+    options.OnSkipped = [this](const TSkippedItem& item) { skipped_.push_back(item); };
     root_.reset(ReadComponentFromTree(tree, path_, nullptr, options));
     rootLine_ = tree.line;
     indexLines(tree, lines_);
@@ -53,8 +60,18 @@ std::string UnboundMethodWarning(const TUnboundMethod& Method) {
            " is not bound; " + Method.Property + " stays empty";
 }
 
+std::string SkippedWarning(const TSkippedItem& Item) {
+    return Item.FileName + ":" + std::to_string(Item.Line) + ": skipped " + Item.What;
+}
+
 std::string ResaveFormFile(const std::string& Path) {
-    TFormFile file(Path);
+    std::ostringstream none; // a strict read skips nothing
+    return ResaveFormFile(Path, false, none);
+}
+
+std::string ResaveFormFile(const std::string& Path, bool Lenient, std::ostream& Err) {
+    TFormFile file(Path, Lenient);
+    for (const TSkippedItem& item : file.Skipped()) Err << SkippedWarning(item) << "\n";
     // Errors of writing name the file, and the line of the object when there is one.
     try {
         return WriteComponent(file.Root(), file.KeptNames());

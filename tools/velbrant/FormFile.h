@@ -24,11 +24,13 @@ class TFormFile {
 public:
     // Reads the file with the form reader; its errors (EFOpenError, EReadError "file:line: ...")
     // pass through unchanged, and nothing read stays alive then.
-    explicit TFormFile(std::string Path);
+    // Lenient reads what this program has no class or property for as stand-ins and skipped
+    // lines (TReadOptions::Lenient), each told in Skipped().
+    explicit TFormFile(std::string Path, bool Lenient = false);
     // The same from text in memory; Path only names it in messages.
-    TFormFile(std::string Path, std::string_view Text);
+    TFormFile(std::string Path, std::string_view Text, bool Lenient = false);
     // The same from the tree that ParseFormText made of the file's text.
-    TFormFile(std::string Path, const TFormObject& Tree);
+    TFormFile(std::string Path, const TFormObject& Tree, bool Lenient = false);
     ~TFormFile();
     TFormFile(const TFormFile&) = delete;
     TFormFile& operator=(const TFormFile&) = delete;
@@ -38,6 +40,8 @@ public:
 
     // The events left empty because their methods could not be bound, in file order.
     const std::vector<TUnboundMethod>& UnboundMethods() const { return unbound_; }
+    // What a lenient read skipped, in line order.
+    const std::vector<TSkippedItem>& Skipped() const { return skipped_; }
     // What writing the tree needs to give the file's method and class names back.
     const TKeptFormNames& KeptNames() const { return kept_; }
 
@@ -55,8 +59,13 @@ private:
     int rootLine_ = 1;
     std::unordered_map<std::string, int, object_detail::IdentHash, object_detail::IdentEqual> lines_;
     std::vector<TUnboundMethod> unbound_;
+    std::vector<TSkippedItem> skipped_;
+    bool lenient_ = false;
     TKeptFormNames kept_;
 };
+
+// "FILE:LINE: skipped property Items.Strings of ListBox1"
+std::string SkippedWarning(const TSkippedItem& Item);
 
 // "FILE:LINE: warning: method MnuNewClick is not bound; OnClick stays empty"
 std::string UnboundMethodWarning(const TUnboundMethod& Method);
@@ -64,6 +73,8 @@ std::string UnboundMethodWarning(const TUnboundMethod& Method);
 
 // Reads a form file and writes it back in normal form, with its method names and root class
 // name as the file has them. Raises the reader's errors.
+// Leniently, what was skipped is told on Err and written back unchanged.
 std::string ResaveFormFile(const std::string& Path);
+std::string ResaveFormFile(const std::string& Path, bool Lenient, std::ostream& Err);
 
 } // namespace vb::tool

@@ -150,7 +150,7 @@ public:
         const TFormObject tree = ParseFormText(options_.FormText ? *options_.FormText : fileText, options_.FormPath);
         desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy, options_.PixelsPerInch});
         app_ = std::make_unique<TApplication>();
-        file_ = std::make_unique<TFormFile>(options_.FormPath, tree);
+        file_ = std::make_unique<TFormFile>(options_.FormPath, tree, options_.Lenient);
         json report = runWithDesktop();
         return report;
     }
@@ -184,6 +184,7 @@ private:
     }
 
     json runWithDesktop() {
+        for (const TSkippedItem& item : file_->Skipped()) err_ << SkippedWarning(item) << "\n";
         for (const TUnboundMethod& m : file_->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
         const GdiCounts before = GdiObjectCounts();
         form_ = As<TForm>(file_->Root());

@@ -16,6 +16,8 @@ namespace vb::tool {
 
 struct RenderOptions {
     std::string FormPath;
+    // Read classes and properties this program lacks as stand-ins and skipped lines.
+    bool Lenient = false;
     // The form's text, when it is already in memory: nothing is read from disk, and FormPath
     // only names the text in messages.
     std::optional<std::string_view> FormText;

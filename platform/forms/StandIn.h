@@ -1,0 +1,71 @@
+#pragma once
+// Stand-ins: what a lenient read (TReadOptions::Lenient) makes of an object whose class this
+// program does not have. A stand-in keeps the object's class name, its property lines exactly as
+// the file has them, and its children in order, so that writing it gives the object back; a
+// control stand-in (for an object with a size) also takes its place and size, so that the form
+// around it lays out and shows as it would. Stand-ins paint only their background.
+#include "platform/core/Object.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/FormText.h"
+
+#include <string>
+#include <vector>
+
+namespace vb {
+
+// What both kinds hold.
+class TStandInData {
+public:
+    const std::string& StoredClassName() const { return className_; }
+    void SetStoredClassName(std::string Value) { className_ = std::move(Value); }
+    // The property lines as read, written back unchanged.
+    const std::vector<TFormProperty>& StoredProperties() const { return properties_; }
+    void SetStoredProperties(std::vector<TFormProperty> Value) { properties_ = std::move(Value); }
+    // The components nested in the stand-in in the file, in order; a component leaves the list
+    // when it is destroyed.
+    const std::vector<TComponent*>& NestedComponents() const { return nested_; }
+
+protected:
+    void addNested(TComponent* self, TComponent* child);
+    void removeNested(TComponent* child);
+
+private:
+    std::string className_;
+    std::vector<TFormProperty> properties_;
+    std::vector<TComponent*> nested_;
+};
+
+class TStandInComponent : public TComponent, public TStandInData {
+    VB_CLASS(TStandInComponent, TComponent)
+public:
+    explicit TStandInComponent(TComponent* AOwner);
+    ~TStandInComponent() override;
+    // A stand-in nested in another stand-in has it for parent, so that it is written there.
+    bool HasParent() const override { return parentStandIn_ != nullptr; }
+    TComponent* GetParentComponent() const override { return parentStandIn_; }
+    // Places Child in this stand-in (the reader calls it for each object nested in it).
+    void AddNested(TComponent* Child) { addNested(this, Child); }
+    void SetParentStandIn(TComponent* Value) { parentStandIn_ = Value; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TComponent* parentStandIn_ = nullptr;
+};
+
+class TStandInControl : public TCustomControl, public TStandInData {
+    VB_CLASS(TStandInControl, TCustomControl)
+public:
+    explicit TStandInControl(TComponent* AOwner);
+    ~TStandInControl() override;
+    void AddNested(TComponent* Child) { addNested(this, Child); }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+};
+
+// The stand-in data of a component, or null when it is none.
+TStandInData* StandInDataOf(TComponent* Component);
+
+} // namespace vb

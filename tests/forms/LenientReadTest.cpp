@@ -1,0 +1,181 @@
+// The lenient read: a form of another program, with controls and properties this one lacks,
+// loads around its menus, and writes back with nothing lost.
+#include "platform/forms/Form.h"
+#include "platform/forms/FormReader.h"
+#include "platform/forms/FormWriter.h"
+#include "platform/forms/StandIn.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/menus/Menus.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vb {
+namespace {
+
+// As such a program's designer writes it (unknown: TStatusBar, TToolBar, TToolButton,
+// TJvPopupMenu, TStringGrid; properties that none of our classes has: ItemHeight's neighbours,
+// Items.Strings, Panels, ColWidths, Scale).
+const char* const kForeignForm = R"(object MainForm: TMainForm
+  Left = 192
+  Top = 114
+  Caption = 'Calculator'
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  Font.Quality = fqClearType
+  ClientHeight = 300
+  ClientWidth = 400
+  Menu = MainMenu1
+  OnCreate = FormCreate
+  object ListBox1: TListBox
+    Left = 8
+    Top = 8
+    Width = 121
+    Height = 97
+    ItemHeight = 13
+    Items.Strings = (
+      'one'
+      'two')
+    PopupMenu = JvPopupMenu1
+    TabOrder = 0
+  end
+  object StatusBar1: TStatusBar
+    Left = 0
+    Top = 281
+    Width = 400
+    Height = 19
+    Panels = <
+      item
+        Text = 'Ready'
+        Width = 50
+      end>
+  end
+  object ToolBar1: TToolBar
+    Left = 0
+    Top = 0
+    Width = 400
+    Height = 29
+    object ToolButton1: TToolButton
+      Left = 0
+      Top = 2
+      Caption = 'New'
+    end
+    object Button1: TButton
+      Left = 30
+      Top = 2
+      Width = 75
+      Height = 25
+      Caption = 'Go'
+      TabOrder = 0
+    end
+  end
+  object Grid1: TStringGrid
+    Left = 136
+    Top = 8
+    Width = 200
+    Height = 100
+    ColWidths = (
+      64
+      64)
+    Scale = 2.000000000000000000
+  end
+  object MainMenu1: TMainMenu
+    object File1: TMenuItem
+      Caption = '&File'
+      object Exit1: TMenuItem
+        Caption = 'E&xit'
+        ShortCut = 32883
+        OnClick = Exit1Click
+      end
+    end
+  end
+  object JvPopupMenu1: TJvPopupMenu
+    Style = msOffice
+    object Copy1: TMenuItem
+      Caption = 'Copy'
+    end
+  end
+end
+)";
+
+struct LenientRead {
+    TKeptFormNames kept;
+    std::vector<std::string> skipped;
+    std::unique_ptr<TComponent> root;
+
+    explicit LenientRead(const std::string& text) {
+        TReadOptions options;
+        options.Lenient = true;
+        options.AllowUnboundMethods = true;
+        options.UnregisteredRootAsForm = true;
+        options.KeptNames = &kept;
+        options.OnSkipped = [this](const TSkippedItem& item) {
+            skipped.push_back(item.FileName + ":" + std::to_string(item.Line) + ": skipped " + item.What);
+        };
+        root.reset(ReadComponentFromText(text, "Main.dfm", nullptr, options));
+    }
+};
+
+TEST(LenientRead, UnknownControlsBecomeStandInsAroundTheMenus) {
+    LenientRead read(kForeignForm);
+    EXPECT_EQ(read.skipped, (std::vector<std::string>{
+                                "Main.dfm:11: skipped property Font.Quality of MainForm",
+                                "Main.dfm:22: skipped property Items.Strings of ListBox1",
+                                "Main.dfm:25: skipped reference to JvPopupMenu1 in ListBox1.PopupMenu, which is a stand-in",
+                                "Main.dfm:28: skipped class TStatusBar of StatusBar1: read as a stand-in",
+                                "Main.dfm:39: skipped class TToolBar of ToolBar1: read as a stand-in",
+                                "Main.dfm:44: skipped class TToolButton of ToolButton1: read as a stand-in",
+                                "Main.dfm:58: skipped class TStringGrid of Grid1: read as a stand-in",
+                                "Main.dfm:78: skipped class TJvPopupMenu of JvPopupMenu1: read as a stand-in",
+                            }));
+    auto* form = As<TForm>(read.root.get());
+    ASSERT_NE(form, nullptr);
+    // The menus are whole, and the form's menu is set.
+    auto* menu = As<TMainMenu>(form->FindComponent("MainMenu1"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(form->Menu(), menu);
+    EXPECT_EQ(menu->Items()->Items(0)->Items(0)->Caption(), "E&xit");
+    // Stand-ins keep name, place, size and children.
+    auto* bar = As<TStandInControl>(form->FindComponent("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->StoredClassName(), "TToolBar");
+    EXPECT_EQ(bar->Width(), 400);
+    EXPECT_EQ(bar->Parent(), form);
+    auto* button = As<TButton>(form->FindComponent("Button1"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Parent(), bar);
+    // ToolButton1 has no size: it is a plain component stand-in, nested in the bar.
+    EXPECT_NE(As<TStandInComponent>(form->FindComponent("ToolButton1")), nullptr);
+    EXPECT_NE(As<TStandInComponent>(form->FindComponent("JvPopupMenu1")), nullptr);
+    // The reference to a stand-in reads as none.
+    EXPECT_EQ(As<TListBox>(form->FindComponent("ListBox1"))->PopupMenu(), nullptr);
+}
+
+TEST(LenientRead, AResaveLosesNothingAndIsStable) {
+    LenientRead read(kForeignForm);
+    const std::string first = WriteComponent(read.root.get(), read.kept);
+    // Every line of the file comes back, in its place.
+    EXPECT_EQ(first, kForeignForm);
+    LenientRead again(first);
+    EXPECT_EQ(WriteComponent(again.root.get(), again.kept), first);
+}
+
+TEST(LenientRead, StrictReadingStopsAtTheFirstUnknownProperty) {
+    try {
+        TReadOptions options;
+        options.UnregisteredRootAsForm = true;
+        options.AllowUnboundMethods = true;
+        delete ReadComponentFromText(kForeignForm, "Main.dfm", nullptr, options);
+        ADD_FAILURE();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Main.dfm:11: Property Font.Quality does not exist");
+    }
+}
+
+} // namespace
+} // namespace vb
