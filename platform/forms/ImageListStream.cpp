@@ -64,7 +64,6 @@ constexpr std::uint16_t kIlVersion = 0x0101;
 constexpr std::uint16_t kIlMask = 0x0001;
 constexpr std::uint16_t kIlColor32 = 0x0020;
 constexpr int kIlPerRow = 4;
-constexpr std::size_t kIlHeaderSize = 28;
 
 TBytes SaveImageListData(const TCustomImageList& List) {
     const int count = List.Count();
