@@ -425,6 +425,15 @@ void TWinControl::KeyDown(UINT, std::uint8_t) {}
 void TWinControl::KeyUp(UINT, std::uint8_t) {}
 void TWinControl::KeyPress(char32_t) {}
 
+bool TWinControl::keyPressEvents(char32_t& Key) {
+    if (TForm* form = GetParentForm(); form && form != this && form->KeyPreview() && form->OnKeyPress()) {
+        form->OnKeyPress()(form, Key);
+        if (Key == 0) return false;
+    }
+    if (onKeyPress_) onKeyPress_(this, Key);
+    return Key != 0;
+}
+
 TControl* TWinControl::ControlAtPos(TPoint Client) const {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         TControl* c = *it;
@@ -599,13 +608,16 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_CHAR: {
         const auto ch = static_cast<char32_t>(WParam);
         if (ch == '\t' || ch == '\r' || ch == 27) {
-            if (WantKeys() & (ch == '\t' ? wkTab : ch == '\r' ? wkReturn : wkEscape)) KeyPress(ch);
+            char32_t typed = ch;
+            if (WantKeys() & (ch == '\t' ? wkTab : ch == '\r' ? wkReturn : wkEscape))
+                if (keyPressEvents(typed)) KeyPress(typed);
             return 0; // the dialog keys were handled as keys
         }
         if (!(WantKeys() & wkChars)) {
             if (TForm* form = GetParentForm(); form && form->DialogChar(ch)) return 0;
         }
-        KeyPress(ch);
+        char32_t typed = ch;
+        if (keyPressEvents(typed)) KeyPress(typed);
         return 0;
     }
     case WM_SYSCHAR: {

@@ -38,6 +38,8 @@ class TWinControl;
 
 // A key that reaches a control; setting Key to 0 keeps the control from handling it.
 using TKeyEvent = TMethod<void(TObject* Sender, UINT& Key, std::uint8_t Shift)>;
+// A typed character; a handler that sets Key to 0 takes it, and the control does not see it.
+using TKeyPressEvent = TMethod<void(TObject* Sender, char32_t& Key)>;
 
 // The keys a control handles itself instead of leaving them to the dialog navigation.
 enum TWantKey : unsigned { wkArrows = 1, wkTab = 2, wkChars = 4, wkReturn = 8, wkEscape = 16 };
@@ -188,6 +190,10 @@ public:
     // form with KeyPreview gets it before its focused control).
     const TKeyEvent& OnKeyDown() const { return onKeyDown_; }
     void SetOnKeyDown(TKeyEvent Value) { onKeyDown_ = std::move(Value); }
+    // Raised for each character typed into the control, before the control's own use (a form with
+    // KeyPreview gets it before its focused control).
+    const TKeyPressEvent& OnKeyPress() const { return onKeyPress_; }
+    void SetOnKeyPress(TKeyPressEvent Value) { onKeyPress_ = std::move(Value); }
     bool DialogChar(char32_t Key) override;
     void ParentFontChanged() override;
     void ParentColorChanged() override;
@@ -238,6 +244,10 @@ private:
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
     TKeyEvent onKeyDown_;
+    TKeyPressEvent onKeyPress_;
+    // Raises OnKeyPress of the previewing form, then the control's own; false when one of them
+    // took the character.
+    bool keyPressEvents(char32_t& Key);
 };
 
 // A control without a window, painted by its parent.

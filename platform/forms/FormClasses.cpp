@@ -48,7 +48,7 @@ void RegisterControlClasses(TClassRegistry& r) {
         .ParentSetter([](TComponent* child, TComponent* parent) {
             static_cast<TControl*>(child)->SetParentComponent(parent);
         });
-    r.Register<TWinControl, TControl>().Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown).Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
+    r.Register<TWinControl, TControl>().Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown).Event("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress).Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
         auto* control = static_cast<TWinControl*>(self);
         for (int i = 0; i < control->ControlCount(); ++i) proc(control->Controls(i));
     });

@@ -91,6 +91,39 @@ TEST_F(EditListTest, WithKeyPreviewTheFormSeesKeysFirstAndCanTakeThem) {
     EXPECT_EQ(preview.seen.size(), 2u);
 }
 
+TEST_F(EditListTest, OnKeyPressSeesEachCharacterFirstTheFormsWithKeyPreview) {
+    struct Typed {
+        std::u32string form, edit;
+        void atForm(TObject*, char32_t& k) {
+            form.push_back(k);
+            if (k == 'x') k = 0;       // taken: nobody else sees it
+            else if (k == 'a') k = 'A'; // changed on its way to the edit
+        }
+        void atEdit(TObject*, char32_t& k) {
+            edit.push_back(k);
+            if (k == '!') k = 0;
+        }
+    } typed;
+    form->SetOnKeyPress(TKeyPressEvent::Bind<&Typed::atForm>(&typed));
+    edit->SetOnKeyPress(TKeyPressEvent::Bind<&Typed::atEdit>(&typed));
+    ShowForm();
+    ASSERT_TRUE(edit->Focused());
+    // Without KeyPreview only the edit's own handler sees the characters.
+    desktop->TypeText("ab!");
+    Pump();
+    EXPECT_EQ(edit->Text(), "ab");
+    EXPECT_EQ(typed.edit, U"ab!");
+    EXPECT_TRUE(typed.form.empty());
+    edit->SetText("");
+    typed.edit.clear();
+    form->SetKeyPreview(true);
+    desktop->TypeText("axb");
+    Pump();
+    EXPECT_EQ(typed.form, U"axb");
+    EXPECT_EQ(typed.edit, U"Ab");
+    EXPECT_EQ(edit->Text(), "Ab");
+}
+
 TEST_F(EditListTest, AClickPlacesTheCaretAndTabIntoTheEditSelectsAll) {
     edit->SetText("abcdef");
     ShowForm();

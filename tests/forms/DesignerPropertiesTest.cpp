@@ -23,6 +23,8 @@ public:
         CanClose = mayClose;
     }
     void FormResize(TObject*) { ++resizes; }
+    void FormKeyPress(TObject*, char32_t& Key) { typed.push_back(Key); }
+    std::u32string typed;
     int ticks = 0;
     int queries = 0;
     int resizes = 0;
@@ -34,7 +36,8 @@ void registerDesignerTestForm() {
         RegisterClass<TDesignerTestForm, TForm>()
             .Method<&TDesignerTestForm::TimerTick>("TimerTick")
             .Method<&TDesignerTestForm::FormCloseQuery>("FormCloseQuery")
-            .Method<&TDesignerTestForm::FormResize>("FormResize");
+            .Method<&TDesignerTestForm::FormResize>("FormResize")
+            .Method<&TDesignerTestForm::FormKeyPress>("FormKeyPress");
         return true;
     }();
     (void)registered;
@@ -139,6 +142,24 @@ TEST(DesignerProperties, OnCloseQueryKeepsTheFormOpen) {
     form.mayClose = true;
     form.Close();
     EXPECT_FALSE(form.Visible());
+}
+
+TEST(DesignerProperties, OnKeyPressIsStoredAndSeesTheFormsCharacters) {
+    registerDesignerTestForm();
+    auto desktop = CreateHeadlessDesktop();
+    TDesignerTestForm form(nullptr);
+    const std::string text = "object Form1: TDesignerTestForm\n  OnKeyPress = FormKeyPress\n  KeyPreview = True\nend\n";
+    ReadComponent(&form, text, "Keys.vfm");
+    ASSERT_TRUE(form.OnKeyPress());
+    EXPECT_TRUE(form.KeyPreview());
+    const std::string written = WriteComponent(&form);
+    EXPECT_NE(written.find("  OnKeyPress = FormKeyPress\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("  KeyPreview = True\n"), std::string::npos) << written;
+    form.Show();
+    SetFocus(form.Handle());
+    desktop->TypeText("ok");
+    desktop->ProcessMessages();
+    EXPECT_EQ(form.typed, U"ok");
 }
 
 } // namespace
