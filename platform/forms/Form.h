@@ -21,6 +21,7 @@
 // or no input can arrive any more (a headless desktop with nothing queued: mrCancel). Then the
 // form is hidden, the other windows are enabled again and ModalResult is returned.
 #include "platform/forms/Control.h"
+#include "platform/forms/Icon.h"
 #include "platform/menus/Menus.h"
 
 #include <cstdint>
@@ -87,6 +88,9 @@ public:
     void SetMenu(TMainMenu* Value);
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool Value) { keyPreview_ = Value; }
+    // The form's own icon (empty: the application's); set copies it.
+    TIcon* Icon() const { return icon_.get(); }
+    void SetIcon(TIcon* Value) { icon_->Assign(Value); }
 
     // What the designer stored: the height of its font's text and the screen density it was
     // designed at, whether the form is made in the old order, whether it scales to the screen,
@@ -198,6 +202,7 @@ private:
     TMainMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
     std::unique_ptr<TPopupMenu> systemMenu_;
+    std::unique_ptr<TIcon> icon_ = std::make_unique<TIcon>();
     TModalResult modalResult_ = mrNone;
     TFormState formState_ = 0;
     bool keyPreview_ = false;

@@ -52,6 +52,9 @@ void RegisterControlClasses(TClassRegistry& r) {
         auto* control = static_cast<TWinControl*>(self);
         for (int i = 0; i < control->ControlCount(); ++i) proc(control->Controls(i));
     });
+    // An icon is stored as its file, as read.
+    r.Register<TIcon, TPersistent>().Binary(
+        "Data", [](const TIcon& i) { return i.Data(); }, [](TIcon& i, const TBytes& bytes) { i.SetData(bytes); });
     // A form stores its client size instead of its outer size; the program shows it.
     r.Register<TForm, TWinControl>()
         .Redeclare("Width").NotStored()
@@ -65,6 +68,7 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Enumeration("BiDiMode", BiDiModeType(), &TForm::BiDiMode, &TForm::SetBiDiMode).Default(bdLeftToRight)
         .Integer("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight).NoDefault().Range(0, kMaxSide)
         .Integer("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth).NoDefault().Range(0, kMaxSide)
+        .Object("Icon", &TForm::Icon, &TForm::SetIcon)
         .Boolean("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview).Default(false)
         .Reference<TMainMenu>("Menu", &TForm::Menu, &TForm::SetMenu)
         .Enumeration("Position", positionType(), &TForm::Position, &TForm::SetPosition).Default(poDesigned)

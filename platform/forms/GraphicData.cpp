@@ -111,8 +111,13 @@ TPictureData LoadPictureData(TBitmap& Bitmap, std::span<const std::uint8_t> Data
     } else if (SameIdent(name, "TIcon")) {
         kept.GraphicClass = name;
         std::vector<DecodedImage> images = DecodeIco(body);
-        // The picture shows the icon's first image.
-        DecodedImageToBitmap(std::move(images.front()), Bitmap);
+        // The picture shows the icon's largest image, as an icon does.
+        std::size_t largest = 0;
+        for (std::size_t i = 1; i < images.size(); ++i)
+            if (std::int64_t{images[i].pixels.Width()} * images[i].pixels.Height() >
+                std::int64_t{images[largest].pixels.Width()} * images[largest].pixels.Height())
+                largest = i;
+        DecodedImageToBitmap(std::move(images[largest]), Bitmap);
         kept.Encoded.assign(body.begin(), body.end());
     } else {
         throw EInvalidGraphic("Picture data of class " + name + " cannot be read");
