@@ -62,6 +62,11 @@ HRESULT TKvBarMenuBase<Menu>::QueryInterface(const TGUID& IID, void** Obj) {
     return E_NOINTERFACE;
 }
 
+template <class Menu>
+void TKvBarMenuBase<Menu>::PrepareForShowing() {
+    PrepareBarMenuForShowing(this);
+}
+
 template class TKvBarMenuBase<TPopupMenu>;
 template class TKvBarMenuBase<TMainMenu>;
 

@@ -430,6 +430,11 @@ public:
     // redraws its menu bar.
     void BarChanged(bool ResetBuffer, bool Rebuild);
 
+    // Readies the first showing: the items as the component paints them (in the menu font,
+    // separator captions in the separators' font) and the bar caption in its turned font, on a
+    // scratch bitmap. The bar buffer, the measuring and the items' handlers stay as they are.
+    void PrepareForShowing() override;
+
     // IVelbrantIntf.
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
     std::int32_t AddRef() override { return 1; }
@@ -599,6 +604,10 @@ void MeasureItemWithBar(TMenuItem* Item, TCanvas* ACanvas, int& Width, int& Heig
 // window's opacity before and its flat frame after.
 void DrawItemWithBar(TMenuItem* Item, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State, bool HasBar);
 void PaintMenuItem(TMenuItem* Item, TCanvas* ACanvas, TRect R, TOwnerDrawState State, TKvSeparators* Separators);
+// What a bar menu's PrepareForShowing does: the items of every level a first opening shows (a
+// popup's first level, a main menu's drop-downs) painted with PaintMenuItem, no item handler
+// running, and the bar caption written in its turned font.
+void PrepareBarMenuForShowing(IVelbrantIntf* Intf);
 // For a separator, its caption (the Hint when enabled, else empty) and True; False otherwise.
 bool GetSeparatorCaption(TMenuItem* Item, std::string& Caption);
 void PaintSeparator(TMenuItem* Item, const std::string& Caption, TCanvas* ACanvas, TRect R, TOwnerDrawState State,

@@ -9,6 +9,7 @@
 
 #include "platform/forms/Dialogs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -55,6 +56,26 @@ void TApplication::formCreated(TForm* Form) {
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == mainForm_) mainForm_ = nullptr;
+    if (Operation == opRemove) std::erase(menusToPrepare_, AComponent);
+}
+
+void TApplication::PrepareMenusWhenIdle(TForm* Form) {
+    if (!Form || std::find(menusToPrepare_.begin(), menusToPrepare_.end(), Form) != menusToPrepare_.end()) return;
+    FreeNotification(Form);
+    menusToPrepare_.push_back(Form);
+}
+
+void TApplication::prepareMenus() {
+    while (!menusToPrepare_.empty()) {
+        TForm* form = menusToPrepare_.front();
+        menusToPrepare_.erase(menusToPrepare_.begin());
+        RemoveFreeNotification(form);
+        // Only caches are filled here; whatever fails fails again, and is shown, when the menu opens.
+        try {
+            form->PrepareMenus();
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 std::string TApplication::DisplayTitle() const {
@@ -87,6 +108,7 @@ void TApplication::HandleException(const std::exception& E) {
 }
 
 bool TApplication::idle() {
+    prepareMenus();
     bool done = true;
     if (onIdle_) {
         try {

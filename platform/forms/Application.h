@@ -99,6 +99,10 @@ public:
     const std::vector<std::string>& ShownMessages() const { return shownMessages_; }
     void NoteShownMessage(const std::string& Text) { shownMessages_.push_back(Text); }
 
+    // Has Form ready its menus' first showing (TForm::PrepareMenus) when the queue is next empty,
+    // before OnIdle; a form freed before that is forgotten.
+    void PrepareMenusWhenIdle(TForm* Form);
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -107,6 +111,7 @@ private:
     void readDescription(TForm* Form);
 
     bool idle();
+    void prepareMenus();
 
     TForm* mainForm_ = nullptr;
     bool showMainForm_ = true;
@@ -117,6 +122,7 @@ private:
     TIdleEvent onIdle_;
     TExceptionEvent onException_;
     std::vector<std::string> shownMessages_;
+    std::vector<TForm*> menusToPrepare_;
 };
 
 // The one application object, or nil while there is none.

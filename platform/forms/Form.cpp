@@ -228,7 +228,21 @@ void TForm::SetVisible(bool Value) {
     ShowWindow(handle_, SW_SHOW);
     SetActiveWindow(handle_);
     focusActiveControl();
+    if (!menusPrepared_)
+        if (TApplication* app = Application()) app->PrepareMenusWhenIdle(this);
     if (onShow_) onShow_(this);
+}
+
+void TForm::PrepareMenus() {
+    menusPrepared_ = true;
+    std::vector<TMenu*> menus;
+    auto add = [&](TMenu* menu) {
+        if (menu && std::find(menus.begin(), menus.end(), menu) == menus.end()) menus.push_back(menu);
+    };
+    add(Menu());
+    add(PopupMenu());
+    for (int i = 0; i < ComponentCount(); ++i) add(As<TMenu>(Components(i)));
+    for (TMenu* menu : menus) menu->PrepareForShowing();
 }
 
 void TForm::focusActiveControl() {

@@ -148,6 +148,10 @@ public:
 
     void Show();
     void Hide();
+    // Readies the first showing of the form's menus (its Menu, PopupMenu and the menus it owns,
+    // TMenu::PrepareForShowing). The application calls it once, when it is idle after the form
+    // first shows.
+    void PrepareMenus();
     // Asks OnClose; caHide (the default) hides the form, caFree frees it later, caNone keeps it.
     // Closing the application's main form terminates the application.
     void Close();
@@ -217,6 +221,7 @@ private:
     bool canClose();
     bool sizing_ = false;
     bool destroyFired_ = false;
+    bool menusPrepared_ = false;
     TNotifyEvent onCreate_;
     TNotifyEvent onDestroy_;
     TNotifyEvent onShow_;

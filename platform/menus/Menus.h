@@ -344,6 +344,12 @@ public:
 
     // Makes the menu system measure and paint every item of the menu again.
     void UpdateItems();
+    // Readies the menu's first showing (MenuPreparation.h): realises the fonts and renders the
+    // glyphs of the items a first opening shows (a popup menu's first level, a main menu's
+    // drop-downs) on a scratch bitmap. Changes nothing the menu shows and runs no item handler;
+    // a menu that draws more than the standard look adds its own. The application calls it while
+    // idle after the menu's form first shows.
+    virtual void PrepareForShowing();
     // The framework's change notification (see the top of this header). The inherited version
     // fires OnChange, except while the menu is loading or being destroyed.
     virtual void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild);

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
+#include "platform/menus/Menus.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,56 @@ TEST(Application, AFormWhoseDescriptionFailsIsFreedAndNotTheMainForm) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(app.MainForm(), form);
     EXPECT_EQ(form->Caption(), "read");
+}
+
+class TCountingPopup : public TPopupMenu {
+    VB_CLASS(TCountingPopup, TPopupMenu)
+public:
+    using TPopupMenu::TPopupMenu;
+    void PrepareForShowing() override { ++prepared; }
+    int prepared = 0;
+};
+
+// Handles what is waiting; the headless desktop has nothing more to wait for then.
+void RunUntilIdle(TApplication& app) {
+    for (int guard = 0; guard < 1000 && app.HandleMessage();) ++guard;
+}
+
+TEST(Application, TheMenusOfAShownFormArePreparedOnceWhenIdle) {
+    auto desktop = CreateHeadlessDesktop();
+    TApplication app;
+    auto* form = new TForm(&app);
+    auto* own = new TCountingPopup(form);
+    auto* named = new TCountingPopup(form);
+    form->SetPopupMenu(named); // both its own and its popup menu: prepared once
+    TComponent elsewhere(nullptr);
+    auto* foreign = new TCountingPopup(&elsewhere);
+
+    RunUntilIdle(app);
+    EXPECT_EQ(own->prepared, 0) << "prepared before the form showed";
+    form->Show();
+    EXPECT_EQ(own->prepared, 0) << "prepared before the application was idle";
+    RunUntilIdle(app);
+    EXPECT_EQ(own->prepared, 1);
+    EXPECT_EQ(named->prepared, 1);
+    EXPECT_EQ(foreign->prepared, 0);
+
+    form->Hide();
+    form->Show();
+    RunUntilIdle(app);
+    EXPECT_EQ(own->prepared, 1) << "prepared again";
+
+    // A form freed between showing and the idle time is forgotten.
+    auto* brief = new TForm(&app);
+    auto* briefMenu = new TCountingPopup(&elsewhere);
+    brief->SetPopupMenu(briefMenu);
+    brief->Show();
+    delete brief;
+    RunUntilIdle(app);
+    EXPECT_EQ(briefMenu->prepared, 0);
+    EXPECT_TRUE(app.ShownMessages().empty());
+    elsewhere.DestroyComponents();
+    app.DestroyComponents();
 }
 
 } // namespace

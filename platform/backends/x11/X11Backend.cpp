@@ -86,6 +86,10 @@ constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "_NET_WORKAREA",
 };
 
+// The side of the spare shared segment made for the first menu window (1 MiB of pixels: a menu
+// of some 40 items; a larger window makes its own).
+constexpr int kSpareSegmentSide = 512;
+
 // The X coordinate types are 16 bits wide.
 std::int16_t ToCoord(std::int32_t v) { return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767)); }
 std::uint16_t ToSide(std::int32_t v) { return static_cast<std::uint16_t>(std::clamp<std::int32_t>(v, 1, 32767)); }
@@ -722,6 +726,19 @@ public:
             if (p.Segment() == ev->shmseg && p.pending > 0) return void(--p.pending);
     }
 
+    // Once the first window has its pixels, a spare segment with its pages touched waits in the
+    // pool, so that the first menu window neither makes a segment nor faults in fresh pages.
+    void makeSpareSegment() {
+        if (!shm_ || spareMade_) return;
+        spareMade_ = true;
+        std::vector<Shadow> none;
+        Shadow spare;
+        spare.Allocate(connection_, true, kSpareSegmentSide, kSpareSegmentSide, none);
+        if (!spare.Segment()) return;
+        std::fill_n(spare.Row(0), std::size_t{kSpareSegmentSide} * kSpareSegmentSide, 0u);
+        pool_.push_back(std::move(spare));
+    }
+
     void present(NativeWindow window, const Surface& image, const TRect& dirty) {
         auto it = windows_.find(static_cast<xcb_window_t>(window));
         if (it == windows_.end()) return;
@@ -734,6 +751,7 @@ public:
         if (r.shadow.Width() != w || r.shadow.Height() != h || r.shadow.Empty()) {
             r.shadow.Allocate(connection_, shm_, w, h, pool_);
             r.shadowFilled = false;
+            makeSpareSegment();
         }
         if (!r.shadowFilled) area = image.Bounds();
         if (area.IsEmpty()) return;
@@ -1152,6 +1170,7 @@ public:
     std::deque<XcbPtr<xcb_generic_event_t>> queued_;
     GrabRequest grab_;
     std::vector<Shadow> pool_;
+    bool spareMade_ = false;
     std::uint32_t lastTime_ = XCB_CURRENT_TIME;
     unsigned int focusSequence_ = 0;
     bool focusAsked_ = false;
