@@ -10,6 +10,7 @@
 #include "platform/menus/ImageList.h"
 #include "platform/menus/MenuPainter.h"
 #include "platform/menus/MenuSystem.h"
+#include "platform/text/FontEngine.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 #include "support/KvLayeredWindows.h"
@@ -151,6 +152,19 @@ void BM_ToolmenuReopening(benchmark::State& state) {
     if (repaints != 0) state.SkipWithError("the bar was repainted although its buffer was valid");
 }
 BENCHMARK(BM_ToolmenuReopening);
+
+// What the application does while idle after the form shows: the toolmenu readied for its first
+// showing. With the font engine's caches emptied first (the program's first time: fonts matched,
+// loaded and their glyphs rendered), and with them kept (every later call finds them).
+void BM_ToolmenuPrepareForShowing(benchmark::State& state) {
+    Toolmenu menu;
+    const bool cold = state.range(0) != 0;
+    for (auto _ : state) {
+        if (cold) FontEngine::Default().ClearCache();
+        menu.popup->PrepareForShowing();
+    }
+}
+BENCHMARK(BM_ToolmenuPrepareForShowing)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The component's own share of a reopening: the bar slice of every item from a valid buffer.
 void BM_ToolmenuSlicesOnly(benchmark::State& state) {
