@@ -4,6 +4,7 @@
 #include "platform/core/Format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 
@@ -76,6 +77,73 @@ std::size_t IdentHash::operator()(const std::string& s) const noexcept {
 bool IdentEqual::operator()(const std::string& a, const std::string& b) const noexcept {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+TComponent* TNameIndex::Find(const std::string& Name) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t hash = IdentHash{}(Name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (!slot.component) return nullptr;
+        if (slot.hash == hash && IdentEqual{}(slot.component->Name(), Name)) return slot.component;
+    }
+}
+
+void TNameIndex::Insert(TComponent* Component) {
+    if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(16, slots_.size() * 2));
+    const std::string& name = Component->Name();
+    const std::size_t hash = IdentHash{}(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (!slot.component) {
+            slot = {hash, Component};
+            ++count_;
+            return;
+        }
+        if (slot.hash == hash && IdentEqual{}(slot.component->Name(), name)) return;
+    }
+}
+
+void TNameIndex::Erase(TComponent* Component) {
+    if (slots_.empty()) return;
+    const std::size_t hash = IdentHash{}(Component->Name());
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(hash);
+    for (;; i = (i + 1) & mask) {
+        if (!slots_[i].component) return;
+        if (slots_[i].component == Component) break;
+    }
+    // The slots after the freed one that would be found through it move back into it.
+    for (std::size_t j = (i + 1) & mask; slots_[j].component; j = (j + 1) & mask) {
+        const std::size_t wanted = home(slots_[j].hash);
+        if (((j - wanted) & mask) >= ((j - i) & mask)) {
+            slots_[i] = slots_[j];
+            i = j;
+        }
+    }
+    slots_[i] = {0, nullptr};
+    --count_;
+}
+
+void TNameIndex::Reserve(std::size_t Count) {
+    std::size_t capacity = 16;
+    while (capacity < Count * 2) capacity *= 2;
+    if (capacity > slots_.size()) rehash(capacity);
+}
+
+void TNameIndex::rehash(std::size_t Capacity) {
+    std::vector<Slot> old(Capacity, Slot{0, nullptr});
+    old.swap(slots_);
+    shift_ = static_cast<unsigned>(64 - std::countr_zero(Capacity));
+    const std::size_t mask = Capacity - 1;
+    for (const Slot& slot : old) {
+        if (!slot.component) continue;
+        std::size_t i = home(slot.hash);
+        while (slots_[i].component) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }
 
 TNotifySet::Link* TNotifySet::find(TComponent* c) {
@@ -172,18 +240,15 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
     if (AName.empty()) return nullptr;
-    auto it = names_.find(AName);
-    return it == names_.end() ? nullptr : it->second;
+    return names_.Find(AName);
 }
 
 void TComponent::indexName(TComponent* AComponent) {
-    if (!AComponent->name_.empty()) names_.emplace(AComponent->name_, AComponent);
+    if (!AComponent->name_.empty()) names_.Insert(AComponent);
 }
 
 void TComponent::unindexName(TComponent* AComponent) {
-    if (AComponent->name_.empty()) return;
-    auto it = names_.find(AComponent->name_);
-    if (it != names_.end() && it->second == AComponent) names_.erase(it);
+    if (!AComponent->name_.empty()) names_.Erase(AComponent);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
@@ -207,7 +272,7 @@ void TComponent::SetName(const std::string& NewName) {
 void TComponent::ReserveComponents(int Count) {
     if (Count <= ComponentCount()) return;
     components_.reserve(static_cast<std::size_t>(Count));
-    names_.reserve(static_cast<std::size_t>(Count));
+    names_.Reserve(static_cast<std::size_t>(Count));
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {

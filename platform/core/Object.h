@@ -137,6 +137,32 @@ struct IdentEqual {
     bool operator()(const std::string& a, const std::string& b) const noexcept;
 };
 
+// The named components of an owner by name, compared as IdentEqual compares: open addressing in
+// one array of a power-of-two size kept at most half full. A lookup reads a slot or two next to
+// each other, and a component's name only where the hashes agree; the names are the
+// components' own, not copies.
+class TNameIndex {
+public:
+    TComponent* Find(const std::string& Name) const;
+    // Indexes the component under its name, unless another has that name already.
+    void Insert(TComponent* Component);
+    // Takes the component out, if it is the one indexed under its name.
+    void Erase(TComponent* Component);
+    // Makes room for Count names in all.
+    void Reserve(std::size_t Count);
+
+private:
+    struct Slot {
+        std::size_t hash;
+        TComponent* component; // null: free
+    };
+    std::size_t home(std::size_t Hash) const { return (Hash * 0x9E3779B97F4A7C15ull) >> shift_; }
+    void rehash(std::size_t Capacity);
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    unsigned shift_ = 64;
+};
+
 // The components linked to one by free notification, in the order the links were made, with
 // constant-time adding, finding and removing however many there are. A link counts how often it
 // was asked for: two references between the same two components keep it until both are gone.
@@ -242,7 +268,7 @@ private:
     std::int32_t designTop_ = 0;
     std::vector<TComponent*> components_;
     // The named ones among components_, by name.
-    std::unordered_map<std::string, TComponent*, object_detail::IdentHash, object_detail::IdentEqual> names_;
+    object_detail::TNameIndex names_;
     object_detail::TNotifySet freeNotifies_;
     TComponentState state_;
 };
