@@ -80,70 +80,91 @@ bool IdentEqual::operator()(const std::string& a, const std::string& b) const no
 }
 
 TComponent* TNameIndex::Find(const std::string& Name) const {
-    if (slots_.empty()) return nullptr;
+    if (tags_.empty()) return nullptr;
     const std::size_t hash = IdentHash{}(Name);
-    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = tagOf(hash);
+    const std::size_t mask = tags_.size() - 1;
     for (std::size_t i = home(hash);; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (!slot.component) return nullptr;
-        if (slot.hash == hash && IdentEqual{}(slot.component->Name(), Name)) return slot.component;
+        const std::uint32_t t = tags_[i];
+        if (t == kFree) return nullptr;
+        if (t == tag && IdentEqual{}(components_[i]->Name(), Name)) return components_[i];
     }
 }
 
 void TNameIndex::Insert(TComponent* Component) {
-    if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(16, slots_.size() * 2));
+    // At most three quarters in use, gone slots counted: a failing lookup ends soon.
+    if ((used_ + 1) * 4 > tags_.size() * 3) {
+        std::size_t capacity = 16;
+        while (capacity < (live_ + 1) * 2) capacity *= 2;
+        rehash(capacity);
+    }
     const std::string& name = Component->Name();
     const std::size_t hash = IdentHash{}(name);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
-        if (!slot.component) {
-            slot = {hash, Component};
-            ++count_;
+    const std::uint32_t tag = tagOf(hash);
+    const std::size_t mask = tags_.size() - 1;
+    std::size_t gone = tags_.size();
+    std::size_t i = home(hash);
+    for (;; i = (i + 1) & mask) {
+        const std::uint32_t t = tags_[i];
+        if (t == kFree) break;
+        if (t == kGone) {
+            if (gone == tags_.size()) gone = i;
+        } else if (t == tag && IdentEqual{}(components_[i]->Name(), name)) {
             return;
         }
-        if (slot.hash == hash && IdentEqual{}(slot.component->Name(), name)) return;
     }
+    if (gone != tags_.size())
+        i = gone;
+    else
+        ++used_;
+    tags_[i] = tag;
+    components_[i] = Component;
+    Component->nameSlot_ = static_cast<std::int32_t>(i);
+    ++live_;
 }
 
 void TNameIndex::Erase(TComponent* Component) {
-    if (slots_.empty()) return;
-    const std::size_t hash = IdentHash{}(Component->Name());
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = home(hash);
-    for (;; i = (i + 1) & mask) {
-        if (!slots_[i].component) return;
-        if (slots_[i].component == Component) break;
+    if (Component->nameSlot_ < 0) return;
+    const auto at = static_cast<std::size_t>(Component->nameSlot_);
+    Component->nameSlot_ = -1;
+    components_[at] = nullptr;
+    --live_;
+    const std::size_t mask = tags_.size() - 1;
+    if (tags_[(at + 1) & mask] != kFree) {
+        tags_[at] = kGone;
+        return;
     }
-    // The slots after the freed one that would be found through it move back into it.
-    for (std::size_t j = (i + 1) & mask; slots_[j].component; j = (j + 1) & mask) {
-        const std::size_t wanted = home(slots_[j].hash);
-        if (((j - wanted) & mask) >= ((j - i) & mask)) {
-            slots_[i] = slots_[j];
-            i = j;
-        }
+    // Nothing was put past this slot, so it and the gone ones before it are free again.
+    for (std::size_t i = at; tags_[i] == kGone || i == at; i = (i - 1) & mask) {
+        tags_[i] = kFree;
+        --used_;
     }
-    slots_[i] = {0, nullptr};
-    --count_;
 }
 
 void TNameIndex::Reserve(std::size_t Count) {
     std::size_t capacity = 16;
     while (capacity < Count * 2) capacity *= 2;
-    if (capacity > slots_.size()) rehash(capacity);
+    if (capacity > tags_.size()) rehash(capacity);
 }
 
 void TNameIndex::rehash(std::size_t Capacity) {
-    std::vector<Slot> old(Capacity, Slot{0, nullptr});
-    old.swap(slots_);
+    std::vector<std::uint32_t> oldTags(Capacity, kFree);
+    std::vector<TComponent*> oldComponents(Capacity, nullptr);
+    oldTags.swap(tags_);
+    oldComponents.swap(components_);
     shift_ = static_cast<unsigned>(64 - std::countr_zero(Capacity));
     const std::size_t mask = Capacity - 1;
-    for (const Slot& slot : old) {
-        if (!slot.component) continue;
-        std::size_t i = home(slot.hash);
-        while (slots_[i].component) i = (i + 1) & mask;
-        slots_[i] = slot;
+    for (std::size_t k = 0; k < oldTags.size(); ++k) {
+        TComponent* c = oldComponents[k];
+        if (!c) continue;
+        const std::size_t hash = IdentHash{}(c->Name());
+        std::size_t i = home(hash);
+        while (tags_[i] != kFree) i = (i + 1) & mask;
+        tags_[i] = oldTags[k];
+        components_[i] = c;
+        c->nameSlot_ = static_cast<std::int32_t>(i);
     }
+    used_ = live_;
 }
 
 TNotifySet::Link* TNotifySet::find(TComponent* c) {

@@ -137,29 +137,35 @@ struct IdentEqual {
     bool operator()(const std::string& a, const std::string& b) const noexcept;
 };
 
-// The named components of an owner by name, compared as IdentEqual compares: open addressing in
-// one array of a power-of-two size kept at most half full. A lookup reads a slot or two next to
-// each other, and a component's name only where the hashes agree; the names are the
-// components' own, not copies.
+// The named components of an owner by name, compared as IdentEqual compares: open addressing
+// over two arrays of a power-of-two size, a 32-bit tag of each name's hash and the component.
+// The tags of a hundred thousand names take half a megabyte, so that a lookup mostly reads
+// them alone and a component's name only where the tags agree. Each component knows its slot,
+// so taking it out writes two slots and reads nothing; the slot then stays marked as gone
+// until the arrays are laid out again.
 class TNameIndex {
 public:
     TComponent* Find(const std::string& Name) const;
     // Indexes the component under its name, unless another has that name already.
     void Insert(TComponent* Component);
-    // Takes the component out, if it is the one indexed under its name.
+    // Takes the component out, if it is indexed.
     void Erase(TComponent* Component);
     // Makes room for Count names in all.
     void Reserve(std::size_t Count);
 
 private:
-    struct Slot {
-        std::size_t hash;
-        TComponent* component; // null: free
-    };
+    static constexpr std::uint32_t kFree = 0;
+    static constexpr std::uint32_t kGone = 1;
+    static std::uint32_t tagOf(std::size_t Hash) {
+        const auto tag = static_cast<std::uint32_t>(Hash ^ (Hash >> 32));
+        return tag <= kGone ? tag + 2 : tag;
+    }
     std::size_t home(std::size_t Hash) const { return (Hash * 0x9E3779B97F4A7C15ull) >> shift_; }
     void rehash(std::size_t Capacity);
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
+    std::vector<std::uint32_t> tags_;
+    std::vector<TComponent*> components_;
+    std::size_t live_ = 0;
+    std::size_t used_ = 0; // live and gone
     unsigned shift_ = 64;
 };
 
@@ -261,16 +267,20 @@ private:
     void indexName(TComponent* AComponent);
     void unindexName(TComponent* AComponent);
 
+    friend class object_detail::TNameIndex;
+
+    // What the walks over many components read (loading, destroying, leaving the owner) comes first.
     TComponent* owner_ = nullptr;
+    TComponentState state_;
+    std::int32_t nameSlot_ = -1; // where the owner's name index keeps this component
     std::string name_;
-    std::uintptr_t tag_ = 0;
-    std::int32_t designLeft_ = 0;
-    std::int32_t designTop_ = 0;
     std::vector<TComponent*> components_;
     // The named ones among components_, by name.
     object_detail::TNameIndex names_;
     object_detail::TNotifySet freeNotifies_;
-    TComponentState state_;
+    std::uintptr_t tag_ = 0;
+    std::int32_t designLeft_ = 0;
+    std::int32_t designTop_ = 0;
 };
 
 bool IsValidIdent(const std::string& Ident);

@@ -81,19 +81,20 @@ private:
         throw EReadError(Format("%s:%d: %s", {std::string(file_), line, message}));
     }
 
-    // Runs a step that calls into component code, turning its errors into read errors.
-    template <class F>
-    void guarded(int line, const std::string& what, F&& step) {
+    // Runs a step that calls into component code, turning its errors into read errors. What
+    // makes the text that names the step, only when it fails.
+    template <class What, class F>
+    void guarded(int line, const What& what, F&& step) {
         try {
             step();
         } catch (const EReadError&) {
             throw;
         } catch (const Exception& e) {
-            fail(line, what + ": " + e.Message());
+            fail(line, what() + ": " + e.Message());
         } catch (const std::bad_alloc&) {
-            fail(line, what + ": Out of memory");
+            fail(line, what() + ": Out of memory");
         } catch (const std::exception& e) {
-            fail(line, what + ": " + e.what());
+            fail(line, what() + ": " + e.what());
         }
     }
 
@@ -111,9 +112,8 @@ private:
         }
         rootClass_ = rootClass;
         if (!root_->ComponentState().Contains(csLoading)) root_->BeginLoading();
-        loaded_.push_back(root_);
-        lines_.push_back(node.line);
-        guarded(node.line, "Invalid component name " + node.name, [&] { root_->SetName(node.name); });
+        noteLoaded(root_, node.line);
+        guarded(node.line, [&] { return "Invalid component name " + node.name; }, [&] { root_->SetName(node.name); });
         keepHeader(node, root_);
         // Every nested object becomes a component of the root (those of frames are the frames').
         std::size_t nested = 0;
@@ -129,8 +129,8 @@ private:
         resolveFixups();
         loading_ = false;
         for (TComponent* c : loaded_) {
-            std::string name = c->Name();
-            guarded(node.line, "Error loading " + name, [&] { c->Loaded(); });
+            const std::string name = c->Name(); // as it was before Loaded ran
+            guarded(node.line, [&] { return "Error loading " + name; }, [&] { c->Loaded(); });
         }
         if (options_.OnUnboundMethod)
             for (const TUnboundMethod& m : unbound_) options_.OnUnboundMethod(m);
@@ -188,7 +188,7 @@ private:
             sized = sized || SameIdent(p.key, "Width") || SameIdent(p.key, "Height");
         const bool control = sized && Is<TWinControl>(parent);
         TComponent* c = nullptr;
-        guarded(node.line, "Cannot create a stand-in for " + node.name, [&] {
+        guarded(node.line, [&] { return "Cannot create a stand-in for " + node.name; }, [&] {
             if (control)
                 c = new TStandInControl(context);
             else
@@ -231,14 +231,13 @@ private:
             }
         const bool made = c == nullptr || standIn;
         if (!c) {
-            guarded(node.line, "Cannot create " + node.name + " of class " + node.className,
+            guarded(node.line, [&] { return "Cannot create " + node.name + " of class " + node.className; },
                     [&] { c = cls->Create(context); });
             created_.push_back(c);
         }
         c->BeginLoading();
-        loaded_.push_back(c);
-        lines_.push_back(node.line);
-        if (made) guarded(node.line, "Invalid component name " + node.name, [&] { c->SetName(node.name); });
+        noteLoaded(c, node.line);
+        if (made) guarded(node.line, [&] { return "Invalid component name " + node.name; }, [&] { c->SetName(node.name); });
         keepHeader(node, c);
         TStandInData* parentStandIn = StandInDataOf(parent);
         if (parentStandIn) {
@@ -248,7 +247,8 @@ private:
         }
         if (parentStandIn && !(Is<TControl>(c) && Is<TWinControl>(parent)) && !As<TStandInComponent>(c)) {
         } else if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
-            guarded(node.line, "Cannot place " + node.name + " in " + parent->Name(), [&] { (*setParent)(c, parent); });
+            guarded(node.line, [&] { return "Cannot place " + node.name + " in " + parent->Name(); },
+                    [&] { (*setParent)(c, parent); });
         } else if (parent != context) {
             fail(node.line, "A " + node.className + " cannot be placed in " + parent->Name() + " (" +
                                 parent->ClassName() + ")");
@@ -283,7 +283,7 @@ private:
             if (spellKey) key += '.';
             if (prop->Kind != pkObject) return missing("Property " + p.key + " does not exist");
             TPersistent* next = nullptr;
-            guarded(p.line, "Error reading " + path(component, p.key), [&] { next = prop->GetObject(target); });
+            guarded(p.line, [&] { return "Error reading " + path(component, p.key); }, [&] { next = prop->GetObject(target); });
             if (!next) return missing("Cannot read " + p.key + ": " + p.key.substr(0, dot) + " is nil");
             const TClassInfo* nextInfo = TClassRegistry::Instance().Find(next->ClassName());
             if (!nextInfo) fail(p.line, std::string("Class ") + next->ClassName() + " not found");
@@ -314,7 +314,7 @@ private:
     void assign(TComponent* component, TComponent* context, TPersistent* target, const TPropInfo& prop,
                 const TFormProperty& p, std::string& key, const std::string& after) {
         const TFormValue& v = p.value;
-        const std::string where = "Error reading " + path(component, p.key);
+        const auto where = [&] { return "Error reading " + path(component, p.key); };
         auto setOrdinal = [&](std::int64_t value) {
             guarded(p.line, where, [&] { prop.SetOrdinal(target, value); });
         };
@@ -423,13 +423,18 @@ private:
         }
     }
 
+    void noteLoaded(TComponent* c, int line) {
+        if (Is<TControl>(c)) controls_.push_back(loaded_.size());
+        loaded_.push_back(c);
+        lines_.push_back(line);
+    }
+
     // Controls and forms get windows of their size when they are shown: the sizes a file gives
     // them are bounded together, each side as far as a window can reach.
     void checkWindowPixels() const {
         std::int64_t used = 0;
-        for (std::size_t i = 0; i < loaded_.size(); ++i) {
-            const auto* control = As<TControl>(loaded_[i]);
-            if (!control) continue;
+        for (const std::size_t i : controls_) {
+            const auto* control = static_cast<const TControl*>(loaded_[i]);
             const std::int64_t w = std::clamp(control->Width(), 0, kMaxWindowSide);
             const std::int64_t h = std::clamp(control->Height(), 0, kMaxWindowSide);
             used += w * h;
@@ -468,13 +473,13 @@ private:
                 if (f.property->AcceptsComponent && !f.property->AcceptsComponent(c))
                     fail(f.line, "Invalid property value " + f.value + " for " + f.path + ": " + f.value + " is a " +
                                      c->ClassName() + ", not a " + f.property->ComponentClass);
-                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetComponent(f.target, c); });
+                guarded(f.line, [&] { return "Error reading " + f.path; }, [&] { f.property->SetComponent(f.target, c); });
             } else {
                 // The components of a frame bind to the frame's methods.
                 const TClassInfo* methodClass = f.context == root_ ? rootClass_ : TClassRegistry::Instance().Find(f.context->ClassName());
                 const TMethodInfo* m = methodClass ? methodClass->FindMethod(f.value) : nullptr;
                 if (!m && options_.AllowUnboundMethods) {
-                    guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, {}); });
+                    guarded(f.line, [&] { return "Error reading " + f.path; }, [&] { f.property->SetMethod(f.target, {}); });
                     unbound_.push_back({std::string(file_), f.line, f.component->Name(), f.key, f.value});
                     unboundComponents_.push_back(f.component);
                     continue;
@@ -482,7 +487,7 @@ private:
                 if (!m) fail(f.line, "Method " + f.value + " referenced by " + f.path + " does not exist");
                 if (m->Type != f.property->MethodType)
                     fail(f.line, "Method " + f.value + " referenced by " + f.path + " has an incompatible parameter list");
-                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, m->Bind(f.context)); });
+                guarded(f.line, [&] { return "Error reading " + f.path; }, [&] { f.property->SetMethod(f.target, m->Bind(f.context)); });
             }
         }
     }
@@ -522,6 +527,7 @@ private:
     std::vector<TComponent*> created_;
     std::vector<TComponent*> loaded_;
     std::vector<int> lines_; // where each of loaded_ begins in the text
+    std::vector<std::size_t> controls_; // the indexes of the controls among loaded_
     std::vector<Fixup> fixups_;
     struct Header {
         TComponent* component;

@@ -11,8 +11,8 @@
 #include "platform/forms/FormText.h"
 #include "platform/forms/FormWriter.h"
 
+#include <cstdint>
 #include <iosfwd>
-#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,7 +57,15 @@ private:
     std::string path_;
     std::unique_ptr<TComponent> root_;
     int rootLine_ = 1;
-    std::unordered_map<std::string, int, object_detail::IdentHash, object_detail::IdentEqual> lines_;
+    // Each object's name and line in the order of the text, the names one after another in
+    // names_; only messages look them up.
+    struct NameLine {
+        std::uint32_t offset;
+        std::uint32_t length;
+        int line;
+    };
+    std::string names_;
+    std::vector<NameLine> lines_;
     std::vector<TUnboundMethod> unbound_;
     std::vector<TSkippedItem> skipped_;
     bool lenient_ = false;
