@@ -82,10 +82,10 @@ bool IdentEqual::operator()(const std::string& a, const std::string& b) const no
 TComponent* TNameIndex::Find(const std::string& Name) const {
     if (tags_.empty()) return nullptr;
     const std::size_t hash = IdentHash{}(Name);
-    const std::uint32_t tag = tagOf(hash);
+    const std::uint8_t tag = tagOf(hash);
     const std::size_t mask = tags_.size() - 1;
     for (std::size_t i = home(hash);; i = (i + 1) & mask) {
-        const std::uint32_t t = tags_[i];
+        const std::uint8_t t = tags_[i];
         if (t == kFree) return nullptr;
         if (t == tag && IdentEqual{}(components_[i]->Name(), Name)) return components_[i];
     }
@@ -100,12 +100,12 @@ void TNameIndex::Insert(TComponent* Component) {
     }
     const std::string& name = Component->Name();
     const std::size_t hash = IdentHash{}(name);
-    const std::uint32_t tag = tagOf(hash);
+    const std::uint8_t tag = tagOf(hash);
     const std::size_t mask = tags_.size() - 1;
     std::size_t gone = tags_.size();
     std::size_t i = home(hash);
     for (;; i = (i + 1) & mask) {
-        const std::uint32_t t = tags_[i];
+        const std::uint8_t t = tags_[i];
         if (t == kFree) break;
         if (t == kGone) {
             if (gone == tags_.size()) gone = i;
@@ -127,18 +127,8 @@ void TNameIndex::Erase(TComponent* Component) {
     if (Component->nameSlot_ < 0) return;
     const auto at = static_cast<std::size_t>(Component->nameSlot_);
     Component->nameSlot_ = -1;
-    components_[at] = nullptr;
+    tags_[at] = kGone; // the component left in its slot is never read again
     --live_;
-    const std::size_t mask = tags_.size() - 1;
-    if (tags_[(at + 1) & mask] != kFree) {
-        tags_[at] = kGone;
-        return;
-    }
-    // Nothing was put past this slot, so it and the gone ones before it are free again.
-    for (std::size_t i = at; tags_[i] == kGone || i == at; i = (i - 1) & mask) {
-        tags_[i] = kFree;
-        --used_;
-    }
 }
 
 void TNameIndex::Reserve(std::size_t Count) {
@@ -148,15 +138,15 @@ void TNameIndex::Reserve(std::size_t Count) {
 }
 
 void TNameIndex::rehash(std::size_t Capacity) {
-    std::vector<std::uint32_t> oldTags(Capacity, kFree);
+    std::vector<std::uint8_t> oldTags(Capacity, kFree);
     std::vector<TComponent*> oldComponents(Capacity, nullptr);
     oldTags.swap(tags_);
     oldComponents.swap(components_);
     shift_ = static_cast<unsigned>(64 - std::countr_zero(Capacity));
     const std::size_t mask = Capacity - 1;
     for (std::size_t k = 0; k < oldTags.size(); ++k) {
+        if (oldTags[k] == kFree || oldTags[k] == kGone) continue;
         TComponent* c = oldComponents[k];
-        if (!c) continue;
         const std::size_t hash = IdentHash{}(c->Name());
         std::size_t i = home(hash);
         while (tags_[i] != kFree) i = (i + 1) & mask;

@@ -138,11 +138,11 @@ struct IdentEqual {
 };
 
 // The named components of an owner by name, compared as IdentEqual compares: open addressing
-// over two arrays of a power-of-two size, a 32-bit tag of each name's hash and the component.
-// The tags of a hundred thousand names take half a megabyte, so that a lookup mostly reads
-// them alone and a component's name only where the tags agree. Each component knows its slot,
-// so taking it out writes two slots and reads nothing; the slot then stays marked as gone
-// until the arrays are laid out again.
+// over two arrays of a power-of-two size, a byte of each name's hash (or free, or gone) and the
+// component. The bytes of a hundred thousand names take 256 KB, so that a lookup mostly reads
+// them alone, from a cache, and a component's name only where the bytes agree. Each component
+// knows its slot, so taking it out writes one byte and reads nothing; the slot stays marked as
+// gone until the arrays are laid out again.
 class TNameIndex {
 public:
     TComponent* Find(const std::string& Name) const;
@@ -154,15 +154,13 @@ public:
     void Reserve(std::size_t Count);
 
 private:
-    static constexpr std::uint32_t kFree = 0;
-    static constexpr std::uint32_t kGone = 1;
-    static std::uint32_t tagOf(std::size_t Hash) {
-        const auto tag = static_cast<std::uint32_t>(Hash ^ (Hash >> 32));
-        return tag <= kGone ? tag + 2 : tag;
-    }
+    static constexpr std::uint8_t kFree = 0x80;
+    static constexpr std::uint8_t kGone = 0x81;
+    // Seven bits of the hash that the slot's place does not use.
+    static std::uint8_t tagOf(std::size_t Hash) { return static_cast<std::uint8_t>(Hash >> 57); }
     std::size_t home(std::size_t Hash) const { return (Hash * 0x9E3779B97F4A7C15ull) >> shift_; }
     void rehash(std::size_t Capacity);
-    std::vector<std::uint32_t> tags_;
+    std::vector<std::uint8_t> tags_;
     std::vector<TComponent*> components_;
     std::size_t live_ = 0;
     std::size_t used_ = 0; // live and gone

@@ -115,15 +115,6 @@ private:
         noteLoaded(root_, node.line);
         guarded(node.line, [&] { return "Invalid component name " + node.name; }, [&] { root_->SetName(node.name); });
         keepHeader(node, root_);
-        // Every nested object becomes a component of the root (those of frames are the frames').
-        std::size_t nested = 0;
-        const auto count = [&](const TFormObject& n, const auto& self) -> void {
-            nested += n.children.size();
-            for (const TFormObject& child : n.children) self(child, self);
-        };
-        count(node, count);
-        root_->ReserveComponents(static_cast<int>(std::min<std::size_t>(nested + static_cast<std::size_t>(root_->ComponentCount()),
-                                                                         std::numeric_limits<int>::max())));
         readBody(node, root_, *rootClass, root_);
         checkWindowPixels();
         resolveFixups();
@@ -172,7 +163,17 @@ private:
             for (const TFormProperty& p : node.properties)
                 if (readProperty(component, context, cls, p, after ? *after : kFirst)) after = &p.key;
         }
+        reserveFor(node.children.size());
         for (const TFormObject& child : node.children) readChild(child, component, context);
+    }
+
+    // Every nested object becomes a component of the root (those of frames are the frames'):
+    // room is made as each object's children come, at least twice as much each time.
+    void reserveFor(std::size_t children) {
+        const std::size_t wanted = static_cast<std::size_t>(root_->ComponentCount()) + children;
+        if (wanted <= reserved_) return;
+        reserved_ = std::min<std::size_t>(std::max(wanted, reserved_ * 2), std::numeric_limits<int>::max());
+        root_->ReserveComponents(static_cast<int>(reserved_));
     }
 
     // A lenient read goes on past what this program lacks; each such thing is told once.
@@ -528,6 +529,7 @@ private:
     std::vector<TComponent*> loaded_;
     std::vector<int> lines_; // where each of loaded_ begins in the text
     std::vector<std::size_t> controls_; // the indexes of the controls among loaded_
+    std::size_t reserved_ = 0;          // room made among the root's components
     std::vector<Fixup> fixups_;
     struct Header {
         TComponent* component;
