@@ -158,11 +158,12 @@ void TNameIndex::rehash(std::size_t Capacity) {
 }
 
 TNotifySet::Link* TNotifySet::find(TComponent* c) {
-    if (index_) {
-        auto it = index_->find(c);
-        return it == index_->end() ? nullptr : &items_[it->second];
+    if (!links_) return nullptr;
+    if (links_->index) {
+        auto it = links_->index->find(c);
+        return it == links_->index->end() ? nullptr : &links_->items[it->second];
     }
-    for (Link& link : items_)
+    for (Link& link : links_->items)
         if (link.component == c) return &link;
     return nullptr;
 }
@@ -172,13 +173,16 @@ void TNotifySet::Add(TComponent* c) {
         ++link->count;
         return;
     }
-    items_.push_back({c, 1});
-    if (index_) {
-        index_->emplace(c, items_.size() - 1);
-    } else if (items_.size() > kIndexFrom) {
-        index_ = std::make_unique<std::unordered_map<TComponent*, std::size_t>>();
-        index_->reserve(items_.size() * 2);
-        for (std::size_t i = 0; i < items_.size(); ++i) index_->emplace(items_[i].component, i);
+    if (!links_) links_ = std::make_unique<Links>();
+    auto& items = links_->items;
+    auto& index = links_->index;
+    items.push_back({c, 1});
+    if (index) {
+        index->emplace(c, items.size() - 1);
+    } else if (items.size() > kIndexFrom) {
+        index = std::make_unique<std::unordered_map<TComponent*, std::size_t>>();
+        index->reserve(items.size() * 2);
+        for (std::size_t i = 0; i < items.size(); ++i) index->emplace(items[i].component, i);
     }
 }
 
@@ -191,24 +195,27 @@ void TNotifySet::Drop(TComponent* c) {
 }
 
 void TNotifySet::erase(Link* link) {
-    const auto at = static_cast<std::size_t>(link - items_.data());
-    if (!index_) {
-        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+    auto& items = links_->items;
+    auto& index = links_->index;
+    const auto at = static_cast<std::size_t>(link - items.data());
+    if (!index) {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
         return;
     }
     // With an index the last link takes the free place, so that nothing shifts.
-    index_->erase(link->component);
-    if (at + 1 != items_.size()) {
-        items_[at] = items_.back();
-        (*index_)[items_[at].component] = at;
+    index->erase(link->component);
+    if (at + 1 != items.size()) {
+        items[at] = items.back();
+        (*index)[items[at].component] = at;
     }
-    items_.pop_back();
+    items.pop_back();
 }
 
 TComponent* TNotifySet::PopBack() {
-    TComponent* c = items_.back().component;
-    items_.pop_back();
-    if (index_) index_->erase(c);
+    auto& items = links_->items;
+    TComponent* c = items.back().component;
+    items.pop_back();
+    if (links_->index) links_->index->erase(c);
     return c;
 }
 
@@ -251,15 +258,17 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
     if (AName.empty()) return nullptr;
-    return names_.Find(AName);
+    return names_ ? names_->Find(AName) : nullptr;
 }
 
 void TComponent::indexName(TComponent* AComponent) {
-    if (!AComponent->name_.empty()) names_.Insert(AComponent);
+    if (AComponent->name_.empty()) return;
+    if (!names_) names_ = std::make_unique<object_detail::TNameIndex>();
+    names_->Insert(AComponent);
 }
 
 void TComponent::unindexName(TComponent* AComponent) {
-    if (!AComponent->name_.empty()) names_.Erase(AComponent);
+    if (names_ && !AComponent->name_.empty()) names_->Erase(AComponent);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
@@ -283,7 +292,8 @@ void TComponent::SetName(const std::string& NewName) {
 void TComponent::ReserveComponents(int Count) {
     if (Count <= ComponentCount()) return;
     components_.reserve(static_cast<std::size_t>(Count));
-    names_.Reserve(static_cast<std::size_t>(Count));
+    if (!names_) names_ = std::make_unique<object_detail::TNameIndex>();
+    names_->Reserve(static_cast<std::size_t>(Count));
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {

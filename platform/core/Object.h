@@ -177,7 +177,7 @@ public:
     void Remove(TComponent* c);
     // Drops the link whatever its count.
     void Drop(TComponent* c);
-    bool Empty() const { return items_.empty(); }
+    bool Empty() const { return !links_ || links_->items.empty(); }
     TComponent* PopBack();
 
 private:
@@ -185,11 +185,15 @@ private:
         TComponent* component;
         int count;
     };
+    // Made with the first link: most components have none.
+    struct Links {
+        std::vector<Link> items;
+        std::unique_ptr<std::unordered_map<TComponent*, std::size_t>> index;
+    };
     static constexpr std::size_t kIndexFrom = 16; // below this a scan is cheaper than a map
     Link* find(TComponent* c);
     void erase(Link* link);
-    std::vector<Link> items_;
-    std::unique_ptr<std::unordered_map<TComponent*, std::size_t>> index_;
+    std::unique_ptr<Links> links_;
 };
 } // namespace object_detail
 
@@ -273,8 +277,8 @@ private:
     std::int32_t nameSlot_ = -1; // where the owner's name index keeps this component
     std::string name_;
     std::vector<TComponent*> components_;
-    // The named ones among components_, by name.
-    object_detail::TNameIndex names_;
+    // The named ones among components_, by name; made with the first of them.
+    std::unique_ptr<object_detail::TNameIndex> names_;
     object_detail::TNotifySet freeNotifies_;
     std::uintptr_t tag_ = 0;
     std::int32_t designLeft_ = 0;

@@ -48,8 +48,10 @@ std::string valueText(const TFormValue& v) {
 
 class Reader {
 public:
-    Reader(TComponent* root, std::string_view fileName, const TReadOptions& options)
-        : root_(root), file_(fileName), options_(options) {}
+    // A reader that consumes the tree frees each object's lines and nested objects once it has
+    // read them, while they are still in the caches, and keeps copies of what it needs later.
+    Reader(TComponent* root, std::string_view fileName, const TReadOptions& options, bool consume)
+        : root_(root), file_(fileName), options_(options), consume_(consume) {}
 
     // Reads the tree; on failure destroys every component it created and rethrows.
     void read(const TFormObject& node) {
@@ -75,6 +77,8 @@ private:
         int line;
         const TFormProperty* raw; // the line as read, kept when a lenient read skips it
         std::string after;
+        std::optional<TFormProperty> rawCopy; // the same when the tree does not stay
+        const TFormProperty& rawLine() const { return rawCopy ? *rawCopy : *raw; }
     };
 
     [[noreturn]] void fail(int line, const std::string& message) const {
@@ -111,6 +115,7 @@ private:
             fail(node.line, "The form file describes a " + node.className + ", not a " + rootClass->Name());
         }
         rootClass_ = rootClass;
+        if (options_.OnObject) options_.OnObject(node);
         if (!root_->ComponentState().Contains(csLoading)) root_->BeginLoading();
         noteLoaded(root_, node.line);
         guarded(node.line, [&] { return "Invalid component name " + node.name; }, [&] { root_->SetName(node.name); });
@@ -164,7 +169,17 @@ private:
                 if (readProperty(component, context, cls, p, after ? *after : kFirst)) after = &p.key;
         }
         reserveFor(node.children.size());
-        for (const TFormObject& child : node.children) readChild(child, component, context);
+        for (const TFormObject& child : node.children) {
+            readChild(child, component, context);
+            if (consume_) release(const_cast<TFormObject&>(child)); // the tree is the reader's own then
+        }
+    }
+
+    static void release(TFormObject& node) {
+        std::vector<TFormProperty>().swap(node.properties);
+        std::vector<TFormObject>().swap(node.children);
+        std::string().swap(node.name);
+        std::string().swap(node.className);
     }
 
     // Every nested object becomes a component of the root (those of frames are the frames'):
@@ -207,6 +222,7 @@ private:
     }
 
     void readChild(const TFormObject& node, TComponent* parent, TComponent* context) {
+        if (options_.OnObject) options_.OnObject(node);
         const TClassInfo* cls = TClassRegistry::Instance().Find(node.className);
         if (cls && !cls->CanCreate() && options_.Lenient) cls = nullptr;
         TComponent* standIn = nullptr;
@@ -404,7 +420,8 @@ private:
                 (prop.Kind == pkMethod || v.text.find('.') != v.text.rfind('.')))
                 wrongValue(component, prop, p, "references to other forms are not supported");
             fixups_.push_back({component, context, target, &prop, v.text, std::move(key), path(component, p.key), p.line,
-                               &p, after});
+                               &p, after, std::nullopt});
+            if (consume_ && options_.Lenient && options_.KeptNames) fixups_.back().rawCopy = p;
             return;
         case pkIntegerList: {
             if (v.kind != TFormValue::List) wrongValue(component, prop, p);
@@ -468,7 +485,7 @@ private:
                 // A reference to a stand-in reads as none; the line is kept.
                 if (options_.Lenient && StandInDataOf(c) && f.property->AcceptsComponent && !f.property->AcceptsComponent(c)) {
                     skip(f.line, "reference to " + f.value + " in " + f.path + ", which is a stand-in");
-                    keepSkipped(f.component, f.after, *f.raw);
+                    keepSkipped(f.component, f.after, f.rawLine());
                     continue;
                 }
                 if (f.property->AcceptsComponent && !f.property->AcceptsComponent(c))
@@ -545,6 +562,7 @@ private:
     };
     std::vector<SkippedLine> skippedLines_;
     const TReadOptions& options_;
+    bool consume_ = false;
     std::vector<TUnboundMethod> unbound_;
     std::vector<const TComponent*> unboundComponents_;
     bool keptFilled_ = false;
@@ -569,7 +587,7 @@ void ReadComponent(TComponent* Root, std::string_view Text, std::string_view Fil
 void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName, const TReadOptions& Options) {
     if (!Root) throw EReadError(std::string(FileName) + ":1: No component to read into");
     TFormObject tree = ParseFormText(Text, FileName);
-    Reader(Root, FileName, Options).read(tree);
+    Reader(Root, FileName, Options, true).read(tree);
 }
 
 TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner) {
@@ -581,8 +599,10 @@ TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileNa
     return ReadComponentFromTree(ParseFormText(Text, FileName), FileName, Owner, Options);
 }
 
-TComponent* ReadComponentFromTree(const TFormObject& tree, std::string_view FileName, TComponent* Owner,
-                                  const TReadOptions& Options) {
+namespace {
+
+TComponent* readFromTree(const TFormObject& tree, std::string_view FileName, TComponent* Owner,
+                         const TReadOptions& Options, bool consume) {
     const TClassInfo* cls = TClassRegistry::Instance().Find(tree.className);
     if (!cls && Options.UnregisteredRootAsForm) cls = TClassRegistry::Instance().Find(TForm::StaticClassName());
     auto failAt = [&](const std::string& message) {
@@ -596,8 +616,20 @@ TComponent* ReadComponentFromTree(const TFormObject& tree, std::string_view File
     } catch (const Exception& e) {
         failAt("Cannot create " + tree.name + " of class " + tree.className + ": " + e.Message());
     }
-    Reader(root.get(), FileName, Options).read(tree);
+    Reader(root.get(), FileName, Options, consume).read(tree);
     return root.release();
+}
+
+} // namespace
+
+TComponent* ReadComponentFromTree(const TFormObject& Tree, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options) {
+    return readFromTree(Tree, FileName, Owner, Options, false);
+}
+
+TComponent* ReadComponentFromTree(TFormObject&& Tree, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options) {
+    return readFromTree(Tree, FileName, Owner, Options, true);
 }
 
 std::string ReadFileText(const std::string& Path) { return ReadRegularFile(Path, static_cast<std::int64_t>(kMaxFileBytes)); }

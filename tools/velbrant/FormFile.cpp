@@ -25,10 +25,20 @@ TFormFile::TFormFile(std::string Path, std::string_view Text, bool Lenient) : pa
 }
 
 TFormFile::TFormFile(std::string Path, const TFormObject& Tree, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
-    read(Tree);
+    rootLine_ = Tree.line;
+    root_.reset(ReadComponentFromTree(Tree, path_, nullptr, readOptions()));
 }
 
-void TFormFile::read(const TFormObject& tree) {
+TFormFile::TFormFile(std::string Path, TFormObject&& Tree, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
+    read(std::move(Tree));
+}
+
+void TFormFile::read(TFormObject&& Tree) {
+    rootLine_ = Tree.line;
+    root_.reset(ReadComponentFromTree(std::move(Tree), path_, nullptr, readOptions()));
+}
+
+TReadOptions TFormFile::readOptions() {
     RegisterVelbrantClasses();
     TReadOptions options;
     options.AllowUnboundMethods = true;
@@ -37,14 +47,12 @@ void TFormFile::read(const TFormObject& tree) {
     options.KeptNames = &kept_;
     options.Lenient = lenient_;
     options.OnSkipped = [this](const TSkippedItem& item) { skipped_.push_back(item); };
-    root_.reset(ReadComponentFromTree(tree, path_, nullptr, options));
-    rootLine_ = tree.line;
-    const auto note = [&](const TFormObject& node, const auto& self) -> void {
+    // Each object's line is noted as the reader comes to it.
+    options.OnObject = [this](const TFormObject& node) {
         lines_.push_back({static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(node.name.size()), node.line});
         names_ += node.name;
-        for (const TFormObject& child : node.children) self(child, self);
     };
-    note(tree, note);
+    return options;
 }
 
 TFormFile::~TFormFile() = default;

@@ -29,8 +29,10 @@ public:
     explicit TFormFile(std::string Path, bool Lenient = false);
     // The same from text in memory; Path only names it in messages.
     TFormFile(std::string Path, std::string_view Text, bool Lenient = false);
-    // The same from the tree that ParseFormText made of the file's text.
+    // The same from the tree that ParseFormText made of the file's text; the tree is used up
+    // (freed as it is read) when it is given away.
     TFormFile(std::string Path, const TFormObject& Tree, bool Lenient = false);
+    TFormFile(std::string Path, TFormObject&& Tree, bool Lenient = false);
     ~TFormFile();
     TFormFile(const TFormFile&) = delete;
     TFormFile& operator=(const TFormFile&) = delete;
@@ -52,7 +54,8 @@ public:
     std::string Where(std::string_view Name) const;
 
 private:
-    void read(const TFormObject& Tree);
+    void read(TFormObject&& Tree);
+    TReadOptions readOptions();
 
     std::string path_;
     std::unique_ptr<TComponent> root_;

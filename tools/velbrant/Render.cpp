@@ -217,16 +217,15 @@ public:
         checkOptions();
         {
             // The text is parsed first: one that does not parse needs no desktop. The components
-            // are made once the desktop is there, as a program makes them. The text and its
-            // tree go as soon as the components are read.
+            // are made once the desktop is there, as a program makes them. The reader frees the
+            // tree as it goes, and the text goes once the components are read.
             std::string fileText;
             if (!options_.FormText) fileText = ReadFileText(options_.FormPath);
-            const TFormObject tree =
-                ParseFormText(options_.FormText ? *options_.FormText : fileText, options_.FormPath);
+            TFormObject tree = ParseFormText(options_.FormText ? *options_.FormText : fileText, options_.FormPath);
             desktop_ =
                 CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy, options_.PixelsPerInch});
             app_ = std::make_unique<TApplication>();
-            file_ = std::make_unique<TFormFile>(options_.FormPath, tree, options_.Lenient);
+            file_ = std::make_unique<TFormFile>(options_.FormPath, std::move(tree), options_.Lenient);
         }
         runWithDesktop();
     }
