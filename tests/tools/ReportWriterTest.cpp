@@ -30,7 +30,7 @@ TEST(ReportWriter, TextIsWhatTheValuesPrintAs) {
         "plain text",
         "quote \" and backslash \\",
         "tab\tnew line\ncarriage return\rform feed\fbackspace\b",
-        std::string("nul \0 and \x01\x1f", 16),
+        std::string("nul \0 and \x01\x1f", 12),
         "delete \x7f stays",
         "caf\xc3\xa9 \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80",
         "not UTF-8: \xff\xfe end",
