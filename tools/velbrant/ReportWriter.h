@@ -59,9 +59,9 @@ public:
     }
 };
 
-// Writes the report as JSON text, indented by two spaces, to Out. Text goes out in pieces of a
-// few kilobytes; Finish writes the last piece and the final line end. Out's state tells whether
-// writing failed.
+// Writes the report as JSON text, indented by two spaces, to Out. Text goes out in pieces of
+// 64 KB; Finish writes the last piece and the final line end. Out's state tells whether writing
+// failed.
 class JsonTextWriter final : public ReportWriter {
 public:
     explicit JsonTextWriter(std::ostream& Out);
