@@ -127,6 +127,27 @@ void BM_ManyItemsReadAndFreed(benchmark::State& state) {
 }
 BENCHMARK(BM_ManyItemsReadAndFreed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Counts what is written to it and keeps none of it.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t Count() const { return count_; }
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        count_ += static_cast<std::size_t>(n);
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) ++count_;
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::size_t count_ = 0;
+};
+
+// The JSON report is made as the command line makes it for --json -, and written to a stream
+// that only counts its bytes.
 void BM_ManyItemsReadRenderedAndFreed(benchmark::State& state) {
     RegisterVelbrantClasses();
     const int count = static_cast<int>(state.range(0));
@@ -136,11 +157,17 @@ void BM_ManyItemsReadRenderedAndFreed(benchmark::State& state) {
     options.FormText = text;
     options.MenuName = "Popup1";
     options.Screen = {640, 480};
+    options.JsonPath = "-";
+    std::size_t reportBytes = 0;
     for (auto _ : state) {
-        std::ostringstream out, err;
-        benchmark::DoNotOptimize(tool::Render(options, out, err));
+        CountingBuffer report;
+        std::ostream out(&report);
+        std::ostringstream err;
+        tool::RenderToFiles(options, out, err);
+        reportBytes = report.Count();
     }
     perItem(state, count);
+    state.counters["report_bytes"] = static_cast<double>(reportBytes);
 }
 BENCHMARK(BM_ManyItemsReadRenderedAndFreed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "platform/core/Format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 
@@ -78,12 +79,91 @@ bool IdentEqual::operator()(const std::string& a, const std::string& b) const no
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
-TNotifySet::Link* TNotifySet::find(TComponent* c) {
-    if (index_) {
-        auto it = index_->find(c);
-        return it == index_->end() ? nullptr : &items_[it->second];
+TComponent* TNameIndex::Find(const std::string& Name) const {
+    if (tags_.empty()) return nullptr;
+    const std::size_t hash = IdentHash{}(Name);
+    const std::uint8_t tag = tagOf(hash);
+    const std::size_t mask = tags_.size() - 1;
+    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+        const std::uint8_t t = tags_[i];
+        if (t == kFree) return nullptr;
+        if (t == tag && IdentEqual{}(components_[i]->Name(), Name)) return components_[i];
     }
-    for (Link& link : items_)
+}
+
+void TNameIndex::Insert(TComponent* Component) {
+    // At most three quarters in use, gone slots counted: a failing lookup ends soon.
+    if ((used_ + 1) * 4 > tags_.size() * 3) {
+        std::size_t capacity = 16;
+        while (capacity < (live_ + 1) * 2) capacity *= 2;
+        rehash(capacity);
+    }
+    const std::string& name = Component->Name();
+    const std::size_t hash = IdentHash{}(name);
+    const std::uint8_t tag = tagOf(hash);
+    const std::size_t mask = tags_.size() - 1;
+    std::size_t gone = tags_.size();
+    std::size_t i = home(hash);
+    for (;; i = (i + 1) & mask) {
+        const std::uint8_t t = tags_[i];
+        if (t == kFree) break;
+        if (t == kGone) {
+            if (gone == tags_.size()) gone = i;
+        } else if (t == tag && IdentEqual{}(components_[i]->Name(), name)) {
+            return;
+        }
+    }
+    if (gone != tags_.size())
+        i = gone;
+    else
+        ++used_;
+    tags_[i] = tag;
+    components_[i] = Component;
+    Component->nameSlot_ = static_cast<std::int32_t>(i);
+    ++live_;
+}
+
+void TNameIndex::Erase(TComponent* Component) {
+    if (Component->nameSlot_ < 0) return;
+    const auto at = static_cast<std::size_t>(Component->nameSlot_);
+    Component->nameSlot_ = -1;
+    tags_[at] = kGone; // the component left in its slot is never read again
+    --live_;
+}
+
+void TNameIndex::Reserve(std::size_t Count) {
+    std::size_t capacity = 16;
+    while (capacity < Count * 2) capacity *= 2;
+    if (capacity > tags_.size()) rehash(capacity);
+}
+
+void TNameIndex::rehash(std::size_t Capacity) {
+    std::vector<std::uint8_t> oldTags(Capacity, kFree);
+    std::vector<TComponent*> oldComponents(Capacity, nullptr);
+    oldTags.swap(tags_);
+    oldComponents.swap(components_);
+    shift_ = static_cast<unsigned>(64 - std::countr_zero(Capacity));
+    const std::size_t mask = Capacity - 1;
+    for (std::size_t k = 0; k < oldTags.size(); ++k) {
+        if (oldTags[k] == kFree || oldTags[k] == kGone) continue;
+        TComponent* c = oldComponents[k];
+        const std::size_t hash = IdentHash{}(c->Name());
+        std::size_t i = home(hash);
+        while (tags_[i] != kFree) i = (i + 1) & mask;
+        tags_[i] = oldTags[k];
+        components_[i] = c;
+        c->nameSlot_ = static_cast<std::int32_t>(i);
+    }
+    used_ = live_;
+}
+
+TNotifySet::Link* TNotifySet::find(TComponent* c) {
+    if (!links_) return nullptr;
+    if (links_->index) {
+        auto it = links_->index->find(c);
+        return it == links_->index->end() ? nullptr : &links_->items[it->second];
+    }
+    for (Link& link : links_->items)
         if (link.component == c) return &link;
     return nullptr;
 }
@@ -93,13 +173,16 @@ void TNotifySet::Add(TComponent* c) {
         ++link->count;
         return;
     }
-    items_.push_back({c, 1});
-    if (index_) {
-        index_->emplace(c, items_.size() - 1);
-    } else if (items_.size() > kIndexFrom) {
-        index_ = std::make_unique<std::unordered_map<TComponent*, std::size_t>>();
-        index_->reserve(items_.size() * 2);
-        for (std::size_t i = 0; i < items_.size(); ++i) index_->emplace(items_[i].component, i);
+    if (!links_) links_ = std::make_unique<Links>();
+    auto& items = links_->items;
+    auto& index = links_->index;
+    items.push_back({c, 1});
+    if (index) {
+        index->emplace(c, items.size() - 1);
+    } else if (items.size() > kIndexFrom) {
+        index = std::make_unique<std::unordered_map<TComponent*, std::size_t>>();
+        index->reserve(items.size() * 2);
+        for (std::size_t i = 0; i < items.size(); ++i) index->emplace(items[i].component, i);
     }
 }
 
@@ -112,24 +195,27 @@ void TNotifySet::Drop(TComponent* c) {
 }
 
 void TNotifySet::erase(Link* link) {
-    const auto at = static_cast<std::size_t>(link - items_.data());
-    if (!index_) {
-        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+    auto& items = links_->items;
+    auto& index = links_->index;
+    const auto at = static_cast<std::size_t>(link - items.data());
+    if (!index) {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
         return;
     }
     // With an index the last link takes the free place, so that nothing shifts.
-    index_->erase(link->component);
-    if (at + 1 != items_.size()) {
-        items_[at] = items_.back();
-        (*index_)[items_[at].component] = at;
+    index->erase(link->component);
+    if (at + 1 != items.size()) {
+        items[at] = items.back();
+        (*index)[items[at].component] = at;
     }
-    items_.pop_back();
+    items.pop_back();
 }
 
 TComponent* TNotifySet::PopBack() {
-    TComponent* c = items_.back().component;
-    items_.pop_back();
-    if (index_) index_->erase(c);
+    auto& items = links_->items;
+    TComponent* c = items.back().component;
+    items.pop_back();
+    if (links_->index) links_->index->erase(c);
     return c;
 }
 
@@ -172,18 +258,17 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
     if (AName.empty()) return nullptr;
-    auto it = names_.find(AName);
-    return it == names_.end() ? nullptr : it->second;
+    return names_ ? names_->Find(AName) : nullptr;
 }
 
 void TComponent::indexName(TComponent* AComponent) {
-    if (!AComponent->name_.empty()) names_.emplace(AComponent->name_, AComponent);
+    if (AComponent->name_.empty()) return;
+    if (!names_) names_ = std::make_unique<object_detail::TNameIndex>();
+    names_->Insert(AComponent);
 }
 
 void TComponent::unindexName(TComponent* AComponent) {
-    if (AComponent->name_.empty()) return;
-    auto it = names_.find(AComponent->name_);
-    if (it != names_.end() && it->second == AComponent) names_.erase(it);
+    if (names_ && !AComponent->name_.empty()) names_->Erase(AComponent);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
@@ -207,7 +292,8 @@ void TComponent::SetName(const std::string& NewName) {
 void TComponent::ReserveComponents(int Count) {
     if (Count <= ComponentCount()) return;
     components_.reserve(static_cast<std::size_t>(Count));
-    names_.reserve(static_cast<std::size_t>(Count));
+    if (!names_) names_ = std::make_unique<object_detail::TNameIndex>();
+    names_->Reserve(static_cast<std::size_t>(Count));
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {

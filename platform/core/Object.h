@@ -137,6 +137,36 @@ struct IdentEqual {
     bool operator()(const std::string& a, const std::string& b) const noexcept;
 };
 
+// The named components of an owner by name, compared as IdentEqual compares: open addressing
+// over two arrays of a power-of-two size, a byte of each name's hash (or free, or gone) and the
+// component. The bytes of a hundred thousand names take 256 KB, so that a lookup mostly reads
+// them alone, from a cache, and a component's name only where the bytes agree. Each component
+// knows its slot, so taking it out writes one byte and reads nothing; the slot stays marked as
+// gone until the arrays are laid out again.
+class TNameIndex {
+public:
+    TComponent* Find(const std::string& Name) const;
+    // Indexes the component under its name, unless another has that name already.
+    void Insert(TComponent* Component);
+    // Takes the component out, if it is indexed.
+    void Erase(TComponent* Component);
+    // Makes room for Count names in all.
+    void Reserve(std::size_t Count);
+
+private:
+    static constexpr std::uint8_t kFree = 0x80;
+    static constexpr std::uint8_t kGone = 0x81;
+    // Seven bits of the hash that the slot's place does not use.
+    static std::uint8_t tagOf(std::size_t Hash) { return static_cast<std::uint8_t>(Hash >> 57); }
+    std::size_t home(std::size_t Hash) const { return (Hash * 0x9E3779B97F4A7C15ull) >> shift_; }
+    void rehash(std::size_t Capacity);
+    std::vector<std::uint8_t> tags_;
+    std::vector<TComponent*> components_;
+    std::size_t live_ = 0;
+    std::size_t used_ = 0; // live and gone
+    unsigned shift_ = 64;
+};
+
 // The components linked to one by free notification, in the order the links were made, with
 // constant-time adding, finding and removing however many there are. A link counts how often it
 // was asked for: two references between the same two components keep it until both are gone.
@@ -147,7 +177,7 @@ public:
     void Remove(TComponent* c);
     // Drops the link whatever its count.
     void Drop(TComponent* c);
-    bool Empty() const { return items_.empty(); }
+    bool Empty() const { return !links_ || links_->items.empty(); }
     TComponent* PopBack();
 
 private:
@@ -155,11 +185,15 @@ private:
         TComponent* component;
         int count;
     };
+    // Made with the first link: most components have none.
+    struct Links {
+        std::vector<Link> items;
+        std::unique_ptr<std::unordered_map<TComponent*, std::size_t>> index;
+    };
     static constexpr std::size_t kIndexFrom = 16; // below this a scan is cheaper than a map
     Link* find(TComponent* c);
     void erase(Link* link);
-    std::vector<Link> items_;
-    std::unique_ptr<std::unordered_map<TComponent*, std::size_t>> index_;
+    std::unique_ptr<Links> links_;
 };
 } // namespace object_detail
 
@@ -235,16 +269,20 @@ private:
     void indexName(TComponent* AComponent);
     void unindexName(TComponent* AComponent);
 
+    friend class object_detail::TNameIndex;
+
+    // What the walks over many components read (loading, destroying, leaving the owner) comes first.
     TComponent* owner_ = nullptr;
+    TComponentState state_;
+    std::int32_t nameSlot_ = -1; // where the owner's name index keeps this component
     std::string name_;
+    std::vector<TComponent*> components_;
+    // The named ones among components_, by name; made with the first of them.
+    std::unique_ptr<object_detail::TNameIndex> names_;
+    object_detail::TNotifySet freeNotifies_;
     std::uintptr_t tag_ = 0;
     std::int32_t designLeft_ = 0;
     std::int32_t designTop_ = 0;
-    std::vector<TComponent*> components_;
-    // The named ones among components_, by name.
-    std::unordered_map<std::string, TComponent*, object_detail::IdentHash, object_detail::IdentEqual> names_;
-    object_detail::TNotifySet freeNotifies_;
-    TComponentState state_;
 };
 
 bool IsValidIdent(const std::string& Ident);

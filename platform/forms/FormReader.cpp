@@ -48,8 +48,10 @@ std::string valueText(const TFormValue& v) {
 
 class Reader {
 public:
-    Reader(TComponent* root, std::string_view fileName, const TReadOptions& options)
-        : root_(root), file_(fileName), options_(options) {}
+    // A reader that consumes the tree frees each object's lines and nested objects once it has
+    // read them, while they are still in the caches, and keeps copies of what it needs later.
+    Reader(TComponent* root, std::string_view fileName, const TReadOptions& options, bool consume)
+        : root_(root), file_(fileName), options_(options), consume_(consume) {}
 
     // Reads the tree; on failure destroys every component it created and rethrows.
     void read(const TFormObject& node) {
@@ -75,25 +77,28 @@ private:
         int line;
         const TFormProperty* raw; // the line as read, kept when a lenient read skips it
         std::string after;
+        std::optional<TFormProperty> rawCopy; // the same when the tree does not stay
+        const TFormProperty& rawLine() const { return rawCopy ? *rawCopy : *raw; }
     };
 
     [[noreturn]] void fail(int line, const std::string& message) const {
         throw EReadError(Format("%s:%d: %s", {std::string(file_), line, message}));
     }
 
-    // Runs a step that calls into component code, turning its errors into read errors.
-    template <class F>
-    void guarded(int line, const std::string& what, F&& step) {
+    // Runs a step that calls into component code, turning its errors into read errors. What
+    // makes the text that names the step, only when it fails.
+    template <class What, class F>
+    void guarded(int line, const What& what, F&& step) {
         try {
             step();
         } catch (const EReadError&) {
             throw;
         } catch (const Exception& e) {
-            fail(line, what + ": " + e.Message());
+            fail(line, what() + ": " + e.Message());
         } catch (const std::bad_alloc&) {
-            fail(line, what + ": Out of memory");
+            fail(line, what() + ": Out of memory");
         } catch (const std::exception& e) {
-            fail(line, what + ": " + e.what());
+            fail(line, what() + ": " + e.what());
         }
     }
 
@@ -110,27 +115,18 @@ private:
             fail(node.line, "The form file describes a " + node.className + ", not a " + rootClass->Name());
         }
         rootClass_ = rootClass;
+        if (options_.OnObject) options_.OnObject(node);
         if (!root_->ComponentState().Contains(csLoading)) root_->BeginLoading();
-        loaded_.push_back(root_);
-        lines_.push_back(node.line);
-        guarded(node.line, "Invalid component name " + node.name, [&] { root_->SetName(node.name); });
+        noteLoaded(root_, node.line);
+        guarded(node.line, [&] { return "Invalid component name " + node.name; }, [&] { root_->SetName(node.name); });
         keepHeader(node, root_);
-        // Every nested object becomes a component of the root (those of frames are the frames').
-        std::size_t nested = 0;
-        const auto count = [&](const TFormObject& n, const auto& self) -> void {
-            nested += n.children.size();
-            for (const TFormObject& child : n.children) self(child, self);
-        };
-        count(node, count);
-        root_->ReserveComponents(static_cast<int>(std::min<std::size_t>(nested + static_cast<std::size_t>(root_->ComponentCount()),
-                                                                         std::numeric_limits<int>::max())));
         readBody(node, root_, *rootClass, root_);
         checkWindowPixels();
         resolveFixups();
         loading_ = false;
         for (TComponent* c : loaded_) {
-            std::string name = c->Name();
-            guarded(node.line, "Error loading " + name, [&] { c->Loaded(); });
+            const std::string name = c->Name(); // as it was before Loaded ran
+            guarded(node.line, [&] { return "Error loading " + name; }, [&] { c->Loaded(); });
         }
         if (options_.OnUnboundMethod)
             for (const TUnboundMethod& m : unbound_) options_.OnUnboundMethod(m);
@@ -172,7 +168,27 @@ private:
             for (const TFormProperty& p : node.properties)
                 if (readProperty(component, context, cls, p, after ? *after : kFirst)) after = &p.key;
         }
-        for (const TFormObject& child : node.children) readChild(child, component, context);
+        reserveFor(node.children.size());
+        for (const TFormObject& child : node.children) {
+            readChild(child, component, context);
+            if (consume_) release(const_cast<TFormObject&>(child)); // the tree is the reader's own then
+        }
+    }
+
+    static void release(TFormObject& node) {
+        std::vector<TFormProperty>().swap(node.properties);
+        std::vector<TFormObject>().swap(node.children);
+        std::string().swap(node.name);
+        std::string().swap(node.className);
+    }
+
+    // Every nested object becomes a component of the root (those of frames are the frames'):
+    // room is made as each object's children come, at least twice as much each time.
+    void reserveFor(std::size_t children) {
+        const std::size_t wanted = static_cast<std::size_t>(root_->ComponentCount()) + children;
+        if (wanted <= reserved_) return;
+        reserved_ = std::min<std::size_t>(std::max(wanted, reserved_ * 2), std::numeric_limits<int>::max());
+        root_->ReserveComponents(static_cast<int>(reserved_));
     }
 
     // A lenient read goes on past what this program lacks; each such thing is told once.
@@ -188,7 +204,7 @@ private:
             sized = sized || SameIdent(p.key, "Width") || SameIdent(p.key, "Height");
         const bool control = sized && Is<TWinControl>(parent);
         TComponent* c = nullptr;
-        guarded(node.line, "Cannot create a stand-in for " + node.name, [&] {
+        guarded(node.line, [&] { return "Cannot create a stand-in for " + node.name; }, [&] {
             if (control)
                 c = new TStandInControl(context);
             else
@@ -206,6 +222,7 @@ private:
     }
 
     void readChild(const TFormObject& node, TComponent* parent, TComponent* context) {
+        if (options_.OnObject) options_.OnObject(node);
         const TClassInfo* cls = TClassRegistry::Instance().Find(node.className);
         if (cls && !cls->CanCreate() && options_.Lenient) cls = nullptr;
         TComponent* standIn = nullptr;
@@ -231,14 +248,13 @@ private:
             }
         const bool made = c == nullptr || standIn;
         if (!c) {
-            guarded(node.line, "Cannot create " + node.name + " of class " + node.className,
+            guarded(node.line, [&] { return "Cannot create " + node.name + " of class " + node.className; },
                     [&] { c = cls->Create(context); });
             created_.push_back(c);
         }
         c->BeginLoading();
-        loaded_.push_back(c);
-        lines_.push_back(node.line);
-        if (made) guarded(node.line, "Invalid component name " + node.name, [&] { c->SetName(node.name); });
+        noteLoaded(c, node.line);
+        if (made) guarded(node.line, [&] { return "Invalid component name " + node.name; }, [&] { c->SetName(node.name); });
         keepHeader(node, c);
         TStandInData* parentStandIn = StandInDataOf(parent);
         if (parentStandIn) {
@@ -248,7 +264,8 @@ private:
         }
         if (parentStandIn && !(Is<TControl>(c) && Is<TWinControl>(parent)) && !As<TStandInComponent>(c)) {
         } else if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
-            guarded(node.line, "Cannot place " + node.name + " in " + parent->Name(), [&] { (*setParent)(c, parent); });
+            guarded(node.line, [&] { return "Cannot place " + node.name + " in " + parent->Name(); },
+                    [&] { (*setParent)(c, parent); });
         } else if (parent != context) {
             fail(node.line, "A " + node.className + " cannot be placed in " + parent->Name() + " (" +
                                 parent->ClassName() + ")");
@@ -283,7 +300,7 @@ private:
             if (spellKey) key += '.';
             if (prop->Kind != pkObject) return missing("Property " + p.key + " does not exist");
             TPersistent* next = nullptr;
-            guarded(p.line, "Error reading " + path(component, p.key), [&] { next = prop->GetObject(target); });
+            guarded(p.line, [&] { return "Error reading " + path(component, p.key); }, [&] { next = prop->GetObject(target); });
             if (!next) return missing("Cannot read " + p.key + ": " + p.key.substr(0, dot) + " is nil");
             const TClassInfo* nextInfo = TClassRegistry::Instance().Find(next->ClassName());
             if (!nextInfo) fail(p.line, std::string("Class ") + next->ClassName() + " not found");
@@ -314,7 +331,7 @@ private:
     void assign(TComponent* component, TComponent* context, TPersistent* target, const TPropInfo& prop,
                 const TFormProperty& p, std::string& key, const std::string& after) {
         const TFormValue& v = p.value;
-        const std::string where = "Error reading " + path(component, p.key);
+        const auto where = [&] { return "Error reading " + path(component, p.key); };
         auto setOrdinal = [&](std::int64_t value) {
             guarded(p.line, where, [&] { prop.SetOrdinal(target, value); });
         };
@@ -403,7 +420,8 @@ private:
                 (prop.Kind == pkMethod || v.text.find('.') != v.text.rfind('.')))
                 wrongValue(component, prop, p, "references to other forms are not supported");
             fixups_.push_back({component, context, target, &prop, v.text, std::move(key), path(component, p.key), p.line,
-                               &p, after});
+                               &p, after, std::nullopt});
+            if (consume_ && options_.Lenient && options_.KeptNames) fixups_.back().rawCopy = p;
             return;
         case pkIntegerList: {
             if (v.kind != TFormValue::List) wrongValue(component, prop, p);
@@ -423,13 +441,18 @@ private:
         }
     }
 
+    void noteLoaded(TComponent* c, int line) {
+        if (Is<TControl>(c)) controls_.push_back(loaded_.size());
+        loaded_.push_back(c);
+        lines_.push_back(line);
+    }
+
     // Controls and forms get windows of their size when they are shown: the sizes a file gives
     // them are bounded together, each side as far as a window can reach.
     void checkWindowPixels() const {
         std::int64_t used = 0;
-        for (std::size_t i = 0; i < loaded_.size(); ++i) {
-            const auto* control = As<TControl>(loaded_[i]);
-            if (!control) continue;
+        for (const std::size_t i : controls_) {
+            const auto* control = static_cast<const TControl*>(loaded_[i]);
             const std::int64_t w = std::clamp(control->Width(), 0, kMaxWindowSide);
             const std::int64_t h = std::clamp(control->Height(), 0, kMaxWindowSide);
             used += w * h;
@@ -462,19 +485,19 @@ private:
                 // A reference to a stand-in reads as none; the line is kept.
                 if (options_.Lenient && StandInDataOf(c) && f.property->AcceptsComponent && !f.property->AcceptsComponent(c)) {
                     skip(f.line, "reference to " + f.value + " in " + f.path + ", which is a stand-in");
-                    keepSkipped(f.component, f.after, *f.raw);
+                    keepSkipped(f.component, f.after, f.rawLine());
                     continue;
                 }
                 if (f.property->AcceptsComponent && !f.property->AcceptsComponent(c))
                     fail(f.line, "Invalid property value " + f.value + " for " + f.path + ": " + f.value + " is a " +
                                      c->ClassName() + ", not a " + f.property->ComponentClass);
-                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetComponent(f.target, c); });
+                guarded(f.line, [&] { return "Error reading " + f.path; }, [&] { f.property->SetComponent(f.target, c); });
             } else {
                 // The components of a frame bind to the frame's methods.
                 const TClassInfo* methodClass = f.context == root_ ? rootClass_ : TClassRegistry::Instance().Find(f.context->ClassName());
                 const TMethodInfo* m = methodClass ? methodClass->FindMethod(f.value) : nullptr;
                 if (!m && options_.AllowUnboundMethods) {
-                    guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, {}); });
+                    guarded(f.line, [&] { return "Error reading " + f.path; }, [&] { f.property->SetMethod(f.target, {}); });
                     unbound_.push_back({std::string(file_), f.line, f.component->Name(), f.key, f.value});
                     unboundComponents_.push_back(f.component);
                     continue;
@@ -482,7 +505,7 @@ private:
                 if (!m) fail(f.line, "Method " + f.value + " referenced by " + f.path + " does not exist");
                 if (m->Type != f.property->MethodType)
                     fail(f.line, "Method " + f.value + " referenced by " + f.path + " has an incompatible parameter list");
-                guarded(f.line, "Error reading " + f.path, [&] { f.property->SetMethod(f.target, m->Bind(f.context)); });
+                guarded(f.line, [&] { return "Error reading " + f.path; }, [&] { f.property->SetMethod(f.target, m->Bind(f.context)); });
             }
         }
     }
@@ -522,6 +545,8 @@ private:
     std::vector<TComponent*> created_;
     std::vector<TComponent*> loaded_;
     std::vector<int> lines_; // where each of loaded_ begins in the text
+    std::vector<std::size_t> controls_; // the indexes of the controls among loaded_
+    std::size_t reserved_ = 0;          // room made among the root's components
     std::vector<Fixup> fixups_;
     struct Header {
         TComponent* component;
@@ -537,6 +562,7 @@ private:
     };
     std::vector<SkippedLine> skippedLines_;
     const TReadOptions& options_;
+    bool consume_ = false;
     std::vector<TUnboundMethod> unbound_;
     std::vector<const TComponent*> unboundComponents_;
     bool keptFilled_ = false;
@@ -561,7 +587,7 @@ void ReadComponent(TComponent* Root, std::string_view Text, std::string_view Fil
 void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName, const TReadOptions& Options) {
     if (!Root) throw EReadError(std::string(FileName) + ":1: No component to read into");
     TFormObject tree = ParseFormText(Text, FileName);
-    Reader(Root, FileName, Options).read(tree);
+    Reader(Root, FileName, Options, true).read(tree);
 }
 
 TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner) {
@@ -573,8 +599,10 @@ TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileNa
     return ReadComponentFromTree(ParseFormText(Text, FileName), FileName, Owner, Options);
 }
 
-TComponent* ReadComponentFromTree(const TFormObject& tree, std::string_view FileName, TComponent* Owner,
-                                  const TReadOptions& Options) {
+namespace {
+
+TComponent* readFromTree(const TFormObject& tree, std::string_view FileName, TComponent* Owner,
+                         const TReadOptions& Options, bool consume) {
     const TClassInfo* cls = TClassRegistry::Instance().Find(tree.className);
     if (!cls && Options.UnregisteredRootAsForm) cls = TClassRegistry::Instance().Find(TForm::StaticClassName());
     auto failAt = [&](const std::string& message) {
@@ -588,8 +616,20 @@ TComponent* ReadComponentFromTree(const TFormObject& tree, std::string_view File
     } catch (const Exception& e) {
         failAt("Cannot create " + tree.name + " of class " + tree.className + ": " + e.Message());
     }
-    Reader(root.get(), FileName, Options).read(tree);
+    Reader(root.get(), FileName, Options, consume).read(tree);
     return root.release();
+}
+
+} // namespace
+
+TComponent* ReadComponentFromTree(const TFormObject& Tree, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options) {
+    return readFromTree(Tree, FileName, Owner, Options, false);
+}
+
+TComponent* ReadComponentFromTree(TFormObject&& Tree, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options) {
+    return readFromTree(Tree, FileName, Owner, Options, true);
 }
 
 std::string ReadFileText(const std::string& Path) { return ReadRegularFile(Path, static_cast<std::int64_t>(kMaxFileBytes)); }

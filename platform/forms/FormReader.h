@@ -65,6 +65,9 @@ struct TReadOptions {
     bool Lenient = false;
     // Called once for each thing skipped, in line order, after the read has succeeded.
     std::function<void(const TSkippedItem&)> OnSkipped;
+    // Called with each object of the tree as the reader comes to it, in the order of the text,
+    // before its lines are read.
+    std::function<void(const TFormObject&)> OnObject;
     // The pixels that all pictures of the file together may decode to (bitmaps, image lists), and
     // that all its controls and forms together may cover (each side counted up to the largest
     // window side). A real form stays far below either; a file that goes over is refused with
@@ -92,6 +95,10 @@ TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileNa
 // The same from the tree that ParseFormText made of a text, for a caller that wants the tree too
 // (the lines where objects begin, say); the text is parsed once.
 TComponent* ReadComponentFromTree(const TFormObject& Tree, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options);
+// The same from a tree that the reader may use up: each object's lines and nested objects are
+// freed as soon as they are read (the root object keeps its own name, class and line).
+TComponent* ReadComponentFromTree(TFormObject&& Tree, std::string_view FileName, TComponent* Owner,
                                   const TReadOptions& Options);
 
 // The same from a file; raises EFOpenError when the file cannot be read.

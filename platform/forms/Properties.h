@@ -198,7 +198,7 @@ struct MemberFunction<R (C::*)(A...) const> {
 
 template <class T>
 T& self(TPersistent* object, const char* className) {
-    if (T* t = dynamic_cast<T*>(object)) return *t;
+    if (T* t = As<T>(object)) return *t; // the class records, where the class has one: cheaper than a cast
     throw EPropertyError(std::string("Object of class ") + ClassNameOf(object) + " has no properties of " + className);
 }
 

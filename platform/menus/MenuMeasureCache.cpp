@@ -30,7 +30,17 @@ std::vector<TSize> MenuMeasureCache::MeasureAll(const TMenu* menu, const std::ve
 void MenuMeasureCache::Forget(const TMenu* menu, const TMenuItem* root) {
     auto found = sizes_.find(menu);
     if (found == sizes_.end() || found->second.empty() || !root) return;
+    // A menu that is going measures nothing again: its items, leaving one by one, forget all
+    // of its sizes at once.
+    if (menu->IsDestroying()) {
+        sizes_.erase(found);
+        return;
+    }
     Sizes& known = found->second;
+    if (root->Count() == 0) {
+        known.erase(root);
+        return;
+    }
     std::vector<const TMenuItem*> stack{root};
     while (!stack.empty()) {
         const TMenuItem* item = stack.back();

@@ -429,6 +429,16 @@ void TMenu::tellChanged() {
 
 void TMenu::itemLeaving(TMenuItem* Item) {
     if (observers_.empty() || !items_) return;
+    // Told from a copy, as an observer may go meanwhile; a menu mostly has one or two, and the
+    // copy of those is made without the heap, as this runs for every item that leaves.
+    constexpr std::size_t kFew = 4;
+    if (observers_.size() <= kFew) {
+        TMenuObserver* few[kFew];
+        const std::size_t count = observers_.size();
+        std::copy(observers_.begin(), observers_.end(), few);
+        for (std::size_t i = 0; i < count; ++i) few[i]->MenuItemLeaving(this, Item);
+        return;
+    }
     const std::vector<TMenuObserver*> observers = observers_;
     for (TMenuObserver* observer : observers) observer->MenuItemLeaving(this, Item);
 }

@@ -274,36 +274,36 @@ private:
     void changed(TObject* Sender, TMenuItem* Source, bool Rebuild);
     void turnSiblingsOff();
 
-    std::string caption_;
-    std::string hint_;
-    bool enabled_ = true;
+    // In the order the walks over a long menu read them (showing, measuring, laying out,
+    // reporting), so that each walk reads as few cache lines of an item as it can.
+    TMenuItem* parent_ = nullptr;
     bool visible_ = true;
+    bool enabled_ = true;
     bool checked_ = false;
-    bool autoCheck_ = false;
-    bool radioItem_ = false;
     bool default_ = false;
+    bool radioItem_ = false;
+    bool autoCheck_ = false;
     std::uint8_t groupIndex_ = 0;
     TMenuBreak break_ = mbNone;
     TShortCut shortCut_ = scNone;
     int imageIndex_ = -1;
-    std::shared_ptr<TBitmap> bitmap_; // shared_ptr: destroyable where TBitmap is incomplete
-    TCustomImageList* subMenuImages_ = nullptr;
-    TComponent* action_ = nullptr;
-    IMenuItemAction* actionLink_ = nullptr;
-    TMenuAutoFlag autoLineReduction_ = maParent;
-    TMenuAutoFlag autoHotkeys_ = maParent;
-
-    TMenuItem* parent_ = nullptr;
-    std::vector<TMenuItem*> items_;
     static constexpr int kBreakUnknown = -2;
     mutable int firstVisibleBreak_ = kBreakUnknown;
     void forgetBreaks() { firstVisibleBreak_ = kBreakUnknown; }
-    TMenu* rootOf_ = nullptr;
-
-    TNotifyEvent onClick_;
+    std::string caption_;
+    std::vector<TMenuItem*> items_;
+    TComponent* action_ = nullptr;
     TMenuMeasureItemEvent onMeasureItem_;
     TAdvancedMenuDrawItemEvent onAdvancedDrawItem_;
+    std::string hint_;
+    TNotifyEvent onClick_;
     TMenuDrawItemEvent onDrawItem_;
+    std::shared_ptr<TBitmap> bitmap_; // shared_ptr: destroyable where TBitmap is incomplete
+    TCustomImageList* subMenuImages_ = nullptr;
+    IMenuItemAction* actionLink_ = nullptr;
+    TMenu* rootOf_ = nullptr;
+    TMenuAutoFlag autoLineReduction_ = maParent;
+    TMenuAutoFlag autoHotkeys_ = maParent;
 };
 
 class TMenu : public TComponent {

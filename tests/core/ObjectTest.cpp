@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace vb;
@@ -179,6 +183,67 @@ TEST(Component, NamesAreCheckedAndFound) {
     EXPECT_EQ(other.FindComponent("OkButton"), a);
     delete a;
     EXPECT_EQ(other.FindComponent("OkButton"), nullptr);
+}
+
+// Thousands of names given, changed, taken back and freed in a random order: the owner finds
+// exactly the names a plain map of the same changes holds.
+TEST(Component, ManyNamesStayFoundThroughRenamesAndFrees) {
+    TComponent root(nullptr);
+    std::map<std::string, TComponent*> expected; // by lower-case name
+    std::vector<TComponent*> alive;
+    const auto folded = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::mt19937 random(15);
+    const auto someName = [&] {
+        std::string name = random() % 2 ? "Item" : "ITEM";
+        return name + std::to_string(random() % 4000);
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned what = random() % 8;
+        if (what < 3 || alive.empty()) {
+            auto* c = new TComponent(&root);
+            alive.push_back(c);
+            const std::string name = someName();
+            if (expected.count(folded(name))) {
+                EXPECT_THROW(c->SetName(name), EComponentError);
+            } else {
+                c->SetName(name);
+                expected[folded(name)] = c;
+            }
+        } else {
+            const std::size_t at = random() % alive.size();
+            TComponent* c = alive[at];
+            if (what < 5) {
+                // Renamed, or its name taken back.
+                const std::string name = what == 3 ? someName() : std::string();
+                TComponent* holder = name.empty() ? nullptr : expected.count(folded(name)) ? expected[folded(name)] : nullptr;
+                if (holder && holder != c) {
+                    EXPECT_THROW(c->SetName(name), EComponentError);
+                } else {
+                    if (!c->Name().empty()) expected.erase(folded(c->Name()));
+                    c->SetName(name);
+                    if (!name.empty()) expected[folded(name)] = c;
+                }
+            } else {
+                if (!c->Name().empty()) expected.erase(folded(c->Name()));
+                alive[at] = alive.back();
+                alive.pop_back();
+                delete c;
+            }
+        }
+        if (step % 997 == 0) {
+            for (const auto& [name, c] : expected) ASSERT_EQ(root.FindComponent(name), c) << name << " at step " << step;
+        }
+    }
+    for (const auto& [name, c] : expected) EXPECT_EQ(root.FindComponent(name), c) << name;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = "item" + std::to_string(i);
+        if (!expected.count(name)) {
+            EXPECT_EQ(root.FindComponent(name), nullptr) << name;
+        }
+    }
 }
 
 TEST(Component, LoadedRemovesLoadingState) {

@@ -2,6 +2,7 @@
 // loads around its menus, and writes back with nothing lost.
 #include "platform/forms/Form.h"
 #include "platform/forms/FormReader.h"
+#include "platform/forms/FormText.h"
 #include "platform/forms/FormWriter.h"
 #include "platform/forms/StandIn.h"
 #include "platform/forms/StdCtrls.h"
@@ -175,6 +176,47 @@ TEST(LenientRead, StrictReadingStopsAtTheFirstUnknownProperty) {
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(), "Main.dfm:11: Property Font.Quality does not exist");
     }
+}
+
+// A tree given away to the reader is freed as it is read, and makes the same form as a tree that
+// stays: the same components written back, the same lines skipped, every object seen in order.
+TEST(LenientRead, AUsedUpTreeReadsAsAKeptOne) {
+    struct Outcome {
+        std::string text;
+        std::vector<std::string> skipped;
+        std::vector<std::string> objects;
+    };
+    const auto read = [](bool useUp) {
+        Outcome outcome;
+        TKeptFormNames kept;
+        TReadOptions options;
+        options.Lenient = true;
+        options.AllowUnboundMethods = true;
+        options.UnregisteredRootAsForm = true;
+        options.KeptNames = &kept;
+        options.OnSkipped = [&](const TSkippedItem& item) { outcome.skipped.push_back(std::to_string(item.Line) + item.What); };
+        options.OnObject = [&](const TFormObject& node) {
+            outcome.objects.push_back(node.name + "@" + std::to_string(node.line));
+        };
+        TFormObject tree = ParseFormText(kForeignForm, "Main.dfm");
+        std::unique_ptr<TComponent> root(useUp ? ReadComponentFromTree(std::move(tree), "Main.dfm", nullptr, options)
+                                               : ReadComponentFromTree(tree, "Main.dfm", nullptr, options));
+        if (useUp) {
+            EXPECT_TRUE(tree.children.empty() || tree.children[0].properties.empty());
+        } else {
+            EXPECT_FALSE(tree.children.empty());
+        }
+        outcome.text = WriteComponent(root.get(), kept);
+        return outcome;
+    };
+    const Outcome kept = read(false);
+    const Outcome usedUp = read(true);
+    EXPECT_EQ(usedUp.text, kept.text);
+    EXPECT_EQ(usedUp.skipped, kept.skipped);
+    EXPECT_EQ(usedUp.objects, kept.objects);
+    EXPECT_EQ(kept.objects.size(), 12u);
+    EXPECT_EQ(kept.objects.front(), "MainForm@1");
+    EXPECT_EQ(kept.objects.back(), "Copy1@80");
 }
 
 } // namespace

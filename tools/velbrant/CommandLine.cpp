@@ -176,7 +176,7 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
             if (!screenText.empty()) render.Screen = ParseScreenSize(screenText);
             render.Alpha = alpha;
             render.Drop = drop;
-            Render(render, Out, Err);
+            RenderToFiles(render, Out, Err);
         } else if (playCommand->parsed()) {
             if (!playScreen.empty()) play.Screen = ParseScreenSize(playScreen);
             return PlayForm(play, Out, Err);

@@ -4,6 +4,7 @@
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormText.h"
 #include "platform/forms/FormWriter.h"
+#include "platform/forms/Properties.h"
 
 #include <new>
 #include <ostream>
@@ -12,11 +13,6 @@
 namespace vb::tool {
 namespace {
 
-void indexLines(const TFormObject& node, std::unordered_map<std::string, int, object_detail::IdentHash,
-                                                          object_detail::IdentEqual>& lines) {
-    lines.emplace(node.name, node.line);
-    for (const TFormObject& child : node.children) indexLines(child, lines);
-}
 
 } // namespace
 
@@ -29,10 +25,20 @@ TFormFile::TFormFile(std::string Path, std::string_view Text, bool Lenient) : pa
 }
 
 TFormFile::TFormFile(std::string Path, const TFormObject& Tree, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
-    read(Tree);
+    rootLine_ = Tree.line;
+    root_.reset(ReadComponentFromTree(Tree, path_, nullptr, readOptions()));
 }
 
-void TFormFile::read(const TFormObject& tree) {
+TFormFile::TFormFile(std::string Path, TFormObject&& Tree, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
+    read(std::move(Tree));
+}
+
+void TFormFile::read(TFormObject&& Tree) {
+    rootLine_ = Tree.line;
+    root_.reset(ReadComponentFromTree(std::move(Tree), path_, nullptr, readOptions()));
+}
+
+TReadOptions TFormFile::readOptions() {
     RegisterVelbrantClasses();
     TReadOptions options;
     options.AllowUnboundMethods = true;
@@ -41,16 +47,20 @@ void TFormFile::read(const TFormObject& tree) {
     options.KeptNames = &kept_;
     options.Lenient = lenient_;
     options.OnSkipped = [this](const TSkippedItem& item) { skipped_.push_back(item); };
-    root_.reset(ReadComponentFromTree(tree, path_, nullptr, options));
-    rootLine_ = tree.line;
-    indexLines(tree, lines_);
+    // Each object's line is noted as the reader comes to it.
+    options.OnObject = [this](const TFormObject& node) {
+        lines_.push_back({static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(node.name.size()), node.line});
+        names_ += node.name;
+    };
+    return options;
 }
 
 TFormFile::~TFormFile() = default;
 
 int TFormFile::LineOf(std::string_view Name) const {
-    auto it = lines_.find(std::string(Name));
-    return it == lines_.end() ? rootLine_ : it->second;
+    for (const NameLine& l : lines_)
+        if (SameIdent(std::string_view(names_).substr(l.offset, l.length), Name)) return l.line;
+    return rootLine_;
 }
 
 std::string TFormFile::Where(std::string_view Name) const { return path_ + ":" + std::to_string(LineOf(Name)) + ": "; }

@@ -11,8 +11,8 @@
 #include "platform/forms/FormText.h"
 #include "platform/forms/FormWriter.h"
 
+#include <cstdint>
 #include <iosfwd>
-#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,8 +29,10 @@ public:
     explicit TFormFile(std::string Path, bool Lenient = false);
     // The same from text in memory; Path only names it in messages.
     TFormFile(std::string Path, std::string_view Text, bool Lenient = false);
-    // The same from the tree that ParseFormText made of the file's text.
+    // The same from the tree that ParseFormText made of the file's text; the tree is used up
+    // (freed as it is read) when it is given away.
     TFormFile(std::string Path, const TFormObject& Tree, bool Lenient = false);
+    TFormFile(std::string Path, TFormObject&& Tree, bool Lenient = false);
     ~TFormFile();
     TFormFile(const TFormFile&) = delete;
     TFormFile& operator=(const TFormFile&) = delete;
@@ -52,12 +54,21 @@ public:
     std::string Where(std::string_view Name) const;
 
 private:
-    void read(const TFormObject& Tree);
+    void read(TFormObject&& Tree);
+    TReadOptions readOptions();
 
     std::string path_;
     std::unique_ptr<TComponent> root_;
     int rootLine_ = 1;
-    std::unordered_map<std::string, int, object_detail::IdentHash, object_detail::IdentEqual> lines_;
+    // Each object's name and line in the order of the text, the names one after another in
+    // names_; only messages look them up.
+    struct NameLine {
+        std::uint32_t offset;
+        std::uint32_t length;
+        int line;
+    };
+    std::string names_;
+    std::vector<NameLine> lines_;
     std::vector<TUnboundMethod> unbound_;
     std::vector<TSkippedItem> skipped_;
     bool lenient_ = false;

@@ -1,6 +1,7 @@
 #include "tools/velbrant/Render.h"
 
 #include "tools/velbrant/FormFile.h"
+#include "tools/velbrant/ReportWriter.h"
 #include "tools/velbrant/WindowReport.h"
 #include "tools/velbrant/ToolError.h"
 
@@ -15,10 +16,10 @@
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <map>
-#include <unordered_map>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace vb::tool {
@@ -69,10 +70,12 @@ public:
     BarEventCounter(const BarEventCounter&) = delete;
     BarEventCounter& operator=(const BarEventCounter&) = delete;
 
-    json Counts() const {
-        return {{"OnBeforeDrawBar", beforeCount_},
-                {"OnAdvancedBeforeDrawBar", advancedCount_},
-                {"OnAfterDrawBar", afterCount_}};
+    void Write(ReportWriter& W) const {
+        W.BeginObject();
+        W.Member("OnBeforeDrawBar", beforeCount_);
+        W.Member("OnAdvancedBeforeDrawBar", advancedCount_);
+        W.Member("OnAfterDrawBar", afterCount_);
+        W.End();
     }
 
 private:
@@ -88,9 +91,11 @@ private:
 // Keeps the size each item was last measured at. Every item's measure handler is wrapped by one
 // that calls it and notes the result. A popup component gives its items its own measure handler
 // only when it opens, so the wrapper calls that handler where the component would install it.
+// Each item's record is the data of its wrapper, so finding an item's size reads the item and
+// its record; the records lie in blocks in the order of the items.
 class MeasureRecorder {
 public:
-    explicit MeasureRecorder(TMenu* Menu) : sizes_(std::make_shared<std::unordered_map<const TObject*, TSize>>()) {
+    explicit MeasureRecorder(TMenu* Menu) {
         if (auto* popup = dynamic_cast<TKvCustomBarPopupMenu*>(Menu)) {
             componentMeasure_ = popup->MeasureItemHandler();
             componentDraw_ = popup->AdvancedDrawItemHandler();
@@ -98,61 +103,131 @@ public:
         wrap(Menu->Items());
     }
     ~MeasureRecorder() {
-        for (auto& [item, inner] : wrapped_) item->SetOnMeasureItem(inner);
+        for (const auto& block : blocks_)
+            for (std::size_t i = 0; i < kBlock && block[i].item; ++i) block[i].item->SetOnMeasureItem(block[i].inner);
     }
     MeasureRecorder(const MeasureRecorder&) = delete;
     MeasureRecorder& operator=(const MeasureRecorder&) = delete;
 
     const TSize* Find(const TMenuItem* Item) const {
-        auto it = sizes_->find(Item);
-        return it == sizes_->end() ? nullptr : &it->second;
+        const TMenuMeasureItemEvent& handler = Item->OnMeasureItem();
+        if (handler.Code() != &measure) return nullptr;
+        const auto* record = static_cast<const Record*>(handler.Data());
+        return record->measured ? &record->size : nullptr;
     }
 
 private:
+    struct Record {
+        TMenuItem* item = nullptr;
+        TMenuMeasureItemEvent inner;
+        TSize size{};
+        bool measured = false;
+    };
+    static constexpr std::size_t kBlock = 1024;
+
+    static void measure(void* Data, TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
+        auto* record = static_cast<Record*>(Data);
+        if (record->inner) record->inner(Sender, ACanvas, Width, Height);
+        record->size = TSize{std::max(Width, 0), std::max(Height, 0)};
+        record->measured = true;
+    }
+
     void wrap(TMenuItem* Parent) {
         for (int i = 0; i < Parent->Count(); ++i) {
             TMenuItem* item = Parent->Items(i);
-            TMenuMeasureItemEvent inner = item->OnMeasureItem();
-            if (!inner && componentMeasure_ && !item->OnAdvancedDrawItem().SameCode(componentDraw_))
-                inner = componentMeasure_;
-            wrapped_.emplace_back(item, inner);
-            item->SetOnMeasureItem(TMenuMeasureItemEvent::FromCallable(
-                [inner, sizes = sizes_](TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
-                    if (inner) inner(Sender, ACanvas, Width, Height);
-                    (*sizes)[Sender] = TSize{std::max(Width, 0), std::max(Height, 0)};
-                }));
+            if (used_ == kBlock) {
+                blocks_.push_back(std::make_unique<Record[]>(kBlock));
+                used_ = 0;
+            }
+            Record& record = blocks_.back()[used_++];
+            record.item = item;
+            record.inner = item->OnMeasureItem();
+            if (!record.inner && componentMeasure_ && !item->OnAdvancedDrawItem().SameCode(componentDraw_))
+                record.inner = componentMeasure_;
+            item->SetOnMeasureItem(TMenuMeasureItemEvent::FromParts(&measure, &record));
             wrap(item);
         }
     }
 
-    std::shared_ptr<std::unordered_map<const TObject*, TSize>> sizes_;
+    std::vector<std::unique_ptr<Record[]>> blocks_;
+    std::size_t used_ = kBlock;
     TMenuMeasureItemEvent componentMeasure_;
     TAdvancedMenuDrawItemEvent componentDraw_;
-    std::vector<std::pair<TMenuItem*, TMenuMeasureItemEvent>> wrapped_;
 };
 
 const char* SideName(TSide Side) { return Side == sRight ? "sRight" : "sLeft"; }
 
 TPoint Centre(const TRect& R) { return {R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2}; }
 
+// Where the report goes: its text to the file JsonPath (to Out for "-"), its values to a
+// builder; either, both or neither. A file left unfinished by an error is removed again.
+class ReportOutput {
+public:
+    ReportOutput(const std::string& JsonPath, std::ostream& Out, JsonValueBuilder* Values) : path_(JsonPath) {
+        if (!path_.empty()) {
+            std::ostream* to = &Out;
+            if (path_ != "-") {
+                file_.open(path_, std::ios::binary | std::ios::trunc);
+                if (!file_) throw EToolError("Cannot create file \"" + path_ + "\"");
+                to = &file_;
+            }
+            text_.emplace(*to);
+        }
+        if (text_ && Values) tee_.emplace(*text_, *Values);
+        writer_ = tee_ ? static_cast<ReportWriter*>(&*tee_) : text_ ? static_cast<ReportWriter*>(&*text_) : Values;
+    }
+    ~ReportOutput() {
+        if (!file_.is_open() || finished_) return;
+        file_.close();
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    ReportOutput(const ReportOutput&) = delete;
+    ReportOutput& operator=(const ReportOutput&) = delete;
+
+    // Null when nobody asked for the report.
+    ReportWriter* Writer() const { return writer_; }
+
+    // Ends the text; true when it went to a file.
+    bool Finish() {
+        if (!text_) return false;
+        text_->Finish();
+        if (!file_.is_open()) return false;
+        if (!file_) throw EToolError("Cannot write file \"" + path_ + "\"");
+        finished_ = true;
+        return true;
+    }
+
+private:
+    std::string path_;
+    std::ofstream file_;
+    std::optional<JsonTextWriter> text_;
+    std::optional<ReportTee> tee_;
+    ReportWriter* writer_ = nullptr;
+    bool finished_ = false;
+};
+
 // One render, from reading the form to the report.
 class Renderer {
 public:
-    Renderer(const RenderOptions& Options, std::ostream& Out, std::ostream& Err)
-        : options_(Options), out_(Out), err_(Err) {}
+    Renderer(const RenderOptions& Options, std::ostream& Out, std::ostream& Err, JsonValueBuilder* Values)
+        : options_(Options), out_(Out), err_(Err), values_(Values) {}
 
-    json Run() {
+    void Run() {
         checkOptions();
-        // The text is parsed first: one that does not parse needs no desktop. The components are
-        // made once the desktop is there, as a program makes them.
-        std::string fileText;
-        if (!options_.FormText) fileText = ReadFileText(options_.FormPath);
-        const TFormObject tree = ParseFormText(options_.FormText ? *options_.FormText : fileText, options_.FormPath);
-        desktop_ = CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy, options_.PixelsPerInch});
-        app_ = std::make_unique<TApplication>();
-        file_ = std::make_unique<TFormFile>(options_.FormPath, tree, options_.Lenient);
-        json report = runWithDesktop();
-        return report;
+        {
+            // The text is parsed first: one that does not parse needs no desktop. The components
+            // are made once the desktop is there, as a program makes them. The reader frees the
+            // tree as it goes, and the text goes once the components are read.
+            std::string fileText;
+            if (!options_.FormText) fileText = ReadFileText(options_.FormPath);
+            TFormObject tree = ParseFormText(options_.FormText ? *options_.FormText : fileText, options_.FormPath);
+            desktop_ =
+                CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy, options_.PixelsPerInch});
+            app_ = std::make_unique<TApplication>();
+            file_ = std::make_unique<TFormFile>(options_.FormPath, std::move(tree), options_.Lenient);
+        }
+        runWithDesktop();
     }
 
     ~Renderer() {
@@ -183,7 +258,7 @@ private:
                              ": each side lies between 1 and " + std::to_string(kMaxWindowSide));
     }
 
-    json runWithDesktop() {
+    void runWithDesktop() {
         for (const TSkippedItem& item : file_->Skipped()) err_ << SkippedWarning(item) << "\n";
         for (const TUnboundMethod& m : file_->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
         const GdiCounts before = GdiObjectCounts();
@@ -218,23 +293,46 @@ private:
         if (menu) open(menu);
         for (const std::string& name : options_.Hover) hover(menu, name);
 
-        json report;
-        report["form"] = {{"name", form_->Name()}, {"class", form_->ClassName()}, {"handle", form_->Handle()}};
-        report["opened"] = menu ? json{{"menu", menu->Name()},
-                                        {"class", menu->ClassName()},
-                                        {"kind", options_.Drop ? "dropdown" : "popup"}}
-                                : json(nullptr);
-        report["windows"] = describeWindows(menu);
-        report["items"] = describeItems(menu, recorder.get());
-        report["menu_bar"] = describeMenuBar();
-        report["bar"] = intf ? describeBar(intf, *counter) : json(nullptr);
-
         std::vector<std::string> written;
         if (!options_.PngPath.empty()) {
             desktop_->SaveScreenshot(options_.PngPath);
             written.push_back(options_.PngPath);
         }
         if (!options_.BarPngPath.empty() && writeBarPicture(intf)) written.push_back(options_.BarPngPath);
+
+        // The report is written as the open menus are walked, while they are still open.
+        ReportOutput output(options_.JsonPath, out_, values_);
+        ReportWriter* w = output.Writer();
+        if (w) {
+            w->BeginObject();
+            w->Key("form");
+            w->BeginObject();
+            w->Member("name", form_->Name());
+            w->Member("class", form_->ClassName());
+            w->Member("handle", form_->Handle());
+            w->End();
+            w->Key("opened");
+            if (menu) {
+                w->BeginObject();
+                w->Member("menu", menu->Name());
+                w->Member("class", menu->ClassName());
+                w->Member("kind", options_.Drop ? "dropdown" : "popup");
+                w->End();
+            } else {
+                w->Null();
+            }
+            w->Key("windows");
+            writeWindows(*w, menu);
+            w->Key("items");
+            writeItems(*w, menu, recorder.get());
+            w->Key("menu_bar");
+            writeMenuBar(*w);
+            w->Key("bar");
+            if (intf)
+                writeBar(*w, intf, *counter);
+            else
+                w->Null();
+        }
 
         // Close everything again and drop the kept bar buffer, so that the counts show whether
         // anything was left behind.
@@ -244,23 +342,16 @@ private:
         pump();
         recorder.reset();
         counter.reset();
-        report["handles_before"] = CountsToJson(before);
-        report["handles"] = CountsToJson(GdiObjectCounts());
-
-        if (!options_.JsonPath.empty()) {
-            if (options_.JsonPath == "-") {
-                out_ << report.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-            } else {
-                std::ofstream json(options_.JsonPath, std::ios::binary | std::ios::trunc);
-                if (!json) throw EToolError("Cannot create file \"" + options_.JsonPath + "\"");
-                json << report.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-                if (!json) throw EToolError("Cannot write file \"" + options_.JsonPath + "\"");
-                written.push_back(options_.JsonPath);
-            }
+        if (w) {
+            w->Key("handles_before");
+            WriteCounts(*w, before);
+            w->Key("handles");
+            WriteCounts(*w, GdiObjectCounts());
+            w->End();
         }
+        if (output.Finish()) written.push_back(options_.JsonPath);
         if (options_.JsonPath != "-")
             for (const std::string& path : written) out_ << path << "\n";
-        return report;
     }
 
     void pump() { desktop_->ProcessMessages(); }
@@ -394,24 +485,31 @@ private:
         return {};
     }
 
-    json describeWindows(TMenu* Menu) {
-        json windows = json::array();
-        windows.push_back(DescribeWindow(form_->Handle(), "form"));
+    void writeWindows(ReportWriter& W, TMenu* Menu) {
+        W.BeginArray();
+        W.BeginObject();
+        WriteWindowMembers(W, form_->Handle(), "form");
+        W.End();
         MenuSystem& menus = MenuSystem::Get();
         const char* kind = Menu && Is<TMainMenu>(menus.TrackingMenu()) ? "dropdown" : "popup";
         for (int i = 0; i < menus.LevelCount(); ++i) {
-            json w = DescribeWindow(menus.Level(i).window, kind);
-            w["level"] = i;
+            W.BeginObject();
+            WriteWindowMembers(W, menus.Level(i).window, kind);
+            W.Member("level", i);
             // The item whose submenu the window shows; null for a popup's first level.
             const TMenuItem* parent = menus.Level(i).parent;
-            w["parent"] = parent && !parent->RootOfMenu() ? json(parent->Name()) : json(nullptr);
-            windows.push_back(std::move(w));
+            W.Key("parent");
+            if (parent && !parent->RootOfMenu())
+                W.Value(parent->Name());
+            else
+                W.Null();
+            W.End();
         }
-        return windows;
+        W.End();
     }
 
-    static json describeItems(TMenu* Menu, const MeasureRecorder* Recorder) {
-        json items = json::array();
+    static void writeItems(ReportWriter& W, TMenu* Menu, const MeasureRecorder* Recorder) {
+        W.BeginArray();
         MenuSystem& menus = MenuSystem::Get();
         for (int i = 0; i < menus.LevelCount(); ++i) {
             const MenuLevelInfo level = menus.Level(i);
@@ -420,43 +518,74 @@ private:
                 TMenuItem* item = slot.item;
                 const TSize* measured = Recorder ? Recorder->Find(item) : nullptr;
                 const TSize size = measured ? *measured : TSize{slot.rect.Width(), slot.rect.Height()};
-                items.push_back(DescribeMenuItem(item, level.window, slot.rect, size, ItemCarriesBar(Menu, item), i,
-                                                 level.selected == static_cast<int>(s)));
+                WriteMenuItem(W, item, level.window, slot.rect, size, ItemCarriesBar(Menu, item), i,
+                              level.selected == static_cast<int>(s));
             }
         }
-        return items;
+        W.End();
     }
 
-    json describeMenuBar() {
+    void writeMenuBar(ReportWriter& W) {
         const MenuLayout* bar = MenuSystem::Get().BarLayout(form_->Handle());
-        if (!bar) return nullptr;
-        json items = json::array();
-        for (const MenuSlot& slot : bar->slots)
-            items.push_back({{"name", slot.item->Name()}, {"caption", slot.item->Caption()}, {"rect", RectToJson(slot.rect)}});
+        if (!bar) {
+            W.Null();
+            return;
+        }
+        W.BeginObject();
+        W.Key("menu");
+        if (form_->Menu())
+            W.Value(form_->Menu()->Name());
+        else
+            W.Null();
         TRect rect{};
         GetMenuBarRect(form_->Handle(), &rect);
-        return {{"menu", form_->Menu() ? json(form_->Menu()->Name()) : json(nullptr)},
-                {"rect", RectToJson(rect)},
-                {"items", items}};
+        W.Key("rect");
+        WriteRect(W, rect);
+        W.Key("items");
+        W.BeginArray();
+        for (const MenuSlot& slot : bar->slots) {
+            W.BeginObject();
+            W.Member("name", slot.item->Name());
+            W.Member("caption", slot.item->Caption());
+            W.Key("rect");
+            WriteRect(W, slot.rect);
+            W.End();
+        }
+        W.End();
+        W.End();
     }
 
-    static json describeBar(IVelbrantIntf* Intf, const BarEventCounter& Counter) {
+    static void writeBar(ReportWriter& W, IVelbrantIntf* Intf, const BarEventCounter& Counter) {
         TKvBarProtected* state = Intf->GetBarProtected();
         TBitmap* buffer = state->Buffer();
         TKvBar* bar = Intf->GetBar();
-        return {{"menu", Intf->GetMenu()->Name()},
-                {"BarHeight", state->BarHeight()},
-                {"BufferValid", state->BufferValid()},
-                {"Measuring", state->Measuring()},
-                {"buffer", buffer ? json::array({buffer->Width(), buffer->Height()}) : json(nullptr)},
-                {"events", Counter.Counts()},
-                {"width", bar->Width()},
-                {"side", SideName(bar->Side())},
-                {"visible", bar->Visible()},
-                {"flat", Intf->GetFlatMenu()},
-                {"alpha", Intf->GetMenuAlpha()},
-                {"effects", {{"meDropShadow", MenuEffects.Contains(meDropShadow)},
-                             {"meCutCorners", MenuEffects.Contains(meCutCorners)}}}};
+        W.BeginObject();
+        W.Member("menu", Intf->GetMenu()->Name());
+        W.Member("BarHeight", state->BarHeight());
+        W.Member("BufferValid", state->BufferValid());
+        W.Member("Measuring", state->Measuring());
+        W.Key("buffer");
+        if (buffer) {
+            W.BeginArray();
+            W.Value(buffer->Width());
+            W.Value(buffer->Height());
+            W.End();
+        } else {
+            W.Null();
+        }
+        W.Key("events");
+        Counter.Write(W);
+        W.Member("width", bar->Width());
+        W.Member("side", SideName(bar->Side()));
+        W.Member("visible", bar->Visible());
+        W.Member("flat", Intf->GetFlatMenu());
+        W.Member("alpha", Intf->GetMenuAlpha());
+        W.Key("effects");
+        W.BeginObject();
+        W.Member("meDropShadow", MenuEffects.Contains(meDropShadow));
+        W.Member("meCutCorners", MenuEffects.Contains(meCutCorners));
+        W.End();
+        W.End();
     }
 
     bool writeBarPicture(IVelbrantIntf* Intf) {
@@ -474,6 +603,7 @@ private:
     const RenderOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
+    JsonValueBuilder* values_;
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<TApplication> app_;
     std::unique_ptr<TFormFile> file_;
@@ -482,9 +612,18 @@ private:
 
 } // namespace
 
-json Render(const RenderOptions& Options, std::ostream& Out, std::ostream& Err) {
-    Renderer renderer(Options, Out, Err);
-    return renderer.Run();
+void RenderToFiles(const RenderOptions& Options, std::ostream& Out, std::ostream& Err) {
+    Renderer renderer(Options, Out, Err, nullptr);
+    renderer.Run();
+}
+
+nlohmann::ordered_json Render(const RenderOptions& Options, std::ostream& Out, std::ostream& Err) {
+    JsonValueBuilder values;
+    {
+        Renderer renderer(Options, Out, Err, &values);
+        renderer.Run();
+    }
+    return values.Take();
 }
 
 } // namespace vb::tool

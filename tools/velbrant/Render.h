@@ -45,8 +45,11 @@ inline constexpr TPoint kDefaultPopupPoint{100, 100};
 
 // Runs one render. Needs a process without a desktop or application object (it makes its own
 // and removes them again), and restores MenuEffects afterwards. Prints every file it wrote on
-// Out (a line each) and warnings on Err. Returns the JSON report, also when no file is asked for.
+// Out (a line each) and warnings on Err. The JSON report is written as the open menus are
+// walked, after the pictures; a report file that an error leaves unfinished is removed.
 // Raises EToolError for what it cannot do, and the reader's errors for a bad form file.
+void RenderToFiles(const RenderOptions& Options, std::ostream& Out, std::ostream& Err);
+// The same, and returns the report as JSON values as well, also when no file is asked for.
 nlohmann::ordered_json Render(const RenderOptions& Options, std::ostream& Out, std::ostream& Err);
 
 } // namespace vb::tool

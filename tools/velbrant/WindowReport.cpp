@@ -8,11 +8,30 @@
 
 namespace vb::tool {
 
-nlohmann::ordered_json RectToJson(const TRect& R) { return nlohmann::ordered_json::array({R.Left, R.Top, R.Right, R.Bottom}); }
+void WriteRect(ReportWriter& W, const TRect& R) {
+    W.BeginArray();
+    W.Value(R.Left);
+    W.Value(R.Top);
+    W.Value(R.Right);
+    W.Value(R.Bottom);
+    W.End();
+}
 
-nlohmann::ordered_json CountsToJson(const GdiCounts& Counts) {
-    return {{"dc", Counts.dc},         {"font", Counts.font},     {"brush", Counts.brush},
-            {"pen", Counts.pen},       {"region", Counts.region}, {"bitmap", Counts.bitmap}};
+nlohmann::ordered_json RectToJson(const TRect& R) {
+    JsonValueBuilder values;
+    WriteRect(values, R);
+    return values.Take();
+}
+
+void WriteCounts(ReportWriter& W, const GdiCounts& Counts) {
+    W.BeginObject();
+    W.Member("dc", Counts.dc);
+    W.Member("font", Counts.font);
+    W.Member("brush", Counts.brush);
+    W.Member("pen", Counts.pen);
+    W.Member("region", Counts.region);
+    W.Member("bitmap", Counts.bitmap);
+    W.End();
 }
 
 std::optional<std::vector<TRect>> WindowRegionRects(HWND Window) {
@@ -27,7 +46,7 @@ std::optional<std::vector<TRect>> WindowRegionRects(HWND Window) {
     return std::vector<TRect>(bands->Rects().begin(), bands->Rects().end());
 }
 
-nlohmann::ordered_json DescribeWindow(HWND Window, std::string_view Kind) {
+void WriteWindowMembers(ReportWriter& W, HWND Window, std::string_view Kind) {
     TRect window{};
     GetWindowRect(Window, &window);
     TRect client{};
@@ -37,26 +56,38 @@ nlohmann::ordered_json DescribeWindow(HWND Window, std::string_view Kind) {
     client = OffsetRect(client, origin.X, origin.Y);
     const auto exStyle = static_cast<DWORD>(GetWindowLongA(Window, GWL_EXSTYLE));
 
-    nlohmann::ordered_json alpha = nullptr;
-    if (exStyle & WS_EX_LAYERED) {
-        COLORREF key = 0;
-        BYTE value = 0;
-        DWORD flags = 0;
-        if (GetLayeredWindowAttributes(Window, &key, &value, &flags) && (flags & LWA_ALPHA)) alpha = value;
-    }
-    nlohmann::ordered_json region = nullptr;
+    W.Member("handle", Window);
+    W.Member("kind", Kind);
+    W.Key("window_rect");
+    WriteRect(W, window);
+    W.Key("client_rect");
+    WriteRect(W, client);
+    W.Member("ex_style", exStyle);
+    W.Key("alpha");
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if ((exStyle & WS_EX_LAYERED) && GetLayeredWindowAttributes(Window, &key, &alpha, &flags) && (flags & LWA_ALPHA))
+        W.Value(alpha);
+    else
+        W.Null();
+    W.Member("user_data", static_cast<std::uint32_t>(GetWindowLongA(Window, GWL_USERDATA)));
+    W.Key("region");
     if (auto rects = WindowRegionRects(Window)) {
-        region = nlohmann::ordered_json::array();
-        for (const TRect& r : *rects) region.push_back(RectToJson(r));
+        W.BeginArray();
+        for (const TRect& r : *rects) WriteRect(W, r);
+        W.End();
+    } else {
+        W.Null();
     }
-    return {{"handle", Window},
-            {"kind", Kind},
-            {"window_rect", RectToJson(window)},
-            {"client_rect", RectToJson(client)},
-            {"ex_style", exStyle},
-            {"alpha", alpha},
-            {"user_data", static_cast<std::uint32_t>(GetWindowLongA(Window, GWL_USERDATA))},
-            {"region", region}};
+}
+
+nlohmann::ordered_json DescribeWindow(HWND Window, std::string_view Kind) {
+    JsonValueBuilder values;
+    values.BeginObject();
+    WriteWindowMembers(values, Window, Kind);
+    values.End();
+    return values.Take();
 }
 
 bool ItemCarriesBar(TMenu* Menu, const TMenuItem* Item) {
@@ -65,23 +96,33 @@ bool ItemCarriesBar(TMenu* Menu, const TMenuItem* Item) {
     return false;
 }
 
+void WriteMenuItem(ReportWriter& W, const TMenuItem* Item, HWND Window, const TRect& Rect, TSize Measured, bool HasBar,
+                   int Level, bool Selected) {
+    W.BeginObject();
+    W.Member("name", Item->Name());
+    W.Member("caption", Item->Caption());
+    W.Member("window", Window);
+    W.Key("rect");
+    WriteRect(W, Rect);
+    W.Member("width", Measured.cx);
+    W.Member("height", Measured.cy);
+    W.Member("has_bar", HasBar);
+    W.Member("level", Level);
+    W.Member("separator", Item->IsLine());
+    W.Member("hint", Item->Hint());
+    W.Member("enabled", Item->Enabled());
+    W.Member("checked", Item->Checked());
+    W.Member("shortcut", ShortCutToText(Item->ShortCut()));
+    W.Member("submenu", Item->Count() > 0);
+    W.Member("selected", Selected);
+    W.End();
+}
+
 nlohmann::ordered_json DescribeMenuItem(const TMenuItem* Item, HWND Window, const TRect& Rect, TSize Measured,
                                         bool HasBar, int Level, bool Selected) {
-    return {{"name", Item->Name()},
-            {"caption", Item->Caption()},
-            {"window", Window},
-            {"rect", RectToJson(Rect)},
-            {"width", Measured.cx},
-            {"height", Measured.cy},
-            {"has_bar", HasBar},
-            {"level", Level},
-            {"separator", Item->IsLine()},
-            {"hint", Item->Hint()},
-            {"enabled", Item->Enabled()},
-            {"checked", Item->Checked()},
-            {"shortcut", ShortCutToText(Item->ShortCut())},
-            {"submenu", Item->Count() > 0},
-            {"selected", Selected}};
+    JsonValueBuilder values;
+    WriteMenuItem(values, Item, Window, Rect, Measured, HasBar, Level, Selected);
+    return values.Take();
 }
 
 } // namespace vb::tool
