@@ -143,7 +143,7 @@ private:
                 else if (args[2] == "left")
                     step.Button = MouseButton::Left;
                 else
-                    fail("'" + std::string(args[2]) + "' is not a mouse button (use right, middle or left)");
+                    fail(std::string("'").append(args[2]).append("' is not a mouse button (use right, middle or left)"));
             }
         } else if (name == "wheel") {
             step.Kind = StepKind::Wheel;
