@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/menus/MenuPreparation.h"
 #include "platform/menus/MenuSystem.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
@@ -241,7 +242,8 @@ void TForm::PrepareMenus() {
     };
     add(Menu());
     add(PopupMenu());
-    for (int i = 0; i < ComponentCount(); ++i) add(As<TMenu>(Components(i)));
+    for (int i = 0; i < ComponentCount() && static_cast<int>(menus.size()) < kMaxPreparedMenus; ++i)
+        add(As<TMenu>(Components(i)));
     for (TMenu* menu : menus) menu->PrepareForShowing();
 }
 

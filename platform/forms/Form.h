@@ -149,7 +149,7 @@ public:
     void Show();
     void Hide();
     // Readies the first showing of the form's menus (its Menu, PopupMenu and the menus it owns,
-    // TMenu::PrepareForShowing). The application calls it once, when it is idle after the form
+    // at most kMaxPreparedMenus of them; TMenu::PrepareForShowing). The application calls it once, when it is idle after the form
     // first shows.
     void PrepareMenus();
     // Asks OnClose; caHide (the default) hides the form, caFree frees it later, caNone keeps it.

@@ -14,7 +14,8 @@ namespace vb {
 
 namespace {
 
-constexpr int kMaxScratchSide = 4096;
+// Text beyond this is not rehearsed (an absurd font would otherwise ask for a huge bitmap).
+constexpr int kMaxScratchSide = 1024;
 
 } // namespace
 

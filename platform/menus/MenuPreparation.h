@@ -26,6 +26,9 @@ class TCanvas;
 
 // At most this many items of a level are prepared: more than a first opening shows on a screen.
 inline constexpr int kMaxPreparedItems = 64;
+// At most this many menus of a form are prepared (its Menu and PopupMenu first), so that a form
+// of thousands of menus does not keep the application busy while it is idle.
+inline constexpr int kMaxPreparedMenus = 32;
 
 // The visible items of Parent, the first kMaxPreparedItems of them, in order.
 std::vector<TMenuItem*> ItemsToPrepare(const TMenuItem* Parent);
@@ -44,7 +47,7 @@ public:
     // system menu font among them), and callers may change its font after that.
     TCanvas* Canvas() const;
     void StartItem();
-    // Makes the scratch bitmap at least Size (each side at most 4096) and returns its rectangle
+    // Makes the scratch bitmap at least Size (each side at most 1024) and returns its rectangle
     // of that size.
     TRect Room(TSize Size);
 

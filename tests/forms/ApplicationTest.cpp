@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
+#include "platform/menus/MenuPreparation.h"
 #include "platform/menus/Menus.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,15 @@ TEST(Application, TheMenusOfAShownFormArePreparedOnceWhenIdle) {
     RunUntilIdle(app);
     EXPECT_EQ(briefMenu->prepared, 0);
     EXPECT_TRUE(app.ShownMessages().empty());
+
+    // A form of very many menus has the first of them readied.
+    auto* crowded = new TForm(&app);
+    std::vector<TCountingPopup*> many;
+    for (int i = 0; i < kMaxPreparedMenus + 5; ++i) many.push_back(new TCountingPopup(crowded));
+    crowded->Show();
+    RunUntilIdle(app);
+    EXPECT_EQ(many[kMaxPreparedMenus - 1]->prepared, 1);
+    EXPECT_EQ(many[kMaxPreparedMenus]->prepared, 0);
     elsewhere.DestroyComponents();
     app.DestroyComponents();
 }
