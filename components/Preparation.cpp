@@ -9,23 +9,14 @@
 #include "platform/menus/MenuPreparation.h"
 #include "support/KvFontUtilities.h"
 
-#include <vector>
-
 namespace vb {
 
 void PrepareBarMenuForShowing(IVelbrantIntf* Intf) {
     TMenu* menu = Intf ? Intf->GetMenu() : nullptr;
     if (!menu) return;
-    std::vector<const TMenuItem*> levels;
-    if (Is<TMainMenu>(menu)) {
-        for (TMenuItem* top : ItemsToPrepare(menu->Items())) levels.push_back(top);
-    } else {
-        levels.push_back(menu->Items());
-    }
-
     MenuRehearsal rehearsal;
     TCanvas* canvas = rehearsal.Canvas();
-    for (const TMenuItem* level : levels) {
+    for (const TMenuItem* level : LevelsToPrepare(menu)) {
         for (TMenuItem* item : ItemsToPrepare(level)) {
             // A plain draw handler would run inside the painter; such an item is the program's own.
             if (IsOwnerDrawItem(item) && item->OnDrawItem()) continue;

@@ -485,7 +485,8 @@ private:
                 // A reference to a stand-in reads as none; the line is kept.
                 if (options_.Lenient && StandInDataOf(c) && f.property->AcceptsComponent && !f.property->AcceptsComponent(c)) {
                     skip(f.line, "reference to " + f.value + " in " + f.path + ", which is a stand-in");
-                    keepSkipped(f.component, f.after, f.rawLine());
+                    // The line is looked at only when it is kept: in a tree that was used up only its copy stays.
+                    if (options_.KeptNames) keepSkipped(f.component, f.after, f.rawLine());
                     continue;
                 }
                 if (f.property->AcceptsComponent && !f.property->AcceptsComponent(c))

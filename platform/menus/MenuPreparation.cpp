@@ -27,6 +27,17 @@ std::vector<TMenuItem*> ItemsToPrepare(const TMenuItem* Parent) {
     return items;
 }
 
+std::vector<const TMenuItem*> LevelsToPrepare(const TMenu* Menu) {
+    std::vector<const TMenuItem*> levels;
+    if (!Menu) return levels;
+    if (Is<TMainMenu>(Menu)) {
+        for (TMenuItem* top : ItemsToPrepare(Menu->Items())) levels.push_back(top);
+    } else {
+        levels.push_back(Menu->Items());
+    }
+    return levels;
+}
+
 bool ItemHasHandlers(const TMenuItem* Item) {
     return IsOwnerDrawItem(Item) && (Item->OnMeasureItem() || Item->OnAdvancedDrawItem() || Item->OnDrawItem());
 }
@@ -86,18 +97,11 @@ void MenuRehearsal::RehearseText(HFONT Font, std::string_view Text, int Angle) {
 
 void TMenu::PrepareForShowing() {
     MenuRehearsal rehearsal;
-    auto level = [&](const TMenuItem* parent) {
-        for (TMenuItem* item : ItemsToPrepare(parent)) {
+    for (const TMenuItem* level : LevelsToPrepare(this))
+        for (TMenuItem* item : ItemsToPrepare(level)) {
             rehearsal.StartItem();
             rehearsal.RehearseItem(item, false);
         }
-    };
-    if (Is<TMainMenu>(this)) {
-        // The bar itself is painted with its form; what the first opening needs are the drop-downs.
-        for (TMenuItem* top : ItemsToPrepare(Items())) level(top);
-    } else {
-        level(Items());
-    }
 }
 
 } // namespace vb

@@ -32,6 +32,9 @@ inline constexpr int kMaxPreparedMenus = 32;
 
 // The visible items of Parent, the first kMaxPreparedItems of them, in order.
 std::vector<TMenuItem*> ItemsToPrepare(const TMenuItem* Parent);
+// The levels a first opening of Menu shows: a popup menu's first level, a main menu's drop-downs
+// (its bar is painted with its form).
+std::vector<const TMenuItem*> LevelsToPrepare(const TMenu* Menu);
 
 // An item's measuring or painting would run a handler (it is owner-drawn and has one).
 bool ItemHasHandlers(const TMenuItem* Item);

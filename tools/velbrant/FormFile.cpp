@@ -11,10 +11,6 @@
 #include <sstream>
 
 namespace vb::tool {
-namespace {
-
-
-} // namespace
 
 TFormFile::TFormFile(std::string Path, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
     read(ParseFormText(ReadFileText(path_), path_));
