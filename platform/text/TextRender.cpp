@@ -204,6 +204,38 @@ void Blit(Surface& target, const ClipList& clip, const GlyphImage& img, std::int
     }
 }
 
+// A glyph of a font turned by another angle than a quarter: Along and Across are its origin in
+// the text's frame, which lands between pixels; the image rendered for the nearest quarter-pixel
+// phase is drawn.
+void BlitTurned(Surface& target, const ClipList& clip, Font::Impl& impl, const CharGlyph& glyph, TPoint ref,
+                std::int64_t along, std::int64_t across, Pixel color) {
+    const double x = ref.X + static_cast<double>(along) * impl.Cos + static_cast<double>(across) * impl.Sin;
+    const double y = ref.Y - static_cast<double>(along) * impl.Sin + static_cast<double>(across) * impl.Cos;
+    if (!(std::abs(x) < 1e12 && std::abs(y) < 1e12)) return;
+    double fx = std::floor(x), fy = std::floor(y);
+    int px = static_cast<int>(std::lround((x - fx) * kPhases)), py = static_cast<int>(std::lround((y - fy) * kPhases));
+    if (px == kPhases) {
+        px = 0;
+        fx += 1;
+    }
+    if (py == kPhases) {
+        py = 0;
+        fy += 1;
+    }
+    Blit(target, clip, impl.Image(glyph, px, py), static_cast<std::int64_t>(fx), static_cast<std::int64_t>(fy), color);
+}
+
+// The underline and the strike-out line of a text Width long (negative: it runs backwards).
+void DrawTextLines(Surface& target, const ClipList& clip, const Font::Impl& impl, TPoint ref, std::int64_t width,
+                   Pixel color) {
+    const FontMetrics& m = impl.Metrics;
+    const std::int64_t u0 = std::min<std::int64_t>(0, width), u1 = std::max<std::int64_t>(0, width);
+    if (impl.Request.Underline)
+        FillFrameRect(target, clip, impl, ref, u0, u1, m.UnderlineTop, m.UnderlineTop + m.UnderlineThickness, color);
+    if (impl.Request.StrikeOut)
+        FillFrameRect(target, clip, impl, ref, u0, u1, m.StrikeOutTop, m.StrikeOutTop + m.StrikeOutThickness, color);
+}
+
 } // namespace
 
 namespace {
@@ -250,26 +282,9 @@ TSize DrawShaped(Surface& target, Font::Impl& impl, TPoint ref, std::string_view
                  color);
             continue;
         }
-        double x = ref.X + static_cast<double>(along) * impl.Cos + static_cast<double>(across) * impl.Sin;
-        double y = ref.Y - static_cast<double>(along) * impl.Sin + static_cast<double>(across) * impl.Cos;
-        if (!(std::abs(x) < 1e12 && std::abs(y) < 1e12)) continue;
-        double fx = std::floor(x), fy = std::floor(y);
-        int px = static_cast<int>(std::lround((x - fx) * kPhases)), py = static_cast<int>(std::lround((y - fy) * kPhases));
-        if (px == kPhases) {
-            px = 0;
-            fx += 1;
-        }
-        if (py == kPhases) {
-            py = 0;
-            fy += 1;
-        }
-        Blit(target, clips, impl.Image(glyph, px, py), static_cast<std::int64_t>(fx), static_cast<std::int64_t>(fy), color);
+        BlitTurned(target, clips, impl, glyph, ref, along, across, color);
     }
-    const std::int64_t u0 = std::min<std::int64_t>(0, width), u1 = std::max<std::int64_t>(0, width);
-    if (impl.Request.Underline)
-        FillFrameRect(target, clips, impl, ref, u0, u1, m.UnderlineTop, m.UnderlineTop + m.UnderlineThickness, color);
-    if (impl.Request.StrikeOut)
-        FillFrameRect(target, clips, impl, ref, u0, u1, m.StrikeOutTop, m.StrikeOutTop + m.StrikeOutThickness, color);
+    DrawTextLines(target, clips, impl, ref, width, color);
     return extent;
 }
 
@@ -317,30 +332,12 @@ TSize DrawText(Surface& target, const Font& font, TPoint ref, std::string_view t
     } else {
         for (std::size_t i = 0; i < text.size(); ++index) {
             const CharGlyph& g = impl.Lookup(NextCodePoint(text, i));
-            const std::int64_t at = position;
+            BlitTurned(target, clips, impl, g, ref, position, m.Ascent, color);
             position += advanceOf(index, g);
-            double x = ref.X + static_cast<double>(at) * impl.Cos + m.Ascent * impl.Sin;
-            double y = ref.Y - static_cast<double>(at) * impl.Sin + m.Ascent * impl.Cos;
-            if (!(std::abs(x) < 1e12 && std::abs(y) < 1e12)) continue;
-            double fx = std::floor(x), fy = std::floor(y);
-            int px = static_cast<int>(std::lround((x - fx) * kPhases)), py = static_cast<int>(std::lround((y - fy) * kPhases));
-            if (px == kPhases) {
-                px = 0;
-                fx += 1;
-            }
-            if (py == kPhases) {
-                py = 0;
-                fy += 1;
-            }
-            Blit(target, clips, impl.Image(g, px, py), static_cast<std::int64_t>(fx), static_cast<std::int64_t>(fy), color);
         }
     }
 
-    const std::int64_t u0 = std::min<std::int64_t>(0, pen), u1 = std::max<std::int64_t>(0, pen);
-    if (impl.Request.Underline)
-        FillFrameRect(target, clips, impl, ref, u0, u1, m.UnderlineTop, m.UnderlineTop + m.UnderlineThickness, color);
-    if (impl.Request.StrikeOut)
-        FillFrameRect(target, clips, impl, ref, u0, u1, m.StrikeOutTop, m.StrikeOutTop + m.StrikeOutThickness, color);
+    DrawTextLines(target, clips, impl, ref, pen, color);
     return extent;
 }
 
