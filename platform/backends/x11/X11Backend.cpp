@@ -25,6 +25,9 @@ void X11Backend::Grab(const GrabRequest& request) { impl_->grab(request); }
 void X11Backend::Activate(NativeWindow window) { impl_->activate(window); }
 bool X11Backend::PollEvent(NativeEvent& event) { return impl_->poll(event); }
 bool X11Backend::WaitForEvent(int timeoutMs) { return impl_->wait(timeoutMs); }
+bool X11Backend::WaitForEventOrDescriptors(int timeoutMs, std::span<pollfd> descriptors) {
+    return impl_->wait(timeoutMs, descriptors);
+}
 TSize X11Backend::ScreenSize() const { return {impl_->screen_->width_in_pixels, impl_->screen_->height_in_pixels}; }
 bool X11Backend::UsesShm() const { return impl_->shm_; }
 bool X11Backend::Connected() const { return xcb_connection_has_error(impl_->connection_) == 0; }

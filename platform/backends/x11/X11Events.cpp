@@ -21,15 +21,26 @@ bool X11Backend::Impl::poll(NativeEvent& out) {
     return true;
 }
 
-bool X11Backend::Impl::wait(int timeoutMs) {
+// Waits on the connection and the desktop's other descriptors (their revents are filled in).
+bool X11Backend::Impl::wait(int timeoutMs, std::span<pollfd> others) {
+    for (pollfd& o : others) o.revents = 0;
     if (!events_.empty() || !queued_.empty()) return true;
     xcb_flush(connection_);
     if (xcb_connection_has_error(connection_)) return false;
     drain(true);
     if (!events_.empty()) return true;
-    pollfd p{xcb_get_file_descriptor(connection_), POLLIN, 0};
-    const int n = ::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    pollfd single{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    std::vector<pollfd> several;
+    pollfd* fds = &single;
+    if (!others.empty()) {
+        several.reserve(others.size() + 1);
+        several.push_back(single);
+        several.insert(several.end(), others.begin(), others.end());
+        fds = several.data();
+    }
+    const int n = ::poll(fds, others.size() + 1, timeoutMs < 0 ? -1 : timeoutMs);
     if (n < 0 && errno != EINTR) return false;
+    for (std::size_t i = 0; i < others.size(); ++i) others[i].revents = several[i + 1].revents;
     drain(false);
     return !xcb_connection_has_error(connection_);
 }

@@ -13,6 +13,8 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -118,7 +120,7 @@ public:
 
     // ---- Events (X11Events.cpp) ----
     bool poll(NativeEvent& out);
-    bool wait(int timeoutMs);
+    bool wait(int timeoutMs, std::span<pollfd> others = {});
     // Takes every event that has come, motion folded into its last position.
     void drain(bool queuedOnly);
     static KeyModifiers modifiersOf(std::uint16_t state);
