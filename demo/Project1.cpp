@@ -5,6 +5,7 @@
 //   velbrant-demo --tour DIR           runs the tour headless: DIR/NN-step.png and DIR/index.html
 //   velbrant-demo --play SCRIPT [--screen WxH] [--dpi N]
 //                                      runs a player script on the demo's form, headless
+//   velbrant-demo --version            prints the version
 #include "demo/DemoDesktop.h"
 #include "demo/Tour.h"
 #include "demo/Unit1.h"
@@ -17,6 +18,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Desktop.h"
 #include "support/KvLayeredWindows.h"
+#include "velbrant/Version.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +30,8 @@ namespace {
 
 using namespace vb;
 
-constexpr const char* kUsage = "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]]\n";
+constexpr const char* kUsage =
+    "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N] | --version]\n";
 
 struct Options {
     enum class Mode { Run, Tour, Play } mode = Mode::Run;
@@ -61,6 +64,9 @@ std::optional<Options> parse(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            std::exit(0);
+        } else if (a == "--version") {
+            std::cout << "velbrant-demo " << kVersion << "\n";
             std::exit(0);
         } else if ((a == "--tour" || a == "--play") && o.mode == Options::Mode::Run) {
             auto v = value();
