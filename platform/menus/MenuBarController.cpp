@@ -20,13 +20,14 @@ MenuBarController::~MenuBarController() {
 
 void MenuBarController::Attach(HWND form, TMainMenu* menu) {
     if (!IsWindow(form)) return;
-    rooms_.Owner();
     if (rooms_.tracker.Tracking() && rooms_.tracker.BarForm() == form) rooms_.tracker.CloseAll();
     if (!menu) {
+        // Taking a bar away makes nothing (a form being destroyed does it).
         bars_.erase(form);
         SetMenuBarHook(form, MenuBarHook{});
         return;
     }
+    rooms_.Owner();
     rooms_.Watch(menu);
     bars_[form] = Bar{menu, {}, -1, -1};
     MenuBarHook hook;
@@ -79,6 +80,14 @@ void MenuBarController::setHot(HWND form, int slot) {
 void MenuBarController::ClearHotExcept(HWND window, bool nonClient) {
     for (auto& [form, bar] : bars_)
         if (bar.hot >= 0 && !(nonClient && window == form)) setHot(form, -1);
+}
+
+TRect MenuBarController::SlotScreenRect(HWND form, int slot) const {
+    auto it = bars_.find(form);
+    if (it == bars_.end() || slot < 0 || slot >= static_cast<int>(it->second.layout.slots.size())) return {};
+    TRect window{};
+    GetWindowRect(form, &window);
+    return OffsetRect(it->second.layout.slots[static_cast<std::size_t>(slot)].rect, window.Left, window.Top);
 }
 
 int MenuBarController::SlotAt(HWND form, TPoint screen) const {
@@ -298,9 +307,7 @@ void MenuBarController::Open(HWND form, int slot, bool selectFirst, bool runComm
         if (runCommand) tracker.Execute(item);
         return;
     }
-    TRect window{};
-    GetWindowRect(form, &window);
-    const TRect r = OffsetRect(it->second.layout.slots[static_cast<std::size_t>(slot)].rect, window.Left, window.Top);
+    const TRect r = SlotScreenRect(form, slot);
     if (tracker.OpenLevel(item, r, MenuTracker::Placement::Below)) {
         keyboard_ = false;
         if (selectFirst) tracker.SelectFirst(0);
