@@ -301,8 +301,12 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
     Destroying();
+    // The parent's tab order is left here, while this is still a windowed control: TControl's
+    // destructor takes it out of the parent's controls but no longer sees a TWinControl.
+    if (parent_) std::erase(parent_->tabList_, this);
     for (TControl* c : controls_) c->parent_ = nullptr;
     controls_.clear();
+    tabList_.clear();
     // The window is freed even when a handler fails on the way; a control that is going cannot
     // report it.
     try {
