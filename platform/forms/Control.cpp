@@ -321,6 +321,9 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), padding_(std::m
 
 TWinControl::~TWinControl() {
     Destroying();
+    // Out of the parent's tab order while this is still a windowed control (the parent's
+    // removeControl, from ~TControl, no longer sees one).
+    if (TWinControl* parent = Parent()) std::erase(parent->tabList_, this);
     for (TControl* c : controls_) c->parent_ = nullptr;
     controls_.clear();
     // The window is freed even when a handler fails on the way; a control that is going cannot
