@@ -165,6 +165,8 @@ private:
                         else if (SameIdent(p.key, "Top")) control->SetTop(v);
                         else if (SameIdent(p.key, "Width") && v >= 0) control->SetWidth(v);
                         else if (SameIdent(p.key, "Height") && v >= 0) control->SetHeight(v);
+                        else if (SameIdent(p.key, "TabOrder"))
+                            if (auto* win = As<TWinControl>(control)) win->SetTabOrder(v);
                     }
             standIn->SetStoredProperties(node.properties);
         } else {
