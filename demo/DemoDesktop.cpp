@@ -1,11 +1,9 @@
 #include "demo/DemoDesktop.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/backends/native/NativeDesktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/windows/Desktop.h"
-#ifdef VB_HAVE_X11
-#include "platform/backends/x11/X11Backend.h"
-#endif
 
 #include <cstdlib>
 
@@ -20,17 +18,15 @@ DemoDesktop MakeHeadlessDemoDesktop(TSize Screen, int PixelsPerInch) {
 }
 
 DemoDesktop MakeDemoDesktop(TSize Screen) {
-    const char* display = std::getenv("DISPLAY");
-    std::string why = display && *display ? "this build has no X11 backend" : "no display (DISPLAY is not set)";
-#ifdef VB_HAVE_X11
-    if (display && *display) {
+    BackendChoice choice = ChooseBackend();
+    std::string why = choice.why;
+    if (choice.kind != BackendKind::Headless) {
         try {
-            return {CreateX11Desktop(), true, ""};
+            return {CreateDesktopOn(choice.kind), true, ""};
         } catch (const Exception& e) {
             why = e.Message();
         }
     }
-#endif
     DemoDesktop d = MakeHeadlessDemoDesktop(Screen);
     d.whyNotReal = why;
     return d;
