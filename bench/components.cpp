@@ -98,9 +98,9 @@ struct Toolmenu {
         desktop->ProcessMessages();
         const MenuLevelInfo level = MenuSystem::Get().Level(0);
         window = level.window;
-        for (const MenuSlot& slot : level.layout->slots) {
-            shown.push_back(slot.item);
-            rects.push_back(slot.rect);
+        for (std::size_t s = 0; s < level.layout->slots.size(); ++s) {
+            shown.push_back(level.layout->slots[s].item);
+            rects.push_back(MenuSystem::Get().OpenItemRect(0, static_cast<int>(s)));
         }
     }
     ~Toolmenu() {

@@ -67,14 +67,12 @@ void BM_SelectionChange(benchmark::State& state) {
     Scene scene(13);
     scene.popup->Popup(10, 10);
     scene.desktop->ProcessMessages();
-    const MenuLevelInfo level = MenuSystem::Get().Level(0);
-    TPoint origin{0, 0};
-    ClientToScreen(level.window, &origin);
+    const TRect items[2] = {MenuSystem::Get().OpenItemScreenRect(0, 0), MenuSystem::Get().OpenItemScreenRect(0, 1)};
     int slot = 0;
     for (auto _ : state) {
         slot = (slot + 1) % 2;
-        const TRect r = level.layout->slots[static_cast<std::size_t>(slot)].rect;
-        scene.desktop->MoveMouse(origin.X + 20, origin.Y + (r.Top + r.Bottom) / 2);
+        const TRect& r = items[slot];
+        scene.desktop->MoveMouse(r.Left + 20, (r.Top + r.Bottom) / 2);
         scene.desktop->ProcessMessages();
     }
     scene.popup->CloseMenu();

@@ -236,9 +236,7 @@ private:
             if (level.parent != target->Parent()) continue;
             const int slot = level.layout->IndexOf(target);
             if (slot < 0) break;
-            TPoint origin{0, 0};
-            ClientToScreen(level.window, &origin);
-            return OffsetRect(level.layout->slots[static_cast<std::size_t>(slot)].rect, origin.X, origin.Y);
+            return menus.OpenItemScreenRect(i, slot);
         }
         throw EInvalidOperation("The tour expected the menu item " + Name + " to be shown");
     }
@@ -259,12 +257,10 @@ private:
     }
     TPoint barPoint(int Index) {
         const HWND window = Form1->Handle();
-        const MenuLayout* bar = MenuSystem::Get().BarLayout(window);
-        if (!bar || Index >= static_cast<int>(bar->slots.size()))
+        const TRect item = MenuSystem::Get().BarItemScreenRect(window, Index);
+        if (item.IsEmpty())
             throw EInvalidOperation("The tour expected item " + std::to_string(Index) + " on the menu bar");
-        TRect w{};
-        GetWindowRect(window, &w);
-        return centre(OffsetRect(bar->slots[static_cast<std::size_t>(Index)].rect, w.Left, w.Top));
+        return centre(item);
     }
     void clickBar(int Index) {
         const TPoint p = barPoint(Index);

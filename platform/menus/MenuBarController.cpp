@@ -81,6 +81,14 @@ void MenuBarController::ClearHotExcept(HWND window, bool nonClient) {
         if (bar.hot >= 0 && !(nonClient && window == form)) setHot(form, -1);
 }
 
+TRect MenuBarController::SlotScreenRect(HWND form, int slot) const {
+    auto it = bars_.find(form);
+    if (it == bars_.end() || slot < 0 || slot >= static_cast<int>(it->second.layout.slots.size())) return {};
+    TRect window{};
+    GetWindowRect(form, &window);
+    return OffsetRect(it->second.layout.slots[static_cast<std::size_t>(slot)].rect, window.Left, window.Top);
+}
+
 int MenuBarController::SlotAt(HWND form, TPoint screen) const {
     if (!form) return -1;
     auto it = bars_.find(form);
@@ -298,9 +306,7 @@ void MenuBarController::Open(HWND form, int slot, bool selectFirst, bool runComm
         if (runCommand) tracker.Execute(item);
         return;
     }
-    TRect window{};
-    GetWindowRect(form, &window);
-    const TRect r = OffsetRect(it->second.layout.slots[static_cast<std::size_t>(slot)].rect, window.Left, window.Top);
+    const TRect r = SlotScreenRect(form, slot);
     if (tracker.OpenLevel(item, r, MenuTracker::Placement::Below)) {
         keyboard_ = false;
         if (selectFirst) tracker.SelectFirst(0);

@@ -127,6 +127,13 @@ TRect MenuLevel::SlotRect(int slot) const {
     return scrolls_ ? OffsetRect(r, 0, kScrollArrowHeight - scroll_) : r;
 }
 
+TRect MenuLevel::SlotScreenRect(int slot) const {
+    if (slot < 0 || slot >= SlotCount()) return {};
+    TPoint origin{0, 0};
+    ClientToScreen(window_, &origin);
+    return OffsetRect(SlotRect(slot), origin.X, origin.Y);
+}
+
 bool MenuLevel::Contains(TPoint screen) const { return WindowFromPoint(screen) == window_; }
 
 int MenuLevel::SlotAt(TPoint screen) const {

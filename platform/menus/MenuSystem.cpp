@@ -139,6 +139,7 @@ MenuLevelInfo MenuSystem::Level(int Index) const {
     if (Index < 0 || Index >= LevelCount()) return {};
     const menus::MenuLevel& level = *rooms_->tracker.Level(static_cast<std::size_t>(Index));
     MenuLevelInfo info;
+    info.index = Index;
     info.parent = level.Parent();
     info.window = level.Window();
     info.layout = &level.Layout();
@@ -150,10 +151,26 @@ MenuLevelInfo MenuSystem::Level(int Index) const {
     return info;
 }
 
-TRect MenuLevelInfo::SlotRect(int slot) const {
-    if (!layout || slot < 0 || slot >= static_cast<int>(layout->slots.size())) return {};
-    const TRect r = layout->slots[static_cast<std::size_t>(slot)].rect;
-    return scrolls ? OffsetRect(r, 0, itemArea.Top - scroll) : r;
+TRect MenuSystem::OpenItemRect(int Level, int Slot) const {
+    if (Level < 0 || Level >= LevelCount()) return {};
+    return rooms_->tracker.Level(static_cast<std::size_t>(Level))->SlotRect(Slot);
+}
+
+TRect MenuSystem::OpenItemScreenRect(int Level, int Slot) const {
+    if (Level < 0 || Level >= LevelCount()) return {};
+    return rooms_->tracker.Level(static_cast<std::size_t>(Level))->SlotScreenRect(Slot);
+}
+
+bool MenuSystem::FindOpenItem(const TMenuItem* Item, int& Level, int& Slot) const {
+    if (!Item) return false;
+    for (int i = LevelCount() - 1; i >= 0; --i) {
+        const int slot = rooms_->tracker.Level(static_cast<std::size_t>(i))->Layout().IndexOf(Item);
+        if (slot < 0) continue;
+        Level = i;
+        Slot = slot;
+        return true;
+    }
+    return false;
 }
 
 HWND MenuSystem::OwnerWindow() { return rooms_->Owner(); }
@@ -161,6 +178,8 @@ HWND MenuSystem::OwnerWindow() { return rooms_->Owner(); }
 void MenuSystem::AttachMenuBar(HWND Form, TMainMenu* Menu) { rooms_->bars.Attach(Form, Menu); }
 
 const MenuLayout* MenuSystem::BarLayout(HWND Form) const { return rooms_->bars.Layout(Form); }
+
+TRect MenuSystem::BarItemScreenRect(HWND Form, int Slot) const { return rooms_->bars.SlotScreenRect(Form, Slot); }
 
 void MenuSystem::OpenBarItem(HWND Form, int Index, bool SelectFirst) {
     rooms_->bars.Open(Form, Index, SelectFirst, true, SelectFirst);

@@ -37,6 +37,7 @@ class MenuSystemRooms;
 
 // One open menu window.
 struct MenuLevelInfo {
+    int index = -1;              // the level's place in the open stack, 0 the first
     TMenuItem* parent = nullptr; // the item whose sub-items the window shows
     HWND window = 0;
     const MenuLayout* layout = nullptr; // item rectangles in content coordinates; valid while the level is open
@@ -47,8 +48,6 @@ struct MenuLevelInfo {
     int scroll = 0;
     bool scrolls = false;
     bool keyboardCues = false; // mnemonics are underlined
-    // The slot's rectangle in client coordinates (the layout's, scroll applied).
-    TRect SlotRect(int slot) const;
 };
 
 class MenuSystem : public DesktopPart {
@@ -73,6 +72,17 @@ public:
     TMenu* TrackingMenu() const;
     int LevelCount() const;
     MenuLevelInfo Level(int Index) const;
+
+    // ---- Where open items are ----
+    // Every reader of an item's place (tests, tools, the demo's tour, reports) asks these calls;
+    // hit-testing and painting inside the menu system use the same mapping.
+    // Slot Slot of open level Level in the client coordinates of the level's window, the level's
+    // scroll applied; empty for an unknown level or slot.
+    TRect OpenItemRect(int Level, int Slot) const;
+    // The same in screen coordinates (the window's client origin applied too).
+    TRect OpenItemScreenRect(int Level, int Slot) const;
+    // The level and slot that show Item, the last level first; false when no open level shows it.
+    bool FindOpenItem(const TMenuItem* Item, int& Level, int& Slot) const;
     // The window that owns popup menu windows (created on first use).
     HWND OwnerWindow();
 
@@ -82,6 +92,9 @@ public:
     // The bar items' rectangles in window coordinates of the form, laid out at the last paint or
     // size change; nil when the window has no bar.
     const MenuLayout* BarLayout(HWND Form) const;
+    // Bar item Slot of the form's menu bar in screen coordinates; empty when the form shows no bar
+    // or no such item.
+    TRect BarItemScreenRect(HWND Form, int Slot) const;
     // Opens the drop-down of a visible top-level item of the form's main menu (the keyboard and
     // mouse paths end here too); Index counts the shown bar items.
     void OpenBarItem(HWND Form, int Index, bool SelectFirst);

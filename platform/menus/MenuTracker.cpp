@@ -338,9 +338,7 @@ bool MenuTracker::openSubmenu(std::size_t index, bool selectFirst) {
     CloseLevelsFrom(index + 1);
     TRect window{};
     GetWindowRect(level.Window(), &window);
-    TPoint origin{0, 0};
-    ClientToScreen(level.Window(), &origin);
-    const TRect itemRect = OffsetRect(level.SlotRect(level.Selected()), origin.X, origin.Y);
+    const TRect itemRect = level.SlotScreenRect(level.Selected());
     const TRect anchor = Rect(window.Left, itemRect.Top, window.Right, itemRect.Bottom);
     if (!OpenLevel(item, anchor, Placement::Beside)) return false;
     if (selectFirst) SelectFirst(levels_.size() - 1);

@@ -34,14 +34,6 @@ TMenuItem& OpenItem(std::string_view Name) {
 
 TPoint Middle(const TRect& r) { return {r.Left + (r.Right - r.Left) / 2, r.Top + (r.Bottom - r.Top) / 2}; }
 
-TRect Offset(TRect r, TPoint by) {
-    r.Left += by.X;
-    r.Right += by.X;
-    r.Top += by.Y;
-    r.Bottom += by.Y;
-    return r;
-}
-
 bool Names(const TMenuItem& item, std::string_view Name) {
     return SameText(item.Name(), Name) || SameText(StripHotkey(item.Caption()), Name);
 }
@@ -56,17 +48,9 @@ void PumpMessages() {
 
 std::optional<TRect> OpenItemScreenRect(const TMenuItem* Item) {
     MenuSystem* menus = Desktop::Current() ? MenuSystem::Instance() : nullptr;
-    if (!Item || !menus) return std::nullopt;
-    for (int i = menus->LevelCount() - 1; i >= 0; --i) {
-        const MenuLevelInfo level = menus->Level(i);
-        if (!level.layout) continue;
-        const int slot = level.layout->IndexOf(Item);
-        if (slot < 0) continue;
-        TPoint origin{0, 0};
-        ClientToScreen(level.window, &origin);
-        return Offset(level.layout->slots[static_cast<std::size_t>(slot)].rect, origin);
-    }
-    return std::nullopt;
+    int level = -1, slot = -1;
+    if (!menus || !menus->FindOpenItem(Item, level, slot)) return std::nullopt;
+    return menus->OpenItemScreenRect(level, slot);
 }
 
 TMenuItem* FindOpenItem(std::string_view Name) {
@@ -114,9 +98,7 @@ std::optional<TRect> MenuBarItemScreenRect(TForm* Form, const TMenuItem* Item) {
     const MenuLayout* bar = menus->BarLayout(Form->Handle());
     const int slot = bar ? bar->IndexOf(Item) : -1;
     if (slot < 0) return std::nullopt;
-    TRect window{};
-    GetWindowRect(Form->Handle(), &window);
-    return Offset(bar->slots[static_cast<std::size_t>(slot)].rect, {window.Left, window.Top});
+    return menus->BarItemScreenRect(Form->Handle(), slot);
 }
 
 TMenuItem* ClickMenuBarItem(TForm* Form, std::string_view Path) {

@@ -2,6 +2,9 @@
 #include "CodeFirstFixture.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/windows/Windows.h"
+
+#include <string>
 
 namespace vb::test {
 namespace {
@@ -90,6 +93,28 @@ TEST_F(CodeFirst, PopsUpHoversAndClicksByCaptionOrName) {
     EXPECT_EQ(ClickMenuItem("More|mnuDeeper")->Caption(), "Deeper");
     EXPECT_FALSE(Open());
     EXPECT_EQ(clicks, (std::vector<std::string>{"&Copy", "Deeper"}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CodeFirst, ClicksTheLastItemOfAScrolledLevelWhereItShows) {
+    // Taller than the screen: the level scrolls, and after End its last item shows at the bottom.
+    for (int i = 0; i < 80; ++i) popup->AddItem("Item " + std::to_string(i), Record());
+    PopupMenuAt(popup, 100, 0);
+    ASSERT_TRUE(MenuSystem::Get().Level(0).scrolls);
+    desktop->KeyDown(VK_END);
+    desktop->KeyUp(VK_END);
+    testing::PumpMessages();
+    ASSERT_GT(MenuSystem::Get().Level(0).scroll, 0);
+
+    const auto rect = OpenItemScreenRect(popup->Items()->Items(79));
+    ASSERT_TRUE(rect);
+    TRect window{};
+    GetWindowRect(MenuSystem::Get().Level(0).window, &window);
+    EXPECT_GE(rect->Top, window.Top);
+    EXPECT_LE(rect->Bottom, window.Bottom);
+    EXPECT_EQ(ClickMenuItem("Item 79")->Caption(), "Item 79");
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Item 79"}));
     EXPECT_TRUE(errors.empty());
 }
 

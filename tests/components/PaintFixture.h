@@ -90,7 +90,7 @@ struct PaintDesktop : ::testing::Test {
     TRect SlotRect(int Slot, int Level = -1) const {
         MenuSystem& menus = MenuSystem::Get();
         const int index = Level < 0 ? menus.LevelCount() - 1 : Level;
-        return menus.Level(index).layout->slots.at(static_cast<std::size_t>(Slot)).rect;
+        return menus.OpenItemRect(index, Slot);
     }
     int SlotCount(int Level = -1) const {
         MenuSystem& menus = MenuSystem::Get();

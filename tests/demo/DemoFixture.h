@@ -62,20 +62,15 @@ protected:
     }
     // The item's rectangle on the screen; empty when it is not shown.
     TRect ScreenRect(const TMenuItem* Item) {
-        const MenuLevelInfo level = LevelOf(Item->Parent());
-        if (!level.window) return {};
-        const int slot = level.layout->IndexOf(Item);
-        if (slot < 0) return {};
-        TRect r = level.layout->slots[static_cast<std::size_t>(slot)].rect;
-        TPoint origin{0, 0};
-        ClientToScreen(level.window, &origin);
-        return OffsetRect(r, origin.X, origin.Y);
+        int level = -1, slot = -1;
+        if (!MenuSystem::Get().FindOpenItem(Item, level, slot)) return {};
+        return MenuSystem::Get().OpenItemScreenRect(level, slot);
     }
     // The rectangle as the item's painter got it (client coordinates of its menu window).
     TRect ClientRectOf(const TMenuItem* Item) {
-        const MenuLevelInfo level = LevelOf(Item->Parent());
-        const int slot = level.window ? level.layout->IndexOf(Item) : -1;
-        return slot < 0 ? TRect{} : level.layout->slots[static_cast<std::size_t>(slot)].rect;
+        int level = -1, slot = -1;
+        if (!MenuSystem::Get().FindOpenItem(Item, level, slot)) return {};
+        return MenuSystem::Get().OpenItemRect(level, slot);
     }
     // Moves the pointer onto a shown item and rests there (a submenu opens).
     void Hover(const TMenuItem* Item) {
@@ -98,11 +93,8 @@ protected:
     }
     // Opens the drop-down of the menu bar's shown item Index with a click.
     void ClickBar(int Index) {
-        const MenuLayout* bar = MenuSystem::Get().BarLayout(Form1->Handle());
-        ASSERT_TRUE(bar && Index < static_cast<int>(bar->slots.size())) << "bar item " << Index;
-        TRect w{};
-        GetWindowRect(Form1->Handle(), &w);
-        const TRect r = OffsetRect(bar->slots[static_cast<std::size_t>(Index)].rect, w.Left, w.Top);
+        const TRect r = MenuSystem::Get().BarItemScreenRect(Form1->Handle(), Index);
+        ASSERT_FALSE(r.IsEmpty()) << "bar item " << Index;
         desktop->Click((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
         Pump();
     }

@@ -53,10 +53,8 @@ protected:
 
     const MenuLayout& Bar() { return *Menus().BarLayout(form->Handle()); }
     TPoint BarItemCenter(int slot) {
-        TRect window{};
-        GetWindowRect(form->Handle(), &window);
-        const TRect r = Bar().slots[static_cast<std::size_t>(slot)].rect;
-        return {window.Left + (r.Left + r.Right) / 2, window.Top + (r.Top + r.Bottom) / 2};
+        const TRect r = Menus().BarItemScreenRect(form->Handle(), slot);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
 };
 

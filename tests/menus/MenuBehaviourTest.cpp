@@ -58,10 +58,8 @@ protected:
     TPoint FormPoint(int x, int y) { return form->ClientToScreen(Point(x, y)); }
 
     TPoint BarItemCenter(int slot) {
-        TRect window{};
-        GetWindowRect(form->Handle(), &window);
-        const TRect r = Menus().BarLayout(form->Handle())->slots[static_cast<std::size_t>(slot)].rect;
-        return {window.Left + (r.Left + r.Right) / 2, window.Top + (r.Top + r.Bottom) / 2};
+        const TRect r = Menus().BarItemScreenRect(form->Handle(), slot);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
 
     std::string SelectedCaption() {
@@ -70,9 +68,8 @@ protected:
     }
 
     TPoint SlotCenter(const MenuLevelInfo& level, int slot) {
-        const TRect r = level.SlotRect(slot);
-        const TPoint o = ClientOrigin(level.window);
-        return {o.X + (r.Left + r.Right) / 2, o.Y + (r.Top + r.Bottom) / 2};
+        const TRect r = Menus().OpenItemScreenRect(level.index, slot);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
 
     // The key that leaves menu mode gave the keys back: the form's shortcut works again.
@@ -160,7 +157,7 @@ protected:
         return MakePopup(captions);
     }
     bool Visible(const MenuLevelInfo& level, int slot) {
-        const TRect r = level.SlotRect(slot);
+        const TRect r = Menus().OpenItemRect(level.index, slot);
         return r.Top >= level.itemArea.Top && r.Bottom <= level.itemArea.Bottom;
     }
 };
@@ -263,7 +260,7 @@ TEST_F(TallFixture, ScrolledItemsArePaintedWhereTheyShowAndTheArrowsStayClear) {
     ASSERT_TRUE(level.scrolls);
     ASSERT_FALSE(drawn.empty());
     // The last item was drawn at its place on screen, inside the item area.
-    EXPECT_EQ(drawn.back(), level.SlotRect(level.selected));
+    EXPECT_EQ(drawn.back(), Menus().OpenItemRect(0, level.selected));
     const TPoint o = ClientOrigin(level.window);
     EXPECT_NE(ScreenPixel(o.X + 2, o.Y + level.itemArea.Top - 2), clRed) << "an item painted over the top arrow";
     EXPECT_NE(ScreenPixel(o.X + 2, o.Y + level.itemArea.Bottom + 1), clRed) << "an item painted over the bottom arrow";

@@ -96,9 +96,8 @@ protected:
         return p;
     }
     static TPoint ScreenCenter(const MenuLevelInfo& level, int slot) {
-        const TRect r = level.layout->slots[static_cast<std::size_t>(slot)].rect;
-        const TPoint o = ClientOrigin(level.window);
-        return {o.X + (r.Left + r.Right) / 2, o.Y + (r.Top + r.Bottom) / 2};
+        const TRect r = MenuSystem::Get().OpenItemScreenRect(level.index, slot);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
     void MoveOver(const MenuLevelInfo& level, int slot) {
         const TPoint p = ScreenCenter(level, slot);

@@ -145,8 +145,7 @@ TEST_F(TwoMonitors, ADropDownFlipsAboveItsBarItemAtTheBottomOfItsMonitor) {
     form->SetMenu(menu);
     form->Show();
     Pump();
-    const TRect window = WindowRect(form->Handle());
-    const TRect bar = OffsetRect(Menus().BarLayout(form->Handle())->slots[0].rect, window.Left, window.Top);
+    const TRect bar = Menus().BarItemScreenRect(form->Handle(), 0);
     desktop->Click((bar.Left + bar.Right) / 2, (bar.Top + bar.Bottom) / 2);
     Pump();
     ASSERT_EQ(Menus().LevelCount(), 1);

@@ -118,12 +118,9 @@ int FormSession::Levels() { return MenuSystem::Get().LevelCount(); }
 HWND FormSession::LevelWindow(int level) { return MenuSystem::Get().Level(level).window; }
 
 TPoint FormSession::BarItemCentre(int index) {
-    const MenuLayout* bar = MenuSystem::Get().BarLayout(form_->Handle());
-    if (!bar || index >= static_cast<int>(bar->slots.size())) return {};
-    const TRect r = bar->slots[static_cast<std::size_t>(index)].rect;
-    TRect w{};
-    GetWindowRect(form_->Handle(), &w);
-    return {w.Left + (r.Left + r.Right) / 2, w.Top + (r.Top + r.Bottom) / 2};
+    const TRect r = MenuSystem::Get().BarItemScreenRect(form_->Handle(), index);
+    if (r.IsEmpty()) return {};
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
 TPoint FormSession::ItemCentre(int level, const std::string& itemName) {
@@ -131,10 +128,8 @@ TPoint FormSession::ItemCentre(int level, const std::string& itemName) {
     auto* item = Find<TMenuItem>(itemName);
     const int slot = info.layout && item ? info.layout->IndexOf(item) : -1;
     if (slot < 0) return {};
-    const TRect r = info.layout->slots[static_cast<std::size_t>(slot)].rect;
-    TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    ClientToScreen(info.window, &p);
-    return p;
+    const TRect r = MenuSystem::Get().OpenItemScreenRect(level, slot);
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
 std::vector<MenuWindowShot> FormSession::ShootMenus() {

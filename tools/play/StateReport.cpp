@@ -88,7 +88,7 @@ json DescribeMenuItems() {
         for (std::size_t s = 0; s < level.layout->slots.size(); ++s) {
             const MenuSlot& slot = level.layout->slots[s];
             TMenuItem* item = slot.item;
-            items.push_back(tool::DescribeMenuItem(item, level.window, slot.rect,
+            items.push_back(tool::DescribeMenuItem(item, level.window, menus.OpenItemRect(i, static_cast<int>(s)),
                                                    TSize{slot.rect.Width(), slot.rect.Height()},
                                                    tool::ItemCarriesBar(menu, item), i, level.selected == static_cast<int>(s)));
         }

@@ -398,7 +398,7 @@ private:
         if (top->Count() == 0)
             throw EToolError(file_->Where(top->Name()) + "--drop " + std::to_string(n) + ": " + describe(top) +
                              " has no drop-down");
-        const TPoint p = barItemCentre(*bar, n);
+        const TPoint p = Centre(menus.BarItemScreenRect(formWindow, n));
         desktop_->Click(p.X, p.Y);
         pump();
         if (menus.LevelCount() == 0 || menus.Level(0).parent != top)
@@ -442,7 +442,8 @@ private:
         if (at != first) throw notInMenu();
         std::reverse(path.begin(), path.end());
         for (TMenuItem* item : path) {
-            const MenuLevelInfo level = findLevel(item->Parent());
+            const int index = levelShowing(item->Parent());
+            const MenuLevelInfo level = MenuSystem::Get().Level(index);
             if (!level.window)
                 throw EToolError(file_->Where(Name) + Name + " is not shown: the submenu of " + describe(item->Parent()) +
                                  " did not open" + (item->Parent()->Enabled() ? "" : " (the item is disabled)"));
@@ -450,8 +451,7 @@ private:
             if (slot < 0)
                 throw EToolError(file_->Where(item->Name()) + describe(item) +
                                  " is not shown (it is invisible, or a separator that the menu leaves out)");
-            TPoint p = Centre(level.layout->slots[static_cast<std::size_t>(slot)].rect);
-            ClientToScreen(level.window, &p);
+            const TPoint p = Centre(MenuSystem::Get().OpenItemScreenRect(index, slot));
             desktop_->MoveMouse(p.X, p.Y);
             pump();
             desktop_->AdvanceTime(MenuSystem::kSubmenuDelay);
@@ -464,25 +464,19 @@ private:
         const MenuLayout* bar = MenuSystem::Get().BarLayout(formWindow);
         const int slot = bar ? bar->IndexOf(Item) : -1;
         if (slot < 0) throw EToolError(file_->Where(Item->Name()) + describe(Item) + " is not shown on the menu bar");
-        const TPoint p = barItemCentre(*bar, slot);
+        const TPoint p = Centre(MenuSystem::Get().BarItemScreenRect(formWindow, slot));
         desktop_->MoveMouse(p.X, p.Y);
         pump();
         desktop_->AdvanceTime(MenuSystem::kSubmenuDelay);
         pump();
     }
 
-    // The screen point in the middle of a menu bar item (the bar is laid out in window coordinates).
-    TPoint barItemCentre(const MenuLayout& Bar, int Slot) {
-        TRect window{};
-        GetWindowRect(form_->Handle(), &window);
-        return Centre(OffsetRect(Bar.slots[static_cast<std::size_t>(Slot)].rect, window.Left, window.Top));
-    }
-
-    static MenuLevelInfo findLevel(const TMenuItem* Parent) {
+    // The open level that shows Parent's items, or -1.
+    static int levelShowing(const TMenuItem* Parent) {
         MenuSystem& menus = MenuSystem::Get();
         for (int i = 0; i < menus.LevelCount(); ++i)
-            if (menus.Level(i).parent == Parent) return menus.Level(i);
-        return {};
+            if (menus.Level(i).parent == Parent) return i;
+        return -1;
     }
 
     void writeWindows(ReportWriter& W, TMenu* Menu) {
@@ -518,8 +512,8 @@ private:
                 TMenuItem* item = slot.item;
                 const TSize* measured = Recorder ? Recorder->Find(item) : nullptr;
                 const TSize size = measured ? *measured : TSize{slot.rect.Width(), slot.rect.Height()};
-                WriteMenuItem(W, item, level.window, slot.rect, size, ItemCarriesBar(Menu, item), i,
-                              level.selected == static_cast<int>(s));
+                WriteMenuItem(W, item, level.window, menus.OpenItemRect(i, static_cast<int>(s)), size,
+                              ItemCarriesBar(Menu, item), i, level.selected == static_cast<int>(s));
             }
         }
         W.End();

@@ -41,6 +41,8 @@ public:
     void Character(char wanted);
     void SetSelected(HWND form, int slot);
     int Selected(HWND form) const;
+    // Bar item Slot in screen coordinates; empty for an unknown form or slot.
+    TRect SlotScreenRect(HWND form, int slot) const;
     // The tracked bar's item under a screen point, or -1.
     int SlotAt(HWND form, TPoint screen) const;
     // Every bar but the one under a non-client mouse move lets go of its hot item.

@@ -57,6 +57,8 @@ public:
     // ---- Geometry ----
     // The slot's rectangle in client coordinates, scroll offset applied.
     TRect SlotRect(int slot) const;
+    // The same in screen coordinates.
+    TRect SlotScreenRect(int slot) const;
     // The slot shown under the screen point (only where it is visible), or -1.
     int SlotAt(TPoint screen) const;
     // The scroll arrow under the screen point: -1 the top one, +1 the bottom one, 0 none.

@@ -1,4 +1,5 @@
-// The message queue, input routing, focus, capture, activation and timers.
+// The message queue: sending and posting, routing input into messages, mouse-leave tracking and
+// timers.
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Windows.h"
 #include "platform/windows/private/DesktopState.h"
@@ -449,7 +450,7 @@ bool WaitForMessage(DesktopState& s, HWND hwnd, UINT filterMin, UINT filterMax) 
         const int timeout = next == UINT64_MAX ? -1 : static_cast<int>(std::min<std::uint64_t>(wait, 0x7FFFFFFF));
         // A real backend returns when input came or the time is up, false once its connection
         // is lost; a virtual clock jumps to the next timer when nothing else can come.
-        if (s.backend->WaitForEvent(timeout)) continue;
+        if (s.WaitForInput(timeout)) continue;
         if (next == UINT64_MAX || s.realTime) return false;
         if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(wait, 0x7FFFFFFF)));
     }
@@ -529,113 +530,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-// ---- Focus, capture, activation --------------------------------------------------------------
-
-HWND SetCapture(HWND hwnd) {
-    DesktopState* s = State();
-    if (!s) return 0;
-    const HWND old = s->capture;
-    if (!s->Live(hwnd)) return old;
-    if (old == hwnd) return old;
-    s->capture = hwnd;
-    if (old && s->Find(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hwnd));
-    return old;
-}
-
-BOOL ReleaseCapture() {
-    DesktopState* s = State();
-    if (!s) return FALSE;
-    const HWND old = s->capture;
-    s->capture = 0;
-    // The native grab goes with the capture at once, before anything the release leads to runs.
-    s->SyncGrab(false);
-    if (old && s->Find(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
-    return TRUE;
-}
-
-HWND GetCapture() {
-    DesktopState* s = State();
-    return s ? s->capture : 0;
-}
-
-BOOL GetCursorPos(TPoint* point) {
-    DesktopState* s = State();
-    if (!s || !point) return FALSE;
-    *point = s->cursor;
-    return TRUE;
-}
-
-BOOL SetCursorPos(int x, int y) {
-    Desktop* d = Desktop::Current();
-    if (!d) return FALSE;
-    d->MoveMouse(x, y);
-    return TRUE;
-}
-
-HWND SetFocus(HWND hwnd) {
-    DesktopState* s = State();
-    if (!s) return 0;
-    const HWND old = s->focus;
-    if (!hwnd) {
-        if (old) {
-            s->focus = 0;
-            if (s->Find(old)) SendMessageA(old, WM_KILLFOCUS, 0, 0);
-        }
-        return old;
-    }
-    WindowRecord* r = s->Live(hwnd);
-    if (!r || r->desktopWindow || !s->Enabled(*r)) return 0;
-    const HWND root = s->Root(hwnd);
-    if (WindowRecord* rr = s->Find(root); rr && root != s->active && s->Activatable(*rr)) {
-        SetActiveWindow(root);
-        if (!s->Live(hwnd)) return 0;
-    }
-    const HWND previous = s->focus;
-    if (previous == hwnd) return previous;
-    s->focus = hwnd;
-    if (previous && s->Find(previous)) SendMessageA(previous, WM_KILLFOCUS, static_cast<WPARAM>(hwnd), 0);
-    if (s->focus == hwnd && s->Live(hwnd)) SendMessageA(hwnd, WM_SETFOCUS, static_cast<WPARAM>(previous), 0);
-    return previous;
-}
-
-HWND GetFocus() {
-    DesktopState* s = State();
-    return s ? s->focus : 0;
-}
-
-HWND SetActiveWindow(HWND hwnd) {
-    DesktopState* s = State();
-    if (!s) return 0;
-    const HWND old = s->active;
-    if (hwnd) {
-        hwnd = s->Root(hwnd);
-        WindowRecord* r = s->Live(hwnd);
-        if (!r || !s->Activatable(*r)) return 0;
-    }
-    if (old == hwnd) return old;
-    s->active = hwnd;
-    if (old && s->Live(old)) {
-        SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
-        SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), static_cast<LPARAM>(hwnd));
-    }
-    if (hwnd && s->Live(hwnd) && s->active == hwnd) {
-        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
-        SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), static_cast<LPARAM>(old));
-    } else if (!hwnd && s->focus) {
-        SetFocus(0);
-    }
-    return old;
-}
-
-HWND GetActiveWindow() {
-    DesktopState* s = State();
-    return s ? s->active : 0;
-}
-
-HWND GetForegroundWindow() { return GetActiveWindow(); }
-
-BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) || GetActiveWindow() == hwnd ? TRUE : FALSE; }
+// ---- Mouse-leave tracking -------------------------------------------------------------------
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
     DesktopState* s = State();
@@ -666,15 +561,6 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
     NoteLeave(*s, under, hit, now);
     return TRUE;
 }
-
-short GetKeyState(int virtualKey) {
-    DesktopState* s = State();
-    if (!s) return 0;
-    const BYTE k = s->keys[static_cast<std::size_t>(virtualKey) & 0xFF];
-    return static_cast<short>(static_cast<std::uint16_t>(((k & 0x80) ? 0x8000u : 0u) | (k & 1u)));
-}
-
-short GetAsyncKeyState(int virtualKey) { return static_cast<short>(GetKeyState(virtualKey) & static_cast<short>(0x8000)); }
 
 // ---- Timers ----------------------------------------------------------------------------------
 
