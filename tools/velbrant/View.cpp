@@ -6,6 +6,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/menus/Menus.h"
+#include "platform/look/SchemeChoice.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 
@@ -32,6 +33,7 @@ TPopupMenu* FirstPopupMenu(TComponent* Root) {
 } // namespace
 
 int View(const ViewOptions& Options, std::ostream& Out, std::ostream& Err) {
+    const std::string scheme = ChooseSchemeName(Options.Scheme, true);
     std::unique_ptr<Desktop> desktop;
     try {
         if (!Options.Display.empty()) {
@@ -47,6 +49,7 @@ int View(const ViewOptions& Options, std::ostream& Out, std::ostream& Err) {
                                                      : "view needs a display, and neither WAYLAND_DISPLAY nor DISPLAY is set");
             desktop = CreateDesktopOn(choice.kind);
         }
+        UseScheme(*desktop, scheme);
     } catch (const EToolError&) {
         throw;
     } catch (const Exception& e) {
