@@ -15,12 +15,14 @@
 
 #include "tools/play/Player.h"
 
+#include "platform/backends/native/NativeDesktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormReader.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/look/SchemeChoice.h"
 #include "platform/windows/Desktop.h"
+#include "platform/windows/WindowTable.h"
 #include "support/KvLayeredWindows.h"
 #include "velbrant/Version.h"
 
@@ -49,7 +51,8 @@ std::optional<TSize> parseScreen(const std::string& text) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
     if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
-    if (w < 64 || h < 64 || w > 16384 || h > 16384) return std::nullopt;
+    // As large as a window may be, as for velbrant play.
+    if (w < 64 || h < 64 || w > kMaxWindowSide || h > kMaxWindowSide) return std::nullopt;
     return TSize{w, h};
 }
 
@@ -83,7 +86,7 @@ std::optional<Options> parse(int argc, char** argv) {
             if (!v) return std::nullopt;
             auto size = parseScreen(*v);
             if (!size) {
-                std::cerr << "velbrant-demo: --screen " << *v << ": expected WIDTHxHEIGHT, each 64 to 16384\n";
+                std::cerr << "velbrant-demo: --screen " << *v << ": expected WIDTHxHEIGHT, each 64 to " << kMaxWindowSide << "\n";
                 return std::nullopt;
             }
             o.screen = *size;
@@ -158,7 +161,14 @@ int run(const Options& options) {
         RegisterUnit1Classes();
         application.CreateForm(Form1);
         switch (mode) {
-        case Options::Mode::Run: application.Run(); break;
+        case Options::Mode::Run:
+            application.Run();
+            // A display that went away ends the program with a message and a failure.
+            if (const std::string lost = LostDisplay(*d.desktop); !lost.empty()) {
+                std::cerr << "velbrant-demo: " << lost << "\n";
+                status = 1;
+            }
+            break;
         case Options::Mode::Tour: {
             const TourResult tour = RunTour(application, *d.desktop, folder);
             for (const TourShot& shot : tour.shots) std::cout << shot.file << "\n";
