@@ -451,6 +451,7 @@ void Desktop::Flush() {
         s.backend->Activate(a->native);
     }
     s.SyncGrab(true);
+    s.backend->Commit();
 }
 
 // ---- Inspection ----
