@@ -3,7 +3,11 @@
 #ifdef VB_HAVE_DBUS
 #include "platform/dbus/Bus.h"
 #endif
+#ifdef VB_HAVE_X11
+#include "platform/backends/x11/X11Settings.h"
+#endif
 
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -21,6 +25,33 @@ constexpr const char* kAppearance = "org.freedesktop.appearance";
 constexpr const char* kInterface = "org.gnome.desktop.interface";
 // A portal answers at once; one that does not is treated as none, and the program starts classic.
 constexpr std::chrono::milliseconds kReadTimeout{1000};
+#endif
+
+#ifdef VB_HAVE_X11
+bool containsWord(std::string text, std::string word) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.find(word) != std::string::npos;
+}
+
+// What an X display's settings manager says fills in what the portal left unsaid. Without a
+// settings manager the display says nothing (its Xft resources only refine the smoothing then).
+void fillFromDisplay(DesktopSettings& s, Desktop& d) {
+    if (d.GetBackend().Name() != "x11") return;
+    const std::optional<X11DesktopSettings> x = ReadX11DesktopSettings();
+    if (!x || (!x->settingsManager && !s.SaysAnything())) return;
+    if (x->themeName) {
+        if (!s.ColorScheme && containsWord(*x->themeName, "dark")) s.ColorScheme = 1;
+        if (!s.Contrast && containsWord(*x->themeName, "highcontrast")) {
+            s.Contrast = 1;
+            if (!s.ColorScheme && containsWord(*x->themeName, "inverse")) s.ColorScheme = 1;
+        }
+    }
+    if (!s.InterfaceFont && x->fontName) s.InterfaceFont = ParseFontName(*x->fontName);
+    if (!s.Smoothing && x->antialias)
+        s.Smoothing = !*x->antialias ? TextSmoothing::Mono
+                      : x->rgba.value_or("none") == "rgb" ? TextSmoothing::Subpixel
+                                                          : TextSmoothing::Grey;
+}
 #endif
 
 } // namespace
@@ -135,8 +166,11 @@ DesktopLookFollower& DesktopLookFollower::Follow(Desktop& D) {
 #ifdef VB_HAVE_DBUS
     follower->state_->changes.reset();
     follower->state_->bus.reset();
+#endif
     follower->state_->settings = {};
     follower->state_->start();
+#ifdef VB_HAVE_X11
+    fillFromDisplay(follower->state_->settings, D);
 #endif
     D.SetLook(LookFromSettings(follower->state_->settings));
     return *follower;

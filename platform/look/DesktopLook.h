@@ -7,7 +7,10 @@
 // font-rgba-order. Each is read once at the start (ReadOne, or Read where the portal lacks it;
 // a value wrapped in one variant more, as older portals send it, reads the same), then followed
 // through SettingChanged: the bus joins the desktop's pump, and every change that alters the look
-// is one Desktop::SetLook. Without a session bus or a portal the look is classic, and stays so.
+// is one Desktop::SetLook. On X11 the XSETTINGS of the display's settings manager fill in what
+// the portal leaves unsaid (Gtk/FontName, a Net/ThemeName with dark or HighContrast in it,
+// Xft/Antialias and Xft/RGBA), read at the start. Without a portal and a settings manager the
+// look is classic, and stays so.
 //
 // The follower is a part of the desktop, made by Follow and destroyed with it.
 #include "platform/look/DesktopSettings.h"
