@@ -1,5 +1,7 @@
 #include "platform/forms/Control.h"
 
+#include "platform/forms/FormsObserver.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/forms/Application.h"
@@ -134,6 +136,7 @@ void TControl::SetVisible(bool Value) {
     if (visible_ == Value) return;
     visible_ = Value;
     if (parent_) parent_->Invalidate();
+    NotifyControlChanged(this);
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -141,6 +144,7 @@ void TControl::SetEnabled(bool Value) {
     enabled_ = Value;
     EnabledChanged();
     Invalidate();
+    NotifyControlChanged(this);
 }
 
 void TControl::SetCaption(const std::string& Value) {
@@ -148,6 +152,7 @@ void TControl::SetCaption(const std::string& Value) {
     caption_ = Value;
     CaptionChanged();
     Invalidate();
+    NotifyControlChanged(this);
 }
 
 void TControl::SetColor(TColor Value) {
@@ -560,9 +565,11 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SETFOCUS:
         if (TForm* form = GetParentForm(); form && form != this) form->ControlFocused(this);
         DoEnter();
+        NotifyFocusChanged(this, true);
         return 0;
     case WM_KILLFOCUS:
         DoExit();
+        NotifyFocusChanged(this, false);
         return 0;
     case WM_CONTEXTMENU: {
         // From a right click (screen point) or from the keyboard (-1, Shift+F10 or the Apps key:

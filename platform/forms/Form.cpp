@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/FormsObserver.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/menus/MenuPreparation.h"
 #include "platform/menus/MenuSystem.h"
@@ -222,6 +223,7 @@ void TForm::SetVisible(bool Value) {
     TControl::SetVisible(Value);
     if (!Value) {
         if (HandleAllocated()) ShowWindow(handle_, SW_HIDE);
+        NotifyFormStateChanged(this);
         return;
     }
     if (!Desktop::Current()) return; // shown once a desktop exists
@@ -229,6 +231,7 @@ void TForm::SetVisible(bool Value) {
     ShowWindow(handle_, SW_SHOW);
     SetActiveWindow(handle_);
     focusActiveControl();
+    NotifyFormStateChanged(this);
     if (!menusPrepared_)
         if (TApplication* app = Application()) app->PrepareMenusWhenIdle(this);
     if (onShow_) onShow_(this);
@@ -560,6 +563,7 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         break;
     case WM_ACTIVATE:
+        NotifyFormStateChanged(this);
         if (LOWORD(WParam) != WA_INACTIVE) {
             focusActiveControl();
             return 0;
