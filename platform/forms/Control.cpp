@@ -14,6 +14,7 @@
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace vb {
@@ -168,8 +169,9 @@ void TControl::SetColor(TColor Value) {
 void TControl::SetPopupMenu(TPopupMenu* Value) {
     if (popupMenu_ == Value) return;
     if (popupMenu_) RemoveFreeNotification(popupMenu_);
+    popupMenu_ = nullptr; // kept only once the notification is, so that no reference outlives its component
+    if (Value) FreeNotification(Value);
     popupMenu_ = Value;
-    if (popupMenu_) FreeNotification(popupMenu_);
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
@@ -306,7 +308,12 @@ TWinControl::~TWinControl() {
     Destroying();
     for (TControl* c : controls_) c->parent_ = nullptr;
     controls_.clear();
-    DestroyHandle();
+    // The window is freed even when a handler fails on the way; a control that is going cannot
+    // report it.
+    try {
+        DestroyHandle();
+    } catch (...) {
+    }
 }
 
 TControl* TWinControl::Controls(int Index) const {
@@ -340,6 +347,10 @@ int TWinControl::TabOrder() const {
 }
 
 void TWinControl::SetTabOrder(int Value) {
+    if (ComponentState().Contains(csLoading)) {
+        readTabOrder_ = Value < 0 ? std::numeric_limits<int>::max() : Value;
+        return;
+    }
     if (!Parent()) return;
     auto& list = Parent()->tabList_;
     const auto it = std::find(list.begin(), list.end(), this);
@@ -347,6 +358,18 @@ void TWinControl::SetTabOrder(int Value) {
     list.erase(it);
     const std::size_t at = Value < 0 ? list.size() : std::min<std::size_t>(static_cast<std::size_t>(Value), list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+void TWinControl::Loaded() {
+    // The children's stored orders may have gaps and repeats: their places follow the values,
+    // ties in reading order, and children without one keep theirs after them.
+    if (std::any_of(tabList_.begin(), tabList_.end(), [](const TWinControl* c) { return c->readTabOrder_ >= 0; })) {
+        auto key = [](const TWinControl* c) { return c->readTabOrder_ < 0 ? std::numeric_limits<int>::max() : c->readTabOrder_; };
+        std::stable_sort(tabList_.begin(), tabList_.end(),
+                         [&](const TWinControl* a, const TWinControl* b) { return key(a) < key(b); });
+        for (TWinControl* c : tabList_) c->readTabOrder_ = -1;
+    }
+    TControl::Loaded();
 }
 
 bool TWinControl::CanFocus() const {

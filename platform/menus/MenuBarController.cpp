@@ -20,13 +20,14 @@ MenuBarController::~MenuBarController() {
 
 void MenuBarController::Attach(HWND form, TMainMenu* menu) {
     if (!IsWindow(form)) return;
-    rooms_.Owner();
     if (rooms_.tracker.Tracking() && rooms_.tracker.BarForm() == form) rooms_.tracker.CloseAll();
     if (!menu) {
+        // Taking a bar away makes nothing (a form being destroyed does it).
         bars_.erase(form);
         SetMenuBarHook(form, MenuBarHook{});
         return;
     }
+    rooms_.Owner();
     rooms_.Watch(menu);
     bars_[form] = Bar{menu, {}, -1, -1};
     MenuBarHook hook;
