@@ -11,6 +11,7 @@
 
 #include "tools/play/Player.h"
 
+#include "platform/accessibility/AccessibilityBridge.h"
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormReader.h"
@@ -135,7 +136,11 @@ int run(const Options& options) {
         RegisterUnit1Classes();
         application.CreateForm(Form1);
         switch (mode) {
-        case Options::Mode::Run: application.Run(); break;
+        case Options::Mode::Run:
+            // Screen readers see the demo once assistive technology is on (docs/accessibility.md).
+            AccessibilityBridge::Start();
+            application.Run();
+            break;
         case Options::Mode::Tour: {
             const TourResult tour = RunTour(application, *d.desktop, folder);
             for (const TourShot& shot : tour.shots) std::cout << shot.file << "\n";

@@ -49,8 +49,14 @@ std::string KeyBindingOf(TShortCut shortCut) {
     return out + std::string(rest);
 }
 
-std::string Mnemonic(std::string_view caption, bool withAlt) {
-    const char key = GetHotkey(caption);
+// A menu's mnemonic: the character after &, or the first one of a caption without one, as the
+// menus take it.
+std::string Mnemonic(std::string_view caption, bool withAlt, bool firstWithout = true) {
+    char key = GetHotkey(caption);
+    if (!key && firstWithout) {
+        const std::string plain = StripHotkey(caption);
+        if (!plain.empty() && static_cast<unsigned char>(plain[0]) < 0x80 && plain[0] != ' ') key = plain[0];
+    }
     if (!key) return "";
     const char lower = static_cast<char>(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key);
     return (withAlt ? "<Alt>" : "") + std::string(1, lower);
@@ -312,11 +318,11 @@ private:
         switch (role) {
         case AccessibleRole::PushButton:
             n.HasAction = true;
-            n.KeyBinding = Mnemonic(c.Caption(), true) + ";;";
+            n.KeyBinding = Mnemonic(c.Caption(), true, false) + ";;";
             break;
         case AccessibleRole::CheckBox:
             n.HasAction = true;
-            n.KeyBinding = Mnemonic(c.Caption(), true) + ";;";
+            n.KeyBinding = Mnemonic(c.Caption(), true, false) + ";;";
             n.States |= asCheckable;
             if (static_cast<TCheckBox&>(c).Checked()) n.States |= asChecked;
             break;
