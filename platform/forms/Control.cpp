@@ -499,7 +499,7 @@ void TWinControl::CreateWnd() {
 HWND TWinControl::Handle() {
     if (handle_ && IsWindow(handle_)) return handle_;
     handle_ = 0;
-    if (!Desktop::Current()) throw EInvalidOperation("There is no desktop to show windows on");
+    if (!Desktop::Current()) throw EInvalidOperation(std::string("There is no desktop to show windows on") + kMakeADesktop);
     CreateWnd();
     for (TControl* c : controls_)
         if (auto* win = As<TWinControl>(c)) win->Handle();

@@ -34,7 +34,7 @@ MenuSystemRooms::~MenuSystemRooms() {
 HWND MenuSystemRooms::Owner() {
     if (owner_ && IsWindow(owner_)) return owner_;
     Desktop* desktop = Desktop::Current();
-    if (!desktop) throw EInvalidOperation("There is no desktop to show menus on");
+    if (!desktop) throw EInvalidOperation(std::string("There is no desktop to show menus on") + kMakeADesktop);
     owner_ = CreateWindowExA(WS_EX_TOOLWINDOW, "VelbrantMenuOwner", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0,
                              [this](HWND h, UINT m, WPARAM w, LPARAM l) { return ownerProc(h, m, w, l); });
     if (!owner_) throw EOutOfResources("Cannot create the menu owner window");
@@ -133,7 +133,7 @@ MenuSystem::~MenuSystem() = default;
 
 MenuSystem& MenuSystem::Get() {
     Desktop* desktop = Desktop::Current();
-    if (!desktop) throw EInvalidOperation("There is no desktop to show menus on");
+    if (!desktop) throw EInvalidOperation(std::string("There is no desktop to show menus on") + kMakeADesktop);
     if (DesktopPart* part = desktop->Part(&kMenuSystemPart)) return static_cast<MenuSystem&>(*part);
     return static_cast<MenuSystem&>(desktop->AddPart(&kMenuSystemPart, std::unique_ptr<MenuSystem>(new MenuSystem())));
 }

@@ -46,6 +46,10 @@ public:
     virtual ~DesktopPart() = default;
 };
 
+// Ends the message of an error raised for want of a desktop: the calls that make one.
+inline constexpr const char* kMakeADesktop =
+    ": make the one desktop first, with CreateHeadlessDesktop() (in memory) or CreateX11Desktop() (real windows)";
+
 class Desktop {
 public:
     // Raises EInvalidOperation when another desktop exists, and for a null backend or a screen
