@@ -109,9 +109,27 @@ std::string EventName(const AccessibleEvent& e) {
     return "";
 }
 
+// An event name as the registry hands it out ("Object:StateChanged:Focused", "Focus::") in the
+// spelling listeners register ("object:state-changed:focused", "focus").
+std::string Normalized(std::string_view registered) {
+    std::string out;
+    bool wordStart = true;
+    for (const char c : registered) {
+        if (c >= 'A' && c <= 'Z') {
+            if (!wordStart && !out.empty() && out.back() != '-') out += '-';
+            out += static_cast<char>(c - 'A' + 'a');
+        } else {
+            out += c;
+        }
+        wordStart = c == ':' || c == '-';
+    }
+    while (!out.empty() && out.back() == ':') out.pop_back();
+    return out;
+}
+
 // Whether a listener registered for Registered hears Event.
-bool Hears(std::string registered, const std::string& event) {
-    while (!registered.empty() && registered.back() == ':') registered.pop_back();
+bool Hears(std::string_view registeredName, const std::string& event) {
+    const std::string registered = Normalized(registeredName);
     if (registered.empty() || registered == "all") return true;
     return event.compare(0, registered.size(), registered) == 0 &&
            (event.size() == registered.size() || event[registered.size()] == ':');

@@ -21,7 +21,7 @@ constexpr int kMessagesPerTurn = 256;
 
 // Frees an sd_bus_error on every exit.
 struct ErrorHolder {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{nullptr, nullptr, 0};  // SD_BUS_ERROR_NULL, spelled without a C compound literal
     ~ErrorHolder() { sd_bus_error_free(&error); }
 };
 
