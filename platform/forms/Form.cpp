@@ -631,6 +631,12 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_DESTROY:
         if (menu_) menu_->SetWindowHandle(0);
         break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // The menus on the form hear of it (a bar drops its buffer); the window repaints anyway.
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* menu = As<TMenu>(Components(i))) menu->SystemLookChanged();
+        break;
     default:
         break;
     }

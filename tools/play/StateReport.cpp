@@ -148,6 +148,7 @@ json DescribeAccessible() {
 
 json DescribeState(Desktop& D, TApplication& App) {
     json report;
+    report["scheme"] = D.Look().Colors.Name;
     report["windows"] = DescribeWindows(D, App);
     report["items"] = DescribeMenuItems();
     report["controls"] = DescribeControls(App);
