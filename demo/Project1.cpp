@@ -181,6 +181,11 @@ int run(const Options& options) {
         printHandles("before the form", before);
         printHandles("after the form is gone", GdiObjectCounts());
     }
+    // What went to standard output must have arrived there (a full device, a closed pipe).
+    if (!std::cout.flush()) {
+        std::cerr << "velbrant-demo: Cannot write to standard output\n";
+        status = 1;
+    }
     return status;
 }
 

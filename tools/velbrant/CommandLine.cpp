@@ -1,5 +1,7 @@
 #include "tools/velbrant/CommandLine.h"
 
+#include "platform/core/OutputFile.h"
+
 #include "platform/look/SchemeChoice.h"
 
 #include "tools/velbrant/FormFile.h"
@@ -41,11 +43,14 @@ std::optional<long long> parseInteger(std::string_view s) {
     return value;
 }
 
-void writeText(const std::string& Path, const std::string& Text) {
-    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-    if (!out) throw EToolError("Cannot create file \"" + Path + "\"");
-    out << Text;
-    if (!out.flush()) throw EToolError("Cannot write file \"" + Path + "\"");
+void writeText(const std::string& Path, const std::string& Text) { WriteOutputFile(Path, Text); }
+
+// What went to standard output must have arrived there (a full device, a closed pipe): the
+// status, or 1 with a message.
+int outputWritten(int Status, std::ostream& Out, std::ostream& Err) {
+    if (Out.flush()) return Status;
+    Err << "velbrant: Cannot write to standard output\n";
+    return 1;
 }
 
 } // namespace
@@ -202,9 +207,9 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
             RenderToFiles(render, Out, Err);
         } else if (playCommand->parsed()) {
             if (!playScreen.empty()) play.Screen = ParseScreenSize(playScreen);
-            return PlayForm(play, Out, Err);
+            return outputWritten(PlayForm(play, Out, Err), Out, Err);
         } else if (viewCommand->parsed()) {
-            return View(view, Out, Err);
+            return outputWritten(View(view, Out, Err), Out, Err);
         } else {
             const std::string text = ResaveFormFile(resavePath, resaveLenient, Err);
             if (resaveOut.empty())
@@ -212,7 +217,7 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
             else
                 writeText(resaveOut, text);
         }
-        return 0;
+        return outputWritten(0, Out, Err);
     } catch (const Exception& e) {
         Err << "velbrant: " << e.Message() << "\n";
     } catch (const std::bad_alloc&) {
