@@ -8,6 +8,7 @@
 //   --scheme NAME                      the look (classic, light, dark, contrast-dark,
 //                                      contrast-light, desktop); default $VELBRANT_SCHEME, else
 //                                      desktop in real windows and classic headless
+//   velbrant-demo --version            prints the version
 #include "demo/DemoDesktop.h"
 #include "demo/Tour.h"
 #include "demo/Unit1.h"
@@ -24,6 +25,7 @@
 #include "platform/windows/Desktop.h"
 #include "platform/windows/WindowTable.h"
 #include "support/KvLayeredWindows.h"
+#include "velbrant/Version.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +37,8 @@ namespace {
 
 using namespace vb;
 
-constexpr const char* kUsage = "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]] [--scheme NAME]\n";
+constexpr const char* kUsage =
+    "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]] [--scheme NAME] | --version\n";
 
 struct Options {
     enum class Mode { Run, Tour, Play } mode = Mode::Run;
@@ -70,6 +73,9 @@ std::optional<Options> parse(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            std::exit(0);
+        } else if (a == "--version") {
+            std::cout << "velbrant-demo " << kVersion << "\n";
             std::exit(0);
         } else if ((a == "--tour" || a == "--play") && o.mode == Options::Mode::Run) {
             auto v = value();
