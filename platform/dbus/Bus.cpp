@@ -21,7 +21,7 @@ constexpr int kMessagesPerTurn = 256;
 
 // Frees an sd_bus_error on every exit.
 struct ErrorHolder {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{}; // what SD_BUS_ERROR_NULL spells, without a compound literal clang refuses in C++
     ~ErrorHolder() { sd_bus_error_free(&error); }
 };
 
