@@ -1,6 +1,8 @@
 // The velbrant command line: value parsing, exit statuses and the messages of every failure.
 #include "tests/tools/ToolFixture.h"
 
+#include "velbrant/Version.h"
+
 #include "tools/velbrant/CommandLine.h"
 #include "tools/velbrant/ToolError.h"
 
@@ -242,8 +244,12 @@ TEST_F(CommandLineTest, HelpGoesToStandardOutputWithStatusZero) {
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out.str().find("render"), std::string::npos);
     EXPECT_NE(out.str().find("resave"), std::string::npos);
+    // view shows a real window; only the other commands work in memory.
+    EXPECT_NE(out.str().find("view shows the form in a real window"), std::string::npos) << out.str();
     EXPECT_EQ(Run({"render", "--help"}), 0);
     EXPECT_NE(out.str().find("--bar-png"), std::string::npos);
+    EXPECT_EQ(Run({"--version"}), 0);
+    EXPECT_EQ(out.str(), std::string("velbrant ") + kVersion + "\n");
 }
 
 } // namespace

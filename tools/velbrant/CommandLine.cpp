@@ -11,6 +11,7 @@
 #include "tools/velbrant/View.h"
 
 #include "platform/windows/Windows.h"
+#include "velbrant/Version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -123,8 +124,11 @@ const CLI::Validator schemeCheck(
 } // namespace
 
 int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
-    CLI::App app{"Preview and inspect the bar menus of a form file on a headless desktop.", "velbrant"};
+    CLI::App app{"Preview and inspect the bar menus of a form file: render, resave and play work on a desktop in "
+                 "memory, view shows the form in a real window.",
+                 "velbrant"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("velbrant ") + kVersion, "Print the version and exit");
 
     RenderOptions render;
     std::string popupText, effectsText, screenText;
@@ -190,6 +194,9 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
         return 0;
     } catch (const CLI::CallForAllHelp&) {
         Out << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        Out << e.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
         Err << "velbrant: " << e.what() << "\n";
