@@ -15,6 +15,7 @@
 
 #include "tools/play/Player.h"
 
+#include "platform/accessibility/AccessibilityBridge.h"
 #include "platform/backends/native/NativeDesktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
@@ -154,6 +155,8 @@ int run(const Options& options) {
     {
         TApplication application;
         application.Initialize();
+        // A choice of ours, beside what the form stores: message boxes carry the demo's name as
+        // their title instead of the program file's.
         application.SetTitle("Velbrant Demo");
         UseBuiltInFormDescriptions(application);
         // The form description names the bar menu classes, and TForm1 with its methods.
@@ -162,6 +165,8 @@ int run(const Options& options) {
         application.CreateForm(Form1);
         switch (mode) {
         case Options::Mode::Run:
+            // Screen readers see the demo once assistive technology is on (docs/accessibility.md).
+            AccessibilityBridge::Start();
             application.Run();
             // A display that went away ends the program with a message and a failure.
             if (const std::string lost = LostDisplay(*d.desktop); !lost.empty()) {
