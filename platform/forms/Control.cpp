@@ -1,5 +1,7 @@
 #include "platform/forms/Control.h"
 
+#include "platform/forms/FormsObserver.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/forms/Application.h"
@@ -12,6 +14,7 @@
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -153,6 +156,7 @@ void TControl::SetVisible(bool Value) {
     visible_ = Value;
     if (parent_) parent_->Invalidate();
     if (parent_ && (align_ != alNone || parent_->AutoSize())) parent_->Realign(this);
+    NotifyControlChanged(this);
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -160,6 +164,7 @@ void TControl::SetEnabled(bool Value) {
     enabled_ = Value;
     EnabledChanged();
     Invalidate();
+    NotifyControlChanged(this);
 }
 
 void TControl::SetCaption(const std::string& Value) {
@@ -167,6 +172,7 @@ void TControl::SetCaption(const std::string& Value) {
     caption_ = Value;
     CaptionChanged();
     Invalidate();
+    NotifyControlChanged(this);
 }
 
 void TControl::SetColor(TColor Value) {
@@ -326,6 +332,7 @@ TWinControl::~TWinControl() {
     if (TWinControl* parent = Parent()) std::erase(parent->tabList_, this);
     for (TControl* c : controls_) c->parent_ = nullptr;
     controls_.clear();
+    tabList_.clear();
     // The window is freed even when a handler fails on the way; a control that is going cannot
     // report it.
     try {
@@ -348,10 +355,22 @@ void TWinControl::insertControl(TControl* Control) {
     Control->Invalidate();
 }
 
+namespace {
+
+// A control is in its parent's lists once; looked for from the back, since an owner frees its
+// controls last first.
+template <typename T>
+void EraseFromBack(std::vector<T*>& list, const T* value) {
+    const auto it = std::find(list.rbegin(), list.rend(), value);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+
+} // namespace
+
 void TWinControl::removeControl(TControl* Control) {
-    controls_.erase(std::remove(controls_.begin(), controls_.end(), Control), controls_.end());
+    EraseFromBack(controls_, Control);
     if (auto* win = As<TWinControl>(Control)) {
-        tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), win), tabList_.end());
+        EraseFromBack(tabList_, static_cast<const TWinControl*>(win));
         win->DestroyHandle();
     }
     Invalidate();
@@ -609,9 +628,11 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SETFOCUS:
         if (TForm* form = GetParentForm(); form && form != this) form->ControlFocused(this);
         DoEnter();
+        NotifyFocusChanged(this, true);
         return 0;
     case WM_KILLFOCUS:
         DoExit();
+        NotifyFocusChanged(this, false);
         return 0;
     case WM_CONTEXTMENU: {
         // From a right click (screen point) or from the keyboard (-1, Shift+F10 or the Apps key:

@@ -158,6 +158,9 @@ public:
     virtual std::vector<TRect> Monitors() const { return {}; }
     // The part of the screen not taken by panels and docks; empty: the whole screen.
     virtual TRect WorkArea() const { return {}; }
+    // The address of the accessibility bus as the native side publishes it (X11: the root
+    // window's AT_SPI_BUS property); empty when it publishes none.
+    virtual std::string AccessibilityBusAddress() const { return {}; }
 
     virtual NativeWindow CreateNativeWindow(const NativeWindowState& state) = 0;
     virtual void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) = 0;
@@ -167,6 +170,10 @@ public:
     // Shows the window's pixels: image is the whole window, dirty (window coordinates) the part
     // that may have changed since the last present; what lies outside it is as presented before.
     virtual void Present(NativeWindow window, const Surface& image, const TRect& dirty) = 0;
+    // The desktop has handed over everything one update of the screen changed (windows placed,
+    // shown, presented, stacked, grabs); a backend that buffers its requests sends them now, in
+    // one piece.
+    virtual void Commit() {}
     // Holds or releases the pointer and keyboard grab. Called whenever the wish changes; a
     // backend without other programs to take input from only records it.
     virtual void Grab(const GrabRequest& request) = 0;

@@ -59,12 +59,16 @@ public:
     std::optional<int> PixelsPerInch() const override;
     std::vector<TRect> Monitors() const override;
     TRect WorkArea() const override;
+    // The root window's AT_SPI_BUS property.
+    std::string AccessibilityBusAddress() const override;
 
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;
     void DestroyNativeWindow(NativeWindow window) override;
     void Restack(std::span<const NativeWindow> bottomToTop) override;
     void Present(NativeWindow window, const Surface& image, const TRect& dirty) override;
+    void Commit() override;
+    // Asks for the grabs without waiting for the server's answer; Grabbed waits for it.
     void Grab(const GrabRequest& request) override;
     void Activate(NativeWindow window) override;
     bool PollEvent(NativeEvent& event) override;
