@@ -3,7 +3,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/menus/MenuPainter.h"
 #include "platform/menus/MenuSystem.h"
-#include "platform/menus/private/MenuSystemRooms.h"
+#include "platform/menus/private/MenuBarController.h"
+#include "platform/menus/private/MenuMeasureCache.h"
+#include "platform/menus/private/MenuOwnerWindow.h"
 #include "platform/menus/private/MenuTools.h"
 #include "platform/windows/Monitors.h"
 
@@ -55,14 +57,14 @@ int clampInto(int pos, int size, int low, int high) {
 }
 } // namespace
 
-MenuTracker::~MenuTracker() = default; // the rooms stop tracking before any of them goes
+MenuTracker::~MenuTracker() = default; // the menu system stops tracking before its parts go
 
 TPopupMenu* MenuTracker::popup() const { return barForm_ ? nullptr : As<TPopupMenu>(menu_); }
 
 // ---- The open stack ----
 
 void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
-    const HWND owner = rooms_.Owner();
+    const HWND owner = owner_.Get();
     if (!menu_) {
         BOOL always = FALSE;
         SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &always, 0);
@@ -115,7 +117,7 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     }
     std::vector<TMenuItem*> items = ShownMenuItems(parent);
     if (items.empty()) return false;
-    std::vector<TSize> sizes = rooms_.cache.MeasureAll(menu, items, false);
+    std::vector<TSize> sizes = cache_.MeasureAll(menu, items, false);
     // A measure handler that ended the menu, or took its items away, leaves nothing to show.
     if (!stillThere() || ShownMenuItems(parent) != items) return false;
     MenuLayout layout = LayoutMenuLevel(items, sizes);
@@ -166,7 +168,7 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     x = clampInto(x, w, work.Left, work.Right);
     y = clampInto(y, h, work.Top, work.Bottom);
     levels_.push_back(
-        std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), work, rooms_.Owner(), keyboardCues_));
+        std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), work, owner_.Get(), keyboardCues_));
     return true;
 }
 
@@ -182,7 +184,7 @@ void MenuTracker::CloseLevelsFrom(std::size_t index) {
 }
 
 void MenuTracker::releaseInput() {
-    const HWND owner = rooms_.ExistingOwner();
+    const HWND owner = owner_.Existing();
     if (GetCapture() == owner) ReleaseCapture();
     if (focusTaken_ && GetFocus() == owner) SetFocus(0);
     focusTaken_ = false;
@@ -196,21 +198,21 @@ void MenuTracker::CloseAll() {
     menu_ = nullptr;
     barForm_ = 0;
     openingClick_ = false;
-    rooms_.bars.SetKeyboardMode(false);
+    barKeyboard_ = false;
     unwatchForm();
     releaseInput();
-    if (barForm) rooms_.bars.SetSelected(barForm, -1);
+    if (barForm) bars_.SetSelected(barForm, -1);
     if (auto* p = As<TPopupMenu>(menu); p && !barForm) p->DoClose();
 }
 
 void MenuTracker::Stop() {
     CloseLevelsFrom(0);
-    if (barForm_) rooms_.bars.SetSelected(barForm_, -1);
+    if (barForm_) bars_.SetSelected(barForm_, -1);
     const bool wasTracking = menu_ != nullptr;
     menu_ = nullptr;
     barForm_ = 0;
     openingClick_ = false;
-    rooms_.bars.SetKeyboardMode(false);
+    barKeyboard_ = false;
     unwatchForm();
     if (wasTracking) releaseInput();
 }
@@ -253,7 +255,7 @@ void MenuTracker::Execute(TMenuItem* item) {
     if (!item || !item->Enabled() || item->IsLine()) return;
     CloseAll();
     pendingCommand_ = item;
-    PostMessageA(rooms_.Owner(), MenuSystemRooms::kRunCommand, 0, 0);
+    owner_.PostRunCommand();
 }
 
 void MenuTracker::RunPendingCommand() {
@@ -413,7 +415,7 @@ bool MenuTracker::Filter(const MSG& msg) {
     }
     if (!Tracking()) {
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE)
-            rooms_.bars.ClearHotExcept(msg.hwnd, msg.message == WM_NCMOUSEMOVE);
+            bars_.ClearHotExcept(msg.hwnd, msg.message == WM_NCMOUSEMOVE);
         return false;
     }
     switch (msg.message) {
@@ -491,10 +493,10 @@ void MenuTracker::mouseMove(TPoint pt) {
         }
         return;
     }
-    const int barSlot = rooms_.bars.SlotAt(barForm_, pt);
+    const int barSlot = bars_.SlotAt(barForm_, pt);
     if (barSlot >= 0) {
-        if (barSlot != rooms_.bars.Selected(barForm_) && (!levels_.empty() || rooms_.bars.KeyboardMode()))
-            rooms_.bars.Open(barForm_, barSlot, false, false, false);
+        if (barSlot != bars_.Selected(barForm_) && (!levels_.empty() || barKeyboard_))
+            OpenBarItem(barForm_, barSlot, false, false, false);
         return;
     }
     // Outside every menu: the deepest level lets go of an item without an open submenu.
@@ -517,12 +519,12 @@ void MenuTracker::buttonDown(TPoint pt) {
         }
         return;
     }
-    const int barSlot = rooms_.bars.SlotAt(barForm_, pt);
+    const int barSlot = bars_.SlotAt(barForm_, pt);
     if (barSlot >= 0) {
-        if (barSlot == rooms_.bars.Selected(barForm_) && !levels_.empty())
+        if (barSlot == bars_.Selected(barForm_) && !levels_.empty())
             CloseAll();
         else
-            rooms_.bars.Open(barForm_, barSlot, false, true, false);
+            OpenBarItem(barForm_, barSlot, false, true, false);
         return;
     }
     CloseAll();
@@ -551,8 +553,15 @@ void MenuTracker::buttonUp(TPoint pt, bool rightButton) {
 
 void MenuTracker::key(UINT vk) {
     if (vk != VK_MENU && vk != VK_F10 && vk != VK_SHIFT && vk != VK_CONTROL) ShowKeyboardCues();
+    if (vk == VK_MENU || vk == VK_F10) {
+        // The key that opened menu mode leaves it, from a drop-down or the bar; its release is
+        // not the form's.
+        CloseAll();
+        SwallowKeyUp(vk);
+        return;
+    }
     if (levels_.empty()) {
-        rooms_.bars.Key(vk);
+        barKey(vk);
         return;
     }
     const std::size_t last = levels_.size() - 1;
@@ -589,7 +598,7 @@ void MenuTracker::key(UINT vk) {
         else if (!forward && last > 0)
             CloseLevelsFrom(last);
         else if (barForm_)
-            rooms_.bars.Move(forward ? +1 : -1);
+            moveOnBar(forward ? +1 : -1);
         break;
     }
     case VK_RETURN:
@@ -608,16 +617,10 @@ void MenuTracker::key(UINT vk) {
             CloseLevelsFrom(last);
         } else if (barForm_) {
             CloseLevelsFrom(0);
-            rooms_.bars.SetKeyboardMode(true);
+            barKeyboard_ = true;
         } else {
             CloseAll();
         }
-        break;
-    case VK_MENU:
-    case VK_F10:
-        // The key that opened menu mode leaves it; its release is not the form's.
-        CloseAll();
-        SwallowKeyUp(vk);
         break;
     default:
         break;
@@ -629,7 +632,7 @@ void MenuTracker::character(char32_t ch) {
     ShowKeyboardCues();
     const char wanted = static_cast<char>(std::toupper(static_cast<int>(ch)));
     if (levels_.empty()) {
-        if (barForm_) rooms_.bars.Character(wanted);
+        if (barForm_) barCharacter(wanted);
         return;
     }
     const std::size_t last = levels_.size() - 1;
@@ -668,7 +671,7 @@ void MenuTracker::ApplyChanges() {
             if (i == 0) CloseAll();
             break;
         }
-        level.Relayout(LayoutMenuLevel(items, rooms_.cache.MeasureAll(menu_, items, false)));
+        level.Relayout(LayoutMenuLevel(items, cache_.MeasureAll(menu_, items, false)));
     }
 }
 
