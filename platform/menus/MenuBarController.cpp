@@ -133,7 +133,7 @@ void MenuBarController::paintSlot(HWND form, TCanvas* canvas, int slot) {
     if (slot < 0 || slot >= static_cast<int>(bar.layout.slots.size())) return;
     const MenuSlot s = bar.layout.slots[static_cast<std::size_t>(slot)];
     PrepareItemCanvas(canvas);
-    DrawMenuItem(s.item, canvas, s.rect, MenuItemState(s.item, slot == bar.selected, slot == bar.hot, false, false));
+    DrawMenuItem(s.item, canvas, BarItemPaintRect(s.item, s.rect), MenuItemState(s.item, slot == bar.selected, slot == bar.hot, false, false));
 }
 
 int MenuBarController::height(HWND form, int width) {
