@@ -6,7 +6,14 @@
 //
 //   first:  the first popup of a program just started (one process per iteration)
 //   again:  a popup of a program that showed it before (Escape closes it between iterations)
+//   close:  Escape until the form shows again where the menu was
 //   hover:  the pointer moves from one item to the next
+//
+// The floor (bench/floor) is the denominator: a bare client that maps a ready override-redirect
+// window on the press and unmaps it on Escape. Ratios runs it and velbrant alternately, round by
+// round, and reports velbrant's medians over the floor's for the first opening and later ones,
+// open and close. VB_XSERVER_CPU puts the server on a core of its own (taskset the benchmark on
+// another).
 #include "tests/x11/XServer.h"
 
 #include "tools/velbrant/Render.h"
@@ -14,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -33,6 +41,8 @@ constexpr std::uint8_t kEscapeKeycode = 9;
 struct Subject {
     std::vector<std::string> argv;
     TRect first{}, second{};  // the items to hover between, relative to the menu's top-left
+    bool writesItems = false;  // argv[1] names the file where the program writes them
+    TSize menu{};              // the menu window's size
 };
 
 void Fake(xcb_connection_t* c, std::uint8_t type, std::uint8_t detail, TPoint p = {}) {
@@ -82,10 +92,11 @@ Surface Settled(const XServer& server, const TRect& area) {
     return last;
 }
 
-// The sample form's tool menu as the headless desktop lays it out at the click point.
-Subject Velbrant() {
+// The sample form's tool menu as the headless desktop lays it out at the click point, shown by
+// the velbrant tool (another build's when tool is given).
+Subject VelbrantOf(const char* tool) {
     Subject s;
-    s.argv = {VB_VELBRANT_TOOL, "view", std::string(VB_SOURCE_DIR) + "/examples/sample.vfm"};
+    s.argv = {tool, "view", std::string(VB_SOURCE_DIR) + "/examples/sample.vfm"};
     tool::RenderOptions options;
     options.FormPath = s.argv[2];
     options.MenuName = "ToolMenu";
@@ -94,6 +105,7 @@ Subject Velbrant() {
     const auto report = tool::Render(options, out, err);
     const auto& window = report["windows"][1]["client_rect"];
     const TPoint client{window[0].get<int>() - kClick.X, window[1].get<int>() - kClick.Y};
+    s.menu = {window[2].get<int>() - window[0].get<int>(), window[3].get<int>() - window[1].get<int>()};
     for (const auto& item : report["items"]) {
         const auto& r = item["rect"];
         const TRect rect = OffsetRect(Rect(r[0], r[1], r[2], r[3]), client.X, client.Y);
@@ -103,12 +115,23 @@ Subject Velbrant() {
     return s;
 }
 
+Subject Velbrant() { return VelbrantOf(VB_VELBRANT_TOOL); }
+
 Subject Qt() {
     Subject s;
 #ifdef VB_QT_MENU_SUBJECT
     const std::string geometry = "/tmp/vb-qt-menu-" + std::to_string(getpid());
     s.argv = {VB_QT_MENU_SUBJECT, geometry};
+    s.writesItems = true;
 #endif
+    return s;
+}
+
+// The floor: a popup of the velbrant menu's size, mapped from a ready background.
+Subject Floor() {
+    const Subject v = Velbrant();
+    Subject s;
+    s.argv = {VB_FLOOR_CLIENT, std::to_string(v.menu.cx), std::to_string(v.menu.cy)};
     return s;
 }
 
@@ -122,7 +145,7 @@ public:
         const Surface black = server.RootImage(probe);
         Clock::time_point when;
         ok_ = WaitForChange(server, probe, black, when, std::chrono::milliseconds(10000));
-        if (subject.argv.size() > 1 && subject.argv[0] != std::string(VB_VELBRANT_TOOL)) {
+        if (subject.writesItems) {
             // The Qt subject writes where its items lie once it runs.
             std::ifstream in(subject.argv[1]);
             int x, y, w, h;
@@ -154,13 +177,21 @@ public:
         return true;
     }
 
-    void Close() {
+    // Escape; the time until the area under the menu changes back.
+    bool Close(double* seconds = nullptr) {
+        const TRect area = Bounds(kClick.X + 4, kClick.Y + 4, 40, 40);
+        const Surface before = server_.RootImage(area);
+        const auto start = Clock::now();
         Fake(server_.Connection(), XCB_KEY_PRESS, kEscapeKeycode);
         Fake(server_.Connection(), XCB_KEY_RELEASE, kEscapeKeycode);
         xcb_flush(server_.Connection());
+        Clock::time_point gone;
+        const bool ok = WaitForChange(server_, area, before, gone);
+        if (seconds) *seconds = std::chrono::duration<double>(gone - start).count();
         Settled(server_, Bounds(0, 0, 500, 500));
         // Two presses within the double-click time make a double click, which opens no menu.
         std::this_thread::sleep_for(std::chrono::milliseconds(550));
+        return ok;
     }
 
     // Moves the pointer to a screen point; the time until the area changes.
@@ -254,8 +285,75 @@ void HoverMove(benchmark::State& state, Subject (*make)()) {
     }
 }
 
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Times of one subject: its first opening and close in a new process, then later ones.
+struct Times {
+    std::vector<double> openFirst, closeFirst, openAgain, closeAgain;
+};
+
+bool RunRound(XServer& server, Subject& subject, int again, Times& times) {
+    Running run(server, subject);
+    if (!run.Ok()) return false;
+    double open = 0, close = 0;
+    std::uint64_t bytes = 0;
+    if (!run.Popup(open, bytes) || !run.Close(&close)) return false;
+    times.openFirst.push_back(open);
+    times.closeFirst.push_back(close);
+    for (int i = 0; i < again; ++i) {
+        if (!run.Popup(open, bytes) || !run.Close(&close)) return false;
+        times.openAgain.push_back(open);
+        times.closeAgain.push_back(close);
+    }
+    return true;
+}
+
+// Velbrant against the floor on one server, alternately: medians in milliseconds and the ratios.
+// VB_BENCH_BASELINE_TOOL names another build's velbrant tool to run in the same rounds (its
+// figures are prefixed "base_"), so that a change is compared before and after in one run.
+void Ratios(benchmark::State& state) {
+    std::vector<Subject> subjects = {Floor(), Velbrant()};
+    const char* baseline = std::getenv("VB_BENCH_BASELINE_TOOL");
+    if (baseline && *baseline) subjects.push_back(VelbrantOf(baseline));
+    auto server = StartServer(state);
+    if (!server) return;
+    std::vector<Times> times(subjects.size());
+    const int rounds = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round)
+            for (std::size_t k = 0; k < subjects.size(); ++k) {
+                const std::size_t i = (k + static_cast<std::size_t>(round)) % subjects.size();
+                if (!RunRound(*server, subjects[i], 4, times[i])) return state.SkipWithError("a menu did not show or close");
+            }
+        state.SetIterationTime(1);
+    }
+    auto report = [&](const std::string& prefix, const Times& v) {
+        const Times& f = times[0];
+        auto one = [&](const char* name, const std::vector<double>& of, const std::vector<double>& ov) {
+            const double mf = Median(of) * 1e3, mv = Median(ov) * 1e3;
+            if (prefix.empty()) state.counters[std::string(name) + "_floor_ms"] = mf;
+            state.counters[prefix + name + "_ms"] = mv;
+            state.counters[prefix + name + "_ratio"] = mf > 0 ? mv / mf : 0;
+        };
+        one("open_first", f.openFirst, v.openFirst);
+        one("open_again", f.openAgain, v.openAgain);
+        one("close_first", f.closeFirst, v.closeFirst);
+        one("close_again", f.closeAgain, v.closeAgain);
+    };
+    report("", times[1]);
+    if (times.size() > 2) report("base_", times[2]);
+}
+
+BENCHMARK(Ratios)->Arg(6)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PopupFirst, floor, &Floor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PopupFirst, velbrant, &Velbrant)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PopupFirst, qt5_qmenu, &Qt)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PopupAgain, floor, &Floor)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PopupAgain, velbrant, &Velbrant)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PopupAgain, qt5_qmenu, &Qt)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HoverMove, velbrant, &Velbrant)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);

@@ -169,7 +169,39 @@ void TKvCustomBarMainMenu::Loaded() {
 }
 
 void TKvCustomBarMainMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
+    installChange(Sender, Source);
     TKvBarMenuBase<TMainMenu>::MenuChanged(Sender, Source, Rebuild);
+}
+
+void TKvCustomBarMainMenu::installChange(TObject* Sender, TMenuItem* Source) {
+    // A form file's items get theirs in Loaded, over the whole tree at once.
+    if (ComponentState().Contains(csLoading) || IsDestroying()) return;
+    const TMenuMeasureItemEvent measure = MeasureItemHandler();
+    const TAdvancedMenuDrawItemEvent draw = AdvancedDrawItemHandler();
+    TMenuItem* parent = Source ? Source : Items();
+    if (Source) InstallItemHandlers(this, Source, false, measure, draw, true);
+    // The menu's own rebuild, or a change whose item is not the parent that changed: the whole tree.
+    if (Sender != parent) {
+        if (!Source) InstallItemHandlers(this, nullptr, true, measure, draw, true);
+        else InstallItemSubtreeHandlers(this, Source, measure, draw, true);
+        return;
+    }
+    // One insertion brings one item, mostly at an end: that item gets them with its sub-items. An
+    // item that has either handler already had its sub-items seen; later additions to them come
+    // here with that item as Source. The middle is walked only when neither end was new.
+    auto visit = [&](TMenuItem* item) {
+        if (item->OnAdvancedDrawItem().Code() == draw.Code() || item->OnMeasureItem().Code() == measure.Code())
+            return false;
+        InstallItemHandlers(this, item, false, measure, draw, true);
+        InstallItemSubtreeHandlers(this, item, measure, draw, true);
+        return item->OnAdvancedDrawItem().Code() == draw.Code() || item->OnMeasureItem().Code() == measure.Code();
+    };
+    const int count = parent->Count();
+    if (count == 0) return;
+    bool found = visit(parent->Items(count - 1));
+    if (count > 1) found = visit(parent->Items(0)) || found;
+    if (!found)
+        for (int i = 1; i + 1 < count; ++i) visit(parent->Items(i));
 }
 
 void TKvCustomBarMainMenu::FreeDoubleBuffer() {

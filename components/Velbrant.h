@@ -527,7 +527,8 @@ public:
 
     // Ends loading, then installs the item handlers over the whole tree.
     void Loaded() override;
-    // Installs nothing: items added after loading get no handlers from the component.
+    // Installs the item handlers into what the change brought in, as the popup does, so a main
+    // menu built in code paints as one read from a form file. Nothing is installed while loading.
     void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) override;
 
     // Frees the bar buffer, restarts measuring and has every item measured again.
@@ -545,6 +546,9 @@ public:
     // The bar rule: the bar is visible and the item lies in the first visible top-level item's
     // drop-down.
     bool ItemHasBar(const TMenuItem* Item) const;
+
+private:
+    void installChange(TObject* Sender, TMenuItem* Source);
 };
 
 // The components as they are put on a form: they publish Bar, Separators, MenuFont,

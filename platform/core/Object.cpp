@@ -178,11 +178,22 @@ void TNotifySet::Add(TComponent* c) {
     auto& index = links_->index;
     items.push_back({c, 1});
     if (index) {
-        index->emplace(c, items.size() - 1);
+        // A link is in the index or not made at all, so that both sides of it always agree.
+        try {
+            index->emplace(c, items.size() - 1);
+        } catch (...) {
+            items.pop_back();
+            throw;
+        }
     } else if (items.size() > kIndexFrom) {
-        index = std::make_unique<std::unordered_map<TComponent*, std::size_t>>();
-        index->reserve(items.size() * 2);
-        for (std::size_t i = 0; i < items.size(); ++i) index->emplace(items[i].component, i);
+        // The index only makes finding faster: without the memory for it the links are searched.
+        try {
+            index = std::make_unique<std::unordered_map<TComponent*, std::size_t>>();
+            index->reserve(items.size() * 2);
+            for (std::size_t i = 0; i < items.size(); ++i) index->emplace(items[i].component, i);
+        } catch (const std::bad_alloc&) {
+            index.reset();
+        }
     }
 }
 
@@ -344,7 +355,13 @@ void TComponent::Loaded() {
 void TComponent::FreeNotification(TComponent* AComponent) {
     if (!AComponent || AComponent == this) return;
     freeNotifies_.Add(AComponent);
-    AComponent->freeNotifies_.Add(this);
+    // Both sides hold the link or neither does: a one-sided link would outlive its component.
+    try {
+        AComponent->freeNotifies_.Add(this);
+    } catch (...) {
+        freeNotifies_.Remove(AComponent);
+        throw;
+    }
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {

@@ -48,8 +48,8 @@ void TApplication::readDescription(TForm* Form) {
 }
 
 void TApplication::formCreated(TForm* Form) {
+    FreeNotification(Form); // before the form is kept: no reference without a notification
     if (!mainForm_) mainForm_ = Form;
-    FreeNotification(Form);
     Form->DoCreate();
 }
 

@@ -163,8 +163,9 @@ void TControl::SetColor(TColor Value) {
 void TControl::SetPopupMenu(TPopupMenu* Value) {
     if (popupMenu_ == Value) return;
     if (popupMenu_) RemoveFreeNotification(popupMenu_);
+    popupMenu_ = nullptr; // kept only once the notification is, so that no reference outlives its component
+    if (Value) FreeNotification(Value);
     popupMenu_ = Value;
-    if (popupMenu_) FreeNotification(popupMenu_);
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
@@ -301,7 +302,12 @@ TWinControl::~TWinControl() {
     Destroying();
     for (TControl* c : controls_) c->parent_ = nullptr;
     controls_.clear();
-    DestroyHandle();
+    // The window is freed even when a handler fails on the way; a control that is going cannot
+    // report it.
+    try {
+        DestroyHandle();
+    } catch (...) {
+    }
 }
 
 TControl* TWinControl::Controls(int Index) const {

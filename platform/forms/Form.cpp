@@ -29,10 +29,18 @@ TForm::~TForm() {
     if (menu_) {
         RemoveFreeNotification(menu_);
         menu_->SetWindowHandle(0);
-        if (HandleAllocated())
-            if (MenuSystem* menus = MenuSystem::Instance()) menus->AttachMenuBar(handle_, nullptr);
+        // The window goes with its hook whatever happens here, so a failure (out of memory) is
+        // not one that tearing down could report.
+        if (HandleAllocated()) try {
+                if (MenuSystem* menus = MenuSystem::Instance()) menus->AttachMenuBar(handle_, nullptr);
+            } catch (...) {
+            }
     }
-    DestroyHandle();
+    try {
+        DestroyHandle();
+    } catch (...) {
+        // The window is freed all the same (see ~TWinControl).
+    }
 }
 
 void TForm::SetClientWidth(int Value) {
@@ -75,8 +83,9 @@ void TForm::SetMenu(TMainMenu* Value) {
         RemoveFreeNotification(menu_);
         menu_->SetWindowHandle(0);
     }
+    menu_ = nullptr; // kept only once the notification is, so that no reference outlives its component
+    if (Value) FreeNotification(Value);
     menu_ = Value;
-    if (menu_) FreeNotification(menu_);
     attachMenu();
 }
 
@@ -263,8 +272,9 @@ void TForm::SetActiveControl(TWinControl* Control) {
         throw EInvalidOperation("Cannot focus a control of another form");
     if (activeControl_ != Control) {
         if (activeControl_) RemoveFreeNotification(activeControl_);
+        activeControl_ = nullptr;
+        if (Control) FreeNotification(Control);
         activeControl_ = Control;
-        if (activeControl_) FreeNotification(activeControl_);
     }
     if (Control && HandleAllocated() && Visible() && Control->CanFocus()) vb::SetFocus(Control->Handle());
 }
@@ -272,8 +282,9 @@ void TForm::SetActiveControl(TWinControl* Control) {
 void TForm::ControlFocused(TWinControl* Control) {
     if (activeControl_ == Control) return;
     if (activeControl_) RemoveFreeNotification(activeControl_);
+    activeControl_ = nullptr; // kept only once the notification is, so that no reference outlives its component
+    if (Control) FreeNotification(Control);
     activeControl_ = Control;
-    if (activeControl_) FreeNotification(activeControl_);
 }
 
 void TForm::FocusNextAfterLoss(TWinControl* Control) {

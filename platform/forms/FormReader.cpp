@@ -14,8 +14,8 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
-#include <unordered_set>
 
 namespace vb {
 namespace {
@@ -59,6 +59,10 @@ public:
         TPixelBudgetScope scope(pictures);
         try {
             readAll(node);
+        } catch (const std::bad_alloc&) {
+            // What ran out is named by the line the reader was at.
+            cleanUp();
+            fail(line_, "Out of memory");
         } catch (...) {
             cleanUp();
             throw;
@@ -103,6 +107,7 @@ private:
     }
 
     void readAll(const TFormObject& node) {
+        line_ = node.line;
         const TClassInfo* rootClass = TClassRegistry::Instance().Find(root_->ClassName());
         if (!rootClass) fail(node.line, std::string("Class ") + root_->ClassName() + " not found");
         bool unregisteredRoot = false;
@@ -122,6 +127,7 @@ private:
         keepHeader(node, root_);
         readBody(node, root_, *rootClass, root_);
         checkWindowPixels();
+        line_ = node.line;
         resolveFixups();
         loading_ = false;
         for (TComponent* c : loaded_) {
@@ -222,6 +228,7 @@ private:
     }
 
     void readChild(const TFormObject& node, TComponent* parent, TComponent* context) {
+        line_ = node.line;
         if (options_.OnObject) options_.OnObject(node);
         const TClassInfo* cls = TClassRegistry::Instance().Find(node.className);
         if (cls && !cls->CanCreate() && options_.Lenient) cls = nullptr;
@@ -277,6 +284,7 @@ private:
     // True when the line was set directly, so that lines skipped after it can be kept with it.
     bool readProperty(TComponent* component, TComponent* context, const TClassInfo& cls, const TFormProperty& p,
                       const std::string& after) {
+        line_ = p.line;
         // What this program's classes do not have is skipped by a lenient read, and kept.
         auto missing = [&](const std::string& message) {
             if (!options_.Lenient) fail(p.line, message);
@@ -511,24 +519,22 @@ private:
         }
     }
 
+    // Runs when reading failed, often for want of memory, so it allocates nothing.
     void cleanUp() noexcept {
-        // Later components first, so that items go before the menus that hold them. A component
-        // that an earlier one's destruction took with it is no longer among the root's.
-        std::unordered_set<const TComponent*> alive;
-        auto takeStock = [&] {
-            alive.clear();
-            for (int i = 0; i < root_->ComponentCount(); ++i) alive.insert(root_->Components(i));
-        };
-        takeStock();
-        for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
-            // Names kept for a component that is going must not stay behind.
-            if (keptFilled_) options_.KeptNames->Forget(*it);
-            if (!alive.count(*it)) continue;
+        // Names kept for a component that is going must not stay behind.
+        if (keptFilled_)
+            for (TComponent* c : created_) options_.KeptNames->Forget(c);
+        // The root's components in their order, the latest first, so that items go before the
+        // menus that hold them; those the read created are destroyed. A component that an
+        // earlier one's destruction took with it is no longer among the root's.
+        std::sort(created_.begin(), created_.end());
+        for (int i = root_->ComponentCount() - 1; i >= 0; --i) {
+            TComponent* c = root_->Components(i);
+            if (!std::binary_search(created_.begin(), created_.end(), c)) continue;
             const int before = root_->ComponentCount();
-            alive.erase(*it);
-            delete *it;
-            // One that took others with it: see again who is left.
-            if (root_->ComponentCount() != before - 1) takeStock();
+            delete c;
+            // One that took others with it: look again from the end.
+            if (root_->ComponentCount() != before - 1) i = root_->ComponentCount();
         }
         created_.clear();
         if (loading_ && root_->ComponentState().Contains(csLoading)) {
@@ -542,6 +548,7 @@ private:
 
     TComponent* root_;
     std::string_view file_;
+    int line_ = 1; // of the object or line being read
     const TClassInfo* rootClass_ = nullptr;
     std::vector<TComponent*> created_;
     std::vector<TComponent*> loaded_;
@@ -616,6 +623,8 @@ TComponent* readFromTree(const TFormObject& tree, std::string_view FileName, TCo
         root.reset(cls->Create(Owner));
     } catch (const Exception& e) {
         failAt("Cannot create " + tree.name + " of class " + tree.className + ": " + e.Message());
+    } catch (const std::bad_alloc&) {
+        failAt("Cannot create " + tree.name + " of class " + tree.className + ": Out of memory");
     }
     Reader(root.get(), FileName, Options, consume).read(tree);
     return root.release();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <limits>
+#include <new>
 
 namespace vb {
 namespace {
@@ -102,11 +103,15 @@ public:
             fail(Format("File is too large (%u bytes, at most %u)",
                         {static_cast<unsigned long long>(text_.size()), static_cast<unsigned long long>(limits_.maxBytes)}));
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-        skipSpace();
-        TFormObject root = parseObject(1);
-        skipSpace();
-        if (pos_ < text_.size()) fail("Expected end of file but found " + describe(text_, pos_));
-        return root;
+        try {
+            skipSpace();
+            TFormObject root = parseObject(1);
+            skipSpace();
+            if (pos_ < text_.size()) fail("Expected end of file but found " + describe(text_, pos_));
+            return root;
+        } catch (const std::bad_alloc&) {
+            fail("Out of memory");
+        }
     }
 
 private:

@@ -56,8 +56,9 @@ void TLabel::SetShowAccelChar(bool Value) {
 void TLabel::SetFocusControl(TWinControl* Value) {
     if (focusControl_ == Value) return;
     if (focusControl_) RemoveFreeNotification(focusControl_);
+    focusControl_ = nullptr; // kept only once the notification is, so that no reference outlives its component
+    if (Value) FreeNotification(Value);
     focusControl_ = Value;
-    if (focusControl_) FreeNotification(focusControl_);
 }
 
 void TLabel::Notification(TComponent* AComponent, TOperation Operation) {

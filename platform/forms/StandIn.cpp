@@ -8,8 +8,8 @@
 namespace vb {
 
 void TStandInData::addNested(TComponent* self, TComponent* child) {
+    child->FreeNotification(self); // first: a nested component is never kept without it
     nested_.push_back(child);
-    child->FreeNotification(self);
 }
 
 void TStandInData::removeNested(TComponent* child) {

@@ -21,6 +21,7 @@ MenuBarController::~MenuBarController() {
 void MenuBarController::Attach(HWND form, TMainMenu* menu, MessageHandler onMessage) {
     if (!IsWindow(form)) return;
     if (!menu) {
+        // Taking a bar away makes nothing (a form being destroyed does it).
         bars_.erase(form);
         SetMenuBarHook(form, MenuBarHook{});
         return;

@@ -13,7 +13,6 @@ namespace vb::menus {
 
 void MenuTracker::AttachBar(HWND form, TMainMenu* menu) {
     if (!IsWindow(form)) return;
-    owner_.Get();
     if (Tracking() && barForm_ == form) CloseAll();
     bars_.Attach(form, menu, [this](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) { return barMessage(w, m, wp, lp, r); });
 }

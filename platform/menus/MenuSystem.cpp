@@ -127,9 +127,12 @@ HWND MenuSystem::OwnerWindow() { return parts_->owner.Get(); }
 
 void MenuSystem::AttachMenuBar(HWND Form, TMainMenu* Menu) {
     if (!IsWindow(Form)) return;
-    parts_->owner.Get();
-    // Watched before the bar first measures: a measure handler's changes are heard.
-    if (Menu) parts_->Watch(Menu);
+    // Taking a bar away makes nothing (a form being destroyed does it). A bar shown is watched
+    // before it first measures, so that a measure handler's changes are heard.
+    if (Menu) {
+        parts_->owner.Get();
+        parts_->Watch(Menu);
+    }
     parts_->tracker.AttachBar(Form, Menu);
 }
 

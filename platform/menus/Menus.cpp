@@ -147,8 +147,9 @@ bool TMenuItem::HasBitmap() const { return bitmap_ && !bitmap_->Empty(); }
 void TMenuItem::SetSubMenuImages(TCustomImageList* Value) {
     if (subMenuImages_ == Value) return;
     if (subMenuImages_) RemoveFreeNotification(subMenuImages_);
+    subMenuImages_ = nullptr; // kept only once the notification is, so that no reference outlives its component
+    if (Value) FreeNotification(Value);
     subMenuImages_ = Value;
-    if (subMenuImages_) FreeNotification(subMenuImages_);
     MenuChanged(true);
 }
 
@@ -318,10 +319,12 @@ void TMenuItem::SetAction(TComponent* Value) {
     if (Value && !link) throw EInvalidOperation(std::string("A ") + Value->ClassName() + " is not an action");
     if (actionLink_) actionLink_->UnlinkItem(this);
     if (action_) RemoveFreeNotification(action_);
+    action_ = nullptr;
+    actionLink_ = nullptr;
+    if (Value) FreeNotification(Value); // before the action is kept: no reference without a notification
     action_ = Value;
     actionLink_ = link;
     if (action_) {
-        FreeNotification(action_);
         actionLink_->LinkItem(this);
     }
 }
@@ -387,8 +390,9 @@ bool TMenu::IsDestroying() const {
 void TMenu::SetImages(TCustomImageList* Value) {
     if (images_ == Value) return;
     if (images_) RemoveFreeNotification(images_);
+    images_ = nullptr; // kept only once the notification is, so that no reference outlives its component
+    if (Value) FreeNotification(Value);
     images_ = Value;
-    if (images_) FreeNotification(images_);
     UpdateItems();
 }
 
@@ -515,8 +519,9 @@ TPopupMenu::~TPopupMenu() {
 void TPopupMenu::SetPopupComponent(TComponent* Value) {
     if (popupComponent_ == Value) return;
     if (popupComponent_) RemoveFreeNotification(popupComponent_);
+    popupComponent_ = nullptr; // kept only once the notification is, so that no reference outlives its component
+    if (Value) FreeNotification(Value);
     popupComponent_ = Value;
-    if (popupComponent_) FreeNotification(popupComponent_);
 }
 
 void TPopupMenu::DoPopup(TObject* Sender) {

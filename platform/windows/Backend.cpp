@@ -12,6 +12,14 @@ namespace vb {
 
 Backend::~Backend() { ReapChildren(); }
 
+bool Backend::WaitForEventOrDescriptors(int timeoutMs, std::span<pollfd> descriptors) {
+    if (descriptors.empty()) return WaitForEvent(timeoutMs);
+    for (pollfd& p : descriptors) p.revents = 0;
+    const bool input = WaitForEvent(timeoutMs < 0 ? 10 : std::min(timeoutMs, 10));
+    const int ready = ::poll(descriptors.data(), descriptors.size(), 0);
+    return input || ready > 0;
+}
+
 bool Backend::Launch(const LaunchRequest& request) {
     ReapChildren();
     if (request.argv.empty() || request.argv.front().empty()) return false;

@@ -14,6 +14,8 @@
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/Geometry.h"
 
+#include <poll.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -148,6 +150,12 @@ public:
     // lets its clock jump to the next timer. A backend on a real clock advances the desktop's
     // clock (Desktop::AdvanceTime) by the time it waited.
     virtual bool WaitForEvent(int timeoutMs) = 0;
+    // Waits like WaitForEvent and also until one of the descriptors is ready (the desktop's
+    // PumpWatch sources); fills in their revents and returns true when input came, a descriptor
+    // is ready or the time is up. The default, for a backend that cannot wait on both at once,
+    // waits on the backend for at most 10 ms and then looks at the descriptors without waiting;
+    // a backend with native input overrides it with one wait.
+    virtual bool WaitForEventOrDescriptors(int timeoutMs, std::span<pollfd> descriptors);
 
     // Starts the desktop's opener. The default spawns argv[0] (searched on PATH) with the argument
     // vector, never through a shell, and returns whether the program was started. The headless

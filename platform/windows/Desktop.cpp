@@ -131,6 +131,7 @@ Desktop::~Desktop() {
         // A window procedure that fails while the desktop goes away has nobody left to tell.
     }
     destroyParts(); // any made again while the windows went
+    state_->watches.clear();
     g_desktop = nullptr;
     SetScreenPixelsPerInch(kDefaultPixelsPerInch);
 }
@@ -176,8 +177,12 @@ bool Desktop::SupportsOpacity() const { return state_->backend->SupportsOpacity(
 bool Desktop::PumpOnce() {
     MSG m;
     if (!Retrieve(*state_, m, 0, 0, 0, true)) {
-        Flush();
-        return false;
+        // Sources besides the backend are served once the queue is empty; their work counts.
+        if (state_->watches.empty() || !state_->ServeWatches()) {
+            Flush();
+            return false;
+        }
+        if (!Retrieve(*state_, m, 0, 0, 0, true)) return true;
     }
     if (m.message == WM_QUIT) {
         state_->quitTaken = true;

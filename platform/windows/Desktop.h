@@ -17,6 +17,7 @@
 #include "platform/graphics/Surface.h"
 #include "platform/windows/Backend.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/PumpWatch.h"
 
 #include <functional>
 #include <memory>
@@ -78,6 +79,15 @@ public:
     using MessageFilter = std::function<bool(const MSG&)>;
     int AddMessageFilter(MessageFilter filter);
     void RemoveMessageFilter(int id);
+
+    // ---- Other sources of input (PumpWatch.h) ----
+    // Keeps Watch, waited on by the pump from now on, and returns an id for RemoveWatch;
+    // EInvalidOperation for nil. The desktop frees its watches after its parts.
+    int AddWatch(std::unique_ptr<PumpWatch> watch);
+    // Frees the watch (one that is dispatching goes when its Dispatch returns); an unknown id is
+    // ignored.
+    void RemoveWatch(int id);
+    int WatchCount() const;
 
     // ---- The clock ----
     DWORD Now() const;

@@ -450,7 +450,7 @@ bool WaitForMessage(DesktopState& s, HWND hwnd, UINT filterMin, UINT filterMax) 
         const int timeout = next == UINT64_MAX ? -1 : static_cast<int>(std::min<std::uint64_t>(wait, 0x7FFFFFFF));
         // A real backend returns when input came or the time is up, false once its connection
         // is lost; a virtual clock jumps to the next timer when nothing else can come.
-        if (s.backend->WaitForEvent(timeout)) continue;
+        if (s.WaitForInput(timeout)) continue;
         if (next == UINT64_MAX || s.realTime) return false;
         if (Desktop* d = Desktop::Current()) d->AdvanceTime(static_cast<DWORD>(std::min<std::uint64_t>(wait, 0x7FFFFFFF)));
     }

@@ -135,9 +135,12 @@ void SendDuringDestroy(HWND hwnd, UINT message, std::exception_ptr& error) {
 void SendDestroy(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
     SendDuringDestroy(hwnd, WM_DESTROY, error);
     WindowRecord* r = s.Find(hwnd);
-    if (!r) return;
-    const std::vector<HWND> children = r->children;
-    for (HWND c : children) {
+    // By index rather than over a copy: destroying allocates nothing, so that it also works
+    // when memory has run out.
+    for (std::size_t i = 0;; ++i) {
+        r = s.Find(hwnd);
+        if (!r || i >= r->children.size()) return;
+        const HWND c = r->children[i];
         if (WindowRecord* cr = s.Find(c)) {
             cr->destroying = true;
             SendDestroy(s, c, error);
@@ -149,8 +152,14 @@ void SendDestroy(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
 void FreeWindow(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
     WindowRecord* r = s.Find(hwnd);
     if (!r) return;
-    const std::vector<HWND> children = r->children;
-    for (HWND c : children) FreeWindow(s, c, error);
+    // Each child freed leaves the list, so the first one left is the next.
+    while ((r = s.Find(hwnd)) && !r->children.empty()) {
+        const HWND c = r->children.front();
+        if (s.Find(c))
+            FreeWindow(s, c, error);
+        else
+            r->children.erase(r->children.begin());
+    }
     SendDuringDestroy(hwnd, WM_NCDESTROY, error);
     r = s.Find(hwnd);
     if (!r) return;
@@ -392,28 +401,42 @@ BOOL DestroyWindow(HWND hwnd) {
     if (!r || r->destroying || r->desktopWindow) return FALSE;
     r->destroying = true;
 
-    // Owned windows go first.
-    std::vector<HWND> owned;
-    for (HWND h : s->zorder) {
-        WindowRecord* o = s->Find(h);
-        if (o && o->owner == hwnd) owned.push_back(h);
+    // Owned windows go first, the topmost first. A window is freed whatever fails on the way
+    // (a handler, or memory running out), and the first error is raised after.
+    std::exception_ptr error;
+    try {
+        for (;;) {
+            HWND next = 0;
+            for (auto it = s->zorder.rbegin(); it != s->zorder.rend() && !next; ++it) {
+                const WindowRecord* o = s->Find(*it);
+                if (o && o->owner == hwnd && !o->destroying) next = *it;
+            }
+            if (!next || !DestroyWindow(next)) break;
+        }
+    } catch (...) {
+        error = std::current_exception();
     }
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it) DestroyWindow(*it);
 
     r = s->Find(hwnd);
-    if (!r) return TRUE;
-    const bool wasVisible = s->Visible(*r);
-    if (s->capture && InSubtree(*s, hwnd, s->capture)) ReleaseCapture();
-    if (s->focus && InSubtree(*s, hwnd, s->focus)) {
-        const HWND f = s->focus;
-        s->focus = 0;
-        SendMessageA(f, WM_KILLFOCUS, 0, 0);
+    if (!r) {
+        if (error) std::rethrow_exception(error);
+        return TRUE;
     }
-    if (s->active == hwnd) ActivateNext(*s, hwnd);
-    if (wasVisible) MarkPresent(*s, hwnd);
+    try {
+        const bool wasVisible = s->Visible(*r);
+        if (s->capture && InSubtree(*s, hwnd, s->capture)) ReleaseCapture();
+        if (s->focus && InSubtree(*s, hwnd, s->focus)) {
+            const HWND f = s->focus;
+            s->focus = 0;
+            SendMessageA(f, WM_KILLFOCUS, 0, 0);
+        }
+        if (s->active == hwnd) ActivateNext(*s, hwnd);
+        if (wasVisible) MarkPresent(*s, hwnd);
+    } catch (...) {
+        if (!error) error = std::current_exception();
+    }
     if (WindowRecord* w = s->Find(hwnd)) w->style &= ~WS_VISIBLE;
 
-    std::exception_ptr error;
     SendDestroy(*s, hwnd, error);
     FreeWindow(*s, hwnd, error);
     if (error) std::rethrow_exception(error);

@@ -510,17 +510,39 @@ TEST(BarMenus, NothingIsInstalledWhileLoading) {
     EXPECT_FALSE(p->OnAdvancedDrawItem());
 }
 
-TEST(BarMenus, MainMenuItemsAddedAfterLoadingGetNoHandlers) {
+// A main menu installs as items are added, as the popup does: a menu built in code, or grown after
+// loading, paints like one read from a form file.
+TEST(BarMenus, MainMenuItemsAddedInCodeGetTheirHandlers) {
     TComponent form(nullptr);
     auto* mainMenu = new TKvBarMainMenu(&form);
+    auto installed = [&](TMenuItem* item) {
+        return item->OnAdvancedDrawItem() == MainDraw(mainMenu) && item->OnMeasureItem() == MainMeasure(mainMenu);
+    };
     mainMenu->BeginLoading();
     TMenuItem* file = NewItem(&form, "File", mainMenu->Items());
+    EXPECT_FALSE(file->OnAdvancedDrawItem()); // nothing while loading
     mainMenu->Loaded();
     TMenuItem* open = NewItem(&form, "Open", file);
     TMenuItem* edit = NewItem(&form, "Edit", mainMenu->Items());
-    EXPECT_EQ(file->OnAdvancedDrawItem(), MainDraw(mainMenu));
-    EXPECT_FALSE(open->OnAdvancedDrawItem());
-    EXPECT_FALSE(edit->OnMeasureItem());
+    // An item that brings sub-items of its own, put in front; one put in the middle of a drop-down.
+    auto* branch = new TMenuItem(&form);
+    TMenuItem* leaf = NewItem(&form, "Leaf", branch);
+    TMenuItem* deeper = NewItem(&form, "Deeper", leaf);
+    mainMenu->Items()->Insert(0, branch);
+    TMenuItem* close = NewItem(&form, "Close", file);
+    auto* middle = new TMenuItem(&form);
+    file->Insert(1, middle);
+    TMenuItem* built = mainMenu->Items()->AddItem("&Help");
+    TMenuItem* about = built->AddItem("&About");
+    for (TMenuItem* item : {file, open, edit, branch, leaf, deeper, close, middle, built, about})
+        EXPECT_TRUE(installed(item)) << item->Caption();
+    // The application's own painter stays, as from a form file.
+    Handlers app;
+    auto* own = new TMenuItem(&form);
+    own->SetOnDrawItem(app.drawPlain());
+    file->Add(own);
+    EXPECT_FALSE(own->OnAdvancedDrawItem());
+    EXPECT_EQ(own->OnMeasureItem(), MainMeasure(mainMenu));
 }
 
 // Items added to a popup in code get the handlers from the change that brought them in, with
@@ -611,7 +633,7 @@ TEST(BarMenus, RebuildingThePopupsHandlesInstallsOverTheTree) {
     EXPECT_EQ(sub->OnMeasureItem(), PopupMeasure(popup));
 }
 
-TEST(BarMenus, MainMenuChangesInstallNothing) {
+TEST(BarMenus, MainMenuChangesStillReachOnChange) {
     TComponent form(nullptr);
     auto* mainMenu = new TKvBarMainMenu(&form);
     int changes = 0;
@@ -619,8 +641,8 @@ TEST(BarMenus, MainMenuChangesInstallNothing) {
     TMenuItem* file = NewItem(&form, "File", mainMenu->Items());
     file->SetCaption("Changed");
     mainMenu->MenuChanged(mainMenu->Items(), nullptr, true);
-    EXPECT_FALSE(file->OnAdvancedDrawItem());
-    EXPECT_GT(changes, 0);
+    EXPECT_EQ(file->OnAdvancedDrawItem(), MainDraw(mainMenu));
+    EXPECT_EQ(changes, 3);
 }
 
 // ---- Bar changes ----------------------------------------------------------------------------

@@ -5,10 +5,15 @@
 #include "tools/sample/SampleForm.h"
 
 #include "components/Velbrant.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormReader.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/menus/ImageList.h"
+#include "platform/menus/MenuSystem.h"
+#include "platform/testing/MenuTesting.h"
+#include "platform/windows/Desktop.h"
 
 #include <memory>
 
@@ -94,6 +99,32 @@ TEST_F(SampleFormTest, TheMenusAreSetUpAsTheyAreMeantToShow) {
     ASSERT_TRUE(images);
     EXPECT_EQ(images->Count(), 10);
     EXPECT_EQ(tool->Images(), images);
+}
+
+// The main menu built in code gets its item handlers as items are added, so its File drop-down
+// (the bar on the right, the pictures, the captions) paints the same pixels as the one read from
+// the form file, whose items get them when reading ends.
+TEST(SampleFormMainMenu, BuiltInCodeAndReadFromTheFilePaintTheSame) {
+    RegisterVelbrantClasses();
+    auto paint = [](bool fromFile) {
+        auto desktop = CreateHeadlessDesktop({.width = 480, .height = 360});
+        TApplication app;
+        TForm* form = fromFile ? ReadComponentFromFileAs<TForm>(SamplePath(), &app) : sample::BuildSampleForm(&app);
+        form->Show();
+        testing::PumpMessages();
+        MenuSystem::Get().OpenBarItem(form->Handle(), 0, false);
+        testing::PumpMessages();
+        testing::HoverMenuItem("mnuOpen");
+        return desktop->Screenshot();
+    };
+    const Surface code = paint(false);
+    const Surface file = paint(true);
+    ASSERT_EQ(code.Width(), file.Width());
+    ASSERT_EQ(code.Height(), file.Height());
+    int differing = 0;
+    for (int y = 0; y < code.Height(); ++y)
+        for (int x = 0; x < code.Width(); ++x) differing += code.At(x, y) != file.At(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

@@ -137,9 +137,11 @@ XServer::XServer(int width, int height) {
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     try {
-        server_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                                "-noreset", "-br", "+extension", "Composite"},
-                               {}, fds[1]);
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                                         "-noreset", "-br", "+extension", "Composite"};
+        // Benchmarks put the server on a core of its own, away from the program they time.
+        if (const char* cpu = std::getenv("VB_XSERVER_CPU"); cpu && *cpu) argv.insert(argv.begin(), {"taskset", "-c", cpu});
+        server_ = ChildProcess(argv, {}, fds[1]);
     } catch (...) {
         close(fds[0]);
         close(fds[1]);

@@ -71,6 +71,8 @@ public:
     // Waits on the connection; true when input came or the time is up, false when the
     // connection is lost.
     bool WaitForEvent(int timeoutMs) override;
+    // The same wait, on the desktop's other descriptors too.
+    bool WaitForEventOrDescriptors(int timeoutMs, std::span<pollfd> descriptors) override;
 
     // The X screen's size.
     TSize ScreenSize() const;

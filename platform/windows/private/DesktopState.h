@@ -170,6 +170,16 @@ public:
     std::vector<std::pair<int, Desktop::MessageFilter>> filters;
     int nextFilterId = 1;
 
+    // ---- Other sources of input ----
+    std::vector<std::pair<int, std::shared_ptr<PumpWatch>>> watches;
+    int nextWatchId = 1;
+    // Waits up to timeoutMs (-1: no limit) on the backend and the watches together and lets the
+    // watches that are ready work; true when input came, a watch worked or the time is up (as
+    // Backend::WaitForEvent). With timeoutMs 0 and no watches it costs nothing beyond the backend.
+    bool WaitForInput(int timeoutMs);
+    // Lets the watches that are ready now work, without waiting; true when one did.
+    bool ServeWatches();
+
     // ---- Timers and the clock ----
     std::vector<Timer> timers;
     std::uint64_t now = 0;

@@ -1,0 +1,259 @@
+// The X11 backend's events: the pump's wait on the connection, and the server's events turned into
+// the desktop's.
+#include "platform/backends/x11/private/X11Impl.h"
+
+#include <xcb/randr.h>
+#include <xcb/xfixes.h>
+
+#include <poll.h>
+
+#include <cerrno>
+
+namespace vb {
+
+using namespace x11;
+
+bool X11Backend::Impl::poll(NativeEvent& out) {
+    if (events_.empty()) drain(false);
+    if (events_.empty()) return false;
+    out = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+// Waits on the connection and the desktop's other descriptors (their revents are filled in).
+bool X11Backend::Impl::wait(int timeoutMs, std::span<pollfd> others) {
+    for (pollfd& o : others) o.revents = 0;
+    if (!events_.empty() || !queued_.empty()) return true;
+    xcb_flush(connection_);
+    if (xcb_connection_has_error(connection_)) return false;
+    drain(true);
+    if (!events_.empty()) return true;
+    pollfd single{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    std::vector<pollfd> several;
+    pollfd* fds = &single;
+    if (!others.empty()) {
+        several.reserve(others.size() + 1);
+        several.push_back(single);
+        several.insert(several.end(), others.begin(), others.end());
+        fds = several.data();
+    }
+    const int n = ::poll(fds, others.size() + 1, timeoutMs < 0 ? -1 : timeoutMs);
+    if (n < 0 && errno != EINTR) return false;
+    for (std::size_t i = 0; i < others.size(); ++i) others[i].revents = several[i + 1].revents;
+    drain(false);
+    return !xcb_connection_has_error(connection_);
+}
+
+void X11Backend::Impl::drain(bool queuedOnly) {
+    XcbPtr<xcb_generic_event_t> motion;
+    for (;;) {
+        xcb_generic_event_t* e = nullptr;
+        if (!queued_.empty()) {
+            e = queued_.front().release();
+            queued_.pop_front();
+        } else {
+            e = queuedOnly ? xcb_poll_for_queued_event(connection_) : xcb_poll_for_event(connection_);
+        }
+        if (!e) break;
+        XcbPtr<xcb_generic_event_t> event(e);
+        if ((e->response_type & 0x7F) == XCB_MOTION_NOTIFY) {
+            motion = std::move(event);
+            continue;
+        }
+        if (motion) {
+            handle(motion.get());
+            motion.reset();
+        }
+        handle(event.get());
+    }
+    if (motion) handle(motion.get());
+}
+
+KeyModifiers X11Backend::Impl::modifiersOf(std::uint16_t state) {
+    KeyModifiers m = kmNone;
+    if (state & XCB_MOD_MASK_SHIFT) m |= kmShift;
+    if (state & XCB_MOD_MASK_CONTROL) m |= kmCtrl;
+    if (state & XCB_MOD_MASK_1) m |= kmAlt;
+    return m;
+}
+
+void X11Backend::Impl::pointer(NativeEventKind kind, xcb_window_t eventWindow, std::int16_t rootX, std::int16_t rootY, std::uint16_t state,
+                               MouseButton button, int wheel) {
+    NativeEvent n;
+    n.kind = kind;
+    n.point = {rootX, rootY};
+    // Under the grab, what is not over one of ours comes to the root window.
+    n.outside = !find(eventWindow);
+    n.button = button;
+    n.wheelDelta = wheel;
+    n.modifiers = modifiersOf(state);
+    events_.push_back(n);
+}
+
+void X11Backend::Impl::handle(xcb_generic_event_t* e) {
+    const std::uint8_t type = e->response_type & 0x7F;
+    if (type == 0) return;  // an error of a request sent unchecked: nothing to do about it
+    if (randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) {
+        forgetScreenLayout(true, true);
+        return;
+    }
+    switch (type) {
+    case XCB_PROPERTY_NOTIFY: {
+        auto* ev = reinterpret_cast<xcb_property_notify_event_t*>(e);
+        if (ev->window == root_ && ev->atom == atoms_[NET_WORKAREA]) forgetScreenLayout(false, true);
+        return;
+    }
+    case XCB_EXPOSE: {
+        auto* ev = reinterpret_cast<xcb_expose_event_t*>(e);
+        NativeRecord* r = find(ev->window);
+        if (!r || !r->shadowFilled) return;
+        // Painted over already by a put that came after the exposure.
+        if (r->fullPutValid && SequenceBefore(ev->sequence, r->fullPutSequence)) return;
+        const TRect area = IntersectRect(Bounds(ev->x, ev->y, ev->width, ev->height), TRect{0, 0, r->shadow.Width(), r->shadow.Height()});
+        if (area.IsEmpty()) return;
+        ++stats_.exposeRepaints;
+        put(*r, area);
+        xcb_flush(connection_);
+        return;
+    }
+    case XCB_MOTION_NOTIFY: {
+        auto* ev = reinterpret_cast<xcb_motion_notify_event_t*>(e);
+        lastTime_ = ev->time;
+        pointer(NativeEventKind::MouseMove, ev->event, ev->root_x, ev->root_y, ev->state);
+        return;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+        auto* ev = reinterpret_cast<xcb_button_press_event_t*>(e);
+        lastTime_ = ev->time;
+        const bool down = type == XCB_BUTTON_PRESS;
+        switch (ev->detail) {
+        case 1: pointer(down ? NativeEventKind::ButtonDown : NativeEventKind::ButtonUp, ev->event, ev->root_x, ev->root_y, ev->state, MouseButton::Left); break;
+        case 2: pointer(down ? NativeEventKind::ButtonDown : NativeEventKind::ButtonUp, ev->event, ev->root_x, ev->root_y, ev->state, MouseButton::Middle); break;
+        case 3: pointer(down ? NativeEventKind::ButtonDown : NativeEventKind::ButtonUp, ev->event, ev->root_x, ev->root_y, ev->state, MouseButton::Right); break;
+        case 4:
+        case 5:
+            // One notch away from the user is button 4.
+            if (down) pointer(NativeEventKind::Wheel, ev->event, ev->root_x, ev->root_y, ev->state, MouseButton::Left, ev->detail == 4 ? 120 : -120);
+            break;
+        default: break;
+        }
+        return;
+    }
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: {
+        auto* ev = reinterpret_cast<xcb_enter_notify_event_t*>(e);
+        if (ev->mode != XCB_NOTIFY_MODE_NORMAL || ev->detail == XCB_NOTIFY_DETAIL_INFERIOR) return;
+        NativeEvent n;
+        n.kind = NativeEventKind::MouseMove;
+        n.point = {ev->root_x, ev->root_y};
+        n.outside = type == XCB_LEAVE_NOTIFY || !find(ev->event);
+        n.modifiers = modifiersOf(ev->state);
+        events_.push_back(n);
+        return;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+        auto* ev = reinterpret_cast<xcb_key_press_event_t*>(e);
+        lastTime_ = ev->time;
+        const x11::KeyInfo key = keyboard_->Translate(ev->detail, ev->state);
+        if (!key.virtualKey && !key.character) return;
+        NativeEvent n;
+        n.point = {ev->root_x, ev->root_y};
+        n.modifiers = modifiersOf(ev->state);
+        if (key.virtualKey) {
+            n.kind = type == XCB_KEY_PRESS ? NativeEventKind::KeyDown : NativeEventKind::KeyUp;
+            n.virtualKey = key.virtualKey;
+            n.character = key.character;
+            n.textFromKey = true;
+            events_.push_back(n);
+        } else if (type == XCB_KEY_PRESS) {
+            // A key the desktop has no virtual key for still writes its character.
+            n.kind = NativeEventKind::Char;
+            n.character = key.character;
+            events_.push_back(n);
+        }
+        return;
+    }
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: {
+        auto* ev = reinterpret_cast<xcb_focus_in_event_t*>(e);
+        // Grabs move the focus for a while only; the pointer's focus is not the window's.
+        if (ev->mode == XCB_NOTIFY_MODE_GRAB || ev->mode == XCB_NOTIFY_MODE_UNGRAB) return;
+        if (ev->detail == XCB_NOTIFY_DETAIL_POINTER || ev->detail == XCB_NOTIFY_DETAIL_INFERIOR) return;
+        // A change from before our last request for the focus is overtaken by it.
+        if (focusAsked_ && SequenceBefore(ev->sequence, focusSequence_)) return;
+        if (!find(ev->event)) return;
+        NativeEvent n;
+        n.kind = NativeEventKind::Activate;
+        n.window = ev->event;
+        n.point = {};
+        n.active = type == XCB_FOCUS_IN;
+        // Window-relative events need a point; the desktop keeps its cursor for these.
+        events_.push_back(n);
+        return;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        if (reinterpret_cast<xcb_configure_notify_event_t*>(e)->window == root_) {
+            forgetScreenLayout(true, true);
+            return;
+        }
+        auto* ev = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+        NativeRecord* r = find(ev->window);
+        if (!r || r->overrideRedirect) return;
+        TPoint at{ev->x, ev->y};
+        // A window manager's own notice gives root coordinates; the server's, the parent's.
+        if (!(e->response_type & 0x80) && r->parent != root_) {
+            XcbPtr<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+                connection_, xcb_translate_coordinates(connection_, r->id, root_, 0, 0), nullptr));
+            if (!t) return;
+            at = {t->dst_x, t->dst_y};
+        }
+        const TRect rect = Bounds(at.X, at.Y, ev->width, ev->height);
+        if (rect == r->geometry) return;
+        r->geometry = rect;
+        NativeEvent n;
+        n.kind = NativeEventKind::Configure;
+        n.window = r->id;
+        n.rect = rect;
+        events_.push_back(n);
+        return;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        auto* ev = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
+        if (NativeRecord* r = find(ev->window)) r->parent = ev->parent;
+        return;
+    }
+    case XCB_CLIENT_MESSAGE: {
+        auto* ev = reinterpret_cast<xcb_client_message_event_t*>(e);
+        if (ev->type != atoms_[WM_PROTOCOLS] || ev->format != 32) return;
+        if (ev->data.data32[0] == atoms_[WM_DELETE_WINDOW] && find(ev->window)) {
+            NativeEvent n;
+            n.kind = NativeEventKind::Close;
+            n.window = ev->window;
+            events_.push_back(n);
+        } else if (ev->data.data32[0] == atoms_[NET_WM_PING]) {
+            xcb_client_message_event_t reply = *ev;
+            reply.response_type = XCB_CLIENT_MESSAGE;
+            reply.window = root_;
+            xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&reply));
+            xcb_flush(connection_);
+        }
+        return;
+    }
+    default: break;
+    }
+    if (shmEvent_ && type == shmEvent_ + XCB_SHM_COMPLETION) {
+        completed(reinterpret_cast<xcb_shm_completion_event_t*>(e));
+        return;
+    }
+    if (xfixesEvent_ && type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        auto* ev = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(e);
+        if (ev->selection == atoms_[NET_WM_CM_S]) compositing_ = ev->owner != XCB_WINDOW_NONE;
+        return;
+    }
+    if (keyboard_ && type == keyboard_->EventBase()) keyboard_->HandleEvent(e);
+}
+} // namespace vb

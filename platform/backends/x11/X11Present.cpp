@@ -1,0 +1,162 @@
+// The X11 backend's pixels: presenting the changed rows and columns of a window through shared
+// memory or plain puts, and waiting for the server to have read a segment before writing it again.
+#include "platform/backends/x11/private/X11Impl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vb {
+
+using namespace x11;
+
+namespace {
+
+// The side of the spare shared segment made for the first menu window (1 MiB of pixels: a menu
+// of some 40 items; a larger window makes its own).
+constexpr int kSpareSegmentSide = 512;
+
+} // namespace
+
+void X11Backend::Impl::syncPuts(Shadow& shadow) {
+    if (shadow.pending <= 0) return;
+    // The completions may have come already without being read.
+    drainCompletions();
+    if (shadow.pending > 0) sync();
+}
+
+void X11Backend::Impl::sync() {
+    XcbPtr<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    for (auto& [id, w] : windows_) w.shadow.pending = 0;
+    for (Shadow& p : pool_) p.pending = 0;
+}
+
+void X11Backend::Impl::drainCompletions() {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+        XcbPtr<xcb_generic_event_t> event(e);
+        if (shmEvent_ && (e->response_type & 0x7F) == shmEvent_ + XCB_SHM_COMPLETION)
+            completed(reinterpret_cast<xcb_shm_completion_event_t*>(e));
+        else
+            queued_.push_back(std::move(event));
+    }
+}
+
+void X11Backend::Impl::completed(const xcb_shm_completion_event_t* ev) {
+    for (auto& [id, w] : windows_)
+        if (w.shadow.Segment() == ev->shmseg && w.shadow.pending > 0) return void(--w.shadow.pending);
+    for (Shadow& p : pool_)
+        if (p.Segment() == ev->shmseg && p.pending > 0) return void(--p.pending);
+}
+
+void X11Backend::Impl::makeSpareSegment() {
+    if (!shm_ || spareMade_) return;
+    spareMade_ = true;
+    std::vector<Shadow> none;
+    Shadow spare;
+    spare.Allocate(connection_, true, kSpareSegmentSide, kSpareSegmentSide, none);
+    if (!spare.Segment()) return;
+    std::fill_n(spare.Row(0), std::size_t{kSpareSegmentSide} * kSpareSegmentSide, 0u);
+    pool_.push_back(std::move(spare));
+}
+
+void X11Backend::Impl::present(NativeWindow window, const Surface& image, const TRect& dirty) {
+    auto it = windows_.find(static_cast<xcb_window_t>(window));
+    if (it == windows_.end()) return;
+    NativeRecord& r = it->second;
+    ++stats_.presents;
+    const int w = image.Width();
+    const int h = image.Height();
+    if (w <= 0 || h <= 0) return;
+    TRect area = IntersectRect(dirty, image.Bounds());
+    if (r.shadow.Width() != w || r.shadow.Height() != h || r.shadow.Empty()) {
+        r.shadow.Allocate(connection_, shm_, w, h, pool_);
+        r.shadowFilled = false;
+        makeSpareSegment();
+    }
+    if (!r.shadowFilled) area = image.Bounds();
+    if (area.IsEmpty()) return;
+
+    // Bands of rows that changed, each with the columns that changed in it.
+    struct Band {
+        int top, bottom, left, right;
+    };
+    std::vector<Band> bands;
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        const Pixel* src = image.Row(y);
+        const std::uint32_t* dst = r.shadow.Row(y);
+        int left = area.Left;
+        int right = area.Right;
+        if (r.shadowFilled) {
+            while (left < right && (src[left] & 0xFFFFFFu) == dst[left]) ++left;
+            if (left == right) continue;
+            while (right > left && (src[right - 1] & 0xFFFFFFu) == dst[right - 1]) --right;
+        }
+        // Rows close together go in one band: fewer requests beat a few unchanged pixels.
+        if (!bands.empty() && y - bands.back().bottom <= 8) {
+            Band& b = bands.back();
+            b.bottom = y + 1;
+            b.left = std::min(b.left, left);
+            b.right = std::max(b.right, right);
+        } else {
+            bands.push_back({y, y + 1, left, right});
+        }
+    }
+    if (bands.empty()) return;
+    syncPuts(r.shadow);
+    for (const Band& b : bands)
+        for (int y = b.top; y < b.bottom; ++y) {
+            const Pixel* src = image.Row(y);
+            std::uint32_t* dst = r.shadow.Row(y);
+            for (int x = b.left; x < b.right; ++x) dst[x] = src[x] & 0xFFFFFFu;
+        }
+    r.shadowFilled = true;
+    const bool whole = bands.size() == 1 && bands[0].top == 0 && bands[0].bottom == h && bands[0].left == 0 &&
+                       bands[0].right == w;
+    unsigned int sequence = 0;
+    for (const Band& b : bands) sequence = put(r, TRect{b.left, b.top, b.right, b.bottom});
+    if (whole && r.mapped) {
+        r.fullPutSequence = sequence;
+        r.fullPutValid = true;
+    }
+    xcb_flush(connection_);
+}
+
+unsigned int X11Backend::Impl::put(NativeRecord& r, const TRect& a) {
+    const int w = r.shadow.Width();
+    const int h = r.shadow.Height();
+    ++stats_.puts;
+    stats_.pixelsSent += static_cast<std::uint64_t>(a.Width()) * static_cast<std::uint64_t>(a.Height());
+    if (r.shadow.Segment()) {
+        ++stats_.shmPuts;
+        stats_.bytesSent += 40;
+        ++r.shadow.pending;
+        // The server says when it has read the segment, so the next write need not ask.
+        const xcb_void_cookie_t c = xcb_shm_put_image(
+            connection_, r.id, gc_, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+            static_cast<std::uint16_t>(a.Left), static_cast<std::uint16_t>(a.Top), static_cast<std::uint16_t>(a.Width()),
+            static_cast<std::uint16_t>(a.Height()), ToCoord(a.Left), ToCoord(a.Top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 1,
+            r.shadow.Segment(), 0);
+        return c.sequence;
+    }
+    // Plain puts, in strips that fit the largest request the server takes.
+    const std::size_t maxBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4 - 64;
+    const std::size_t rowBytes = static_cast<std::size_t>(a.Width()) * 4;
+    const int rowsPer = static_cast<int>(std::max<std::size_t>(1, maxBytes / rowBytes));
+    unsigned int sequence = 0;
+    std::vector<std::uint32_t> strip;
+    for (int y = a.Top; y < a.Bottom; y += rowsPer) {
+        const int rows = std::min(rowsPer, a.Bottom - y);
+        strip.resize(static_cast<std::size_t>(a.Width()) * static_cast<std::size_t>(rows));
+        for (int k = 0; k < rows; ++k)
+            std::memcpy(strip.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(a.Width()),
+                        r.shadow.Row(y + k) + a.Left, rowBytes);
+        const auto bytes = static_cast<std::uint32_t>(strip.size() * 4);
+        stats_.bytesSent += 24 + bytes;
+        sequence = xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, r.id, gc_, static_cast<std::uint16_t>(a.Width()),
+                                 static_cast<std::uint16_t>(rows), ToCoord(a.Left), ToCoord(y), 0, 24, bytes,
+                                 reinterpret_cast<const std::uint8_t*>(strip.data()))
+                       .sequence;
+    }
+    (void)h;
+    return sequence;
+}
+} // namespace vb

@@ -1,0 +1,204 @@
+// The X11 backend's windows: creating them, their properties and hints for the window manager,
+// geometry, opacity, shapes, mapping and stacking.
+#include "platform/backends/x11/private/X11Impl.h"
+
+#include <xcb/shape.h>
+
+#include <algorithm>
+
+namespace vb {
+
+using namespace x11;
+
+NativeWindow X11Backend::Impl::create(const NativeWindowState& state) {
+    const xcb_window_t newId = xcb_generate_id(connection_);
+    NativeRecord& r = windows_[newId];
+    r.id = newId;
+    r.overrideRedirect = state.role != WindowRole::Normal;
+    r.geometry = state.rect;
+    r.parent = root_;
+    const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                                 XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                 XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                                 XCB_EVENT_MASK_FOCUS_CHANGE;
+    // No background: the server does not clear what we are about to paint.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST,
+                                    r.overrideRedirect ? 1u : 0u, r.overrideRedirect ? 1u : 0u, events};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, r.id, root_, ToCoord(state.rect.Left), ToCoord(state.rect.Top),
+                      ToSide(state.rect.Width()), ToSide(state.rect.Height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen_->root_visual,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT |
+                          XCB_CW_SAVE_UNDER | XCB_CW_EVENT_MASK,
+                      values);
+    setFixedProperties(r);
+    update(newId, state);
+    return newId;
+}
+
+void X11Backend::Impl::changeProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint8_t format, std::uint32_t count,
+                                      const void* data) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, w, property, type, format, count, data);
+}
+
+void X11Backend::Impl::setFixedProperties(NativeRecord& r) {
+    const std::string cls = className_ + '\0' + "Velbrant" + '\0';
+    changeProperty(r.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(cls.size()), cls.data());
+    changeProperty(r.id, atoms_[NET_WM_PID], XCB_ATOM_CARDINAL, 32, 1, &pid_);
+    if (r.overrideRedirect) return;
+    const xcb_atom_t protocols[] = {atoms_[WM_DELETE_WINDOW], atoms_[NET_WM_PING]};
+    changeProperty(r.id, atoms_[WM_PROTOCOLS], XCB_ATOM_ATOM, 32, 2, protocols);
+    // WM_HINTS: takes input, starts normal.
+    const std::uint32_t hints[9] = {1u | 2u, 1, 1, 0, 0, 0, 0, 0, 0};
+    changeProperty(r.id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+}
+
+void X11Backend::Impl::sendHints(NativeRecord& r, const NativeWindowState& s) {
+    const bool first = !r.hintsSent;
+    if (first || s.role != r.role) {
+        xcb_atom_t type = atoms_[NET_WM_WINDOW_TYPE_NORMAL];
+        switch (s.role) {
+        case WindowRole::Normal: type = atoms_[s.owner ? NET_WM_WINDOW_TYPE_DIALOG : NET_WM_WINDOW_TYPE_NORMAL]; break;
+        case WindowRole::Popup: type = atoms_[NET_WM_WINDOW_TYPE_TOOLTIP]; break;
+        case WindowRole::PopupMenu: type = atoms_[NET_WM_WINDOW_TYPE_POPUP_MENU]; break;
+        case WindowRole::DropdownMenu: type = atoms_[NET_WM_WINDOW_TYPE_DROPDOWN_MENU]; break;
+        }
+        changeProperty(r.id, atoms_[NET_WM_WINDOW_TYPE], XCB_ATOM_ATOM, 32, 1, &type);
+        // A role that changes between managed and unmanaged takes effect at the next map.
+        const bool redirect = s.role != WindowRole::Normal;
+        if (redirect != r.overrideRedirect && !r.mapped) {
+            const std::uint32_t v = redirect ? 1 : 0;
+            xcb_change_window_attributes(connection_, r.id, XCB_CW_OVERRIDE_REDIRECT, &v);
+            r.overrideRedirect = redirect;
+            if (!redirect) setFixedProperties(r);
+        }
+        r.role = s.role;
+    }
+    if (first || s.owner != r.owner) {
+        const auto owner = static_cast<xcb_window_t>(s.owner);
+        if (owner) changeProperty(r.id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+        else xcb_delete_property(connection_, r.id, XCB_ATOM_WM_TRANSIENT_FOR);
+        r.owner = s.owner;
+    }
+    if (r.overrideRedirect) {
+        r.hintsSent = true;
+        return;
+    }
+    if (first || s.title != r.title) {
+        const auto n = static_cast<std::uint32_t>(s.title.size());
+        changeProperty(r.id, atoms_[NET_WM_NAME], atoms_[UTF8_STRING], 8, n, s.title.data());
+        changeProperty(r.id, XCB_ATOM_WM_NAME, atoms_[UTF8_STRING], 8, n, s.title.data());
+        changeProperty(r.id, XCB_ATOM_WM_ICON_NAME, atoms_[UTF8_STRING], 8, n, s.title.data());
+        r.title = s.title;
+    }
+    const TSize size{s.rect.Width(), s.rect.Height()};
+    if (first || s.fixedSize != r.fixedSize || s.canMaximize != r.canMaximize || s.canMinimize != r.canMinimize ||
+        (s.fixedSize && size != r.hintedSize)) {
+        // WM_NORMAL_HINTS: the program's position, and for a fixed form its one size.
+        std::uint32_t hints[18] = {};
+        hints[0] = 1u | 4u | 8u;  // USPosition, PPosition, PSize
+        hints[1] = static_cast<std::uint32_t>(s.rect.Left);
+        hints[2] = static_cast<std::uint32_t>(s.rect.Top);
+        hints[3] = ToSide(size.cx);
+        hints[4] = ToSide(size.cy);
+        if (s.fixedSize) {
+            hints[0] |= 16u | 32u;  // PMinSize, PMaxSize
+            hints[5] = hints[7] = ToSide(size.cx);
+            hints[6] = hints[8] = ToSide(size.cy);
+        }
+        changeProperty(r.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        // Motif hints: no frame of the window manager's (ours is drawn), and what it may do.
+        std::uint32_t functions = 4u | 32u;  // move, close
+        if (!s.fixedSize) functions |= 2u;   // resize
+        if (s.canMinimize) functions |= 8u;
+        if (s.canMaximize) functions |= 16u;
+        const std::uint32_t motif[5] = {1u | 2u, functions, 0, 0, 0};
+        changeProperty(r.id, atoms_[MOTIF_WM_HINTS], atoms_[MOTIF_WM_HINTS], 32, 5, motif);
+        r.fixedSize = s.fixedSize;
+        r.canMaximize = s.canMaximize;
+        r.canMinimize = s.canMinimize;
+        r.hintedSize = size;
+    }
+    r.hintsSent = true;
+}
+
+void X11Backend::Impl::update(NativeWindow window, const NativeWindowState& s) {
+    auto it = windows_.find(static_cast<xcb_window_t>(window));
+    if (it == windows_.end()) return;
+    NativeRecord& r = it->second;
+    sendHints(r, s);
+    if (s.rect != r.geometry) {
+        const std::uint32_t v[] = {static_cast<std::uint32_t>(ToCoord(s.rect.Left)), static_cast<std::uint32_t>(ToCoord(s.rect.Top)),
+                                   ToSide(s.rect.Width()), ToSide(s.rect.Height())};
+        xcb_configure_window(connection_, r.id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, v);
+        r.geometry = s.rect;
+    }
+    // Opacity: the property a compositing manager reads; none for an opaque window.
+    const std::uint32_t opacity = s.layered ? static_cast<std::uint32_t>(s.alpha) * 0x01010101u : 0xFFFFFFFFu;
+    if (opacity != r.opacity) {
+        if (opacity == 0xFFFFFFFFu) xcb_delete_property(connection_, r.id, atoms_[NET_WM_WINDOW_OPACITY]);
+        else changeProperty(r.id, atoms_[NET_WM_WINDOW_OPACITY], XCB_ATOM_CARDINAL, 32, 1, &opacity);
+        r.opacity = opacity;
+    }
+    if (shape_) updateShape(r, s.shape);
+    if (s.visible != r.mapped) {
+        if (s.visible) {
+            xcb_map_window(connection_, r.id);
+            r.fullPutValid = false;
+        } else {
+            xcb_unmap_window(connection_, r.id);
+        }
+        r.mapped = s.visible;
+    }
+    xcb_flush(connection_);
+}
+
+void X11Backend::Impl::updateShape(NativeRecord& r, const Region* shape) {
+    if (!shape) {
+        if (r.hasShape) {
+            xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, r.id, 0, 0, XCB_PIXMAP_NONE);
+            r.hasShape = false;
+            r.shape.clear();
+        }
+        return;
+    }
+    if (r.hasShape && shape->Rects() == r.shape) return;
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(shape->Rects().size());
+    for (const TRect& t : shape->Rects())
+        rects.push_back({ToCoord(t.Left), ToCoord(t.Top), static_cast<std::uint16_t>(std::clamp(t.Width(), 0, 32767)),
+                         static_cast<std::uint16_t>(std::clamp(t.Height(), 0, 32767))});
+    xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, r.id, 0, 0,
+                         static_cast<std::uint32_t>(rects.size()), rects.data());
+    r.hasShape = true;
+    r.shape = shape->Rects();
+}
+
+void X11Backend::Impl::destroy(NativeWindow window) {
+    auto it = windows_.find(static_cast<xcb_window_t>(window));
+    if (it == windows_.end()) return;
+    xcb_destroy_window(connection_, it->second.id);
+    // The pool's segments are written again only after the server read them.
+    it->second.shadow.Recycle(pool_);
+    windows_.erase(it);
+    std::erase(stacking_, window);
+    xcb_flush(connection_);
+}
+
+void X11Backend::Impl::restack(std::span<const NativeWindow> order) {
+    if (std::equal(order.begin(), order.end(), stacking_.begin(), stacking_.end())) return;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const std::uint32_t v[] = {static_cast<std::uint32_t>(order[i - 1]), XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(connection_, static_cast<xcb_window_t>(order[i]),
+                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, v);
+    }
+    stacking_.assign(order.begin(), order.end());
+    xcb_flush(connection_);
+}
+
+NativeRecord* X11Backend::Impl::find(xcb_window_t w) {
+    auto it = windows_.find(w);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+} // namespace vb

@@ -1,0 +1,166 @@
+#pragma once
+// The X11 backend's state, shared by its rooms: the connection and its extensions (X11Connection),
+// monitors (X11Monitors), windows (X11Windows), pixels (X11Present), grabs and focus (X11Grabs)
+// and events (X11Events). The public face is X11Backend.cpp.
+#include "platform/backends/x11/X11Backend.h"
+#include "platform/backends/x11/private/X11Keyboard.h"
+#include "platform/backends/x11/private/X11Shadow.h"
+#include "platform/backends/x11/private/X11Xcb.h"
+#include "platform/graphics/Region.h"
+#include "platform/graphics/Surface.h"
+
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vb {
+
+namespace x11 {
+
+// A window on the server, and what was last sent for it.
+struct NativeRecord {
+    xcb_window_t id = 0;
+    bool overrideRedirect = false;
+    bool mapped = false;
+    TRect geometry{};            // on the root window, as last asked for or reported
+    xcb_window_t parent = 0;     // a window manager's frame, or the root
+    // What was last sent.
+    bool hintsSent = false;
+    WindowRole role = WindowRole::Normal;
+    NativeWindow owner = 0;
+    std::string title;
+    bool fixedSize = false;
+    bool canMaximize = false;
+    bool canMinimize = false;
+    TSize hintedSize{};
+    std::uint32_t opacity = 0xFFFFFFFFu;
+    bool hasShape = false;
+    std::vector<TRect> shape;
+    Shadow shadow;
+    bool shadowFilled = false;
+    // The sequence of the last put that covered the whole window: exposures reported before it
+    // have been painted over already.
+    unsigned int fullPutSequence = 0;
+    bool fullPutValid = false;
+};
+
+} // namespace x11
+
+class X11Backend::Impl {
+public:
+    using Shadow = x11::Shadow;
+    using NativeRecord = x11::NativeRecord;
+    template <typename T>
+    using XcbPtr = x11::XcbPtr<T>;
+
+    // ---- Connection, extensions and atoms (X11Connection.cpp) ----
+    explicit Impl(const X11Options& options);
+    ~Impl();
+    void setUp(int screenNumber, const std::string& name);
+    void checkVisual(const xcb_setup_t* setup, const std::string& name);
+    void internAtoms(int screenNumber);
+    bool probeShm();
+    bool queryCompositing();
+    bool supportsOpacity();
+    std::string rootProperty(xcb_atom_t property, xcb_atom_t type, std::uint32_t longs) const;
+    std::optional<int> pixelsPerInch() const;
+    bool windowManagerRuns() const;
+
+    // ---- Monitors and the work area (X11Monitors.cpp) ----
+    std::vector<TRect> monitors() const;
+    TRect workArea() const;
+    // Asks for the monitors and the work area that are not known, without waiting: the replies
+    // are taken when a menu first needs them, so that no opening waits for a round trip.
+    void askScreenLayout() const;
+    // The server told of a change: what was known, or asked before it, is asked again.
+    void forgetScreenLayout(bool monitors, bool workArea);
+
+    // ---- Windows, their properties and shapes (X11Windows.cpp) ----
+    NativeWindow create(const NativeWindowState& state);
+    void changeProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint8_t format, std::uint32_t count,
+                        const void* data);
+    void setFixedProperties(NativeRecord& r);
+    void sendHints(NativeRecord& r, const NativeWindowState& s);
+    void update(NativeWindow window, const NativeWindowState& s);
+    void updateShape(NativeRecord& r, const Region* shape);
+    void destroy(NativeWindow window);
+    void restack(std::span<const NativeWindow> order);
+    NativeRecord* find(xcb_window_t w);
+
+    // ---- Pixels: presenting and shared memory (X11Present.cpp) ----
+    // The server reads a shared segment when it handles the put; wait for that before writing.
+    // One round trip shows every earlier request handled.
+    void syncPuts(Shadow& shadow);
+    void sync();
+    // Reads what has arrived, keeping everything but completions for the event queue.
+    void drainCompletions();
+    void completed(const xcb_shm_completion_event_t* ev);
+    // Once the first window has its pixels, a spare segment with its pages touched waits in the
+    // pool, so that the first menu window neither makes a segment nor faults in fresh pages.
+    void makeSpareSegment();
+    void present(NativeWindow window, const Surface& image, const TRect& dirty);
+    // Sends one rectangle of the shadow; returns the sequence of the last request.
+    unsigned int put(NativeRecord& r, const TRect& a);
+
+    // ---- Grabs and focus (X11Grabs.cpp) ----
+    void grab(const GrabRequest& request);
+    void activate(NativeWindow window);
+
+    // ---- Events (X11Events.cpp) ----
+    bool poll(NativeEvent& out);
+    bool wait(int timeoutMs, std::span<pollfd> others = {});
+    // Takes every event that has come, motion folded into its last position.
+    void drain(bool queuedOnly);
+    static KeyModifiers modifiersOf(std::uint16_t state);
+    void pointer(NativeEventKind kind, xcb_window_t eventWindow, std::int16_t rootX, std::int16_t rootY, std::uint16_t state,
+                 MouseButton button = MouseButton::Left, int wheel = 0);
+    void handle(xcb_generic_event_t* e);
+
+    // ---- State ----
+    X11Options options_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_window_t helper_ = 0;
+    xcb_gcontext_t gc_ = 0;
+    std::array<xcb_atom_t, x11::kAtomCount> atoms_{};
+    bool shm_ = false;
+    bool shape_ = false;
+    bool randr_ = false;
+    std::uint8_t randrEvent_ = 0;
+    mutable std::optional<std::vector<TRect>> monitors_;
+    mutable std::optional<TRect> workArea_;
+    mutable std::optional<xcb_randr_get_monitors_cookie_t> monitorsAsked_;
+    mutable std::optional<xcb_get_property_cookie_t> workAreaAsked_;
+    std::uint8_t xfixesEvent_ = 0;
+    std::uint8_t shmEvent_ = 0;
+    bool compositing_ = false;
+    std::unique_ptr<x11::Keyboard> keyboard_;
+    std::uint32_t pid_ = 0;
+    std::string className_;
+    std::map<xcb_window_t, NativeRecord> windows_;
+    std::vector<NativeWindow> stacking_;
+    std::deque<NativeEvent> events_;
+    std::deque<XcbPtr<xcb_generic_event_t>> queued_;
+    GrabRequest grab_;
+    std::vector<Shadow> pool_;
+    bool spareMade_ = false;
+    std::uint32_t lastTime_ = XCB_CURRENT_TIME;
+    unsigned int focusSequence_ = 0;
+    bool focusAsked_ = false;
+    X11Statistics stats_;
+};
+
+} // namespace vb
