@@ -9,7 +9,7 @@
 #include "demo/Tour.h"
 #include "demo/Unit1.h"
 
-#include "tools/play/Player.h"
+#include "drive/play/Player.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"

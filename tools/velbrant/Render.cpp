@@ -1,8 +1,8 @@
 #include "tools/velbrant/Render.h"
 
 #include "tools/velbrant/FormFile.h"
-#include "tools/velbrant/ReportWriter.h"
-#include "tools/velbrant/WindowReport.h"
+#include "drive/report/ReportWriter.h"
+#include "drive/report/WindowReport.h"
 #include "tools/velbrant/ToolError.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"
@@ -23,6 +23,8 @@
 #include <ostream>
 
 namespace vb::tool {
+
+using namespace report;
 namespace {
 
 using json = nlohmann::ordered_json;

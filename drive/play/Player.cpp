@@ -1,6 +1,6 @@
-#include "tools/play/Player.h"
+#include "drive/play/Player.h"
 
-#include "tools/play/StateReport.h"
+#include "drive/play/StateReport.h"
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
