@@ -46,6 +46,12 @@ void TKvBarMenuBase<Menu>::SetMenuFont(TFont* Value) {
 }
 
 template <class Menu>
+void TKvBarMenuBase<Menu>::SystemLookChanged() {
+    FBarProtected->FreeBuffer();
+    Menu::SystemLookChanged();
+}
+
+template <class Menu>
 void TKvBarMenuBase<Menu>::BarChanged(bool ResetBuffer, bool Rebuild) {
     DoBarChanged(this, ResetBuffer, Rebuild);
 }

@@ -440,6 +440,9 @@ public:
     // separator captions in the separators' font) and the bar caption in its turned font, on a
     // scratch bitmap. The bar buffer, the measuring and the items' handlers stay as they are.
     void PrepareForShowing() override;
+    // The desktop's look changed: the bar buffer is freed, so that a bar built from system
+    // colours is painted anew (an open menu repaints it at once). Items and settings stay.
+    void SystemLookChanged() override;
 
     // IVelbrantIntf.
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override;

@@ -2,6 +2,7 @@
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"
+#include "platform/look/SchemeChoice.h"
 #include "platform/windows/Desktop.h"
 #ifdef VB_HAVE_X11
 #include "platform/backends/x11/X11Backend.h"
@@ -11,27 +12,33 @@
 
 namespace vb {
 
-DemoDesktop MakeHeadlessDemoDesktop(TSize Screen, int PixelsPerInch) {
+DemoDesktop MakeHeadlessDemoDesktop(TSize Screen, int PixelsPerInch, const std::optional<std::string>& Scheme) {
+    const std::string scheme = ChooseSchemeName(Scheme, false);
     DesktopOptions options;
     options.width = Screen.cx;
     options.height = Screen.cy;
     options.pixelsPerInch = PixelsPerInch;
-    return {CreateHeadlessDesktop(options), false, ""};
+    DemoDesktop d{CreateHeadlessDesktop(options), false, ""};
+    UseScheme(*d.desktop, scheme);
+    return d;
 }
 
-DemoDesktop MakeDemoDesktop(TSize Screen) {
+DemoDesktop MakeDemoDesktop(TSize Screen, const std::optional<std::string>& Scheme) {
     const char* display = std::getenv("DISPLAY");
     std::string why = display && *display ? "this build has no X11 backend" : "no display (DISPLAY is not set)";
 #ifdef VB_HAVE_X11
     if (display && *display) {
         try {
-            return {CreateX11Desktop(), true, ""};
+            const std::string scheme = ChooseSchemeName(Scheme, true);
+            DemoDesktop d{CreateX11Desktop(), true, ""};
+            UseScheme(*d.desktop, scheme);
+            return d;
         } catch (const Exception& e) {
             why = e.Message();
         }
     }
 #endif
-    DemoDesktop d = MakeHeadlessDemoDesktop(Screen);
+    DemoDesktop d = MakeHeadlessDemoDesktop(Screen, 96, Scheme);
     d.whyNotReal = why;
     return d;
 }

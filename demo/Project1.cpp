@@ -5,6 +5,9 @@
 //   velbrant-demo --tour DIR           runs the tour headless: DIR/NN-step.png and DIR/index.html
 //   velbrant-demo --play SCRIPT [--screen WxH] [--dpi N]
 //                                      runs a player script on the demo's form, headless
+//   --scheme NAME                      the look (classic, light, dark, contrast-dark,
+//                                      contrast-light, desktop); default $VELBRANT_SCHEME, else
+//                                      desktop in real windows and classic headless
 #include "demo/DemoDesktop.h"
 #include "demo/Tour.h"
 #include "demo/Unit1.h"
@@ -15,6 +18,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/FormReader.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/look/SchemeChoice.h"
 #include "platform/windows/Desktop.h"
 #include "support/KvLayeredWindows.h"
 
@@ -28,13 +32,14 @@ namespace {
 
 using namespace vb;
 
-constexpr const char* kUsage = "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]]\n";
+constexpr const char* kUsage = "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]] [--scheme NAME]\n";
 
 struct Options {
     enum class Mode { Run, Tour, Play } mode = Mode::Run;
     std::string path;
     TSize screen{1024, 768};
     int pixelsPerInch = 96;
+    std::optional<std::string> scheme;
 };
 
 std::optional<TSize> parseScreen(const std::string& text) {
@@ -88,6 +93,16 @@ std::optional<Options> parse(int argc, char** argv) {
             }
             o.pixelsPerInch = dpi;
             dpiGiven = true;
+        } else if (a == "--scheme") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (!IsSchemeName(*v)) {
+                std::string names;
+                for (const std::string& n : SchemeNames()) names += (names.empty() ? "" : ", ") + n;
+                std::cerr << "velbrant-demo: --scheme " << *v << ": not a scheme (use " << names << ")\n";
+                return std::nullopt;
+            }
+            o.scheme = *v;
         } else {
             std::cerr << "velbrant-demo: unexpected argument " << a << "\n" << kUsage;
             return std::nullopt;
@@ -113,7 +128,9 @@ int run(const Options& options) {
     std::optional<play::Script> script;
     if (options.mode == Options::Mode::Play) script = play::ReadScript(options.path);
 
-    DemoDesktop d = options.mode == Options::Mode::Run ? MakeDemoDesktop() : MakeHeadlessDemoDesktop(options.screen, options.pixelsPerInch);
+    DemoDesktop d = options.mode == Options::Mode::Run
+                        ? MakeDemoDesktop({1024, 768}, options.scheme)
+                        : MakeHeadlessDemoDesktop(options.screen, options.pixelsPerInch, options.scheme);
     Options::Mode mode = options.mode;
     std::string folder = options.path;
     if (mode == Options::Mode::Run && !d.real) {

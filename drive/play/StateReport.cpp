@@ -124,6 +124,7 @@ json DescribeLaunches(Desktop& D) {
 
 json DescribeState(Desktop& D, TApplication& App) {
     json report;
+    report["scheme"] = D.Look().Colors.Name;
     report["windows"] = DescribeWindows(D, App);
     report["items"] = DescribeMenuItems();
     report["controls"] = DescribeControls(App);

@@ -23,7 +23,7 @@ bool SameText(std::string_view a, std::string_view b) {
 
 Desktop& CurrentDesktop() {
     Desktop* desktop = Desktop::Current();
-    if (!desktop) throw EInvalidOperation("There is no desktop to drive menus on");
+    if (!desktop) throw EInvalidOperation(std::string("There is no desktop to drive menus on") + kMakeADesktop);
     return *desktop;
 }
 

@@ -56,6 +56,7 @@ void TApplication::formCreated(TForm* Form) {
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == mainForm_) mainForm_ = nullptr;
+    if (Operation == opRemove && AComponent == firstShown_) firstShown_ = nullptr;
     if (Operation == opRemove) std::erase(menusToPrepare_, AComponent);
 }
 
@@ -164,9 +165,20 @@ void TApplication::ProcessMessages() {
     }
 }
 
+void TApplication::FormShown(TForm* Form) {
+    if (firstShown_ || !Form || Form->Modal() || ComponentState().Contains(csDestroying)) return;
+    firstShown_ = Form;
+    FreeNotification(Form);
+}
+
 void TApplication::Run() {
-    if (!Desktop::Current()) throw EInvalidOperation("There is no desktop to run the application on");
-    if (mainForm_ && showMainForm_) mainForm_->Show();
+    if (!Desktop::Current()) throw EInvalidOperation(std::string("There is no desktop to run the application on") + kMakeADesktop);
+    // Run ends when the main form closes; without one it would end at once, unseen.
+    if (!mainForm_ && firstShown_) mainForm_ = firstShown_;
+    if (!mainForm_)
+        throw EInvalidOperation("There is no main form to run: make it with CreateForm, or show a form before Run "
+                                "(the first form shown becomes the main form)");
+    if (showMainForm_) mainForm_->Show();
     while (!terminated_ && mainForm_) {
         if (!HandleMessage()) break;
     }

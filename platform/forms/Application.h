@@ -3,7 +3,7 @@
 //
 // A program makes one (after its desktop) and reaches it through Application(); making a second
 // one while the first lives raises EInvalidOperation. It owns the forms made with CreateForm (the
-// first becomes the main form), pumps the desktop's messages (ProcessMessages, Run) and shows
+// first becomes the main form; without one, Run takes the first form shown), pumps the desktop's messages (ProcessMessages, Run) and shows
 // exceptions that escape event handlers (OnException, else a message box with the exception's
 // message; the program goes on).
 //
@@ -81,8 +81,13 @@ public:
     // desktop; a loop that gets false ends.
     bool HandleMessage();
     // Shows the main form and handles messages until the application terminates, the main form
-    // goes away, or no message can arrive any more.
+    // goes away, or no message can arrive any more. Raises EInvalidOperation without a desktop
+    // and without a main form.
     void Run();
+    // A form was shown. When Run starts without a main form (none was made with CreateForm), the
+    // first form shown, not modally, becomes it: `new TForm(&app)`, Show, Run runs until that
+    // form closes.
+    void FormShown(TForm* Form);
     void Terminate();
     bool Terminated() const { return terminated_; }
 
@@ -114,6 +119,7 @@ private:
     void prepareMenus();
 
     TForm* mainForm_ = nullptr;
+    TForm* firstShown_ = nullptr;
     bool showMainForm_ = true;
     bool terminated_ = false;
     int exceptionDepth_ = 0;

@@ -12,6 +12,7 @@
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace vb {
@@ -341,6 +342,10 @@ int TWinControl::TabOrder() const {
 }
 
 void TWinControl::SetTabOrder(int Value) {
+    if (ComponentState().Contains(csLoading)) {
+        readTabOrder_ = Value < 0 ? std::numeric_limits<int>::max() : Value;
+        return;
+    }
     if (!Parent()) return;
     auto& list = Parent()->tabList_;
     const auto it = std::find(list.begin(), list.end(), this);
@@ -348,6 +353,18 @@ void TWinControl::SetTabOrder(int Value) {
     list.erase(it);
     const std::size_t at = Value < 0 ? list.size() : std::min<std::size_t>(static_cast<std::size_t>(Value), list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+void TWinControl::Loaded() {
+    // The children's stored orders may have gaps and repeats: their places follow the values,
+    // ties in reading order, and children without one keep theirs after them.
+    if (std::any_of(tabList_.begin(), tabList_.end(), [](const TWinControl* c) { return c->readTabOrder_ >= 0; })) {
+        auto key = [](const TWinControl* c) { return c->readTabOrder_ < 0 ? std::numeric_limits<int>::max() : c->readTabOrder_; };
+        std::stable_sort(tabList_.begin(), tabList_.end(),
+                         [&](const TWinControl* a, const TWinControl* b) { return key(a) < key(b); });
+        for (TWinControl* c : tabList_) c->readTabOrder_ = -1;
+    }
+    TControl::Loaded();
 }
 
 bool TWinControl::CanFocus() const {
@@ -477,7 +494,7 @@ void TWinControl::CreateWnd() {
 HWND TWinControl::Handle() {
     if (handle_ && IsWindow(handle_)) return handle_;
     handle_ = 0;
-    if (!Desktop::Current()) throw EInvalidOperation("There is no desktop to show windows on");
+    if (!Desktop::Current()) throw EInvalidOperation(std::string("There is no desktop to show windows on") + kMakeADesktop);
     CreateWnd();
     for (TControl* c : controls_)
         if (auto* win = As<TWinControl>(c)) win->Handle();

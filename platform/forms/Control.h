@@ -168,7 +168,10 @@ public:
 
     // ---- Focus and tab order ----
     // The place among the parent's windowed children in tab order; -1 without a parent.
-    // Setting moves the control there (values past the end put it last).
+    // Setting moves the control there (values past the end put it last). While the control is
+    // read from a form file the value is only noted; the parent's Loaded orders its children by
+    // the noted values (ties and gaps in reading order), so that the orders written back are the
+    // places, 0 to n - 1, and read again as they were.
     int TabOrder() const;
     void SetTabOrder(int Value);
     bool TabStop() const { return tabStop_; }
@@ -197,6 +200,7 @@ public:
     bool DialogChar(char32_t Key) override;
     void ParentFontChanged() override;
     void ParentColorChanged() override;
+    void Loaded() override;
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool Value) override;
@@ -243,6 +247,7 @@ private:
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
+    int readTabOrder_ = -1; // the TabOrder read from the form file, until the parent's Loaded
     TKeyEvent onKeyDown_;
     TKeyPressEvent onKeyPress_;
     // Raises OnKeyPress of the previewing form, then the control's own; false when one of them

@@ -37,7 +37,7 @@ constexpr int kButtonHeight = 23;
 void ShowMessage(const std::string& Text) {
     TApplication* app = Application();
     if (app) app->NoteShownMessage(Text);
-    if (!Desktop::Current()) throw EInvalidOperation("There is no desktop to show a message on");
+    if (!Desktop::Current()) throw EInvalidOperation(std::string("There is no desktop to show a message on") + kMakeADesktop);
 
     std::unique_ptr<TForm> form(new TForm(app));
     form->SetName("MessageForm");

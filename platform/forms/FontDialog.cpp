@@ -305,7 +305,7 @@ int TFontDialog::LowestSize() const { return minFontSize_ > 0 ? minFontSize_ : k
 int TFontDialog::HighestSize() const { return maxFontSize_ > 0 ? maxFontSize_ : kLargestSize; }
 
 bool TFontDialog::Execute() {
-    if (!Desktop::Current()) throw EInvalidOperation("There is no desktop to show the font dialog on");
+    if (!Desktop::Current()) throw EInvalidOperation(std::string("There is no desktop to show the font dialog on") + kMakeADesktop);
     FontDialogForm dialog(*this, Application());
     return dialog.Run();
 }

@@ -45,11 +45,13 @@ TForm::~TForm() {
 
 void TForm::SetClientWidth(int Value) {
     clientWidth_ = std::max(0, Value);
+    outerSizeAsked_ = false;
     adjustWindowSize();
 }
 
 void TForm::SetClientHeight(int Value) {
     clientHeight_ = std::max(0, Value);
+    outerSizeAsked_ = false;
     adjustWindowSize();
 }
 
@@ -165,6 +167,17 @@ void TForm::CreateWnd() {
         MenuSystem::Get().AttachMenuBar(handle_, menu_);
         menu_->SetWindowHandle(handle_);
     }
+    if (outerSizeAsked_) {
+        // Bounds set before the window existed: the window has that outer size, the client area
+        // what is left of it.
+        SetWindowPos(handle_, 0, 0, 0, std::max(1, Width()), std::max(1, Height()),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        TRect client{};
+        GetClientRect(handle_, &client);
+        clientWidth_ = client.Width();
+        clientHeight_ = client.Height();
+        outerSizeAsked_ = false;
+    }
     sizing_ = false;
     adjustWindowSize();
     TRect window{};
@@ -206,6 +219,9 @@ void TForm::adjustWindowSize() {
 
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (!HandleAllocated()) {
+        // Until the window exists Width and Height are the client size; a new size asked now is
+        // the outer size the window opens with.
+        if (AWidth != Width() || AHeight != Height()) outerSizeAsked_ = true;
         TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
         return;
     }
@@ -238,8 +254,10 @@ void TForm::SetVisible(bool Value) {
     ShowWindow(handle_, SW_SHOW);
     SetActiveWindow(handle_);
     focusActiveControl();
-    if (!menusPrepared_)
-        if (TApplication* app = Application()) app->PrepareMenusWhenIdle(this);
+    if (TApplication* app = Application()) {
+        app->FormShown(this);
+        if (!menusPrepared_) app->PrepareMenusWhenIdle(this);
+    }
     if (onShow_) onShow_(this);
 }
 
@@ -456,7 +474,7 @@ private:
 
 TModalResult TForm::ShowModal() {
     if (Visible() || Modal()) throw EInvalidOperation("Cannot make a visible window modal");
-    if (!Desktop::Current()) throw EInvalidOperation("There is no desktop to show windows on");
+    if (!Desktop::Current()) throw EInvalidOperation(std::string("There is no desktop to show windows on") + kMakeADesktop);
     // A modal window ends menu mode and any mouse capture.
     if (MenuSystem* menus = MenuSystem::Instance()) menus->CloseAll();
     if (GetCapture()) ReleaseCapture();
@@ -608,6 +626,12 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         break;
     case WM_DESTROY:
         if (menu_) menu_->SetWindowHandle(0);
+        break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // The menus on the form hear of it (a bar drops its buffer); the window repaints anyway.
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* menu = As<TMenu>(Components(i))) menu->SystemLookChanged();
         break;
     default:
         break;

@@ -199,6 +199,8 @@ private:
 
     int clientWidth_ = 320;
     int clientHeight_ = 240;
+    // Width or Height was set (SetBounds) after the client size and before the window exists.
+    bool outerSizeAsked_ = false;
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = static_cast<TBorderIcons>(biSystemMenu) | static_cast<TBorderIcons>(biMinimize) |

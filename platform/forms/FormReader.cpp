@@ -18,7 +18,16 @@
 #include <optional>
 
 namespace vb {
+
 namespace {
+
+std::string ClassNotFoundMessage(const std::string& ClassName) {
+    // The bar menu components are registered by their unit's one call; any other class by its own.
+    if (ClassName.rfind("TKv", 0) == 0)
+        return "Class " + ClassName + " not found: call RegisterVelbrantClasses() before reading form files that name the bar menus";
+    return "Class " + ClassName + " not found: register it before reading, with RegisterClass<" + ClassName + ", Base>()";
+}
+
 
 constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
@@ -109,12 +118,12 @@ private:
     void readAll(const TFormObject& node) {
         line_ = node.line;
         const TClassInfo* rootClass = TClassRegistry::Instance().Find(root_->ClassName());
-        if (!rootClass) fail(node.line, std::string("Class ") + root_->ClassName() + " not found");
+        if (!rootClass) fail(node.line, ClassNotFoundMessage(root_->ClassName()));
         bool unregisteredRoot = false;
         if (!TClassRegistry::Instance().Find(node.className)) {
             // A form class of a program that is not this one: read as a plain form.
             if (!options_.UnregisteredRootAsForm || !rootClass->InheritsFrom(TForm::StaticClassName()))
-                fail(node.line, "Class " + node.className + " not found");
+                fail(node.line, ClassNotFoundMessage(node.className));
             unregisteredRoot = true;
         } else if (!rootClass->InheritsFrom(node.className)) {
             fail(node.line, "The form file describes a " + node.className + ", not a " + rootClass->Name());
@@ -165,6 +174,8 @@ private:
                         else if (SameIdent(p.key, "Top")) control->SetTop(v);
                         else if (SameIdent(p.key, "Width") && v >= 0) control->SetWidth(v);
                         else if (SameIdent(p.key, "Height") && v >= 0) control->SetHeight(v);
+                        else if (SameIdent(p.key, "TabOrder"))
+                            if (auto* win = As<TWinControl>(control)) win->SetTabOrder(v);
                     }
             standIn->SetStoredProperties(node.properties);
         } else {
@@ -237,7 +248,7 @@ private:
             standIn = makeStandIn(node, parent, context);
             cls = &TClassRegistry::Instance().Of(standIn);
         }
-        if (!cls) fail(node.line, "Class " + node.className + " not found");
+        if (!cls) fail(node.line, ClassNotFoundMessage(node.className));
         if (!cls->CanCreate()) fail(node.line, "Class " + node.className + " is not a component class");
         // An inherited object names a component that the form's ancestor made; without one here it
         // is made as any other.
@@ -311,7 +322,7 @@ private:
             guarded(p.line, [&] { return "Error reading " + path(component, p.key); }, [&] { next = prop->GetObject(target); });
             if (!next) return missing("Cannot read " + p.key + ": " + p.key.substr(0, dot) + " is nil");
             const TClassInfo* nextInfo = TClassRegistry::Instance().Find(next->ClassName());
-            if (!nextInfo) fail(p.line, std::string("Class ") + next->ClassName() + " not found");
+            if (!nextInfo) fail(p.line, ClassNotFoundMessage(next->ClassName()));
             target = next;
             info = nextInfo;
             start = dot + 1;
@@ -616,7 +627,7 @@ TComponent* readFromTree(const TFormObject& tree, std::string_view FileName, TCo
     auto failAt = [&](const std::string& message) {
         throw EReadError(Format("%s:%d: %s", {std::string(FileName), tree.line, message}));
     };
-    if (!cls) failAt("Class " + tree.className + " not found");
+    if (!cls) failAt(ClassNotFoundMessage(tree.className));
     if (!cls->CanCreate()) failAt("Class " + tree.className + " is not a component class");
     std::unique_ptr<TComponent> root;
     try {

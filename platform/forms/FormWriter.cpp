@@ -78,6 +78,10 @@ private:
             // What a lenient read could not know goes back as it came.
             node.className = standIn->StoredClassName();
             node.properties = standIn->StoredProperties();
+            // Its place in tab order is ours to keep: written as the place, as for every control.
+            if (const auto* win = As<TWinControl>(c); win && win->TabOrder() >= 0)
+                for (TFormProperty& p : node.properties)
+                    if (SameIdent(p.key, "TabOrder") && p.value.kind == TFormValue::Integer) p.value.integer = win->TabOrder();
         } else try {
             referenceKeys_.clear();
             writeProperties(c, context, c, cls, "", node.properties, 0);

@@ -6,6 +6,8 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/menus/ImageList.h"
 
+#include <algorithm>
+
 namespace vb {
 namespace {
 
@@ -140,6 +142,19 @@ std::size_t bmpLength(std::span<const std::uint8_t> data, const char* what) {
     return static_cast<std::size_t>(length);
 }
 
+// The size a BMP says it has: its file header's, or its headers and pixel data's size, whichever
+// is larger. The platform pads the last bitmap of a list up to it.
+std::size_t bmpDeclaredLength(std::span<const std::uint8_t> data) {
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 | std::uint32_t{data[at + 2]} << 16 |
+               std::uint32_t{data[at + 3]} << 24;
+    };
+    const std::uint32_t headerSize = u32(14), bits = data[28] | std::uint32_t{data[29]} << 8, used = u32(46);
+    const std::uint64_t palette = bits <= 8 ? std::uint64_t{used ? used : (1u << bits)} * 4 : 0;
+    const std::uint64_t fromImage = 14 + std::uint64_t{headerSize} + palette + u32(34);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(u32(2), fromImage), data.size()));
+}
+
 } // namespace
 
 namespace {
@@ -199,10 +214,17 @@ void loadPlatformStream(TCustomImageList& List, std::span<const std::uint8_t> Da
                        {what, bitmap->Width(), bitmap->Height(), count, w, h}));
         return bitmap;
     };
-    auto images = load("image bitmap");
+    std::size_t lastStart = 0; // where the last bitmap begins
+    auto loadNoted = [&](const char* what) {
+        lastStart = Data.size() - in.left();
+        return load(what);
+    };
+    auto images = loadNoted("image bitmap");
     std::unique_ptr<TBitmap> masks;
-    if (flags & kIlMask) masks = load("mask bitmap");
-    if (!in.atEnd()) bad("unexpected bytes after the images");
+    if (flags & kIlMask) masks = loadNoted("mask bitmap");
+    // Padding after the last bitmap's rows is allowed as far as that bitmap says it reaches.
+    if (!in.atEnd() && lastStart + bmpDeclaredLength(Data.subspan(lastStart)) < Data.size())
+        bad("unexpected bytes after the images");
     if (count == 0) {
         TImageList none(nullptr);
         none.SetWidth(static_cast<int>(w));

@@ -373,10 +373,12 @@ public:
         return *this;
     }
     // Left and Top of a component without a window: where the designer placed it, 0 by default
-    // and written after the class's other properties.
+    // and written after the class's other properties. The designer keeps them as unsigned 16-bit
+    // positions (a component dragged off the left edge is at 65528); older files of ours hold
+    // small negative ones. Either is written back as read.
     TClassBuilder& DesignPosition() {
-        Integer("Left", &TComponent::DesignLeft, &TComponent::SetDesignLeft).Default(0).Range(-32768, 32767).WrittenLast();
-        Integer("Top", &TComponent::DesignTop, &TComponent::SetDesignTop).Default(0).Range(-32768, 32767).WrittenLast();
+        Integer("Left", &TComponent::DesignLeft, &TComponent::SetDesignLeft).Default(0).Range(-32768, 65535).WrittenLast();
+        Integer("Top", &TComponent::DesignTop, &TComponent::SetDesignTop).Default(0).Range(-32768, 65535).WrittenLast();
         return *this;
     }
     // Declares an inherited property again in this class, in its inherited place, so that the

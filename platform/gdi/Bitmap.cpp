@@ -227,7 +227,8 @@ TBitmap* AllocPatternBitmap(TColor bg, TColor fg) {
     // The pattern cache is part of the drawing state: the bitmaps go with their desktop.
     DrawingState* const state = DrawingState::Current();
     if (!state) throw EInvalidGraphicOperation("Pattern bitmaps need a desktop (no drawing state exists)");
-    auto& slot = state->Data().patterns[{bg, fg}];
+    // Kept by the RGB values, so that system colours give a pattern of the scheme in force.
+    auto& slot = state->Data().patterns[{ColorToRGB(bg) & 0xFFFFFFu, ColorToRGB(fg) & 0xFFFFFFu}];
     if (!slot) {
         auto bitmap = std::make_unique<TBitmap>(8, 8);
         const Pixel back = ColorToPixel(ColorToRGB(bg) & 0xFFFFFFu);

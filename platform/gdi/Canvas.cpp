@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/private/GdiTable.h"
+#include "platform/graphics/ColorScheme.h"
 #include "platform/graphics/Raster.h"
 
 #include <vector>
@@ -53,6 +54,11 @@ HDC TCanvas::require(unsigned bits) {
     if (!handle_) {
         CreateHandle();
         if (!handle_) throw EInvalidOperation("Canvas does not allow drawing");
+    }
+    // After a change of scheme the tools are selected again, so that system colours resolve anew.
+    if (colorsGeneration_ != SystemColorsGeneration()) {
+        colorsGeneration_ = SystemColorsGeneration();
+        deselectHandles();
     }
     if ((bits & kFontValid) && !(state_ & kFontValid)) {
         SelectObject(handle_, font_->Handle());

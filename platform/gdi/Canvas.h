@@ -113,6 +113,8 @@ private:
 
     HDC handle_ = 0;
     unsigned state_ = 0;
+    // The system colours the selected tools were resolved with (SystemColorsGeneration).
+    std::uint32_t colorsGeneration_ = 0;
     TCopyMode copyMode_ = SRCCOPY;
     std::unique_ptr<TFont> font_;
     std::unique_ptr<TBrush> brush_;

@@ -4,6 +4,9 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/private/GdiTable.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vb {
 
 namespace {
@@ -14,6 +17,8 @@ DrawingState* g_current = nullptr;
 void makeCurrent(DrawingState* state) {
     g_current = state;
     gdi::g_currentTable = state ? &state->Data().table : nullptr;
+    // System colours resolve through the current state's scheme.
+    SetCurrentSystemColors(state ? &state->Data().table.Look().Colors : nullptr);
 }
 
 } // namespace
@@ -45,5 +50,30 @@ DrawingState::~DrawingState() {
 DrawingState* DrawingState::Current() { return g_current; }
 
 GdiCounts DrawingState::Counts() const { return data_->table.Counts(); }
+
+int SystemFontHeight(const SystemFont& Font) {
+    const int ppi = gdi::Table().ScreenPixelsPerInch();
+    return -std::max(1, static_cast<int>(std::lround(Font.Points * ppi / 72.0)));
+}
+
+const SystemLook& GetSystemLook() {
+    static const SystemLook classic;
+    return g_current ? g_current->Data().table.Look() : classic;
+}
+
+const SystemLook& DrawingState::Look() const { return data_->table.Look(); }
+
+void DrawingState::SetLook(const SystemLook& look) {
+    data_->table.SetLook(look);
+    // The table keeps its scheme in place, but objects that resolved a system colour must see
+    // a new generation; a state that is not current is installed when it becomes current.
+    if (g_current == this) SetCurrentSystemColors(&data_->table.Look().Colors);
+}
+
+BOOL SetSystemLook(const SystemLook& Look) {
+    if (!g_current) return FALSE;
+    g_current->SetLook(Look);
+    return TRUE;
+}
 
 } // namespace vb

@@ -19,6 +19,7 @@
 // every other, even where its slot in the table is used again, so a stale handle can neither
 // draw with nor delete another state's object.
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemLook.h"
 
 #include <memory>
 
@@ -39,6 +40,10 @@ public:
 
     // The current drawing state, or nil.
     static DrawingState* Current();
+
+    // The look of this state (SystemLook.h); classic until set.
+    const SystemLook& Look() const;
+    void SetLook(const SystemLook& look);
 
     // Live objects of this state, by kind (stock objects not included).
     GdiCounts Counts() const;

@@ -188,6 +188,16 @@ HBRUSH HandleTable::SysColorBrush(int index) {
     return brush;
 }
 
+void HandleTable::SetLook(const SystemLook& look) {
+    const bool fontsChanged = !(look.Fonts == look_.Fonts);
+    look_ = look;
+    for (std::size_t i = 0; i < sysBrushes_.size(); ++i)
+        if (BrushObject* b = Brush(sysBrushes_[i])) b->color = look_.Colors.Colors[i] & 0xFFFFFFu;
+    if (!fontsChanged) return;
+    for (Slot& slot : slots_)
+        if (slot.object && slot.object->kind == Kind::Font) static_cast<FontObject&>(*slot.object).realised.reset();
+}
+
 void HandleTable::Use(HANDLE handle) {
     if (Object* o = Find(handle)) ++o->uses;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/private/GdiTable.h"
+#include "platform/graphics/ColorScheme.h"
 
 #include <algorithm>
 #include <cstring>
@@ -188,7 +189,10 @@ void TBrush::SetBitmap(TBitmap* value) {
 }
 
 HBRUSH TBrush::Handle() {
+    // A system colour may stand for another RGB value since the handle was made.
+    if (handle_ && (color_ & clSystemColor) && colorsGeneration_ != SystemColorsGeneration()) Changed();
     if (!handle_) {
+        colorsGeneration_ = SystemColorsGeneration();
         if (bitmap_ && !bitmap_->Empty())
             handle_ = gdi::CreatePatternBrushFromSurface(bitmap_->Pixels());
         else if (style_ == bsClear)
@@ -258,7 +262,9 @@ void TPen::SetMode(TPenMode value) {
 }
 
 HPEN TPen::Handle() {
+    if (handle_ && (color_ & clSystemColor) && colorsGeneration_ != SystemColorsGeneration()) Changed();
     if (!handle_) {
+        colorsGeneration_ = SystemColorsGeneration();
         static constexpr int kStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
         handle_ = style_ == psClear ? GetStockObject(NULL_PEN) : CreatePen(kStyles[style_], width_, ColorToRGB(color_));
     }

@@ -167,6 +167,7 @@ private:
     TBrushStyle style_ = bsSolid;
     TBitmap* bitmap_ = nullptr;
     HBRUSH handle_ = 0;
+    std::uint32_t colorsGeneration_ = 0;  // of the system colours handle_ was made with
     std::vector<HBRUSH> retired_;
 };
 
@@ -211,6 +212,7 @@ private:
     TPenStyle style_ = psSolid;
     TPenMode mode_ = pmCopy;
     HPEN handle_ = 0;
+    std::uint32_t colorsGeneration_ = 0;  // of the system colours handle_ was made with
     std::vector<HPEN> retired_;
 };
 

@@ -39,6 +39,14 @@ FontRequest RequestOf(const LOGFONTA& log) {
     r.Quality = clearType && Table().SubpixelText()           ? FontQuality::Subpixel
                 : clearType || log.lfQuality == ANTIALIASED_QUALITY ? FontQuality::Antialiased
                                                                    : FontQuality::Mono;
+    // The default quality is the desktop's smoothing (two-level in the classic look).
+    if (log.lfQuality == DEFAULT_QUALITY) {
+        switch (Table().Look().Fonts.Smoothing) {
+        case TextSmoothing::Mono: break;
+        case TextSmoothing::Grey: r.Quality = FontQuality::Antialiased; break;
+        case TextSmoothing::Subpixel: r.Quality = FontQuality::Subpixel; break;
+        }
+    }
     return r;
 }
 

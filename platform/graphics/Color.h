@@ -1,6 +1,6 @@
 #pragma once
 // TColor: $00BBGGRR for RGB colours; values with the top bit set are system colour indices,
-// resolved by ColorToRGB through the fixed classic desktop scheme below.
+// resolved by ColorToRGB through the current colour scheme (ColorScheme.h; classic by default).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,7 +87,7 @@ constexpr TColor clMedGray = 0xA4A0A0;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-// The RGB value a system colour stands for in the classic desktop scheme; other colours unchanged.
+// The RGB value a system colour stands for in the current scheme; other colours unchanged.
 TColor ColorToRGB(TColor color);
 // The scheme's RGB value for a system colour index (0 .. COLOR_COUNT-1); black for unknown indices.
 TColor GetSysColor(std::uint32_t index);

@@ -255,6 +255,16 @@ LRESULT MenuLevel::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     }
     case WM_ERASEBKGND:
         return 1; // the items and the background are painted together
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // The menu being shown may keep pictures of its look (a bar buffer); the level itself
+        // keeps its items and selection and paints whole again.
+        if (h == window_) {
+            if (TMenu* menu = parent_ ? parent_->GetParentMenu() : nullptr) menu->SystemLookChanged();
+            fullPaint_ = true;
+            dirty_.clear();
+        }
+        return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     default:

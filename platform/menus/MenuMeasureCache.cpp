@@ -1,12 +1,18 @@
 #include "platform/menus/private/MenuMeasureCache.h"
 
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/SystemLook.h"
 #include "platform/menus/MenuPainter.h"
 #include "platform/menus/private/MenuTools.h"
 
 namespace vb::menus {
 
 std::vector<TSize> MenuMeasureCache::MeasureAll(const TMenu* menu, const std::vector<TMenuItem*>& items, bool topLevel) {
+    // Sizes measured in other system fonts are of no use.
+    if (!(fonts_ == GetSystemLook().Fonts)) {
+        sizes_.clear();
+        fonts_ = GetSystemLook().Fonts;
+    }
     MemoryDCHandle dc;
     DcCanvas canvas(dc.Get());
     std::vector<TSize> sizes;

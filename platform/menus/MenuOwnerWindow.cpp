@@ -16,7 +16,7 @@ MenuOwnerWindow::~MenuOwnerWindow() {
 HWND MenuOwnerWindow::Get() {
     if (window_ && IsWindow(window_)) return window_;
     Desktop* desktop = Desktop::Current();
-    if (!desktop) throw EInvalidOperation("There is no desktop to show menus on");
+    if (!desktop) throw EInvalidOperation(std::string("There is no desktop to show menus on") + kMakeADesktop);
     window_ = CreateWindowExA(WS_EX_TOOLWINDOW, "VelbrantMenuOwner", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0,
                               [this](HWND h, UINT m, WPARAM w, LPARAM l) { return proc(h, m, w, l); });
     if (!window_) throw EOutOfResources("Cannot create the menu owner window");

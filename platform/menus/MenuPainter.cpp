@@ -4,6 +4,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GraphicsObjects.h"
+#include "platform/gdi/SystemLook.h"
 #include "platform/menus/ImageList.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ void drawStateText(TCanvas* canvas, const std::string& text, TRect rect, UINT fo
     };
     if (enabled) {
         draw(textColor, 0);
-    } else if (selected) {
+    } else if (selected || !CurrentColorScheme().EmbossedDisabledText) {
         draw(clGrayText, 0);
     } else {
         draw(clBtnHighlight, 1);
@@ -135,7 +136,7 @@ TRect mirrorIn(const TRect& r, TRect inner, bool mirror) {
 void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const auto& glyph) {
     if (enabled) {
         glyph(0, color);
-    } else if (selected) {
+    } else if (selected || !CurrentColorScheme().EmbossedDisabledText) {
         glyph(0, clGrayText);
     } else {
         glyph(1, clBtnHighlight);
@@ -246,14 +247,11 @@ int Scaled(int at96) {
     const int ppi = GetScreenPixelsPerInch();
     return ppi == 96 ? at96 : MulDiv(at96, ppi, 96);
 }
-int FontHeight() {
-    const int ppi = GetScreenPixelsPerInch();
-    return ppi == 96 ? kFontHeight : -MulDiv(8, ppi, 72);
-}
+int FontHeight() { return SystemFontHeight(GetSystemLook().Fonts.Menu); }
 } // namespace MenuMetrics
 
 void ApplySystemMenuFont(TFont* Font) {
-    Font->SetName(kFontName);
+    Font->SetName(GetSystemLook().Fonts.Menu.Name);
     Font->SetHeight(FontHeight());
     Font->SetColor(clMenuText);
     Font->SetStyle(TFontStyles{});

@@ -60,7 +60,7 @@ MenuSystem::~MenuSystem() = default;
 
 MenuSystem& MenuSystem::Get() {
     Desktop* desktop = Desktop::Current();
-    if (!desktop) throw EInvalidOperation("There is no desktop to show menus on");
+    if (!desktop) throw EInvalidOperation(std::string("There is no desktop to show menus on") + kMakeADesktop);
     if (DesktopPart* part = desktop->Part(&kMenuSystemPart)) return static_cast<MenuSystem&>(*part);
     return static_cast<MenuSystem&>(desktop->AddPart(&kMenuSystemPart, std::unique_ptr<MenuSystem>(new MenuSystem())));
 }

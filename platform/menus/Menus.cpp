@@ -4,6 +4,7 @@
 #include "platform/core/Format.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/menus/ImageList.h"
+#include "platform/windows/Windows.h"
 
 #include <algorithm>
 #include <cctype>
@@ -418,6 +419,10 @@ void TMenu::SetBiDiMode(TBiDiMode Value) {
     if (biDiMode_ == Value) return;
     biDiMode_ = Value;
     UpdateItems();
+}
+
+void TMenu::SystemLookChanged() {
+    if (const HWND window = WindowHandle()) DrawMenuBar(window);
 }
 
 void TMenu::UpdateItems() {

@@ -357,6 +357,11 @@ public:
     // a menu that draws more than the standard look adds its own. The application calls it while
     // idle after the menu's form first shows.
     virtual void PrepareForShowing();
+    // The desktop's colours or fonts changed (its owner form heard WM_SYSCOLORCHANGE or
+    // WM_SETTINGCHANGE). Sizes measured in the old fonts are forgotten by the menu system on its
+    // own; a menu that keeps pictures of its look (a buffer) drops them here. The inherited
+    // version redraws a shown menu bar.
+    virtual void SystemLookChanged();
     // The framework's change notification (see the top of this header). The inherited version
     // fires OnChange, except while the menu is loading or being destroyed.
     virtual void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild);

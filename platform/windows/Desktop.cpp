@@ -61,6 +61,7 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
 
 DesktopState::DesktopState(std::unique_ptr<Backend> b, DesktopOptions o) : backend(std::move(b)), options(o) {
     CheckSurfaceSize(options.width, options.height);
+    drawing.SetLook(options.look);
     screen = Surface(options.width, options.height);
     auto desktop = std::make_unique<WindowRecord>();
     desktop->handle = nextHandle++;
@@ -171,6 +172,41 @@ const Backend& Desktop::GetBackend() const { return *state_->backend; }
 TSize Desktop::ScreenSize() const { return {state_->options.width, state_->options.height}; }
 int Desktop::PixelsPerInch() const { return state_->options.pixelsPerInch; }
 bool Desktop::SupportsOpacity() const { return state_->backend->SupportsOpacity(); }
+
+// ---- The look ----
+
+const SystemLook& Desktop::Look() const { return state_->drawing.Look(); }
+unsigned Desktop::LookChanges() const { return state_->lookChanges; }
+
+void Desktop::SetLook(const SystemLook& look) {
+    DesktopState& s = *state_;
+    const SystemLook before = s.drawing.Look();
+    if (before == look) return;
+    s.drawing.SetLook(look);
+    s.options.look = look;
+    ++s.lookChanges;
+    WindowRecord& desktop = s.DesktopRecord();
+    desktop.surface.Fill(ColorToPixel(GetSysColor(COLOR_BACKGROUND)));
+    MarkPresent(s, s.desktopHandle);
+
+    // Top-level windows first, bottom to top, each before its children.
+    std::vector<HWND> order;
+    for (HWND top : s.zorder) {
+        const std::size_t from = order.size();
+        order.push_back(top);
+        for (std::size_t i = from; i < order.size(); ++i)
+            if (const WindowRecord* r = s.Find(order[i])) order.insert(order.end(), r->children.begin(), r->children.end());
+    }
+    const bool colors = !(before.Colors == look.Colors);
+    const bool fonts = !(before.Fonts == look.Fonts);
+    for (HWND h : order) {
+        if (!s.Live(h)) continue;  // gone while an earlier one was told
+        if (colors) SendMessageA(h, WM_SYSCOLORCHANGE, 0, 0);
+        if (fonts && s.Live(h)) SendMessageA(h, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+        if (s.Live(h)) SendMessageA(h, WM_THEMECHANGED, 0, 0);
+    }
+    RedrawWindow(0, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
 
 // ---- The pump ----
 

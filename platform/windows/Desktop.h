@@ -13,6 +13,7 @@
 // window under the pointer (honouring regions and visibility) or to the capture window when the
 // message is taken from the queue. Timers run on the desktop's clock: a virtual one that only
 // AdvanceTime() moves (the headless backend), or real time (Backend::RealTime, the X11 backend).
+#include "platform/gdi/SystemLook.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Surface.h"
 #include "platform/windows/Backend.h"
@@ -33,6 +34,8 @@ struct DesktopOptions {
     int height = 768;
     // The screen's density; 0 takes the backend's (the X server's Xft.dpi), else 96.
     int pixelsPerInch = 96;
+    // The system colours and fonts; classic unless a program asks for another (--scheme).
+    SystemLook look;
 };
 
 namespace win {
@@ -45,6 +48,10 @@ class DesktopPart {
 public:
     virtual ~DesktopPart() = default;
 };
+
+// Ends the message of an error raised for want of a desktop: the calls that make one.
+inline constexpr const char* kMakeADesktop =
+    ": make the one desktop first, with CreateHeadlessDesktop() (in memory) or CreateX11Desktop() (real windows)";
 
 class Desktop {
 public:
@@ -64,6 +71,18 @@ public:
     int PixelsPerInch() const;
     // Whether layered windows can be translucent here (the backend's SupportsOpacity).
     bool SupportsOpacity() const;
+
+    // ---- The look ----
+    // The system colours and fonts in force.
+    const SystemLook& Look() const;
+    // Changes them and tells every window, top-level windows first, each window before its
+    // children: WM_SYSCOLORCHANGE when the colours changed, WM_SETTINGCHANGE
+    // (SPI_SETNONCLIENTMETRICS) when the fonts did, then WM_THEMECHANGED; then every window and
+    // frame is invalidated, so that it paints anew in the next pump. Nothing else changes: open
+    // menus, selections, captions and checks stay. The same look again does nothing.
+    void SetLook(const SystemLook& look);
+    // Counts the changes of look (0 at start).
+    unsigned LookChanges() const;
 
     // ---- The pump ----
     // Handles one message (native events are collected first). False when nothing was left.

@@ -124,6 +124,9 @@ constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
+constexpr UINT WM_SYSCOLORCHANGE = 0x0015;  // the system colours changed
+constexpr UINT WM_SETTINGCHANGE = 0x001A;   // a system setting changed (wParam: the SPI_ code)
+constexpr UINT WM_THEMECHANGED = 0x031A;    // the desktop's look changed
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -169,6 +172,10 @@ constexpr LRESULT MA_ACTIVATE = 1;
 constexpr LRESULT MA_ACTIVATEANDEAT = 2;
 constexpr LRESULT MA_NOACTIVATE = 3;
 constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
+
+// WM_SETTINGCHANGE codes: the system fonts (menu, caption) or their smoothing changed.
+constexpr WPARAM SPI_SETNONCLIENTMETRICS = 0x002A;
+constexpr WPARAM SPI_SETFONTSMOOTHING = 0x004B;
 
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0;

@@ -1,6 +1,7 @@
 // Invalidation and painting, the non-client area, the menu-bar hook and the default window
 // procedure.
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemLook.h"
 #include "platform/gdi/SurfaceDC.h"
 #include "platform/windows/Windows.h"
 #include "platform/windows/private/DesktopState.h"
@@ -238,9 +239,10 @@ void PaintNonClient(DesktopState& s, HWND hwnd) {
             PaintCaptionGlyph(r->surface, l.maxButton, true, (r->style & WS_MAXIMIZEBOX) != 0);
         }
         if (!l.sysMenuIcon.IsEmpty()) PaintApplicationIcon(r->surface, l.sysMenuIcon);
-        // The caption font: bold 8-point Tahoma at the screen's density.
-        ScopedFont font(dc, CreateFontA(-(8 * GetScreenPixelsPerInch() + 36) / 72, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0,
-                                        0, 0, 0, "Tahoma"));
+        // The caption font, bold, at the screen's density (8-point Tahoma in the classic look).
+        const SystemFont& captionFont = GetSystemLook().Fonts.Caption;
+        ScopedFont font(dc, CreateFontA(SystemFontHeight(captionFont), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0,
+                                        0, 0, 0, captionFont.Name.c_str()));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         const int textLeft = l.sysMenuIcon.IsEmpty() ? l.caption.Left + 3 : l.sysMenuIcon.Right + 2;

@@ -1,10 +1,12 @@
-// What the application does when a new form's description cannot be read.
+// The application object: a new form whose description cannot be read, the main form that Run
+// runs, the menus readied when idle, the errors that say what to do.
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/menus/MenuPreparation.h"
 #include "platform/menus/Menus.h"
+#include "platform/windows/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,86 @@ TEST(Application, TheMenusOfAShownFormArePreparedOnceWhenIdle) {
     EXPECT_EQ(many[kMaxPreparedMenus - 1]->prepared, 1);
     EXPECT_EQ(many[kMaxPreparedMenus]->prepared, 0);
     elsewhere.DestroyComponents();
+    app.DestroyComponents();
+}
+
+// A program that makes its form with new and shows it, then runs: Run runs that form until it
+// closes, instead of ending at once. Closing it ends Run; a later form does not replace it.
+TEST(Application, RunWithoutCreateFormRunsTheFirstFormShown) {
+    auto desktop = CreateHeadlessDesktop();
+    TApplication app;
+    auto* dialog = new TForm(&app);
+    auto* form = new TForm(&app);
+    auto* later = new TForm(&app);
+    // A modal form is never the one Run takes (with nothing to wait for, its loop ends at once).
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    form->Show();
+    later->Show();
+    EXPECT_EQ(app.MainForm(), nullptr);
+    int idles = 0;
+    app.SetOnIdle(TIdleEvent::FromCallable([&](TObject*, bool& Done) {
+        if (++idles == 3) form->Close();
+        Done = false;
+    }));
+    app.Run();
+    EXPECT_EQ(app.MainForm(), form);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_GE(idles, 3);
+    EXPECT_TRUE(later->Visible());
+}
+
+TEST(Application, RunWithNothingToRunSaysWhatToDo) {
+    {
+        TApplication app;
+        try {
+            app.Run();
+            FAIL() << "ran without a desktop";
+        } catch (const EInvalidOperation& e) {
+            EXPECT_NE(e.Message().find("CreateHeadlessDesktop()"), std::string::npos) << e.Message();
+        }
+    }
+    auto desktop = CreateHeadlessDesktop();
+    TApplication app;
+    auto* hidden = new TForm(&app); // made, never shown
+    hidden->SetCaption("hidden");
+    try {
+        app.Run();
+        FAIL() << "ran without a main form";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), "There is no main form to run: make it with CreateForm, or show a form before Run (the "
+                               "first form shown becomes the main form)");
+    }
+}
+
+// Bounds set before the window exists are the window's; the client area is what the frame leaves.
+TEST(Application, BoundsSetBeforeShowHold) {
+    auto desktop = CreateHeadlessDesktop();
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetBounds(30, 40, 400, 300);
+    form->Show();
+    TRect window{};
+    GetWindowRect(form->Handle(), &window);
+    EXPECT_EQ(window, Bounds(30, 40, 400, 300));
+    EXPECT_EQ(form->Width(), 400);
+    EXPECT_EQ(form->Height(), 300);
+    TRect client{};
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(form->ClientWidth(), client.Width());
+    EXPECT_LT(form->ClientWidth(), 400);
+    EXPECT_LT(form->ClientHeight(), 300);
+
+    // A client size set after the bounds wins, as in a form file that stores both; moving alone
+    // keeps the client size.
+    auto* sized = new TForm(&app);
+    sized->SetBounds(0, 0, 400, 300);
+    sized->SetClientWidth(200);
+    sized->SetClientHeight(100);
+    sized->SetLeft(50);
+    sized->Show();
+    EXPECT_EQ(sized->ClientWidth(), 200);
+    EXPECT_EQ(sized->ClientHeight(), 100);
+    EXPECT_EQ(sized->Left(), 50);
     app.DestroyComponents();
 }
 

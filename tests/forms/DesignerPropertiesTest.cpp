@@ -5,6 +5,7 @@
 #include "platform/forms/FormWriter.h"
 #include "platform/forms/Properties.h"
 #include "platform/forms/Timer.h"
+#include "platform/menus/ImageList.h"
 #include "platform/menus/Menus.h"
 #include "platform/windows/Desktop.h"
 
@@ -104,6 +105,35 @@ TEST(DesignerProperties, FormAndComponentPropertiesRoundTrip) {
         ADD_FAILURE();
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(), "Size.vfm:2: Error reading Form1.DesignSize: A design size is a width and a height");
+    }
+}
+
+// The designer keeps the place of a component without a window as unsigned 16-bit positions: one
+// dragged off the form's left edge is at 65528.
+TEST(DesignerProperties, PositionsOfComponentsWithoutAWindowAreUnsigned16Bit) {
+    const struct {
+        const char* left;
+        const char* top;
+        const char* error; // null when read
+    } cases[] = {
+        {"65528", "65535", nullptr},
+        {"-8", "0", nullptr}, // as our older files have it
+        {"65536", "0", "Pos.vfm:2: Invalid property value 65536 for Images1.Left: the value must lie between -32768 and 65535"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("object Images1: TImageList\n  Left = ") + c.left + "\n  Top = " + c.top +
+                                 "\nend\n";
+        TImageList list(nullptr);
+        try {
+            ReadComponent(&list, text, "Pos.vfm");
+            EXPECT_EQ(c.error, nullptr) << c.left;
+            EXPECT_EQ(list.DesignLeft(), std::stoi(c.left));
+            const std::string written = WriteComponent(&list);
+            EXPECT_EQ(written, std::string(c.top) == "0" ? std::string("object Images1: TImageList\n  Left = ") + c.left + "\nend\n" : text);
+        } catch (const EReadError& e) {
+            ASSERT_NE(c.error, nullptr) << e.Message();
+            EXPECT_EQ(e.Message(), c.error);
+        }
     }
 }
 

@@ -41,12 +41,15 @@ const BadFile kBadFiles[] = {
     {"object Form1: TTestForm\n  Caption = < item\n  end\n  item X = 1 >\nend\n", "4: Expected a property name but found '>'"},
     {"object Form1: TTestForm\n  Caption = < thing >\nend\n", "2: Expected 'item' or '>' but found 'thing'"},
     // Meaning.
-    {"object Form1: TNoSuchForm\nend\n", "1: Class TNoSuchForm not found"},
+    {"object Form1: TNoSuchForm\nend\n", "1: Class TNoSuchForm not found: register it before reading, with RegisterClass<TNoSuchForm, Base>()"},
     {"object Form1: TTestMenu\nend\n", "1: The form file describes a TTestMenu, not a TTestForm"},
     {"object Form1: TTestForm\n  Settings.Widht = 3\nend\n", "2: Property Settings.Widht does not exist"},
     {"object Form1: TTestForm\n  Caption.Length = 3\nend\n", "2: Property Caption.Length does not exist"},
-    {"object Form1: TTestForm\n  object X: TNoSuchClass\n  end\nend\n", "2: Class TNoSuchClass not found"},
+    {"object Form1: TTestForm\n  object X: TNoSuchClass\n  end\nend\n", "2: Class TNoSuchClass not found: register it before reading, with RegisterClass<TNoSuchClass, Base>()"},
     {"object Form1: TTestForm\n  object X: TTestFont\n  end\nend\n", "2: Class TTestFont is not a component class"},
+    // The bar menus are registered by one call of their unit, which this program never made.
+    {"object Form1: TTestForm\n  object M: TKvBarPopupMenu\n  end\nend\n",
+     "2: Class TKvBarPopupMenu not found: call RegisterVelbrantClasses() before reading form files that name the bar menus"},
     {"object Form1: TTestForm\n  Settings.Width = 'wide'\nend\n",
      "2: Invalid property value 'wide' for Form1.Settings.Width: expected an integer"},
     {"object Form1: TTestForm\n  Settings.Width = 10001\nend\n",

@@ -289,5 +289,60 @@ TEST(GraphicsStream, BadImageListData) {
     }
 }
 
+// The platform pads the mask bitmap, the last of the list, up to the size it declares (in its
+// file header or its image size); bytes past that size are still refused.
+TEST(GraphicsStream, ImageListDataMayBePaddedAfterTheMask) {
+    TImageList list(nullptr);
+    list.AddPixels(Surface(16, 16, 0x123456), std::vector<bool>(256, true));
+    const TBytes good = SaveImageListData(list);
+    auto u32At = [&](const TBytes& b, std::size_t at) {
+        return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+               std::uint32_t{b[at + 3]} << 24;
+    };
+    auto put32At = [](TBytes& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    const std::size_t mask = 28 + u32At(good, 28 + 2); // the header, then the image bitmap
+    ASSERT_EQ(good[mask], 'B');
+    const std::uint32_t maskSize = u32At(good, mask + 2);
+    struct Case {
+        const char* what;
+        std::size_t padding;
+        std::size_t declaredAt;     // the field that declares the padding: bfSize or biSizeImage
+        std::uint32_t declaredMore; // how much more it declares than the rows need
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"padding within the file size", 6, mask + 2, 6, true},
+        {"padding short of the file size", 2, mask + 2, 6, true},
+        {"padding within the image size", 8, mask + 34, 8, true},
+        {"padding past the file size", 7, mask + 2, 6, false},
+        {"padding nothing declares", 4, mask + 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        TBytes data = good;
+        data.insert(data.end(), c.padding, std::uint8_t{0});
+        // The image size is that of the rows, from the pixels' offset to the end.
+        const std::uint32_t base = c.declaredAt == mask + 2 ? maskSize : maskSize - u32At(good, mask + 10);
+        put32At(data, c.declaredAt, base + c.declaredMore);
+        TImageList target(nullptr);
+        if (c.accepted) {
+            LoadImageListData(target, data);
+            ASSERT_EQ(target.Count(), 1) << c.what;
+            EXPECT_EQ(target.ImagePixels(0), list.ImagePixels(0)) << c.what;
+            EXPECT_EQ(target.ImageMask(0), list.ImageMask(0)) << c.what;
+            // Written back without the padding.
+            EXPECT_EQ(SaveImageListData(target), good) << c.what;
+        } else {
+            try {
+                LoadImageListData(target, data);
+                ADD_FAILURE() << c.what;
+            } catch (const EInvalidGraphic& e) {
+                EXPECT_EQ(e.Message(), "Image list data is not valid: unexpected bytes after the images") << c.what;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vb::test

@@ -166,6 +166,35 @@ TEST(LenientRead, AResaveLosesNothingAndIsStable) {
     EXPECT_EQ(WriteComponent(again.root.get(), again.kept), first);
 }
 
+// Tab orders with gaps and repeats, around a stand-in: the controls take their places by the
+// values read (ties in file order), every place is written back, and a second resave is the first.
+TEST(LenientRead, GappyAndRepeatedTabOrdersResaveStably) {
+    auto control = [](const char* name, const char* cls, int top, int order) {
+        return std::string("  object ") + name + ": " + cls + "\n    Left = 8\n    Top = " + std::to_string(top) +
+               "\n    Width = 121\n    Height = 21\n    TabOrder = " + std::to_string(order) + "\n  end\n";
+    };
+    const std::string text = std::string("object Form1: TForm1\n  Caption = 'Tabs'\n") +
+                             control("Edit1", "TEdit", 8, 3) + control("Grid1", "TStringGrid", 40, 1) +
+                             control("Edit2", "TEdit", 80, 1) + control("Button1", "TButton", 120, 7) +
+                             control("Button2", "TButton", 150, 0) + "end\n";
+    LenientRead read(text);
+    auto* form = As<TForm>(read.root.get());
+    ASSERT_NE(form, nullptr);
+    std::vector<std::string> order;
+    for (TWinControl* c : form->TabList()) order.push_back(c->Name());
+    EXPECT_EQ(order, (std::vector<std::string>{"Button2", "Grid1", "Edit2", "Edit1", "Button1"}));
+    const std::string first = WriteComponent(read.root.get(), read.kept);
+    EXPECT_NE(first.find("object Grid1: TStringGrid\n    Left = 8\n    Top = 40\n    Width = 121\n    Height = 21\n    TabOrder = 1\n"),
+              std::string::npos) << first;
+    EXPECT_NE(first.find("object Button1: TButton\n    Left = 8\n    Top = 120\n    Width = 121\n    Height = 21\n    TabOrder = 4\n"),
+              std::string::npos) << first;
+    LenientRead again(first);
+    const std::string second = WriteComponent(again.root.get(), again.kept);
+    EXPECT_EQ(second, first);
+    LenientRead third(second);
+    EXPECT_EQ(WriteComponent(third.root.get(), third.kept), second);
+}
+
 TEST(LenientRead, StrictReadingStopsAtTheFirstUnknownProperty) {
     try {
         TReadOptions options;

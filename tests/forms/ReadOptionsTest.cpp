@@ -171,11 +171,11 @@ const StrictCase kStrictCases[] = {
     {"object Form1: TTestForm\n  Menu = Menu2\n  OnCreate = Missing\nend\n",
      "2: Unresolved reference to Menu2 in Form1.Menu"},
     {"object Form1: TTestForm\n  OnCreate = Missing\n  object X: TNoSuchClass\n  end\nend\n",
-     "3: Class TNoSuchClass not found"},
+     "3: Class TNoSuchClass not found: register it before reading, with RegisterClass<TNoSuchClass, Base>()"},
     {"object Form1: TTestForm\n  OnCreate = Missing\n  Settings.Width = 'wide'\nend\n",
      "3: Invalid property value 'wide' for Form1.Settings.Width: expected an integer"},
     // A class that is not registered is read as a form only at the root, and only into a form.
-    {"object Form1: TTestForm1\nend\n", "1: Class TTestForm1 not found"},
+    {"object Form1: TTestForm1\nend\n", "1: Class TTestForm1 not found: register it before reading, with RegisterClass<TTestForm1, Base>()"},
 };
 
 TEST_F(ReadOptions, OtherFaultsStillFailAndLeaveNothingBehind) {
@@ -261,7 +261,7 @@ TEST_F(UnregisteredRoot, NeedsTheCallersConsent) {
         const char* message;
     };
     const Case cases[] = {
-        {false, true, "form1.vfm:1: Class TForm1 not found"},
+        {false, true, "form1.vfm:1: Class TForm1 not found: register it before reading, with RegisterClass<TForm1, Base>()"},
         {true, false, "form1.vfm:2: Method FormCreate referenced by Form1.OnCreate does not exist"},
     };
     for (const Case& c : cases) {

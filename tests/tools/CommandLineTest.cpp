@@ -5,6 +5,8 @@
 
 #include "platform/forms/FormReader.h"
 
+#include <cstdlib>
+
 namespace vb::test {
 namespace {
 
@@ -92,6 +94,8 @@ TEST_F(CommandLineTest, FailuresExitWithOneAndSayWhatIsWrongAndWhere) {
         {{"resave", "no-such-form.vfm"}, "Cannot open file \"no-such-form.vfm\""},
         {{"render", sample, "--png", "/no-such-folder/screen.png"}, "/no-such-folder/screen.png"},
         {{"render", sample, "--json", "/no-such-folder/report.json"}, "Cannot create file \"/no-such-folder/report.json\""},
+        {{"render", sample, "--scheme", "Dark"}, "'Dark' is not a scheme (use classic, light, dark, contrast-dark, contrast-light, desktop)"},
+        {{"play", sample, "script.play", "--scheme", ""}, "is not a scheme"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 1) << c.message;
@@ -170,6 +174,25 @@ TEST_F(CommandLineTest, RenderPrintsTheFilesItWroteOrTheReportItself) {
     EXPECT_EQ(WindowsOfKind(report, "popup")[0]["alpha"], 200);
     EXPECT_EQ(report["bar"]["effects"], (Json{{"meDropShadow", true}, {"meCutCorners", true}}));
     EXPECT_EQ(report["handles"], report["handles_before"]);
+    EXPECT_EQ(report["scheme"], "classic");
+}
+
+TEST_F(CommandLineTest, RenderTakesTheSchemeFromTheOptionElseFromTheEnvironment) {
+    ASSERT_EQ(Run({"render", SamplePath(), "--menu", "ToolMenu", "--scheme", "contrast-dark", "--json", "-"}), 0) << err.str();
+    EXPECT_EQ(Json::parse(out.str())["scheme"], "contrast-dark");
+    ::setenv("VELBRANT_SCHEME", "light", 1);
+    const int status = Run({"render", SamplePath(), "--menu", "ToolMenu", "--json", "-"});
+    const std::string report = out.str();
+    const int plain = Run({"render", SamplePath(), "--menu", "ToolMenu"});
+    ::setenv("VELBRANT_SCHEME", "purple", 1);
+    const int unknown = Run({"render", SamplePath(), "--menu", "ToolMenu"});
+    const std::string message = err.str();
+    ::unsetenv("VELBRANT_SCHEME");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Json::parse(report)["scheme"], "light");
+    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(unknown, 1);
+    EXPECT_NE(message.find("VELBRANT_SCHEME 'purple' is not a scheme"), std::string::npos) << message;
 }
 
 TEST_F(CommandLineTest, HelpGoesToStandardOutputWithStatusZero) {

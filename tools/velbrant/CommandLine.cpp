@@ -1,5 +1,7 @@
 #include "tools/velbrant/CommandLine.h"
 
+#include "platform/look/SchemeChoice.h"
+
 #include "tools/velbrant/FormFile.h"
 #include "tools/velbrant/Play.h"
 #include "tools/velbrant/Render.h"
@@ -97,6 +99,24 @@ TMenuEffects ParseEffects(std::string_view Text) {
     return effects;
 }
 
+namespace {
+
+constexpr const char* kSchemeHelp =
+    "The look: classic, light, dark, contrast-dark, contrast-light or desktop (default $VELBRANT_SCHEME, else classic)";
+constexpr const char* kSchemeHelpReal =
+    "The look: classic, light, dark, contrast-dark, contrast-light or desktop (default $VELBRANT_SCHEME, else desktop)";
+
+const CLI::Validator schemeCheck(
+    [](std::string& name) -> std::string {
+        if (IsSchemeName(name)) return {};
+        std::string names;
+        for (const std::string& n : SchemeNames()) names += (names.empty() ? "" : ", ") + n;
+        return "'" + name + "' is not a scheme (use " + names + ")";
+    },
+    "SCHEME");
+
+} // namespace
+
 int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
     CLI::App app{"Preview and inspect the bar menus of a form file on a headless desktop.", "velbrant"};
     app.require_subcommand(1);
@@ -122,6 +142,7 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     renderCommand->add_option("--screen", screenText, "Desktop size WxH (default 1024x768)");
     renderCommand->add_option("--dpi", render.PixelsPerInch, "Desktop pixels per inch (default 96)")
         ->check(CLI::Range(24, 960));
+    renderCommand->add_option("--scheme", render.Scheme, kSchemeHelp)->check(schemeCheck);
     renderCommand->add_flag("--lenient", render.Lenient,
                             "Read classes and properties this program lacks as stand-ins and skipped lines");
 
@@ -141,11 +162,13 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     playCommand->add_option("--screen", playScreen, "Desktop size WxH (default 1024x768)");
     playCommand->add_option("--dpi", play.PixelsPerInch, "Desktop pixels per inch (default 96)")
         ->check(CLI::Range(24, 960));
+    playCommand->add_option("--scheme", play.Scheme, kSchemeHelp)->check(schemeCheck);
 
     ViewOptions view;
     CLI::App* viewCommand = app.add_subcommand("view", "Show the form in a real window on the X display, its menus live");
     viewCommand->add_option("FORM", view.FormPath, "The form file")->required();
     viewCommand->add_option("--display", view.Display, "The X display (default $DISPLAY)");
+    viewCommand->add_option("--scheme", view.Scheme, kSchemeHelpReal)->check(schemeCheck);
 
     if (Args.size() > 1 && !Args[1].empty() && Args[1][0] != '-' && Args[1] != "render" && Args[1] != "resave" &&
         Args[1] != "play" && Args[1] != "view") {

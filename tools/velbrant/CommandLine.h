@@ -3,10 +3,10 @@
 //
 //   velbrant render FORM [--menu NAME] [--popup X,Y] [--drop N] [--hover ITEM]... [--flat]
 //                        [--alpha N] [--effects cut,shadow] [--png FILE] [--bar-png FILE]
-//                        [--json FILE] [--screen WxH]
+//                        [--json FILE] [--screen WxH] [--scheme NAME]
 //   velbrant resave FORM [-o OUT]
-//   velbrant play FORM SCRIPT [--screen WxH] [--dpi N]
-//   velbrant view FORM [--display DISPLAY]
+//   velbrant play FORM SCRIPT [--screen WxH] [--dpi N] [--scheme NAME]
+//   velbrant view FORM [--display DISPLAY] [--scheme NAME]
 //
 // Exit status 0 on success, 1 with a message on stderr for anything that went wrong; play gives
 // 2 for a script with a malformed line.

@@ -8,6 +8,7 @@
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
+#include "platform/look/SchemeChoice.h"
 
 #include <memory>
 #include <ostream>
@@ -24,7 +25,9 @@ int PlayForm(const PlayFormOptions& Options, std::ostream& Out, std::ostream& Er
         return play::kPlayBadScript;
     }
     // Components go before the application object, and both before the desktop.
+    const std::string scheme = ChooseSchemeName(Options.Scheme, false);
     std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop(DesktopOptions{Options.Screen.cx, Options.Screen.cy, Options.PixelsPerInch});
+    UseScheme(*desktop, scheme);
     auto app = std::make_unique<TApplication>();
     std::unique_ptr<TFormFile> file;
     struct Teardown {

@@ -5,6 +5,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace vb::tool {
@@ -14,6 +15,7 @@ struct PlayFormOptions {
     std::string ScriptPath;
     TSize Screen{1024, 768};
     int PixelsPerInch = 96;
+    std::optional<std::string> Scheme;  // the look (SchemeChoice.h); classic unless given
 };
 
 // Parses the script first (a bad line: its message on Err, status 2, nothing read or run), then

@@ -9,6 +9,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/look/SchemeChoice.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/menus/MenuLayout.h"
 #include "platform/menus/MenuSystem.h"
@@ -224,8 +225,10 @@ public:
             std::string fileText;
             if (!options_.FormText) fileText = ReadFileText(options_.FormPath);
             TFormObject tree = ParseFormText(options_.FormText ? *options_.FormText : fileText, options_.FormPath);
+            const std::string scheme = ChooseSchemeName(options_.Scheme, false);
             desktop_ =
                 CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy, options_.PixelsPerInch});
+            UseScheme(*desktop_, scheme);
             app_ = std::make_unique<TApplication>();
             file_ = std::make_unique<TFormFile>(options_.FormPath, std::move(tree), options_.Lenient);
         }
@@ -313,6 +316,7 @@ private:
             w->Member("class", form_->ClassName());
             w->Member("handle", form_->Handle());
             w->End();
+            w->Member("scheme", desktop_->Look().Colors.Name);
             w->Key("opened");
             if (menu) {
                 w->BeginObject();

@@ -39,6 +39,7 @@ struct RenderOptions {
     std::string JsonPath;
     TSize Screen{1024, 768};
     int PixelsPerInch = 96;  // the desktop's density: fonts from points, metrics, scaled forms
+    std::optional<std::string> Scheme;  // the look (SchemeChoice.h); classic unless given
 };
 
 inline constexpr TPoint kDefaultPopupPoint{100, 100};

@@ -6,6 +6,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/menus/Menus.h"
+#include "platform/look/SchemeChoice.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 
@@ -35,9 +36,11 @@ int View(const ViewOptions& Options, std::ostream& Out, std::ostream& Err) {
     const char* display = std::getenv("DISPLAY");
     if (Options.Display.empty() && (!display || !*display))
         throw EToolError("view needs an X display, and DISPLAY is not set");
+    const std::string scheme = ChooseSchemeName(Options.Scheme, true);
     std::unique_ptr<Desktop> desktop;
     try {
         desktop = CreateX11Desktop({Options.Display});
+        UseScheme(*desktop, scheme);
     } catch (const Exception& e) {
         throw EToolError("view: " + e.Message());
     }

@@ -2,6 +2,7 @@
 // velbrant view: shows a form file's form in a real window on the X display, with its menus live
 // (a right click on the form opens its first popup menu), until the window is closed.
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace vb::tool {
@@ -9,6 +10,7 @@ namespace vb::tool {
 struct ViewOptions {
     std::string FormPath;
     std::string Display;  // empty: $DISPLAY
+    std::optional<std::string> Scheme;  // the look (SchemeChoice.h); desktop unless given
 };
 
 // Runs the form until its window closes; returns the exit status. Raises EToolError when there is

@@ -1,6 +1,7 @@
 #include "platform/forms/private/ControlPaint.h"
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/ColorScheme.h"
 
 namespace vb {
 
@@ -16,6 +17,11 @@ void DrawControlText(HDC DC, const std::string& Text, TRect Rect, UINT Flags, bo
     const int count = static_cast<int>(Text.size());
     if (Enabled) {
         SetTextColor(DC, Color);
+        DrawTextA(DC, Text.c_str(), count, &Rect, Flags);
+        return;
+    }
+    if (!CurrentColorScheme().EmbossedDisabledText) {
+        SetTextColor(DC, GetSysColor(COLOR_GRAYTEXT));
         DrawTextA(DC, Text.c_str(), count, &Rect, Flags);
         return;
     }

@@ -5,6 +5,7 @@
 // one, and Table() reaches the current state's. While no state exists Table() is an inert table
 // that knows no handle and refuses every new object, so the calls fail as for unknown handles.
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemLook.h"
 #include "platform/graphics/Region.h"
 #include "platform/graphics/Surface.h"
 #include "platform/text/Font.h"
@@ -185,6 +186,10 @@ public:
     void SetScreenPixelsPerInch(int value) { screenPixelsPerInch_ = value; }
     bool SubpixelText() const { return subpixelText_; }
     void SetSubpixelText(bool value) { subpixelText_ = value; }
+    // The look of the desktop this table draws for. SetLook recolours the system-colour brushes
+    // in place and lets fonts realise again, so that the new smoothing reaches them.
+    const SystemLook& Look() const { return look_; }
+    void SetLook(const SystemLook& look);
 
 private:
     HANDLE addStock(std::unique_ptr<Object> object);
@@ -212,6 +217,7 @@ private:
     HBITMAP defaultBitmap_ = 0;
     int screenPixelsPerInch_ = 96;
     bool subpixelText_ = false;
+    SystemLook look_;
 };
 
 // The current drawing state's table (kept beside DrawingState::Current() for the fast path).

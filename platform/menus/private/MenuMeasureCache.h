@@ -3,6 +3,7 @@
 // opens again is not measured again, and the owner-drawn items' OnMeasureItem runs once per change.
 // A change of a menu forgets that menu's sizes at once, however many items it has, so building a
 // shown menu item by item stays linear.
+#include "platform/gdi/SystemLook.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/menus/Menus.h"
 
@@ -24,6 +25,7 @@ public:
 private:
     using Sizes = std::unordered_map<const TMenuItem*, TSize>;
     std::unordered_map<const TMenu*, Sizes> sizes_;
+    SystemFonts fonts_;  // the system fonts the sizes were measured in
 };
 
 } // namespace vb::menus

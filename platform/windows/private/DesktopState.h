@@ -128,6 +128,7 @@ public:
 
     std::unique_ptr<Backend> backend;
     DesktopOptions options;
+    unsigned lookChanges = 0;
 
     // ---- Windows ----
     std::unordered_map<HWND, std::unique_ptr<WindowRecord>> windows;

@@ -1,0 +1,51 @@
+#pragma once
+// SystemLook: what the desktop's look is made of, as a value: the system colour table (its
+// ColorScheme) and the system fonts with the smoothing of their text.
+//
+// Each drawing state holds one, classic until its desktop sets another: Tahoma at 8 points for
+// menus and captions, drawn two-level (every ink pixel the text colour), the classic colours.
+// GetSystemLook reads the current drawing state's (classic while there is none); SetSystemLook
+// changes it. A change reaches everything that resolves system colours from then on, the stock
+// system-colour brushes (GetSysColorBrush) in place, and fonts made after it; the desktop tells
+// its windows (Desktop::SetLook), so that they paint anew.
+#include "platform/gdi/Handles.h"
+#include "platform/graphics/ColorScheme.h"
+
+#include <string>
+
+namespace vb {
+
+// How text in DEFAULT_QUALITY fonts is smoothed.
+enum class TextSmoothing : std::uint8_t {
+    Mono,       // two-level, hinted (classic)
+    Grey,       // coverage levels blended over the target
+    Subpixel,   // a coverage per colour channel, red to blue from left to right
+};
+
+struct SystemFont {
+    std::string Name = "Tahoma";
+    double Points = 8;   // at the screen's density: 8 points are 11 pixels at 96 pixels per inch
+    bool operator==(const SystemFont&) const = default;
+};
+
+struct SystemFonts {
+    SystemFont Menu;     // menu items and the menu bar
+    SystemFont Caption;  // window captions (drawn bold)
+    TextSmoothing Smoothing = TextSmoothing::Mono;
+    bool operator==(const SystemFonts&) const = default;
+};
+
+struct SystemLook {
+    ColorScheme Colors = ClassicScheme();
+    SystemFonts Fonts;
+    bool operator==(const SystemLook&) const = default;
+};
+
+// The character height (negative, in pixels) of Font at the screen's density.
+int SystemFontHeight(const SystemFont& Font);
+
+const SystemLook& GetSystemLook();
+// Of the current drawing state; FALSE while there is none.
+BOOL SetSystemLook(const SystemLook& Look);
+
+} // namespace vb
