@@ -11,6 +11,7 @@
 #include "platform/windows/Windows.h"
 #include "support/KvRectUtilities.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -63,6 +64,39 @@ UINT AlignmentFlag(TAlignment Alignment) {
     return DT_LEFT;
 }
 
+// The separators' heights and line offsets at the screen's density (as given at 96 pixels per inch).
+int Scaled(int at96) { return MenuMetrics::Scaled(at96); }
+
+// The font a separator caption is painted in (see PaintSeparator and DrawItemWithBar).
+TFont* CaptionFontOf(IVelbrantIntf* Intf, TKvSeparators* Separators, TCanvas* ACanvas) {
+    if (Separators->SeparatorStyle() == ssCaption && !Separators->UseSystemFont()) return Separators->Font();
+    if (!Intf->GetUseSystemFont()) return Intf->GetMenuFont();
+    return ACanvas->Font();
+}
+
+// The height of a line of Text in Font, measured on ACanvas, whose font is left as it was.
+int TextHeightIn(TCanvas* ACanvas, TFont* Font, const std::string& Text) {
+    TFont* canvasFont = ACanvas->Font();
+    if (Font == canvasFont) return ACanvas->TextHeight(Text);
+    TFont saved;
+    saved.Assign(canvasFont);
+    canvasFont->Assign(Font);
+    const int height = ACanvas->TextHeight(Text);
+    canvasFont->Assign(&saved);
+    return height;
+}
+
+// The item's default size measured in Font (the menu font it is painted in).
+TSize DefaultSizeIn(TMenuItem* Item, TCanvas* ACanvas, TFont* Font) {
+    TFont* canvasFont = ACanvas->Font();
+    TFont saved;
+    saved.Assign(canvasFont);
+    canvasFont->Assign(Font);
+    const TSize size = DefaultMenuItemSize(Item, ACanvas, IsMainMenuTopLevelItem(Item));
+    canvasFont->Assign(&saved);
+    return size;
+}
+
 } // namespace
 
 bool GetSeparatorCaption(TMenuItem* Item, std::string& Caption) {
@@ -72,13 +106,26 @@ bool GetSeparatorCaption(TMenuItem* Item, std::string& Caption) {
 }
 
 void MeasureItemWithBar(TMenuItem* Item, TCanvas* ACanvas, int& Width, int& Height, bool HasBar) {
-    (void)ACanvas;
     IVelbrantIntf* intf = GetItemIntf(Item);
     if (!intf) return;
     TKvSeparators* separators = intf->GetSeparators();
 
     std::string caption;
-    if (GetSeparatorCaption(Item, caption)) Height = caption.empty() ? kSeparatorHeight : kCaptionSeparatorHeight;
+    const bool separator = GetSeparatorCaption(Item, caption);
+    // An item painted in the menu font is as large as that font needs: the size the platform
+    // measured in the system font grows to it, and never shrinks.
+    if (!separator && !intf->GetUseSystemFont() && ACanvas) {
+        const TSize inMenuFont = DefaultSizeIn(Item, ACanvas, intf->GetMenuFont());
+        Width = std::max(Width, inMenuFont.cx);
+        Height = std::max(Height, inMenuFont.cy);
+    }
+    if (separator) {
+        Height = Scaled(caption.empty() ? kSeparatorHeight : kCaptionSeparatorHeight);
+        // A caption is never clipped: the separator is a pixel higher than the caption's line.
+        if (!caption.empty() && ACanvas)
+            Height = std::max(Height, Add(TextHeightIn(ACanvas, CaptionFontOf(intf, separators, ACanvas),
+                                                       PaddedCaption(caption)), 1));
+    }
     if (HasShortLineStrip(Item, separators)) Width = Add(Width, kShortLineStrip);
     if (intf->GetMenu()->Images() == nullptr && !Item->HasBitmap()) Width = Add(Width, kNoImageExtra);
     if (HasBar && !IsAfterColumnBreak(Item)) {
@@ -103,7 +150,7 @@ void PaintSeparator(TMenuItem* Item, const std::string& Caption, TCanvas* ACanva
     const TRect saved = S;
 
     if (Caption.empty()) {
-        S.Top = Add(S.Top, kLineOffset);
+        S.Top = Add(S.Top, Scaled(kLineOffset));
         DrawEtchedTop(ACanvas, S);
         return;
     }
@@ -118,7 +165,7 @@ void PaintSeparator(TMenuItem* Item, const std::string& Caption, TCanvas* ACanva
     }
 
     // A line across the separator, and the caption centred on a face-coloured box over it.
-    S.Top = Add(S.Top, kCaptionLineOffset);
+    S.Top = Add(S.Top, Scaled(kCaptionLineOffset));
     DrawEtchedTop(ACanvas, S);
     S = saved;
     S.Bottom = Add(S.Bottom, -1);

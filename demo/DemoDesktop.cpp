@@ -1,12 +1,10 @@
 #include "demo/DemoDesktop.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/backends/native/NativeDesktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/look/SchemeChoice.h"
 #include "platform/windows/Desktop.h"
-#ifdef VB_HAVE_X11
-#include "platform/backends/x11/X11Backend.h"
-#endif
 
 #include <cstdlib>
 
@@ -24,20 +22,18 @@ DemoDesktop MakeHeadlessDemoDesktop(TSize Screen, int PixelsPerInch, const std::
 }
 
 DemoDesktop MakeDemoDesktop(TSize Screen, const std::optional<std::string>& Scheme) {
-    const char* display = std::getenv("DISPLAY");
-    std::string why = display && *display ? "this build has no X11 backend" : "no display (DISPLAY is not set)";
-#ifdef VB_HAVE_X11
-    if (display && *display) {
+    BackendChoice choice = ChooseBackend();
+    std::string why = choice.why;
+    if (choice.kind != BackendKind::Headless) {
         try {
             const std::string scheme = ChooseSchemeName(Scheme, true);
-            DemoDesktop d{CreateX11Desktop(), true, ""};
+            DemoDesktop d{CreateDesktopOn(choice.kind), true, ""};
             UseScheme(*d.desktop, scheme);
             return d;
         } catch (const Exception& e) {
             why = e.Message();
         }
     }
-#endif
     DemoDesktop d = MakeHeadlessDemoDesktop(Screen, 96, Scheme);
     d.whyNotReal = why;
     return d;

@@ -14,6 +14,7 @@
 
 #include "drive/play/Player.h"
 
+#include "platform/backends/native/NativeDesktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormReader.h"
@@ -152,7 +153,14 @@ int run(const Options& options) {
         RegisterUnit1Classes();
         application.CreateForm(Form1);
         switch (mode) {
-        case Options::Mode::Run: application.Run(); break;
+        case Options::Mode::Run:
+            application.Run();
+            // A display that went away ends the program with a message and a failure.
+            if (const std::string lost = LostDisplay(*d.desktop); !lost.empty()) {
+                std::cerr << "velbrant-demo: " << lost << "\n";
+                status = 1;
+            }
+            break;
         case Options::Mode::Tour: {
             const TourResult tour = RunTour(application, *d.desktop, folder);
             for (const TourShot& shot : tour.shots) std::cout << shot.file << "\n";

@@ -267,6 +267,15 @@ LRESULT MenuLevel::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
+    case WM_SIZE:
+        // A native side that places menus itself may cut a tall level to the output: it scrolls.
+        if (h == window_ && HIWORD(l) != clientHeight_) {
+            fitWindow(HIWORD(l) + 2 * kBorder);
+            fullPaint_ = true;
+            dirty_.clear();
+            InvalidateRect(h, nullptr, FALSE);
+        }
+        return DefWindowProcA(h, m, w, l);
     default:
         return DefWindowProcA(h, m, w, l);
     }

@@ -7,6 +7,7 @@
 #include "platform/menus/private/MenuMeasureCache.h"
 #include "platform/menus/private/MenuOwnerWindow.h"
 #include "platform/menus/private/MenuTools.h"
+#include "platform/windows/Desktop.h"
 #include "platform/windows/Monitors.h"
 
 #include <algorithm>
@@ -54,6 +55,50 @@ struct FormWatch {
 int clampInto(int pos, int size, int low, int high) {
     if (std::int64_t{pos} + size > high) pos = static_cast<int>(std::max<std::int64_t>(INT32_MIN, std::int64_t{high} - size));
     return std::max(low, pos);
+}
+// The placement a native side that places menus itself is asked for: the same sides as the
+// flipping below chooses first, and the adjustments it makes when the menu does not fit.
+MenuPlacement NativePlacement(MenuTracker::Placement placement, TRect anchor, TPopupAlignment alignment, bool mirrored) {
+    MenuPlacement p;
+    switch (placement) {
+    case MenuTracker::Placement::AtPoint:
+        p.anchor = Bounds(anchor.Left, anchor.Top, 1, 1);
+        p.anchorEdges = peTop | peLeft;
+        p.gravity = static_cast<std::uint8_t>(peBottom | (alignment == paLeft ? peRight : alignment == paRight ? peLeft : peCentre));
+        p.adjustments = adjFlipX | adjFlipY | adjSlideX | adjSlideY | adjResizeY;
+        break;
+    case MenuTracker::Placement::Beside:
+        p.anchor = anchor;
+        p.anchorEdges = static_cast<std::uint8_t>(peTop | (mirrored ? peLeft : peRight));
+        p.gravity = static_cast<std::uint8_t>(peBottom | (mirrored ? peLeft : peRight));
+        p.offset = {mirrored ? kBorder : -kBorder, -kBorder};
+        p.adjustments = adjFlipX | adjSlideX | adjSlideY | adjResizeY;
+        break;
+    case MenuTracker::Placement::Below:
+        p.anchor = anchor;
+        p.anchorEdges = static_cast<std::uint8_t>(peBottom | (mirrored ? peRight : peLeft));
+        p.gravity = static_cast<std::uint8_t>(peBottom | (mirrored ? peLeft : peRight));
+        p.adjustments = adjFlipY | adjSlideX | adjSlideY | adjResizeY;
+        break;
+    }
+    return p;
+}
+
+// Where a placement puts a window of the size before any adjustment.
+TRect UnadjustedRect(const MenuPlacement& p, TSize size) {
+    const std::int64_t px = (p.anchorEdges & peLeft)    ? p.anchor.Left
+                            : (p.anchorEdges & peRight) ? p.anchor.Right
+                                                        : (std::int64_t{p.anchor.Left} + p.anchor.Right) / 2;
+    const std::int64_t py = (p.anchorEdges & peTop)      ? p.anchor.Top
+                            : (p.anchorEdges & peBottom) ? p.anchor.Bottom
+                                                         : (std::int64_t{p.anchor.Top} + p.anchor.Bottom) / 2;
+    std::int64_t x = px + p.offset.X;
+    std::int64_t y = py + p.offset.Y;
+    if (p.gravity & peLeft) x -= size.cx;
+    else if (!(p.gravity & peRight)) x -= size.cx / 2;
+    if (p.gravity & peTop) y -= size.cy;
+    else if (!(p.gravity & peBottom)) y -= size.cy / 2;
+    return Bounds(Clamp32(x), Clamp32(y), size.cx, size.cy);
 }
 } // namespace
 
@@ -134,11 +179,20 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     int x = 0;
     int y = 0;
     const bool mirrored = IsMirroredMenu(menu_);
+    TPopupAlignment alignment = popup() ? popup()->Alignment() : paLeft;
+    // A mirrored popup hangs from the point by its right edge (paLeft and paRight swap).
+    if (mirrored && alignment != paCenter) alignment = alignment == paLeft ? paRight : paLeft;
+    if (Desktop* desktop = Desktop::Current(); desktop && desktop->PlacesMenus()) {
+        // The native side knows where the output's edges are and keeps the menu on it; the
+        // level opens where it would without flipping and follows where it is put.
+        const MenuPlacement native = NativePlacement(placement, anchor, alignment, mirrored);
+        const TRect at = UnadjustedRect(native, {w, h});
+        levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), at, work, rooms_.Owner(), keyboardCues_));
+        desktop->SetMenuPlacement(levels_.back()->Window(), native);
+        return true;
+    }
     switch (placement) {
     case Placement::AtPoint: {
-        TPopupAlignment alignment = popup() ? popup()->Alignment() : paLeft;
-        // A mirrored popup hangs from the point by its right edge (paLeft and paRight swap).
-        if (mirrored && alignment != paCenter) alignment = alignment == paLeft ? paRight : paLeft;
         x = alignment == paLeft ? anchor.Left : alignment == paRight ? anchor.Left - w : anchor.Left - w / 2;
         y = anchor.Top;
         if (std::int64_t{x} + w > work.Right) x = anchor.Left - w;

@@ -45,6 +45,30 @@ enum class WindowRole {
     DropdownMenu,  // the drop-down of a menu bar
 };
 
+// Where a menu window opens, for a backend that places menus itself (Backend::PlacesMenus): a
+// compositor that never tells a client where its windows are moves, flips, slides and cuts the
+// menu to keep it on the output, and reports where it went (a Configure event). The anchor is a
+// rectangle of the window the menu opens over (the click point, the bar item, the parent item's
+// row); the menu hangs from the anchor's point named by anchorEdges, extends the way gravity
+// names, moved by offset. Other backends show the menu at the rectangle the desktop gives.
+enum PlacementEdge : std::uint8_t { peCentre = 0, peTop = 1, peBottom = 2, peLeft = 4, peRight = 8 };
+enum PlacementAdjustment : std::uint8_t {
+    adjFlipX = 1,   // to the anchor's other side horizontally when it does not fit
+    adjFlipY = 2,
+    adjSlideX = 4,  // moved along the axis until it fits
+    adjSlideY = 8,
+    adjResizeY = 16,  // cut to what fits (a tall menu then scrolls)
+};
+struct MenuPlacement {
+    TRect anchor{};                // screen coordinates; empty: not placed by anchor
+    std::uint8_t anchorEdges = 0;  // PlacementEdge bits
+    std::uint8_t gravity = 0;      // PlacementEdge bits
+    TPoint offset{};
+    std::uint8_t adjustments = 0;  // PlacementAdjustment bits
+    bool IsSet() const { return anchor.Right > anchor.Left && anchor.Bottom > anchor.Top; }
+    friend bool operator==(const MenuPlacement&, const MenuPlacement&) = default;
+};
+
 // How a top-level window should look on the native side.
 struct NativeWindowState {
     HWND window = 0;
@@ -64,6 +88,8 @@ struct NativeWindowState {
     bool useColorKey = false;
     std::uint32_t colorKey = 0;  // COLORREF
     const Region* shape = nullptr;  // window coordinates; null: the whole rectangle
+    // For a menu window on a backend that places menus itself: how it hangs from what it opens at.
+    MenuPlacement placement;
 };
 
 // Close: the user asked the native side to close the window.
@@ -124,6 +150,10 @@ public:
     virtual bool RealTime() const { return false; }
     // The screen's density as the native side states it (the X resource Xft.dpi), if it does.
     virtual std::optional<int> PixelsPerInch() const { return std::nullopt; }
+    // Whether the native side places menu windows from their MenuPlacement (a Wayland compositor
+    // through xdg_positioner): the menus then leave flipping and clamping to it and follow the
+    // Configure events that say where they went.
+    virtual bool PlacesMenus() const { return false; }
     // The monitors (screen coordinates); empty: one monitor covering the screen.
     virtual std::vector<TRect> Monitors() const { return {}; }
     // The part of the screen not taken by panels and docks; empty: the whole screen.

@@ -173,6 +173,15 @@ TSize Desktop::ScreenSize() const { return {state_->options.width, state_->optio
 int Desktop::PixelsPerInch() const { return state_->options.pixelsPerInch; }
 bool Desktop::SupportsOpacity() const { return state_->backend->SupportsOpacity(); }
 
+bool Desktop::PlacesMenus() const { return state_->backend->PlacesMenus(); }
+
+bool Desktop::SetMenuPlacement(HWND window, const MenuPlacement& placement) {
+    WindowRecord* r = state_->Live(window);
+    if (!r || r->parent) return false;
+    r->placement = placement;
+    return true;
+}
+
 // ---- The look ----
 
 const SystemLook& Desktop::Look() const { return state_->drawing.Look(); }
@@ -465,6 +474,7 @@ void Desktop::Flush() {
         ns.useColorKey = ns.layered && r->layered.set && (r->layered.flags & LWA_COLORKEY);
         ns.colorKey = r->layered.key;
         ns.shape = r->region ? &*r->region : nullptr;
+        ns.placement = r->placement;
         // The window is shown and placed first, so its pixels land on the screen at once.
         if (!r->native)
             r->native = s.backend->CreateNativeWindow(ns);

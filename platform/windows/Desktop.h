@@ -71,6 +71,11 @@ public:
     int PixelsPerInch() const;
     // Whether layered windows can be translucent here (the backend's SupportsOpacity).
     bool SupportsOpacity() const;
+    // Whether the backend places menu windows itself (Backend::PlacesMenus).
+    bool PlacesMenus() const;
+    // How a menu window hangs from what it opens at, handed to the backend with the window's
+    // state; false for a window that is not a top-level window.
+    bool SetMenuPlacement(HWND window, const MenuPlacement& placement);
 
     // ---- The look ----
     // The system colours and fonts in force.

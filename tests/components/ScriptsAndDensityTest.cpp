@@ -280,7 +280,7 @@ TEST_P(DensityTest, ABarPopupGrowsWithTheScreen) {
     EXPECT_EQ(MenuMetrics::FontHeight(), c.fontHeight);
 
     // Item heights: max(17, text cell + 4) at 96, 17 growing with the density; the separator
-    // 12 as the bar menu sets it (its own pixels).
+    // 12 as the bar menu sets it, growing with the density too.
     const HDC dc = GetDC(window);
     TCanvas canvas;
     canvas.SetHandle(dc);
@@ -291,12 +291,13 @@ TEST_P(DensityTest, ABarPopupGrowsWithTheScreen) {
     ReleaseDC(window, dc);
     const int itemHeight = std::max(MulDiv(17, c.ppi, 96), static_cast<int>(tm.tmHeight) + 4);
     EXPECT_EQ(slot(0).Height(), itemHeight) << c.ppi;
-    EXPECT_EQ(slot(1).Height(), 12);
+    const int separatorHeight = MulDiv(12, c.ppi, 96);
+    EXPECT_EQ(slot(1).Height(), separatorHeight);
     EXPECT_EQ(slot(2).Height(), itemHeight) << c.ppi;
     // The bar keeps its width in pixels; the window holds the items and the 3-pixel borders.
     TRect client{};
     GetClientRect(window, &client);
-    EXPECT_EQ(client.Height(), 2 * itemHeight + 12);
+    EXPECT_EQ(client.Height(), 2 * itemHeight + separatorHeight);
     const int room = 24 + menu.Bar()->Space();
     EXPECT_NE(WindowPixel(window, 0, 2), Rgb(clMenu)) << "the bar";
     EXPECT_NE(WindowPixel(window, 23, 2), Rgb(clMenu)) << "the bar is 24 wide";

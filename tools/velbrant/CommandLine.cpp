@@ -165,9 +165,9 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     playCommand->add_option("--scheme", play.Scheme, kSchemeHelp)->check(schemeCheck);
 
     ViewOptions view;
-    CLI::App* viewCommand = app.add_subcommand("view", "Show the form in a real window on the X display, its menus live");
+    CLI::App* viewCommand = app.add_subcommand("view", "Show the form in a real window (Wayland or X11), its menus live");
     viewCommand->add_option("FORM", view.FormPath, "The form file")->required();
-    viewCommand->add_option("--display", view.Display, "The X display (default $DISPLAY)");
+    viewCommand->add_option("--display", view.Display, "An X display to use instead of the one the environment names");
     viewCommand->add_option("--scheme", view.Scheme, kSchemeHelpReal)->check(schemeCheck);
 
     if (Args.size() > 1 && !Args[1].empty() && Args[1][0] != '-' && Args[1] != "render" && Args[1] != "resave" &&

@@ -10,6 +10,7 @@
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 
+#include "platform/backends/native/NativeDesktop.h"
 #ifdef VB_HAVE_X11
 #include "platform/backends/x11/X11Backend.h"
 #endif
@@ -20,7 +21,6 @@
 
 namespace vb::tool {
 
-#ifdef VB_HAVE_X11
 namespace {
 
 // The form's first popup menu, in the order the file lists its components.
@@ -33,14 +33,25 @@ TPopupMenu* FirstPopupMenu(TComponent* Root) {
 } // namespace
 
 int View(const ViewOptions& Options, std::ostream& Out, std::ostream& Err) {
-    const char* display = std::getenv("DISPLAY");
-    if (Options.Display.empty() && (!display || !*display))
-        throw EToolError("view needs an X display, and DISPLAY is not set");
     const std::string scheme = ChooseSchemeName(Options.Scheme, true);
     std::unique_ptr<Desktop> desktop;
     try {
-        desktop = CreateX11Desktop({Options.Display});
+        if (!Options.Display.empty()) {
+#ifdef VB_HAVE_X11
+            desktop = CreateX11Desktop({Options.Display});
+#else
+            throw EToolError("view --display needs the X11 backend, which this build of velbrant lacks");
+#endif
+        } else {
+            const BackendChoice choice = ChooseBackend();
+            if (choice.kind == BackendKind::Headless)
+                throw EToolError(choice.fromOverride ? "view needs real windows, and VELBRANT_BACKEND is headless"
+                                                     : "view needs a display, and neither WAYLAND_DISPLAY nor DISPLAY is set");
+            desktop = CreateDesktopOn(choice.kind);
+        }
         UseScheme(*desktop, scheme);
+    } catch (const EToolError&) {
+        throw;
     } catch (const Exception& e) {
         throw EToolError("view: " + e.Message());
     }
@@ -61,21 +72,13 @@ int View(const ViewOptions& Options, std::ostream& Out, std::ostream& Err) {
         << std::flush;
     form->Show();
     app->Run();
-    const bool lost = !X11BackendOf(*desktop)->Connected();
+    const std::string lost = LostDisplay(*desktop);
     // Components go before the application object, and both before the desktop.
     file.reset();
     app.reset();
     desktop.reset();
-    if (lost) throw EToolError("view: the connection to the X display was lost");
+    if (!lost.empty()) throw EToolError("view: " + lost);
     return 0;
 }
-
-#else
-
-int View(const ViewOptions&, std::ostream&, std::ostream&) {
-    throw EToolError("view needs the X11 backend, which this build of velbrant lacks");
-}
-
-#endif
 
 } // namespace vb::tool

@@ -23,6 +23,9 @@ struct HeadlessOptions {
     // the screen, all of it free.
     std::vector<TRect> monitors;
     TRect workArea{};
+    // Acts as a backend that places menus itself: the menus hand it their placement and open
+    // unflipped and unclamped, waiting for Configure events (queued by a test) to move them.
+    bool placesMenus = false;
 };
 
 class HeadlessBackend : public Backend {
@@ -33,6 +36,7 @@ public:
     bool SupportsOpacity() const override { return options_.supportsOpacity; }
     std::vector<TRect> Monitors() const override { return options_.monitors; }
     TRect WorkArea() const override { return options_.workArea; }
+    bool PlacesMenus() const override { return options_.placesMenus; }
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;
     void DestroyNativeWindow(NativeWindow window) override;

@@ -79,6 +79,7 @@ struct WindowRecord {
     // Native mirror (top-level windows).
     NativeWindow native = 0;
     std::optional<WindowRole> role;  // settled when the window first shows
+    MenuPlacement placement;          // a menu window's, for a backend that places menus itself
     TRect presentArea{0, 0, kMaxWindowSide, kMaxWindowSide};  // window coordinates; empty: as shown
 
     bool destroying = false;

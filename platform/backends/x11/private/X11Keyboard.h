@@ -1,6 +1,8 @@
 #pragma once
 // The keyboard of an X connection through XKB: key codes to virtual keys, the characters a key
 // makes in the server's layout, and the keymap kept up to date when it changes.
+#include "platform/backends/xkb/XkbKeys.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -12,11 +14,8 @@ struct xkb_state;
 
 namespace vb::x11 {
 
-// A key press or release as the desktop takes it.
-struct KeyInfo {
-    std::uint32_t virtualKey = 0;  // 0: a key the desktop has no virtual key for
-    char32_t character = 0;        // what the key writes with the event's modifiers; 0: nothing
-};
+using xkb::KeyInfo;
+using xkb::VirtualKeyOfKeysym;
 
 class Keyboard {
 public:
@@ -43,8 +42,5 @@ private:
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
 };
-
-// The virtual key of a key symbol (the key's symbol on its first level), or 0.
-std::uint32_t VirtualKeyOfKeysym(std::uint32_t keysym);
 
 } // namespace vb::x11

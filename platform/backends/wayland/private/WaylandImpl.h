@@ -1,0 +1,212 @@
+#pragma once
+// The Wayland backend's state: the connection and its globals, the surfaces of the desktop's
+// windows with their roles and buffers, the seat's pointer and keyboard, and the events waiting
+// for the desktop.
+#include "platform/backends/wayland/WaylandBackend.h"
+#include "platform/graphics/Region.h"
+#include "platform/graphics/Surface.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct wl_buffer;
+struct wl_compositor;
+struct wl_cursor_theme;
+struct wl_display;
+struct wl_keyboard;
+struct wl_output;
+struct wl_pointer;
+struct wl_registry;
+struct wl_seat;
+struct wl_shm;
+struct wl_surface;
+struct xdg_popup;
+struct xdg_surface;
+struct xdg_toplevel;
+struct xdg_wm_base;
+struct zxdg_decoration_manager_v1;
+struct zxdg_toplevel_decoration_v1;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace vb::wayland {
+
+class Connection;
+
+// One wl_shm buffer: a memory file mapped here and shared with the compositor. Busy from the
+// commit that shows it until the compositor releases it; stale is what changed in the window
+// since this buffer was last written.
+class ShmBuffer {
+public:
+    ShmBuffer() = default;
+    ~ShmBuffer();
+    ShmBuffer(const ShmBuffer&) = delete;
+    ShmBuffer& operator=(const ShmBuffer&) = delete;
+
+    // A buffer of width x height pixels in the format (a wl_shm format); false when the memory
+    // or the buffer cannot be had.
+    bool Make(wl_shm* shm, int width, int height, std::uint32_t format);
+    void Release();
+    bool Valid() const { return buffer_ != nullptr; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    std::uint32_t Format() const { return format_; }
+    std::uint32_t* Row(int y) { return pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+    wl_buffer* Buffer() const { return buffer_; }
+
+    bool busy = false;
+    TRect stale{};
+
+private:
+    wl_buffer* buffer_ = nullptr;
+    std::uint32_t* pixels_ = nullptr;
+    std::size_t bytes_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::uint32_t format_ = 0;
+};
+
+// The surface of one top-level window of the desktop.
+struct Window {
+    Connection* connection = nullptr;
+    NativeWindow id = 0;
+    NativeWindowState state;  // as last asked for; shape points into shape below
+    std::optional<Region> shape;
+    Surface image;            // the window's pixels as last presented, kept to redo the buffer
+    bool haveImage = false;
+
+    wl_surface* surface = nullptr;
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    xdg_popup* popup = nullptr;
+    zxdg_toplevel_decoration_v1* decoration = nullptr;
+    NativeWindow parent = 0;  // a popup's parent window
+    bool configured = false;  // the first configure came: buffers may be attached
+    bool activated = false;   // a toplevel's activated state
+    bool grabbing = false;    // a popup that grabbed the input
+    // A configured popup's place relative to its parent, and a toplevel's or popup's size, in
+    // surface units; the size the desktop shows must match before a buffer goes out.
+    TSize configuredSize{};
+    bool waitForSize = false;
+    // What the role's configure said, applied with the xdg_surface's configure that ends it.
+    TRect pendingGeometry{};  // a popup's place relative to its parent, surface units
+    TSize pendingSize{};      // a toplevel's suggested size, surface units (0: ours)
+    bool pendingActivated = false;
+    ShmBuffer buffers[2];
+    bool needsCommit = false;  // pixels are ready in a buffer that has not been committed yet
+    int committedBuffer = -1;
+    int pendingBuffer = -1;  // the buffer the next commit attaches
+    TRect commitDamage{};
+};
+
+class Connection {
+public:
+    explicit Connection(const WaylandOptions& options);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // ---- Windows (WaylandWindows.cpp) ----
+    NativeWindow Create(const NativeWindowState& state);
+    void Update(NativeWindow id, const NativeWindowState& state);
+    void Destroy(NativeWindow id);
+    void Present(NativeWindow id, const Surface& image, const TRect& dirty);
+    Window* Find(NativeWindow id);
+    Window* FindSurface(const wl_surface* surface);
+    void OnSurfaceConfigure(Window& w, std::uint32_t serial);
+    void OnToplevelConfigure(Window& w, int width, int height, bool activated);
+    void OnToplevelClose(Window& w);
+    void OnPopupConfigure(Window& w, int x, int y, int width, int height);
+    void OnPopupDone(Window& w);
+
+    // ---- Pixels (WaylandBuffers.cpp) ----
+    // Writes what is stale of a free buffer and commits it, when the surface may show it.
+    void Show(Window& w, const TRect& dirty);
+    void Commit(Window& w);
+
+    // ---- Input (WaylandInput.cpp) ----
+    void BindSeat(wl_seat* seat);
+    void SeatCapabilities(std::uint32_t capabilities);
+    void PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
+    void PointerLeave(wl_surface* surface);
+    void PointerMotion(double x, double y);
+    void PointerButton(std::uint32_t serial, std::uint32_t button, bool down);
+    void PointerAxis(std::uint32_t axis, double value);
+    void PointerDiscrete(std::uint32_t axis, int notches);
+    void Keymap(std::uint32_t format, int fd, std::uint32_t size);
+    void Key(std::uint32_t serial, std::uint32_t key, bool down);
+    void Modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
+    void RepeatInfo(int rate, int delay);
+    void KeyboardLeave();
+    // Key repeat: the milliseconds to the next repeat (-1: none), and the repeats due now.
+    int MillisecondsToRepeat() const;
+    void RunRepeat();
+
+    // ---- The connection (WaylandBackend.cpp) ----
+    bool Alive() const;
+    // Sends what is buffered, reads what has come within timeoutMs (0: only what is there) and
+    // dispatches it. False once the connection is lost.
+    bool Pump(int timeoutMs);
+    void Roundtrip();
+    void NoteLost(const std::string& why);
+    void Push(const NativeEvent& e) { events.push_back(e); }
+    int ToSurface(int pixels) const { return pixels / scale; }
+    int ToPixels(double units) const { return static_cast<int>(units * scale); }
+
+    // Globals.
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    zxdg_decoration_manager_v1* decorations = nullptr;
+    wl_seat* seat = nullptr;
+    std::uint32_t seatName = 0;
+    std::vector<std::pair<std::uint32_t, wl_output*>> outputs;
+    int scale = 1;
+    TSize outputSize{};  // in pixels, the first output's current mode
+
+    // The seat.
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    wl_cursor_theme* cursorTheme = nullptr;
+    wl_surface* cursorSurface = nullptr;
+    NativeWindow pointerWindow = 0;
+    TPoint pointerAt{};  // window coordinates of pointerWindow
+    std::uint32_t inputSerial = 0;  // the last button or key press: popups grab with it
+    int pendingNotches = 0;
+    bool haveNotches = false;
+    xkb_context* xkbContext = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* xkbState = nullptr;
+    int repeatRate = 25;  // per second; 0: keys do not repeat
+    int repeatDelay = 600;
+    std::uint32_t repeatKey = 0;
+    std::chrono::steady_clock::time_point nextRepeat{};
+
+    // Windows, newest last; open popups in the order they mapped.
+    std::map<NativeWindow, std::unique_ptr<Window>> windows;
+    std::vector<NativeWindow> popups;
+    NativeWindow next = 1;
+    bool dismissed = false;  // the compositor ended the popup chain; the menus are closing
+
+    std::deque<NativeEvent> events;
+    GrabRequest grab;
+    WaylandStatistics stats;
+    std::string lost;
+
+private:
+    void mapWindow(Window& w);
+    void unmapWindow(Window& w);
+    NativeWindow popupParent(const Window& w) const;
+};
+
+} // namespace vb::wayland

@@ -1,0 +1,61 @@
+#!/bin/sh
+# sway-session.sh COMMAND [ARG...]: runs COMMAND inside a headless sway (pixman renderer, no input
+# devices; wtype and swaymsg give it input), with WAYLAND_DISPLAY, SWAYSOCK and XDG_RUNTIME_DIR set
+# and no DISPLAY. sway refuses to run as root, so as root both sway and the command run as the
+# unprivileged user velbrant-test (made when missing) in a runtime folder it owns. The session
+# ends with the command; its status is the command's.
+set -eu
+user=velbrant-test
+run_as=
+if [ "$(id -u)" -eq 0 ]; then
+  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+  run_as="runuser -u $user --"
+fi
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/velbrant-sway.XXXXXX")
+[ "$(id -u)" -eq 0 ] && chown "$user" "$runtime"
+chmod 700 "$runtime"
+sway_pid=
+status=1
+cleanup() {
+  if [ -n "$sway_pid" ]; then
+    kill "$sway_pid" 2>/dev/null || true
+    wait "$sway_pid" 2>/dev/null || true
+  fi
+  rm -rf "$runtime"
+  exit $status
+}
+trap cleanup EXIT
+trap 'status=1; exit' INT TERM
+cat > "$runtime/config" <<'CONFIG'
+output HEADLESS-1 resolution 1024x768 position 0 0
+default_border none
+default_floating_border none
+focus_follows_mouse no
+for_window [app_id=".*"] floating enable
+CONFIG
+# In a session of its own, so that ending it reaches nothing of ours.
+setsid $run_as env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+  WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 sway -c "$runtime/config" \
+  >"$runtime/sway.log" 2>&1 &
+sway_pid=$!
+i=0
+while [ $i -lt 100 ]; do
+  if ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && [ -S "$runtime/wayland-1" ]; then break; fi
+  if ! kill -0 "$sway_pid" 2>/dev/null; then
+    echo "sway-session: sway did not start:" >&2
+    cat "$runtime/sway.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+  i=$((i + 1))
+done
+sock=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+if [ -z "$sock" ]; then
+  echo "sway-session: sway made no sockets in $runtime" >&2
+  cat "$runtime/sway.log" >&2
+  exit 1
+fi
+status=0
+$run_as env -u DISPLAY HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$sock" \
+  VB_SWAY_LOG="$runtime/sway.log" "$@" || status=$?
+exit $status
