@@ -187,7 +187,7 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
         // level opens where it would without flipping and follows where it is put.
         const MenuPlacement native = NativePlacement(placement, anchor, alignment, mirrored);
         const TRect at = UnadjustedRect(native, {w, h});
-        levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), at, work, rooms_.Owner(), keyboardCues_));
+        levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), at, work, owner_.Get(), keyboardCues_));
         desktop->SetMenuPlacement(levels_.back()->Window(), native);
         return true;
     }
