@@ -21,6 +21,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/look/SchemeChoice.h"
 #include "platform/windows/Desktop.h"
+#include "platform/windows/WindowTable.h"
 #include "support/KvLayeredWindows.h"
 
 #include <cstdio>
@@ -47,7 +48,8 @@ std::optional<TSize> parseScreen(const std::string& text) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
     if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
-    if (w < 64 || h < 64 || w > 16384 || h > 16384) return std::nullopt;
+    // As large as a window may be, as for velbrant play.
+    if (w < 64 || h < 64 || w > kMaxWindowSide || h > kMaxWindowSide) return std::nullopt;
     return TSize{w, h};
 }
 
@@ -78,7 +80,7 @@ std::optional<Options> parse(int argc, char** argv) {
             if (!v) return std::nullopt;
             auto size = parseScreen(*v);
             if (!size) {
-                std::cerr << "velbrant-demo: --screen " << *v << ": expected WIDTHxHEIGHT, each 64 to 16384\n";
+                std::cerr << "velbrant-demo: --screen " << *v << ": expected WIDTHxHEIGHT, each 64 to " << kMaxWindowSide << "\n";
                 return std::nullopt;
             }
             o.screen = *size;

@@ -1,5 +1,6 @@
 #include "drive/play/Script.h"
 
+#include "platform/core/Format.h"
 #include "platform/forms/FormReader.h"
 #include "platform/text/TextLayout.h"
 #include "platform/windows/Messages.h"
@@ -143,23 +144,23 @@ private:
                 else if (args[2] == "left")
                     step.Button = MouseButton::Left;
                 else
-                    fail(std::string("'").append(args[2]).append("' is not a mouse button (use right, middle or left)"));
+                    fail(std::string("'").append(ShortForMessage(args[2])).append("' is not a mouse button (use right, middle or left)"));
             }
         } else if (name == "wheel") {
             step.Kind = StepKind::Wheel;
             if (args.size() != 3) fail("wheel needs X Y N (N notches, positive away from the user)");
             step.At = point(args[0], args[1]);
             const auto n = integer(args[2]);
-            if (!n) fail("'" + std::string(args[2]) + "' is not a number of notches");
+            if (!n) fail("'" + ShortForMessage(args[2]) + "' is not a number of notches");
             if (*n < -kMaxNotches || *n > kMaxNotches)
-                fail("wheel " + std::string(args[2]) + ": the notches lie between " + std::to_string(-kMaxNotches) +
+                fail("wheel " + ShortForMessage(args[2]) + ": the notches lie between " + std::to_string(-kMaxNotches) +
                      " and " + std::to_string(kMaxNotches));
             step.Notches = static_cast<int>(*n);
         } else if (name == "key") {
             step.Kind = StepKind::Key;
             if (args.size() != 1) fail("key needs one key name, such as Return, Alt+F4 or Ctrl+Shift+X");
             const auto chord = ParseKeyChord(args[0]);
-            if (!chord) fail("'" + std::string(args[0]) + "' is not a key (" + keyProblem(args[0]) + ")");
+            if (!chord) fail("'" + ShortForMessage(args[0]) + "' is not a key (" + keyProblem(args[0]) + ")");
             step.Key = *chord;
         } else if (name == "type") {
             step.Kind = StepKind::Type;
@@ -173,16 +174,16 @@ private:
             step.Kind = StepKind::Wait;
             if (args.size() != 1) fail("wait needs MS (milliseconds)");
             const auto ms = integer(args[0]);
-            if (!ms) fail("'" + std::string(args[0]) + "' is not a number of milliseconds");
+            if (!ms) fail("'" + ShortForMessage(args[0]) + "' is not a number of milliseconds");
             if (*ms < 0 || *ms > static_cast<long long>(kMaxWaitMs))
-                fail("wait " + std::string(args[0]) + ": the milliseconds lie between 0 and " + std::to_string(kMaxWaitMs));
+                fail("wait " + ShortForMessage(args[0]) + ": the milliseconds lie between 0 and " + std::to_string(kMaxWaitMs));
             step.Milliseconds = static_cast<std::uint32_t>(*ms);
         } else if (name == "shot" || name == "dump") {
             step.Kind = name == "shot" ? StepKind::Shot : StepKind::Dump;
             if (rest.empty()) fail(name + " needs the path of the file to write");
             step.Text = std::string(rest);
         } else {
-            fail("unknown command '" + name + "' (use move, click, down, up, wheel, key, type, wait, shot or dump)");
+            fail("unknown command '" + ShortForMessage(name) + "' (use move, click, down, up, wheel, key, type, wait, shot or dump)");
         }
         return step;
     }
@@ -193,9 +194,9 @@ private:
 
     std::int32_t coordinate(std::string_view s) const {
         const auto v = integer(s);
-        if (!v) fail("'" + std::string(s) + "' is not a coordinate (an integer)");
+        if (!v) fail("'" + ShortForMessage(s) + "' is not a coordinate (an integer)");
         if (*v < -kMaxCoordinate || *v > kMaxCoordinate)
-            fail("coordinate " + std::string(s) + " lies outside -" + std::to_string(kMaxCoordinate) + " to " +
+            fail("coordinate " + ShortForMessage(s) + " lies outside -" + std::to_string(kMaxCoordinate) + " to " +
                  std::to_string(kMaxCoordinate));
         return static_cast<std::int32_t>(*v);
     }
@@ -207,10 +208,10 @@ private:
             if (plus == std::string_view::npos || plus + 1 == last.size()) break;
             const std::string_view modifier = last.substr(0, plus);
             if (!equalNoCase(modifier, "Ctrl") && !equalNoCase(modifier, "Alt") && !equalNoCase(modifier, "Shift"))
-                return std::string(modifier) + " is not Ctrl, Alt or Shift";
+                return ShortForMessage(modifier) + " is not Ctrl, Alt or Shift";
             last.remove_prefix(plus + 1);
         }
-        return std::string(last) +
+        return ShortForMessage(last) +
                " is not a key name: use a letter, a digit, Return, Escape, Tab, Space, Up, Down, Left, Right, Home, "
                "End, Apps or F1 to F12, with Ctrl+, Alt+ or Shift+ before it";
     }

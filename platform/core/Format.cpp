@@ -140,4 +140,26 @@ int StrToInt(std::string_view text) {
     return static_cast<int>(v);
 }
 
+std::string ShortForMessage(std::string_view text) {
+    constexpr std::size_t kMaxBytes = 60;
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size() && out.size() < kMaxBytes) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool valid = n > 0 && i + n <= text.size() && !(n == 2 && c < 0xC2) && !(n == 4 && c > 0xF4);
+        for (std::size_t k = 1; valid && k < n; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!valid || (n == 1 && (c < 0x20 || c == 0x7F))) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (out.size() + n > kMaxBytes) break;
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    if (i < text.size()) out += "...";
+    return out;
+}
+
 } // namespace vb

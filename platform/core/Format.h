@@ -31,6 +31,10 @@ private:
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
 
 std::string IntToStr(std::int64_t value);
+
+// A name or word from untrusted input as a message may quote it: at most 60 bytes of it, whole
+// UTF-8 characters only, anything else that is not printable as '?', and "..." after a cut.
+std::string ShortForMessage(std::string_view text);
 // Parses a decimal or $-hexadecimal integer; raises EConvertError naming the text on failure.
 std::int64_t StrToInt64(std::string_view text);
 int StrToInt(std::string_view text);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdint>
+#include <random>
 
 namespace vb {
 
@@ -68,10 +69,52 @@ unsigned char lowerAscii(char c) {
 }
 } // namespace
 
+// SipHash-1-3 of the lower-cased bytes under a key drawn once per process, so that a file cannot
+// be made of names that share their places in an index.
+namespace {
+struct SipKey {
+    std::uint64_t k0, k1;
+};
+const SipKey& sipKey() {
+    static const SipKey key = [] {
+        std::random_device random;
+        auto word = [&] { return (std::uint64_t{random()} << 32) ^ random(); };
+        return SipKey{word(), word()};
+    }();
+    return key;
+}
+} // namespace
+
 std::size_t IdentHash::operator()(const std::string& s) const noexcept {
-    std::size_t h = 14695981039346656037ull; // FNV-1a
-    for (char c : s) h = (h ^ lowerAscii(c)) * 1099511628211ull;
-    return h;
+    const SipKey& key = sipKey();
+    std::uint64_t v0 = key.k0 ^ 0x736f6d6570736575ull, v1 = key.k1 ^ 0x646f72616e646f6dull;
+    std::uint64_t v2 = key.k0 ^ 0x6c7967656e657261ull, v3 = key.k1 ^ 0x7465646279746573ull;
+    auto round = [&] {
+        v0 += v1; v1 = std::rotl(v1, 13); v1 ^= v0; v0 = std::rotl(v0, 32);
+        v2 += v3; v3 = std::rotl(v3, 16); v3 ^= v2;
+        v0 += v3; v3 = std::rotl(v3, 21); v3 ^= v0;
+        v2 += v1; v1 = std::rotl(v1, 17); v1 ^= v2; v2 = std::rotl(v2, 32);
+    };
+    auto absorb = [&](std::uint64_t m) {
+        v3 ^= m;
+        round();
+        v0 ^= m;
+    };
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t m = 0;
+        for (int k = 0; k < 8; ++k) m |= std::uint64_t{lowerAscii(s[i + static_cast<std::size_t>(k)])} << (8 * k);
+        absorb(m);
+    }
+    std::uint64_t last = std::uint64_t{n & 0xFF} << 56;
+    for (int k = 0; i < n; ++i, ++k) last |= std::uint64_t{lowerAscii(s[i])} << (8 * k);
+    absorb(last);
+    v2 ^= 0xFF;
+    round();
+    round();
+    round();
+    return static_cast<std::size_t>(v0 ^ v1 ^ v2 ^ v3);
 }
 
 bool IdentEqual::operator()(const std::string& a, const std::string& b) const noexcept {
@@ -88,6 +131,18 @@ TComponent* TNameIndex::Find(const std::string& Name) const {
         const std::uint8_t t = tags_[i];
         if (t == kFree) return nullptr;
         if (t == tag && IdentEqual{}(components_[i]->Name(), Name)) return components_[i];
+    }
+}
+
+std::size_t TNameIndex::Probes(const std::string& Name) const {
+    if (tags_.empty()) return 0;
+    const std::size_t hash = IdentHash{}(Name);
+    const std::uint8_t tag = tagOf(hash);
+    const std::size_t mask = tags_.size() - 1;
+    std::size_t probes = 1;
+    for (std::size_t i = home(hash);; i = (i + 1) & mask, ++probes) {
+        const std::uint8_t t = tags_[i];
+        if (t == kFree || (t == tag && IdentEqual{}(components_[i]->Name(), Name))) return probes;
     }
 }
 

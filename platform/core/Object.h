@@ -152,6 +152,9 @@ public:
     void Erase(TComponent* Component);
     // Makes room for Count names in all.
     void Reserve(std::size_t Count);
+    // The slots a lookup of Name reads: how well the names are spread.
+    std::size_t Probes(const std::string& Name) const;
+    std::size_t Capacity() const { return tags_.size(); }
 
 private:
     static constexpr std::uint8_t kFree = 0x80;

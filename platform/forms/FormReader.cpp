@@ -21,7 +21,8 @@ namespace vb {
 
 namespace {
 
-std::string ClassNotFoundMessage(const std::string& ClassName) {
+std::string ClassNotFoundMessage(const std::string& FullName) {
+    const std::string ClassName = ShortForMessage(FullName);
     // The bar menu components are registered by their unit's one call; any other class by its own.
     if (ClassName.rfind("TKv", 0) == 0)
         return "Class " + ClassName + " not found: call RegisterVelbrantClasses() before reading form files that name the bar menus";
@@ -30,6 +31,7 @@ std::string ClassNotFoundMessage(const std::string& ClassName) {
 
 
 constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxTextBytes = std::size_t{64} << 10; // of one string property
 
 std::string kindName(TPropKind kind) {
     switch (kind) {
@@ -50,9 +52,8 @@ std::string kindName(TPropKind kind) {
 
 std::string valueText(const TFormValue& v) {
     if (v.kind == TFormValue::Binary) return Format("{%d bytes}", {static_cast<unsigned long long>(v.bytes.size())});
-    std::string s = FormatFormValue(v);
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
-    return s;
+    if (v.kind == TFormValue::String && v.text.size() > 60) return "'" + ShortForMessage(v.text) + "'";
+    return ShortForMessage(FormatFormValue(v));
 }
 
 class Reader {
@@ -126,13 +127,13 @@ private:
                 fail(node.line, ClassNotFoundMessage(node.className));
             unregisteredRoot = true;
         } else if (!rootClass->InheritsFrom(node.className)) {
-            fail(node.line, "The form file describes a " + node.className + ", not a " + rootClass->Name());
+            fail(node.line, "The form file describes a " + ShortForMessage(node.className) + ", not a " + rootClass->Name());
         }
         rootClass_ = rootClass;
         if (options_.OnObject) options_.OnObject(node);
         if (!root_->ComponentState().Contains(csLoading)) root_->BeginLoading();
         noteLoaded(root_, node.line);
-        guarded(node.line, [&] { return "Invalid component name " + node.name; }, [&] { root_->SetName(node.name); });
+        guarded(node.line, [&] { return "Invalid component name " + ShortForMessage(node.name); }, [&] { root_->SetName(node.name); });
         keepHeader(node, root_);
         readBody(node, root_, *rootClass, root_);
         checkWindowPixels();
@@ -221,14 +222,14 @@ private:
             sized = sized || SameIdent(p.key, "Width") || SameIdent(p.key, "Height");
         const bool control = sized && Is<TWinControl>(parent);
         TComponent* c = nullptr;
-        guarded(node.line, [&] { return "Cannot create a stand-in for " + node.name; }, [&] {
+        guarded(node.line, [&] { return "Cannot create a stand-in for " + ShortForMessage(node.name); }, [&] {
             if (control)
                 c = new TStandInControl(context);
             else
                 c = new TStandInComponent(context);
         });
         StandInDataOf(c)->SetStoredClassName(node.className);
-        skip(node.line, "class " + node.className + (node.name.empty() ? std::string() : " of " + node.name) +
+        skip(node.line, "class " + ShortForMessage(node.className) + (node.name.empty() ? std::string() : " of " + ShortForMessage(node.name)) +
                             ": read as a stand-in");
         return c;
     }
@@ -249,7 +250,7 @@ private:
             cls = &TClassRegistry::Instance().Of(standIn);
         }
         if (!cls) fail(node.line, ClassNotFoundMessage(node.className));
-        if (!cls->CanCreate()) fail(node.line, "Class " + node.className + " is not a component class");
+        if (!cls->CanCreate()) fail(node.line, "Class " + ShortForMessage(node.className) + " is not a component class");
         // An inherited object names a component that the form's ancestor made; without one here it
         // is made as any other.
         TComponent* c = standIn;
@@ -258,21 +259,21 @@ private:
             if (TComponent* existing = context->FindComponent(node.name)) {
                 const TClassInfo* existingClass = TClassRegistry::Instance().Find(existing->ClassName());
                 if (!existingClass || !existingClass->InheritsFrom(cls))
-                    fail(node.line, "Inherited component " + node.name + " is a " + existing->ClassName() + ", not a " +
+                    fail(node.line, "Inherited component " + ShortForMessage(node.name) + " is a " + existing->ClassName() + ", not a " +
                                         node.className);
                 if (existing->ComponentState().Contains(csLoading))
-                    fail(node.line, "Component " + node.name + " is read twice");
+                    fail(node.line, "Component " + ShortForMessage(node.name) + " is read twice");
                 c = existing;
             }
         const bool made = c == nullptr || standIn;
         if (!c) {
-            guarded(node.line, [&] { return "Cannot create " + node.name + " of class " + node.className; },
+            guarded(node.line, [&] { return "Cannot create " + ShortForMessage(node.name) + " of class " + ShortForMessage(node.className); },
                     [&] { c = cls->Create(context); });
             created_.push_back(c);
         }
         c->BeginLoading();
         noteLoaded(c, node.line);
-        if (made) guarded(node.line, [&] { return "Invalid component name " + node.name; }, [&] { c->SetName(node.name); });
+        if (made) guarded(node.line, [&] { return "Invalid component name " + ShortForMessage(node.name); }, [&] { c->SetName(node.name); });
         keepHeader(node, c);
         TStandInData* parentStandIn = StandInDataOf(parent);
         if (parentStandIn) {
@@ -282,10 +283,10 @@ private:
         }
         if (parentStandIn && !(Is<TControl>(c) && Is<TWinControl>(parent)) && !As<TStandInComponent>(c)) {
         } else if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
-            guarded(node.line, [&] { return "Cannot place " + node.name + " in " + parent->Name(); },
+            guarded(node.line, [&] { return "Cannot place " + ShortForMessage(node.name) + " in " + parent->Name(); },
                     [&] { (*setParent)(c, parent); });
         } else if (parent != context) {
-            fail(node.line, "A " + node.className + " cannot be placed in " + parent->Name() + " (" +
+            fail(node.line, "A " + ShortForMessage(node.className) + " cannot be placed in " + parent->Name() + " (" +
                                 parent->ClassName() + ")");
         }
         // The components of an embedded frame are the frame's own, so their names do not meet the form's.
@@ -299,7 +300,7 @@ private:
         // What this program's classes do not have is skipped by a lenient read, and kept.
         auto missing = [&](const std::string& message) {
             if (!options_.Lenient) fail(p.line, message);
-            skip(p.line, "property " + p.key + " of " + (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
+            skip(p.line, "property " + ShortForMessage(p.key) + " of " + (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
             keepSkipped(component, after, p);
             return false;
         };
@@ -313,14 +314,14 @@ private:
             std::size_t dot = p.key.find('.', start);
             std::string_view segment = std::string_view(p.key).substr(start, dot == std::string::npos ? dot : dot - start);
             prop = info->FindProperty(segment);
-            if (!prop) return missing("Property " + p.key + " does not exist");
+            if (!prop) return missing("Property " + ShortForMessage(p.key) + " does not exist");
             if (spellKey) key += prop->Name;
             if (dot == std::string::npos) break;
             if (spellKey) key += '.';
-            if (prop->Kind != pkObject) return missing("Property " + p.key + " does not exist");
+            if (prop->Kind != pkObject) return missing("Property " + ShortForMessage(p.key) + " does not exist");
             TPersistent* next = nullptr;
             guarded(p.line, [&] { return "Error reading " + path(component, p.key); }, [&] { next = prop->GetObject(target); });
-            if (!next) return missing("Cannot read " + p.key + ": " + p.key.substr(0, dot) + " is nil");
+            if (!next) return missing("Cannot read " + ShortForMessage(p.key) + ": " + ShortForMessage(p.key.substr(0, dot)) + " is nil");
             const TClassInfo* nextInfo = TClassRegistry::Instance().Find(next->ClassName());
             if (!nextInfo) fail(p.line, ClassNotFoundMessage(next->ClassName()));
             target = next;
@@ -338,7 +339,8 @@ private:
     }
 
     std::string path(TComponent* component, const std::string& key) const {
-        return component->Name().empty() ? key : component->Name() + "." + key;
+        return component->Name().empty() ? ShortForMessage(key)
+                                          : ShortForMessage(component->Name()) + "." + ShortForMessage(key);
     }
 
     [[noreturn]] void wrongValue(TComponent* component, const TPropInfo& prop, const TFormProperty& p,
@@ -365,7 +367,7 @@ private:
                     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
             } else if (v.kind == TFormValue::Ident && prop.Idents && prop.Idents->FromIdent) {
                 auto known = prop.Idents->FromIdent(v.text);
-                if (!known) wrongValue(component, prop, p, "unknown identifier " + v.text);
+                if (!known) wrongValue(component, prop, p, "unknown identifier " + ShortForMessage(v.text));
                 value = *known;
             } else {
                 wrongValue(component, prop, p);
@@ -385,7 +387,7 @@ private:
         case pkEnumeration: {
             if (v.kind != TFormValue::Ident) wrongValue(component, prop, p);
             auto ordinal = prop.Enum->Find(v.text);
-            if (!ordinal) wrongValue(component, prop, p, v.text + " is not a " + prop.Enum->TypeName + " value");
+            if (!ordinal) wrongValue(component, prop, p, ShortForMessage(v.text) + " is not a " + prop.Enum->TypeName + " value");
             setOrdinal(*ordinal);
             return;
         }
@@ -394,7 +396,7 @@ private:
             std::int64_t bits = 0;
             for (const std::string& name : v.set) {
                 auto ordinal = prop.Enum->Find(name);
-                if (!ordinal || *ordinal >= 63) wrongValue(component, prop, p, name + " is not a " + prop.Enum->TypeName + " value");
+                if (!ordinal || *ordinal >= 63) wrongValue(component, prop, p, ShortForMessage(name) + " is not a " + prop.Enum->TypeName + " value");
                 bits |= std::int64_t{1} << *ordinal;
             }
             setOrdinal(bits);
@@ -408,7 +410,7 @@ private:
                 value = static_cast<std::uint32_t>(v.integer);
             } else if (v.kind == TFormValue::Ident) {
                 auto color = IdentToColor(v.text);
-                if (!color) wrongValue(component, prop, p, v.text + " is not a colour name");
+                if (!color) wrongValue(component, prop, p, ShortForMessage(v.text) + " is not a colour name");
                 value = *color;
             } else {
                 wrongValue(component, prop, p);
@@ -418,10 +420,16 @@ private:
         }
         case pkString:
             if (v.kind != TFormValue::String) wrongValue(component, prop, p);
+            // Text is shaped and laid out whole when it is shown, at some hundred bytes a
+            // character: a caption, hint or text is bounded.
+            if (v.text.size() > kMaxTextBytes)
+                wrongValue(component, prop, p,
+                           Format("a text of %d bytes, more than the %d that one may have",
+                                  {static_cast<unsigned long long>(v.text.size()), static_cast<unsigned long long>(kMaxTextBytes)}));
             guarded(p.line, where, [&] { prop.SetString(target, v.text); });
             return;
         case pkObject:
-            wrongValue(component, prop, p, p.key + " is an object; store its properties as " + p.key + ".Name = value");
+            wrongValue(component, prop, p, ShortForMessage(p.key) + " is an object; store its properties as " + ShortForMessage(p.key) + ".Name = value");
         case pkComponent:
         case pkMethod:
             if (v.kind != TFormValue::Ident) wrongValue(component, prop, p);
@@ -500,16 +508,16 @@ private:
         for (const Fixup& f : fixups_) {
             if (f.property->Kind == pkComponent) {
                 TComponent* c = findReference(f);
-                if (!c) fail(f.line, "Unresolved reference to " + f.value + " in " + f.path);
+                if (!c) fail(f.line, "Unresolved reference to " + ShortForMessage(f.value) + " in " + f.path);
                 // A reference to a stand-in reads as none; the line is kept.
                 if (options_.Lenient && StandInDataOf(c) && f.property->AcceptsComponent && !f.property->AcceptsComponent(c)) {
-                    skip(f.line, "reference to " + f.value + " in " + f.path + ", which is a stand-in");
+                    skip(f.line, "reference to " + ShortForMessage(f.value) + " in " + f.path + ", which is a stand-in");
                     // The line is looked at only when it is kept: in a tree that was used up only its copy stays.
                     if (options_.KeptNames) keepSkipped(f.component, f.after, f.rawLine());
                     continue;
                 }
                 if (f.property->AcceptsComponent && !f.property->AcceptsComponent(c))
-                    fail(f.line, "Invalid property value " + f.value + " for " + f.path + ": " + f.value + " is a " +
+                    fail(f.line, "Invalid property value " + ShortForMessage(f.value) + " for " + f.path + ": " + ShortForMessage(f.value) + " is a " +
                                      c->ClassName() + ", not a " + f.property->ComponentClass);
                 guarded(f.line, [&] { return "Error reading " + f.path; }, [&] { f.property->SetComponent(f.target, c); });
             } else {
@@ -522,9 +530,9 @@ private:
                     unboundComponents_.push_back(f.component);
                     continue;
                 }
-                if (!m) fail(f.line, "Method " + f.value + " referenced by " + f.path + " does not exist");
+                if (!m) fail(f.line, "Method " + ShortForMessage(f.value) + " referenced by " + f.path + " does not exist");
                 if (m->Type != f.property->MethodType)
-                    fail(f.line, "Method " + f.value + " referenced by " + f.path + " has an incompatible parameter list");
+                    fail(f.line, "Method " + ShortForMessage(f.value) + " referenced by " + f.path + " has an incompatible parameter list");
                 guarded(f.line, [&] { return "Error reading " + f.path; }, [&] { f.property->SetMethod(f.target, m->Bind(f.context)); });
             }
         }
@@ -628,14 +636,14 @@ TComponent* readFromTree(const TFormObject& tree, std::string_view FileName, TCo
         throw EReadError(Format("%s:%d: %s", {std::string(FileName), tree.line, message}));
     };
     if (!cls) failAt(ClassNotFoundMessage(tree.className));
-    if (!cls->CanCreate()) failAt("Class " + tree.className + " is not a component class");
+    if (!cls->CanCreate()) failAt("Class " + ShortForMessage(tree.className) + " is not a component class");
     std::unique_ptr<TComponent> root;
     try {
         root.reset(cls->Create(Owner));
     } catch (const Exception& e) {
-        failAt("Cannot create " + tree.name + " of class " + tree.className + ": " + e.Message());
+        failAt("Cannot create " + ShortForMessage(tree.name) + " of class " + ShortForMessage(tree.className) + ": " + e.Message());
     } catch (const std::bad_alloc&) {
-        failAt("Cannot create " + tree.name + " of class " + tree.className + ": Out of memory");
+        failAt("Cannot create " + ShortForMessage(tree.name) + " of class " + ShortForMessage(tree.className) + ": Out of memory");
     }
     Reader(root.get(), FileName, Options, consume).read(tree);
     return root.release();

@@ -4,7 +4,9 @@
 #include "platform/core/Format.h"
 #include "platform/graphics/ImageCodec.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +34,28 @@ void onMessage(j_common_ptr, int) {} // warnings are not errors, and nothing is 
 struct Decoder {
     jpeg_decompress_struct info;
     ErrorState error;
+    jpeg_progress_mgr progress;
+    int maxScans = 0;
 };
+
+// Each scan of a progressive picture is a pass over all its blocks, however few bytes it has, so
+// the scans of one picture are bounded: by a count no real picture comes near, and by a pass
+// over 2 Gi pixels in all for a large one (32 passes over 8192 x 8192).
+constexpr int kMaxScans = 1000;
+constexpr std::int64_t kMaxScanPixels = std::int64_t{1} << 31;
+
+int maxScansFor(std::int64_t pixels) {
+    return static_cast<int>(std::clamp<std::int64_t>(kMaxScanPixels / std::max<std::int64_t>(pixels, 1), 1, kMaxScans));
+}
+
+void onProgress(j_common_ptr info) {
+    auto* d = reinterpret_cast<Decoder*>(reinterpret_cast<char*>(info) - offsetof(Decoder, info));
+    if (d->info.input_scan_number > d->maxScans) {
+        std::snprintf(d->error.message, sizeof d->error.message, "more than %d scans for %u x %u pixels", d->maxScans,
+                      d->info.image_width, d->info.image_height);
+        std::longjmp(d->error.jump, 1);
+    }
+}
 
 // Each returns false when the library raised an error; the message is in the decoder's state.
 bool startDecoding(Decoder* d, const std::uint8_t* bytes, std::size_t size) {
@@ -48,6 +71,9 @@ bool startDecoding(Decoder* d, const std::uint8_t* bytes, std::size_t size) {
 
 bool decodeRows(Decoder* d, std::uint8_t* pixels, std::size_t stride) {
     if (setjmp(d->error.jump)) return false;
+    d->maxScans = maxScansFor(std::int64_t{d->info.image_width} * d->info.image_height);
+    d->progress.progress_monitor = onProgress;
+    d->info.progress = &d->progress;
     jpeg_start_decompress(&d->info);
     while (d->info.output_scanline < d->info.output_height) {
         JSAMPROW row = pixels + stride * d->info.output_scanline;

@@ -110,7 +110,6 @@ using namespace text_detail;
 
 namespace {
 
-constexpr std::size_t kGlyphBudgetBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxCachedChars = 1u << 16;
 constexpr std::size_t kMaxShapedLines = 1024;
 
@@ -655,19 +654,24 @@ const GlyphImage& Font::Impl::Image(const CharGlyph& glyph, int phaseX, int phas
     GlyphImage img = Render(glyph, phaseX, phaseY);
     MakeSpans(img);
     const std::size_t offsets = img.FullPixels <= kMaxOffsetPixels ? static_cast<std::size_t>(img.FullPixels) : 0;
-    GlyphBytes += img.Coverage.size() + img.Channels.size() + img.Spans.size() * sizeof(GlyphSpan) + offsets * sizeof(std::uint32_t) +
-                  sizeof(GlyphImage) + 32;
+    GlyphBytes.Add(img.Coverage.size() + img.Channels.size() + img.Spans.size() * sizeof(GlyphSpan) + offsets * sizeof(std::uint32_t) +
+                  sizeof(GlyphImage) + 32);
     return Glyphs.emplace(key, std::move(img)).first->second;
 }
 
 void Font::Impl::TrimCache() {
-    if (GlyphBytes > kGlyphBudgetBytes) {
+    // Over the budget of all fonts, the font being drawn gives up what it holds.
+    const bool allOver = CacheBytes::Total() > kAllFontsBudgetBytes;
+    if (GlyphBytes.Own() > kGlyphBudgetBytes || allOver) {
         Glyphs.clear();
         AsciiImages = {};
-        GlyphBytes = 0;
+        GlyphBytes.Set(0);
     }
     if (Chars.size() > kMaxCachedChars) Chars.clear();
-    if (Shaped.size() > kMaxShapedLines) Shaped.clear();
+    if (Shaped.size() > kMaxShapedLines || allOver) {
+        Shaped.clear();
+        ShapedBytes.Set(0);
+    }
 }
 
 void Font::Impl::ResetCaches() {
@@ -676,8 +680,9 @@ void Font::Impl::ResetCaches() {
     Chars.clear();
     Glyphs.clear();
     AsciiImages = {};
-    GlyphBytes = 0;
+    GlyphBytes.Set(0);
     Shaped.clear();
+    ShapedBytes.Set(0);
     HbFonts.clear();
     FoundSlots.clear();
     FoundFaces.clear();

@@ -86,7 +86,10 @@ const ShapedLine& Font::Impl::Shape(std::string_view text, bool rightToLeft) {
     key.push_back(rightToLeft ? 'R' : 'L');
     key.append(text);
     if (auto it = Shaped.find(key); it != Shaped.end()) return it->second;
-    if (Shaped.size() >= 1024) Shaped.clear();
+    if (Shaped.size() >= 1024) {
+        Shaped.clear();
+        ShapedBytes.Set(0);
+    }
 
     ShapedLine line;
     // Characters, logical order.
@@ -102,7 +105,7 @@ const ShapedLine& Font::Impl::Shape(std::string_view text, bool rightToLeft) {
     }
     const std::size_t n = cps.size();
     line.ClusterOf.assign(n, 0);
-    if (n == 0) return Shaped.emplace(std::move(key), std::move(line)).first->second;
+    if (n == 0) return keep(std::move(key), std::move(line));
 
     // Bidirectional levels, with trailing blanks back at the paragraph's level.
     std::vector<FriBidiCharType> types(n);
@@ -280,6 +283,20 @@ const ShapedLine& Font::Impl::Shape(std::string_view text, bool rightToLeft) {
         }
         i = j;
     }
+    return keep(std::move(key), std::move(line));
+}
+
+// Lines are kept within the budget of bytes of this font and of all fonts: past it the kept
+// ones go (the new line stays, as the caller holds it until the next call).
+const ShapedLine& Font::Impl::keep(std::string key, ShapedLine line) {
+    const std::size_t bytes = key.capacity() + line.Glyphs.capacity() * sizeof(ShapedGlyph) +
+                              line.Chars.capacity() * sizeof(TextChar) +
+                              line.ClusterOf.capacity() * sizeof(std::uint32_t) + sizeof(ShapedLine) + 64;
+    if (ShapedBytes.Own() + bytes > kShapedBudgetBytes || CacheBytes::Total() + bytes > kAllFontsBudgetBytes) {
+        Shaped.clear();
+        ShapedBytes.Set(0);
+    }
+    ShapedBytes.Add(bytes);
     return Shaped.emplace(std::move(key), std::move(line)).first->second;
 }
 

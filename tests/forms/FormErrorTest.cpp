@@ -204,3 +204,41 @@ TEST(FormErrors, InvalidUtf8IsWrittenAsReplacementCharacter) {
 
 } // namespace
 } // namespace vb::test
+
+namespace vb::test {
+namespace {
+
+// A name of any size is quoted short; a text longer than one may be is refused at its line.
+TEST(FormErrors, HugeNamesAreQuotedShortAndHugeTextsRefused) {
+    RegisterTestClasses();
+    const std::string huge(4 << 20, 'Q');
+    const std::string cases[] = {
+        "object Form1: T" + huge + "\nend\n",
+        "object Form1: TTestForm\n  object X: T" + huge + "\n  end\nend\n",
+        "object Form1: TTestForm\n  " + huge + " = 1\nend\n",
+        "object Form1: TTestForm\n  Menu = " + huge + "\nend\n",
+    };
+    for (const std::string& text : cases) {
+        try {
+            delete ReadComponentFromText(text, "huge.vfm", nullptr);
+            ADD_FAILURE() << "read";
+        } catch (const EReadError& e) {
+            EXPECT_LT(e.Message().size(), 300u) << e.Message().substr(0, 300);
+        }
+    }
+    const std::string caption = "object Form1: TTestForm\n  Caption = '" + std::string(65537, 'c') + "'\nend\n";
+    try {
+        delete ReadComponentFromText(caption, "caption.vfm", nullptr);
+        ADD_FAILURE() << "read";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message().rfind("caption.vfm:2: Invalid property value '", 0), 0u) << e.Message().substr(0, 300);
+        EXPECT_NE(e.Message().find("a text of 65537 bytes, more than the 65536 that one may have"), std::string::npos)
+            << e.Message().substr(0, 300);
+    }
+    std::unique_ptr<TComponent> fits(ReadComponentFromText(
+        "object Form1: TTestForm\n  Caption = '" + std::string(65536, 'c') + "'\nend\n", "fits.vfm", nullptr));
+    EXPECT_EQ(static_cast<TTestForm*>(fits.get())->Caption().size(), 65536u);
+}
+
+} // namespace
+} // namespace vb::test

@@ -172,5 +172,21 @@ TEST(ScriptTest, AMissingScriptIsAFileError) {
     EXPECT_THROW(ReadScript("/nonexistent/script.txt"), EFOpenError);
 }
 
+
+// A word of any size or bytes is quoted short and printable.
+TEST(ScriptTest, MessagesQuoteAShortPrintablePartOfAWord) {
+    const std::string huge(1 << 20, 'q');
+    const std::string cases[] = {huge + " 1 2", "move " + huge + " 2", "key \x01\x02" + huge, "wait \x1b[2J"};
+    for (const std::string& line : cases) {
+        try {
+            ParseScript(line + "\n", "s.txt");
+            ADD_FAILURE() << "no error";
+        } catch (const EScriptError& e) {
+            EXPECT_LT(e.Message().size(), 400u);
+            for (const char c : e.Message()) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << e.Message();
+        }
+    }
+}
+
 } // namespace
 } // namespace vb::play

@@ -1,6 +1,10 @@
 // The glyph caches are pure: text drawn after they were filled, trimmed or rebuilt has the same
 // pixels as text drawn from a fresh font.
 #include "TextFixture.h"
+#include "platform/text/FontInternals.h"
+#include "platform/text/TextLayout.h"
+
+#include <malloc.h>
 
 #include <string>
 
@@ -15,6 +19,26 @@ std::string LatinLetters() {
         s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
     return s;
+}
+
+// Shaped lines are kept within a budget of bytes, not of lines: a thousand long lines would
+// otherwise all stay.
+TEST(GlyphCache, ShapedLinesAreBoundedInBytes) {
+    FontPtr font = MakeFont("DejaVu Sans", -11);
+    const std::string letters = LatinLetters();
+    std::string base;
+    while (base.size() < 2000) base += letters;
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    for (int i = 0; i < 200; ++i) {
+        const std::vector<TextChar> chars = LayoutText(*font, std::to_string(i) + base, false);
+        ASSERT_GT(chars.size(), 1000u);
+    }
+    const std::size_t heapAfter = mallinfo2().uordblks;
+    EXPECT_LE(font->Internals().ShapedBytes.Own(), text_detail::kShapedBudgetBytes);
+    // Where the heap is the C library's own (not a sanitizer's), it says the same.
+    if (heapBefore > 0 && heapAfter > heapBefore) {
+        EXPECT_LT(heapAfter - heapBefore, text_detail::kShapedBudgetBytes * 2);
+    }
 }
 
 TEST(GlyphCache, TextDrawsTheSameAfterTheCacheIsTrimmed) {

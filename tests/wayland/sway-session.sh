@@ -3,7 +3,7 @@
 # devices; wtype and swaymsg give it input), with WAYLAND_DISPLAY, SWAYSOCK and XDG_RUNTIME_DIR set
 # and no DISPLAY. sway refuses to run as root, so as root both sway and the command run as the
 # unprivileged user velbrant-test (made when missing) in a runtime folder it owns. The session
-# ends with the command; its status is the command's.
+# ends with the command; its status is the command's. VB_SWAY_CPU=N runs sway on core N.
 set -eu
 user=velbrant-test
 run_as=
@@ -33,8 +33,10 @@ default_floating_border none
 focus_follows_mouse no
 for_window [app_id=".*"] floating enable
 CONFIG
-# In a session of its own, so that ending it reaches nothing of ours.
-setsid $run_as env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+# In a session of its own, so that ending it reaches nothing of ours; VB_SWAY_CPU pins it (benchmarks).
+pin=
+[ -n "${VB_SWAY_CPU:-}" ] && pin="taskset -c $VB_SWAY_CPU"
+setsid $pin $run_as env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
   WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 sway -c "$runtime/config" \
   >"$runtime/sway.log" 2>&1 &
 sway_pid=$!

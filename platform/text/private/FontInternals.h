@@ -10,6 +10,7 @@
 #include <hb.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -177,6 +178,41 @@ using HbFontPtr = std::unique_ptr<hb_font_t, HbFontDeleter>;
 
 namespace vb {
 
+namespace text_detail {
+// The bytes one font's caches hold, counted for all fonts together too: every font's caches are
+// bounded in bytes, and all of them together, since the engine may keep hundreds of fonts.
+class CacheBytes {
+public:
+    CacheBytes() = default;
+    CacheBytes(const CacheBytes&) = delete;
+    CacheBytes& operator=(const CacheBytes&) = delete;
+    ~CacheBytes() { Set(0); }
+    void Add(std::size_t n) {
+        own_ += n;
+        total() += n;
+    }
+    void Set(std::size_t n) {
+        total() -= own_;
+        own_ = n;
+        total() += n;
+    }
+    std::size_t Own() const { return own_; }
+    static std::size_t Total() { return total(); }
+
+private:
+    static std::atomic<std::size_t>& total() {
+        static std::atomic<std::size_t> bytes{0};
+        return bytes;
+    }
+    std::size_t own_ = 0;
+};
+
+// What the caches may hold: the glyph images and shaped lines of one font, and of all fonts.
+constexpr std::size_t kGlyphBudgetBytes = std::size_t{16} << 20;
+constexpr std::size_t kShapedBudgetBytes = std::size_t{4} << 20;
+constexpr std::size_t kAllFontsBudgetBytes = std::size_t{96} << 20;
+} // namespace text_detail
+
 struct Font::Impl {
     FontRequest Request;
     FontMetrics Metrics;
@@ -211,11 +247,12 @@ struct Font::Impl {
     std::array<bool, 128> AsciiKnown{};
     std::unordered_map<char32_t, text_detail::CharGlyph> Chars;
     std::unordered_map<std::uint64_t, text_detail::GlyphImage> Glyphs;
-    std::size_t GlyphBytes = 0;
+    text_detail::CacheBytes GlyphBytes;
     // The pen-phase-0 images of ASCII characters, pointing into Glyphs; cleared with it.
     std::array<const text_detail::GlyphImage*, 128> AsciiImages{};
     // Shaped lines by reading order and text.
     std::unordered_map<std::string, text_detail::ShapedLine> Shaped;
+    text_detail::CacheBytes ShapedBytes;
 
     // Sizes the faces and computes the metrics; Request and the style fields must be set.
     void Setup();
@@ -236,6 +273,8 @@ struct Font::Impl {
     // The shaped line of a text (any text; ASCII text normally takes the unshaped path). The
     // reference stays valid until the next call on this font.
     const text_detail::ShapedLine& Shape(std::string_view text, bool rightToLeft);
+    // The bytes all fonts' caches hold together.
+    static std::size_t AllCachedBytes() { return text_detail::CacheBytes::Total(); }
     // Drops glyph images when they hold more than the budget; call only between draws.
     void TrimCache();
     // Forgets every cached glyph and advance (after a change of style).
@@ -257,6 +296,7 @@ private:
     bool IsScalable(FT_Face face) const;
     void SetupStrikes(FontMetrics& m);
     text_detail::GlyphImage Render(const text_detail::CharGlyph& glyph, int phaseX, int phaseY);
+    const text_detail::ShapedLine& keep(std::string key, text_detail::ShapedLine line);
 };
 
 } // namespace vb
