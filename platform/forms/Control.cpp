@@ -27,8 +27,16 @@ std::uint8_t KeyboardShiftState(bool AltDown) {
 
 // ---- TControl --------------------------------------------------------------------------------
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), font_(std::make_unique<TFont>()), margins_(std::make_unique<TMargins>()),
+      constraints_(std::make_unique<TSizeConstraints>()) {
     font_->OnChange = TNotifyEvent::Bind<&TControl::fontChanged>(this);
+    margins_->OnChange = [this] {
+        if (alignWithMargins_) requestAlign();
+    };
+    constraints_->OnChange = [this] {
+        if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Width(), Height());
+    };
 }
 
 void TControl::fontChanged(TObject*) {
@@ -108,6 +116,8 @@ void TControl::SetParent(TWinControl* AParent) {
         parent_->insertControl(this);
         ParentFontChanged();
         ParentColorChanged();
+        notePlacedByHand();
+        requestAlign();
     }
 }
 
@@ -124,17 +134,25 @@ void TControl::SetParentComponent(TComponent* AParent) {
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    const TRect next = Bounds(ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight));
-    if (next == bounds_) return;
-    if (parent_) parent_->Invalidate();
-    bounds_ = next;
-    Invalidate();
+    // Constraints hold while the file is read too: the designer keeps sizes within them.
+    const TRect next = Bounds(ALeft, ATop, constraints_->ConstrainWidth(std::max(0, AWidth)),
+                              constraints_->ConstrainHeight(std::max(0, AHeight)));
+    const bool changed = next != bounds_;
+    if (changed) {
+        if (parent_) parent_->Invalidate();
+        bounds_ = next;
+        Invalidate();
+    }
+    if (aligning_) return;
+    notePlacedByHand();
+    if (changed && align_ != alNone) requestAlign();
 }
 
 void TControl::SetVisible(bool Value) {
     if (visible_ == Value) return;
     visible_ = Value;
     if (parent_) parent_->Invalidate();
+    if (parent_ && (align_ != alNone || parent_->AutoSize())) parent_->Realign(this);
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -297,10 +315,15 @@ TWinControl* focusedControlIn(TWinControl* root) {
 }
 } // namespace
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), padding_(std::make_unique<TPadding>()) {
+    padding_->OnChange = [this] { Realign(); };
+}
 
 TWinControl::~TWinControl() {
     Destroying();
+    // Out of the parent's tab order while this is still a windowed control (the parent's
+    // removeControl, from ~TControl, no longer sees one).
+    if (TWinControl* parent = Parent()) std::erase(parent->tabList_, this);
     for (TControl* c : controls_) c->parent_ = nullptr;
     controls_.clear();
     // The window is freed even when a handler fails on the way; a control that is going cannot
@@ -365,6 +388,7 @@ void TWinControl::Loaded() {
         for (TWinControl* c : tabList_) c->readTabOrder_ = -1;
     }
     TControl::Loaded();
+    Realign();
 }
 
 bool TWinControl::CanFocus() const {
@@ -509,8 +533,10 @@ void TWinControl::DestroyHandle() {
 }
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    const TRect client = ClientRect();
     TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (handle_) MoveWindow(handle_, Left(), Top(), Width(), Height(), TRUE);
+    if (ClientRect() != client) Realign();
 }
 
 void TWinControl::SetVisible(bool Value) {

@@ -20,6 +20,7 @@
 // character with Alt, or without it on a control that takes no characters, clicks the control
 // whose caption has it as mnemonic (&); when none has, Alt+key goes on to the form's menu bar.
 #include "platform/core/Object.h"
+#include "platform/forms/ControlLayout.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
@@ -94,6 +95,32 @@ public:
     TPoint ClientToScreen(TPoint P) const;
     TPoint ScreenToClient(TPoint P) const;
 
+    // ---- Place in the parent's layout (ControlLayout.h) ----
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign Value);
+    TAnchors Anchors() const { return anchors_; }
+    void SetAnchors(TAnchors Value);
+    bool AlignWithMargins() const { return alignWithMargins_; }
+    void SetAlignWithMargins(bool Value);
+    TMargins* Margins() { return margins_.get(); }
+    void SetMargins(TMargins* Value) { margins_->Assign(Value); }
+    TSizeConstraints* Constraints() { return constraints_.get(); }
+    void SetConstraints(TSizeConstraints* Value) { constraints_->Assign(Value); }
+    // The bounds last given by hand (or read), before alignment or anchors moved the control;
+    // the designer stores each one that differs from the bounds.
+    TRect ExplicitBounds() const { return explicit_; }
+    int ExplicitLeft() const { return explicit_.Left; }
+    int ExplicitTop() const { return explicit_.Top; }
+    int ExplicitWidth() const { return explicit_.Width(); }
+    int ExplicitHeight() const { return explicit_.Height(); }
+    void SetExplicitLeft(int Value) { explicit_ = Bounds(Value, explicit_.Top, explicit_.Width(), explicit_.Height()); }
+    void SetExplicitTop(int Value) { explicit_ = Bounds(explicit_.Left, Value, explicit_.Width(), explicit_.Height()); }
+    void SetExplicitWidth(int Value) { explicit_ = Bounds(explicit_.Left, explicit_.Top, Value, explicit_.Height()); }
+    void SetExplicitHeight(int Value) { explicit_ = Bounds(explicit_.Left, explicit_.Top, explicit_.Width(), Value); }
+    // Sets the bounds as the parent's layout does: the explicit bounds and the anchors' distances
+    // stay as they were.
+    void SetAlignedBounds(int ALeft, int ATop, int AWidth, int AHeight);
+
     TComponent* GetParentComponent() const override;
     bool HasParent() const override { return true; }
     // Sets the parent from a stored form: AParent must be a TWinControl.
@@ -132,7 +159,11 @@ protected:
     TRect bounds_{0, 0, 0, 0};
 
 private:
+    friend class TControlLayout;
     void fontChanged(TObject*);
+    // The control was placed by hand: its explicit bounds and anchor distances are these now.
+    void notePlacedByHand();
+    void requestAlign();
 
     TWinControl* parent_ = nullptr;
     bool visible_ = true;
@@ -146,6 +177,15 @@ private:
     std::unique_ptr<TFont> font_;
     TPopupMenu* popupMenu_ = nullptr;
     TNotifyEvent onClick_;
+    TAlign align_ = alNone;
+    TAnchors anchors_ = kDefaultAnchors;
+    bool alignWithMargins_ = false;
+    bool aligning_ = false; // the parent's layout is setting the bounds
+    std::unique_ptr<TMargins> margins_;
+    std::unique_ptr<TSizeConstraints> constraints_;
+    TRect explicit_{0, 0, 0, 0};
+    TRect anchorBounds_{0, 0, 0, 0}; // the bounds the anchors keep distances from
+    TPoint anchorParentSize_{0, 0};  // the parent's client size then
 };
 
 class TWinControl : public TControl {
@@ -202,6 +242,25 @@ public:
     void ParentColorChanged() override;
     void Loaded() override;
 
+    // ---- Layout of the children (ControlLayout.h) ----
+    TPadding* Padding() { return padding_.get(); }
+    void SetPadding(TPadding* Value) { padding_->Assign(Value); }
+    // With AutoSize the control fits its children (on the sides its own Align leaves free).
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool Value);
+    // The client size the children's anchors were laid out for, as the designer stores it;
+    // raises EInvalidOperation unless Value holds two sizes or none.
+    const std::vector<std::int64_t>& DesignSize() const { return designSize_; }
+    void SetDesignSize(const std::vector<std::int64_t>& Value);
+    // Lays the children out now; Changed (a child, or nil) goes first among its alignment's ties.
+    // Nothing happens while the control is read, destroyed or between DisableAlign and EnableAlign.
+    void Realign(TControl* Changed = nullptr);
+    void DisableAlign() { ++alignDisabled_; }
+    // Lays out once the last DisableAlign is undone.
+    void EnableAlign();
+    // The area the aligned children share: the client area less the padding (and the frame).
+    virtual TRect AlignRect() const;
+
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool Value) override;
     void SetEnabled(bool Value) override;
@@ -240,6 +299,7 @@ protected:
     HWND handle_ = 0;
 
 private:
+    friend class TControlLayout;
     void insertControl(TControl* Control);
     void removeControl(TControl* Control);
     void collectTabOrder(std::vector<TWinControl*>& out) const;
@@ -248,6 +308,11 @@ private:
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
     int readTabOrder_ = -1; // the TabOrder read from the form file, until the parent's Loaded
+    std::unique_ptr<TPadding> padding_;
+    std::vector<std::int64_t> designSize_;
+    bool autoSize_ = false;
+    bool realigning_ = false;
+    int alignDisabled_ = 0;
     TKeyEvent onKeyDown_;
     TKeyPressEvent onKeyPress_;
     // Raises OnKeyPress of the previewing form, then the control's own; false when one of them

@@ -60,7 +60,9 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
     parentProperties(custom, false);
     // Tab order has no default: every windowed control names its place.
     custom.Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).NoDefault().Range(-1, 100000)
-        .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+        .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false)
+        // The size the children's anchors were laid out for, after the explicit bounds.
+        .IntegerList("DesignSize", &TWinControl::DesignSize, &TWinControl::SetDesignSize).Range(0, 16384).WrittenLast();
 
     r.Register<TLabel, TGraphicControl>()
         .Enumeration("Alignment", alignmentType(), &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify)
@@ -86,6 +88,7 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
     r.Register<TPanel, TCustomControl>()
         .Redeclare("Color").Default(clBtnFace)
         .Enumeration("Alignment", alignmentType(), &TPanel::Alignment, &TPanel::SetAlignment).Default(taCenter)
+        .Boolean("AutoSize", &TWinControl::AutoSize, &TWinControl::SetAutoSize).Default(false)
         .Enumeration("BevelInner", bevelCutType(), &TPanel::BevelInner, &TPanel::SetBevelInner).Default(bvNone)
         .Enumeration("BevelOuter", bevelCutType(), &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised)
         .Integer("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth).Default(1).Range(1, 1000)

@@ -54,12 +54,14 @@ void TPanel::SetBevelOuter(TBevelCut Value) {
     if (bevelOuter_ == Value) return;
     bevelOuter_ = Value;
     Invalidate();
+    Realign();
 }
 
 void TPanel::SetBevelInner(TBevelCut Value) {
     if (bevelInner_ == Value) return;
     bevelInner_ = Value;
     Invalidate();
+    Realign();
 }
 
 void TPanel::SetBevelWidth(int Value) {
@@ -67,6 +69,7 @@ void TPanel::SetBevelWidth(int Value) {
     if (bevelWidth_ == Value) return;
     bevelWidth_ = Value;
     Invalidate();
+    Realign();
 }
 
 void TPanel::SetBorderWidth(int Value) {
@@ -74,6 +77,17 @@ void TPanel::SetBorderWidth(int Value) {
     if (borderWidth_ == Value) return;
     borderWidth_ = Value;
     Invalidate();
+    Realign();
+}
+
+TRect TPanel::AlignRect() const {
+    TRect r = TCustomControl::AlignRect();
+    const int frame = (bevelOuter_ != bvNone ? bevelWidth_ : 0) + borderWidth_ + (bevelInner_ != bvNone ? bevelWidth_ : 0);
+    r.Left += frame;
+    r.Top += frame;
+    r.Right = std::max(r.Left, r.Right - frame);
+    r.Bottom = std::max(r.Top, r.Bottom - frame);
+    return r;
 }
 
 void TPanel::Paint() {

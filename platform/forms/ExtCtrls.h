@@ -38,6 +38,8 @@ public:
     // Space between the outer and the inner bevel.
     int BorderWidth() const { return borderWidth_; }
     void SetBorderWidth(int Value);
+    // Inside the bevels and the border, less the padding.
+    TRect AlignRect() const override;
 
 protected:
     void Paint() override;

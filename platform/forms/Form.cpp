@@ -47,12 +47,14 @@ void TForm::SetClientWidth(int Value) {
     clientWidth_ = std::max(0, Value);
     outerSizeAsked_ = false;
     adjustWindowSize();
+    Realign();
 }
 
 void TForm::SetClientHeight(int Value) {
     clientHeight_ = std::max(0, Value);
     outerSizeAsked_ = false;
     adjustWindowSize();
+    Realign();
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle Value) {
@@ -231,8 +233,10 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     GetWindowRect(handle_, &window);
     GetClientRect(handle_, &client);
     bounds_ = window;
+    const bool resized = client.Width() != clientWidth_ || client.Height() != clientHeight_;
     clientWidth_ = client.Width();
     clientHeight_ = client.Height();
+    if (resized) Realign();
 }
 
 TPoint TForm::ClientOrigin() const {
@@ -517,11 +521,6 @@ void TForm::Show() {
 
 void TForm::Hide() { SetVisible(false); }
 
-void TForm::SetDesignSize(const std::vector<std::int64_t>& Value) {
-    if (!Value.empty() && Value.size() != 2) throw EInvalidOperation("A design size is a width and a height");
-    designSize_ = Value;
-}
-
 bool TForm::canClose() {
     bool can = true;
     if (onCloseQuery_) onCloseQuery_(this, can);
@@ -613,6 +612,7 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
                 clientWidth_ = client.Width();
                 clientHeight_ = client.Height();
                 bounds_ = window;
+                if (resized) Realign();
                 if (resized && onResize_) onResize_(this);
             }
         }

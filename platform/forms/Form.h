@@ -99,9 +99,7 @@ public:
     void SetTextHeight(int Value) { textHeight_ = Value; }
     bool OldCreateOrder() const { return oldCreateOrder_; }
     void SetOldCreateOrder(bool Value) { oldCreateOrder_ = Value; }
-    const std::vector<std::int64_t>& DesignSize() const { return designSize_; }
-    // Raises EInvalidOperation unless Value holds two sizes or none.
-    void SetDesignSize(const std::vector<std::int64_t>& Value);
+    // DesignSize (TWinControl) is the client size its anchors were laid out for.
 
     const TNotifyEvent& OnCreate() const { return onCreate_; }
     void SetOnCreate(TNotifyEvent Value) { onCreate_ = std::move(Value); }
@@ -217,7 +215,6 @@ private:
     bool oldCreateOrder_ = false;
     bool scaled_ = true;
     TBiDiMode biDiMode_ = bdLeftToRight;
-    std::vector<std::int64_t> designSize_;
     TCloseQueryEvent onCloseQuery_;
     TNotifyEvent onResize_;
     bool canClose();

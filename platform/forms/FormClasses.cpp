@@ -23,6 +23,14 @@ const TEnumInfo& formBorderStyleType() {
                                 {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}};
     return info;
 }
+const TEnumInfo& alignType() {
+    static const TEnumInfo info{"TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}};
+    return info;
+}
+const TEnumInfo& anchorKindType() {
+    static const TEnumInfo info{"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}};
+    return info;
+}
 const TEnumInfo& borderIconType() {
     static const TEnumInfo info{"TBorderIcon", {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}};
     return info;
@@ -31,24 +39,56 @@ const TEnumInfo& borderIconType() {
 } // namespace
 
 void RegisterControlClasses(TClassRegistry& r) {
-    // Bounds have no default: every stored control names its place and size.
+    // Margins and padding: 3 and 0 on each side, and their limits.
+    r.Register<TMargins, TPersistent>()
+        .Integer("Left", &TMargins::Left, &TMargins::SetLeft).Default(3).Range(-100000, 100000)
+        .Integer("Top", &TMargins::Top, &TMargins::SetTop).Default(3).Range(-100000, 100000)
+        .Integer("Right", &TMargins::Right, &TMargins::SetRight).Default(3).Range(-100000, 100000)
+        .Integer("Bottom", &TMargins::Bottom, &TMargins::SetBottom).Default(3).Range(-100000, 100000);
+    r.Register<TPadding, TMargins>()
+        .Redeclare("Left").Default(0)
+        .Redeclare("Top").Default(0)
+        .Redeclare("Right").Default(0)
+        .Redeclare("Bottom").Default(0);
+    r.Register<TSizeConstraints, TPersistent>()
+        .Integer("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0).Range(0, kMaxSide)
+        .Integer("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth).Default(0).Range(0, kMaxSide)
+        .Integer("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight).Default(0).Range(0, kMaxSide)
+        .Integer("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth).Default(0).Range(0, kMaxSide);
+    // Bounds have no default: every stored control names its place and size. The designer writes
+    // AlignWithMargins before them, the margins, alignment and anchors after them, and the explicit
+    // bounds (those that alignment or anchors changed) after everything else.
     r.Register<TControl, TComponent>()
+        .Boolean("AlignWithMargins", &TControl::AlignWithMargins, &TControl::SetAlignWithMargins).Default(false)
         .Integer("Left", &TControl::Left, &TControl::SetLeft).NoDefault().Range(-100000, 100000)
         .Integer("Top", &TControl::Top, &TControl::SetTop).NoDefault().Range(-100000, 100000)
         .Integer("Width", &TControl::Width, &TControl::SetWidth).NoDefault().Range(0, kMaxSide)
         .Integer("Height", &TControl::Height, &TControl::SetHeight).NoDefault().Range(0, kMaxSide)
+        .Object("Margins", &TControl::Margins, &TControl::SetMargins)
+        .Enumeration("Align", alignType(), &TControl::Align, &TControl::SetAlign).Default(alNone)
+        .Set("Anchors", anchorKindType(), &TControl::Anchors, &TControl::SetAnchors).Default(kDefaultAnchors)
         .String("Caption", &TControl::Caption, &TControl::SetCaption)
         .Color("Color", &TControl::Color, &TControl::SetColor).NoDefault()
+        .Object("Constraints", &TControl::Constraints, &TControl::SetConstraints)
         .Boolean("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true)
         .Object("Font", &TControl::Font, &TControl::SetFont)
         .String("Hint", &TControl::Hint, &TControl::SetHint)
         .Reference<TPopupMenu>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
         .Boolean("Visible", &TControl::Visible, &TControl::SetVisible).Default(true)
         .Event("OnClick", &TControl::OnClick, &TControl::SetOnClick)
+        .Integer("ExplicitLeft", &TControl::ExplicitLeft, &TControl::SetExplicitLeft).Range(-100000, 100000)
+        .Stored([](const TControl& c) { return c.ExplicitLeft() != c.Left(); }).WrittenLast()
+        .Integer("ExplicitTop", &TControl::ExplicitTop, &TControl::SetExplicitTop).Range(-100000, 100000)
+        .Stored([](const TControl& c) { return c.ExplicitTop() != c.Top(); }).WrittenLast()
+        .Integer("ExplicitWidth", &TControl::ExplicitWidth, &TControl::SetExplicitWidth).Range(0, kMaxSide)
+        .Stored([](const TControl& c) { return c.ExplicitWidth() != c.Width(); }).WrittenLast()
+        .Integer("ExplicitHeight", &TControl::ExplicitHeight, &TControl::SetExplicitHeight).Range(0, kMaxSide)
+        .Stored([](const TControl& c) { return c.ExplicitHeight() != c.Height(); }).WrittenLast()
         .ParentSetter([](TComponent* child, TComponent* parent) {
             static_cast<TControl*>(child)->SetParentComponent(parent);
         });
-    r.Register<TWinControl, TControl>().Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown).Event("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress).Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
+    r.Register<TWinControl, TControl>()
+        .Object("Padding", &TWinControl::Padding, &TWinControl::SetPadding).Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown).Event("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress).Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
         auto* control = static_cast<TWinControl*>(self);
         for (int i = 0; i < control->ControlCount(); ++i) proc(control->Controls(i));
     });
@@ -57,6 +97,10 @@ void RegisterControlClasses(TClassRegistry& r) {
         "Data", [](const TIcon& i) { return i.Data(); }, [](TIcon& i, const TBytes& bytes) { i.SetData(bytes); });
     // A form stores its client size instead of its outer size; the program shows it.
     r.Register<TForm, TWinControl>()
+        .Redeclare("ExplicitLeft").NotStored()
+        .Redeclare("ExplicitTop").NotStored()
+        .Redeclare("ExplicitWidth").NotStored()
+        .Redeclare("ExplicitHeight").NotStored()
         .Redeclare("Width").NotStored()
         .Redeclare("Height").NotStored()
         .Redeclare("Visible").NotStored()

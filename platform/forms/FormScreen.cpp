@@ -6,6 +6,8 @@
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/windows/Desktop.h"
 
+#include <optional>
+
 namespace vb {
 
 namespace {
@@ -24,14 +26,34 @@ void scaleFont(TFont* font, int M, int D) {
     font->SetPixelsPerInch(M);
 }
 
+void scaleMargins(TMargins* m, int M, int D) {
+    m->SetBounds(MulDiv(m->Left(), M, D), MulDiv(m->Top(), M, D), MulDiv(m->Right(), M, D), MulDiv(m->Bottom(), M, D));
+}
+
+// A parent's children are scaled where they are, and laid out once when they all are.
+struct AlignHeld {
+    TWinControl& control;
+    explicit AlignHeld(TWinControl& c) : control(c) { control.DisableAlign(); }
+    ~AlignHeld() { control.EnableAlign(); }
+    AlignHeld(const AlignHeld&) = delete;
+    AlignHeld& operator=(const AlignHeld&) = delete;
+};
+
 void scaleControls(TWinControl* parent, int M, int D) {
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* c = parent->Controls(i);
+        auto* w = dynamic_cast<TWinControl*>(c);
+        std::optional<AlignHeld> held;
+        if (w) held.emplace(*w);
         c->SetBounds(MulDiv(c->Left(), M, D), MulDiv(c->Top(), M, D), MulDiv(c->Width(), M, D),
                      MulDiv(c->Height(), M, D));
+        scaleMargins(c->Margins(), M, D);
         // A font that follows its parent's was scaled with it.
         if (!c->ParentFont()) scaleFont(c->Font(), M, D);
-        if (auto* w = dynamic_cast<TWinControl*>(c)) scaleControls(w, M, D);
+        if (w) {
+            scaleMargins(w->Padding(), M, D);
+            scaleControls(w, M, D);
+        }
     }
 }
 
@@ -43,6 +65,9 @@ void TForm::SetPixelsPerInch(int Value) {
 
 void TForm::ScaleBy(int M, int D) {
     if (M <= 0 || D <= 0 || M == D) return;
+    // The children are scaled where they are; they are laid out once, at the new size.
+    AlignHeld held(*this);
+    scaleMargins(Padding(), M, D);
     SetClientWidth(MulDiv(clientWidth_, M, D));
     SetClientHeight(MulDiv(clientHeight_, M, D));
     scaleFont(Font(), M, D);

@@ -113,3 +113,64 @@ TEST_F(MenusOnWayland, APopupAtTheOutputsEdgeIsFlippedOntoItAndClosesOnEscape) {
 
 } // namespace
 } // namespace vb::test
+
+namespace vb::test {
+namespace {
+
+// On an output of scale 2 (the session sway-session.sh starts with VB_SWAY_SCALE=2) the desktop
+// has twice the density, and windows and menus show their pixels one to one in buffers of scale
+// 2, placed in the compositor's units.
+TEST_F(MenusOnWayland, OnAnOutputOfScaleTwoWindowsAndMenusShowTheirPixelsOneToOne) {
+    ASSERT_TRUE(InSwaySession()) << "the test runs inside sway-session.sh";
+    if (WaylandBackendOf(*desktop)->Scale() != 2) GTEST_SKIP() << "the output's scale is not 2";
+    EXPECT_EQ(desktop->PixelsPerInch(), 192);
+    auto* form = new TForm(&owner);
+    form->SetCaption("Scaled");
+    form->SetBorderStyle(bsSingle);
+    form->SetBounds(0, 0, 600, 400);
+    auto* button = new TButton(&owner);
+    button->SetParent(form);
+    button->SetBounds(100, 100, 80, 40);
+    auto* popup = new TPopupMenu(&owner);
+    for (const char* caption : {"First", "Second", "Third"}) {
+        auto* item = new TMenuItem(&owner);
+        item->SetCaption(caption);
+        popup->Items()->Add(item);
+    }
+    button->SetPopupMenu(popup);
+    form->Show();
+    button->SetFocus();
+    std::optional<TRect> window;
+    ASSERT_TRUE(PumpUntil([&] { return (window = ToplevelRect("velbrant", "Scaled")).has_value(); })) << "the form did not show";
+    // sway's rectangles are in its units, half the desktop's pixels.
+    EXPECT_EQ(window->Width(), 300);
+    EXPECT_EQ(window->Height(), 200);
+    TRect formRect{};
+    GetWindowRect(form->Handle(), &formRect);
+    const TRect formOnOutput = Bounds(window->Left * 2, window->Top * 2, formRect.Width(), formRect.Height());
+    std::string difference = "never compared";
+    WaitUntil(
+        [&] {
+            difference = Difference(Crop(Screenshot(), formOnOutput), Crop(desktop->Screenshot(), formRect));
+            return difference.empty();
+        },
+        [&] { Pump(); }, std::chrono::milliseconds(10000));
+    EXPECT_EQ(difference, "") << "the form";
+
+    ChildProcess keys(WtypeCommand({"-M", "shift", "-k", "F10", "-m", "shift"}), {});
+    MenuSystem& menus = MenuSystem::Get();
+    ASSERT_TRUE(PumpUntil([&] { return menus.LevelCount() == 1; })) << "Shift+F10 opened no menu";
+    keys.Wait(std::chrono::milliseconds(5000));
+    const TRect menu = WindowRect(menus.Level(0).window);
+    const TRect menuOnOutput = OffsetRect(menu, formOnOutput.Left - formRect.Left, formOnOutput.Top - formRect.Top);
+    WaitUntil(
+        [&] {
+            difference = Difference(Crop(Screenshot(), menuOnOutput), Crop(desktop->Screenshot(), menu));
+            return difference.empty();
+        },
+        [&] { Pump(); }, std::chrono::milliseconds(10000));
+    EXPECT_EQ(difference, "") << "the menu";
+}
+
+} // namespace
+} // namespace vb::test

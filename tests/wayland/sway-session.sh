@@ -3,7 +3,8 @@
 # devices; wtype and swaymsg give it input), with WAYLAND_DISPLAY, SWAYSOCK and XDG_RUNTIME_DIR set
 # and no DISPLAY. sway refuses to run as root, so as root both sway and the command run as the
 # unprivileged user velbrant-test (made when missing) in a runtime folder it owns. The session
-# ends with the command; its status is the command's. VB_SWAY_CPU=N runs sway on core N.
+# ends with the command; its status is the command's. VB_SWAY_CPU=N runs sway on core N,
+# VB_SWAY_SCALE=N gives the output scale N.
 set -eu
 user=velbrant-test
 run_as=
@@ -26,8 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'status=1; exit' INT TERM
-cat > "$runtime/config" <<'CONFIG'
-output HEADLESS-1 resolution 1024x768 position 0 0
+cat > "$runtime/config" <<CONFIG
+output HEADLESS-1 resolution 1024x768 position 0 0 scale ${VB_SWAY_SCALE:-1}
 default_border none
 default_floating_border none
 focus_follows_mouse no

@@ -1,0 +1,324 @@
+// The layout of a parent's children: Align, Anchors, Margins, Padding, Constraints, AutoSize.
+#include "platform/forms/ControlLayout.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/forms/Control.h"
+#include "platform/gdi/GraphicsObjects.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace vb {
+
+// ---- TMargins, TSizeConstraints ----------------------------------------------------------------
+
+void TMargins::set(int& field, int value) {
+    if (field == value) return;
+    field = value;
+    if (OnChange) OnChange();
+}
+
+void TMargins::SetBounds(int ALeft, int ATop, int ARight, int ABottom) {
+    if (left_ == ALeft && top_ == ATop && right_ == ARight && bottom_ == ABottom) return;
+    left_ = ALeft;
+    top_ = ATop;
+    right_ = ARight;
+    bottom_ = ABottom;
+    if (OnChange) OnChange();
+}
+
+void TMargins::Assign(TPersistent* Source) {
+    if (auto* m = As<TMargins>(Source)) {
+        SetBounds(m->left_, m->top_, m->right_, m->bottom_);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TSizeConstraints::SetMinWidth(int Value) {
+    Value = std::max(0, Value);
+    if (minWidth_ == Value) return;
+    minWidth_ = Value;
+    if (maxWidth_ > 0 && maxWidth_ < minWidth_) maxWidth_ = minWidth_;
+    changed();
+}
+
+void TSizeConstraints::SetMinHeight(int Value) {
+    Value = std::max(0, Value);
+    if (minHeight_ == Value) return;
+    minHeight_ = Value;
+    if (maxHeight_ > 0 && maxHeight_ < minHeight_) maxHeight_ = minHeight_;
+    changed();
+}
+
+void TSizeConstraints::SetMaxWidth(int Value) {
+    Value = std::max(0, Value);
+    if (maxWidth_ == Value) return;
+    maxWidth_ = Value;
+    if (maxWidth_ > 0 && minWidth_ > maxWidth_) minWidth_ = maxWidth_;
+    changed();
+}
+
+void TSizeConstraints::SetMaxHeight(int Value) {
+    Value = std::max(0, Value);
+    if (maxHeight_ == Value) return;
+    maxHeight_ = Value;
+    if (maxHeight_ > 0 && minHeight_ > maxHeight_) minHeight_ = maxHeight_;
+    changed();
+}
+
+void TSizeConstraints::Assign(TPersistent* Source) {
+    if (auto* c = As<TSizeConstraints>(Source)) {
+        minWidth_ = c->minWidth_;
+        minHeight_ = c->minHeight_;
+        maxWidth_ = c->maxWidth_;
+        maxHeight_ = c->maxHeight_;
+        changed();
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+int TSizeConstraints::ConstrainWidth(int Width) const {
+    if (maxWidth_ > 0) Width = std::min(Width, maxWidth_);
+    return std::max(Width, minWidth_);
+}
+
+int TSizeConstraints::ConstrainHeight(int Height) const {
+    if (maxHeight_ > 0) Height = std::min(Height, maxHeight_);
+    return std::max(Height, minHeight_);
+}
+
+// ---- The layout ----------------------------------------------------------------------------------
+
+// The layout's access to the controls' private state.
+class TControlLayout {
+public:
+    static void Run(TWinControl& parent, TControl* changed) {
+        TRect rect = parent.AlignRect();
+        for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) alignAll(parent, align, changed, rect);
+        const TRect client = parent.ClientRect();
+        for (TControl* c : parent.controls_)
+            if (c->align_ == alNone && c->Visible()) anchor(*c, client.Width(), client.Height());
+    }
+
+    static void Place(TControl& c, int left, int top, int width, int height) {
+        const bool was = c.aligning_;
+        c.aligning_ = true;
+        struct Restore {
+            TControl& c;
+            bool was;
+            ~Restore() { c.aligning_ = was; }
+        } restore{c, was};
+        c.SetBounds(left, top, width, height);
+    }
+
+private:
+    static bool insertBefore(const TControl& a, const TControl& b, TAlign align) {
+        switch (align) {
+        case alTop: return a.Top() < b.Top();
+        case alBottom: return a.Top() + a.Height() >= b.Top() + b.Height();
+        case alLeft: return a.Left() < b.Left();
+        case alRight: return a.Left() + a.Width() >= b.Left() + b.Width();
+        default: return false;
+        }
+    }
+
+    static void alignAll(TWinControl& parent, TAlign align, TControl* changed, TRect& rect) {
+        std::vector<TControl*> list;
+        if (changed && changed->align_ == align && changed->Visible() && changed->Parent() == &parent)
+            list.push_back(changed);
+        for (TControl* c : parent.controls_) {
+            if (c == changed || c->align_ != align || !c->Visible()) continue;
+            auto at = list.begin();
+            while (at != list.end() && !insertBefore(*c, **at, align)) ++at;
+            list.insert(at, c);
+        }
+        for (TControl* c : list) alignOne(*c, align, rect);
+    }
+
+    static void alignOne(TControl& c, TAlign align, TRect& rect) {
+        TRect m{0, 0, 0, 0};
+        if (c.alignWithMargins_) m = {c.margins_->Left(), c.margins_->Top(), c.margins_->Right(), c.margins_->Bottom()};
+        const int spaceW = std::max(0, rect.Width() - m.Left - m.Right);
+        const int spaceH = std::max(0, rect.Height() - m.Top - m.Bottom);
+        const TSizeConstraints& k = *c.constraints_;
+        switch (align) {
+        case alTop: {
+            const int h = k.ConstrainHeight(c.Height());
+            Place(c, rect.Left + m.Left, rect.Top + m.Top, spaceW, h);
+            rect.Top += m.Top + c.Height() + m.Bottom;
+            break;
+        }
+        case alBottom: {
+            const int h = k.ConstrainHeight(c.Height());
+            Place(c, rect.Left + m.Left, rect.Bottom - m.Bottom - h, spaceW, h);
+            rect.Bottom -= m.Top + c.Height() + m.Bottom;
+            break;
+        }
+        case alLeft: {
+            const int w = k.ConstrainWidth(c.Width());
+            Place(c, rect.Left + m.Left, rect.Top + m.Top, w, spaceH);
+            rect.Left += m.Left + c.Width() + m.Right;
+            break;
+        }
+        case alRight: {
+            const int w = k.ConstrainWidth(c.Width());
+            Place(c, rect.Right - m.Right - w, rect.Top + m.Top, w, spaceH);
+            rect.Right -= m.Left + c.Width() + m.Right;
+            break;
+        }
+        case alClient:
+            Place(c, rect.Left + m.Left, rect.Top + m.Top, spaceW, spaceH);
+            break;
+        default:
+            break;
+        }
+        // What is left never turns inside out.
+        rect.Right = std::max(rect.Right, rect.Left);
+        rect.Bottom = std::max(rect.Bottom, rect.Top);
+    }
+
+    // One axis of the anchors: the start and size for a parent of Size, from the control's start
+    // and size when the parent was Original.
+    static std::pair<int, int> anchorAxis(bool near, bool far, int start, int size, int original, int now) {
+        if (near && far) return {start, std::max(0, size + now - original)};
+        if (far) return {start + now - original, size};
+        if (near || original <= 0) return {start, size};
+        // The centre keeps its proportional place.
+        return {MulDiv(start + size / 2, now, original) - size / 2, size};
+    }
+
+    static void anchor(TControl& c, int width, int height) {
+        const TAnchors a = c.anchors_;
+        if (a == kDefaultAnchors) return;
+        const TRect& b = c.anchorBounds_;
+        const auto [left, w] = anchorAxis(HasAnchor(a, akLeft), HasAnchor(a, akRight), b.Left, b.Width(),
+                                          c.anchorParentSize_.X, width);
+        const auto [top, h] = anchorAxis(HasAnchor(a, akTop), HasAnchor(a, akBottom), b.Top, b.Height(),
+                                         c.anchorParentSize_.Y, height);
+        Place(c, left, top, w, h);
+    }
+
+    friend class TWinControl;
+};
+
+// ---- TControl ------------------------------------------------------------------------------------
+
+void TControl::SetAlign(TAlign Value) {
+    if (align_ == Value) return;
+    const TAlign was = align_;
+    align_ = Value;
+    // An aligned control is anchored to the edges it sticks to, as the framework does.
+    if (!ComponentState().Contains(csLoading)) {
+        switch (Value) {
+        case alTop: anchors_ = (1u << akLeft) | (1u << akTop) | (1u << akRight); break;
+        case alBottom: anchors_ = (1u << akLeft) | (1u << akBottom) | (1u << akRight); break;
+        case alLeft: anchors_ = (1u << akLeft) | (1u << akTop) | (1u << akBottom); break;
+        case alRight: anchors_ = (1u << akRight) | (1u << akTop) | (1u << akBottom); break;
+        case alClient: anchors_ = (1u << akLeft) | (1u << akTop) | (1u << akRight) | (1u << akBottom); break;
+        default:
+            if (was != alNone && Value == alNone) anchors_ = kDefaultAnchors;
+            break;
+        }
+    }
+    if (Value == alNone && parent_) {
+        // Back where it was put by hand.
+        SetBounds(explicit_.Left, explicit_.Top, explicit_.Width(), explicit_.Height());
+    }
+    requestAlign();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+    Value &= 0xF;
+    if (anchors_ == Value) return;
+    anchors_ = Value;
+    notePlacedByHand();
+}
+
+void TControl::SetAlignWithMargins(bool Value) {
+    if (alignWithMargins_ == Value) return;
+    alignWithMargins_ = Value;
+    requestAlign();
+}
+
+void TControl::SetAlignedBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TControlLayout::Place(*this, ALeft, ATop, AWidth, AHeight);
+}
+
+void TControl::notePlacedByHand() {
+    explicit_ = bounds_;
+    anchorBounds_ = bounds_;
+    if (parent_) {
+        const TRect client = parent_->ClientRect();
+        anchorParentSize_ = {client.Width(), client.Height()};
+    }
+}
+
+void TControl::requestAlign() {
+    if (parent_ && !aligning_) parent_->Realign(this);
+}
+
+// ---- TWinControl ---------------------------------------------------------------------------------
+
+void TWinControl::SetAutoSize(bool Value) {
+    if (autoSize_ == Value) return;
+    autoSize_ = Value;
+    Realign();
+}
+
+void TWinControl::SetDesignSize(const std::vector<std::int64_t>& Value) {
+    if (!Value.empty() && Value.size() != 2) throw EInvalidOperation("A design size is a width and a height");
+    designSize_ = Value;
+}
+
+void TWinControl::EnableAlign() {
+    if (alignDisabled_ > 0 && --alignDisabled_ == 0) Realign();
+}
+
+TRect TWinControl::AlignRect() const {
+    TRect r = ClientRect();
+    r.Left += padding_->Left();
+    r.Top += padding_->Top();
+    r.Right = std::max(r.Left, r.Right - padding_->Right());
+    r.Bottom = std::max(r.Top, r.Bottom - padding_->Bottom());
+    return r;
+}
+
+void TWinControl::Realign(TControl* Changed) {
+    if (realigning_ || alignDisabled_ > 0) return;
+    const TComponentState state = ComponentState();
+    if (state.Contains(csLoading) || state.Contains(csDestroying)) return;
+    realigning_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{realigning_};
+    TControlLayout::Run(*this, Changed);
+    if (!autoSize_) return;
+    // Fit the children, on the sides the control's own alignment leaves to it.
+    const TRect inner = AlignRect();
+    const TRect client = ClientRect();
+    int right = inner.Left, bottom = inner.Top;
+    for (TControl* c : controls_) {
+        if (!c->Visible()) continue;
+        const int mr = c->alignWithMargins_ ? c->margins_->Right() : 0;
+        const int mb = c->alignWithMargins_ ? c->margins_->Bottom() : 0;
+        if (c->align_ != alTop && c->align_ != alBottom && c->align_ != alClient)
+            right = std::max(right, c->Left() + c->Width() + mr);
+        if (c->align_ != alLeft && c->align_ != alRight && c->align_ != alClient)
+            bottom = std::max(bottom, c->Top() + c->Height() + mb);
+    }
+    const bool fitWidth = Align() != alTop && Align() != alBottom && Align() != alClient;
+    const bool fitHeight = Align() != alLeft && Align() != alRight && Align() != alClient;
+    const int w = fitWidth ? right + (client.Right - inner.Right) + (Width() - client.Width()) : Width();
+    const int h = fitHeight ? bottom + (client.Bottom - inner.Bottom) + (Height() - client.Height()) : Height();
+    if (w == Width() && h == Height()) return;
+    // A size of its own making: the explicit bounds stay those given by hand.
+    TControlLayout::Place(*this, Left(), Top(), w, h);
+    TControlLayout::Run(*this, Changed);
+    if (Parent() && Align() != alNone) Parent()->Realign(this);
+}
+
+} // namespace vb
