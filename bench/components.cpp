@@ -289,4 +289,37 @@ BENCHMARK(BM_AddItemsInCode)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// Items added in code to a popup that has been shown (and so measured) and closed, timed without
+// the showing and the freeing: each change must cost the same however long the menu already is,
+// at 10,000 items as at 1,000.
+void BM_AddItemsToShownPopup(benchmark::State& state) {
+    std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TComponent owner{nullptr};
+        auto* popup = new TKvBarPopupMenu(&owner);
+        auto* first = new TMenuItem(&owner);
+        first->SetCaption("First");
+        popup->Items()->Add(first);
+        popup->Popup(10, 10);
+        desktop->ProcessMessages();
+        popup->CloseMenu();
+        desktop->ProcessMessages();
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i) {
+            auto* item = new TMenuItem(&owner);
+            item->SetCaption("Item " + std::to_string(i));
+            popup->Items()->Add(item);
+        }
+        desktop->ProcessMessages();
+        state.PauseTiming();
+        owner.DestroyComponents();
+        state.ResumeTiming();
+    }
+    state.counters["per_item"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AddItemsToShownPopup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -5,6 +5,8 @@
 // item must stay flat as the form grows.
 #include "tools/velbrant/Render.h"
 
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormWriter.h"
@@ -170,5 +172,26 @@ void BM_ManyItemsReadRenderedAndFreed(benchmark::State& state) {
     state.counters["report_bytes"] = static_cast<double>(reportBytes);
 }
 BENCHMARK(BM_ManyItemsReadRenderedAndFreed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// N panels on one panel, freed by their owner (last first, as an owner frees): each control
+// leaves its parent's lists without a search through the ones before it.
+void BM_ControlsFreed(benchmark::State& state) {
+    std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TComponent owner{nullptr};
+        auto* parent = new TPanel(&owner);
+        for (int i = 0; i < count; ++i) {
+            auto* child = new TPanel(&owner);
+            child->SetParent(parent);
+        }
+        state.ResumeTiming();
+        owner.DestroyComponents();
+    }
+    state.counters["per_control"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ControlsFreed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -348,10 +349,22 @@ void TWinControl::insertControl(TControl* Control) {
     Control->Invalidate();
 }
 
+namespace {
+
+// A control is in its parent's lists once; looked for from the back, since an owner frees its
+// controls last first.
+template <typename T>
+void EraseFromBack(std::vector<T*>& list, const T* value) {
+    const auto it = std::find(list.rbegin(), list.rend(), value);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+
+} // namespace
+
 void TWinControl::removeControl(TControl* Control) {
-    controls_.erase(std::remove(controls_.begin(), controls_.end(), Control), controls_.end());
+    EraseFromBack(controls_, Control);
     if (auto* win = As<TWinControl>(Control)) {
-        tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), win), tabList_.end());
+        EraseFromBack(tabList_, static_cast<const TWinControl*>(win));
         win->DestroyHandle();
     }
     Invalidate();

@@ -1,6 +1,7 @@
 #include "platform/look/SchemeChoice.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/look/DesktopLook.h"
 #include "platform/windows/Desktop.h"
 
 #include <cstdlib>
@@ -57,11 +58,12 @@ SystemLook BuiltInLook(std::string_view Name) {
     return look;
 }
 
-SystemLook LookOfScheme(std::string_view Name) {
-    if (Name == kDesktopSchemeName) return BuiltInLook("classic");  // a desktop that says nothing
-    return BuiltInLook(Name);
+void UseScheme(Desktop& D, std::string_view Name) {
+    if (Name == kDesktopSchemeName) {
+        DesktopLookFollower::Follow(D);
+        return;
+    }
+    D.SetLook(BuiltInLook(Name));
 }
-
-void UseScheme(Desktop& D, std::string_view Name) { D.SetLook(LookOfScheme(Name)); }
 
 } // namespace vb

@@ -30,13 +30,10 @@ std::string ChooseSchemeName(const std::optional<std::string>& Option, bool Real
 // The look of a built-in scheme: its colours and the classic fonts. Raises EInvalidOperation for
 // names that are no built-in scheme.
 SystemLook BuiltInLook(std::string_view Name);
-// The look a scheme name stands for now: a built-in one, or for "desktop" what the desktop says
-// (classic while it says nothing). Raises EInvalidOperation for names that are no scheme.
-SystemLook LookOfScheme(std::string_view Name);
-
 class Desktop;
-// Gives the desktop the look of the scheme (Desktop::SetLook). Raises EInvalidOperation for names
-// that are no scheme.
+// Gives the desktop the look of the scheme (Desktop::SetLook); "desktop" starts following the
+// desktop's settings (DesktopLook.h), classic while it says nothing. Raises EInvalidOperation for
+// names that are no scheme.
 void UseScheme(Desktop& D, std::string_view Name);
 
 } // namespace vb

@@ -167,6 +167,10 @@ public:
     // Shows the window's pixels: image is the whole window, dirty (window coordinates) the part
     // that may have changed since the last present; what lies outside it is as presented before.
     virtual void Present(NativeWindow window, const Surface& image, const TRect& dirty) = 0;
+    // The desktop has handed over everything one update of the screen changed (windows placed,
+    // shown, presented, stacked, grabs); a backend that buffers its requests sends them now, in
+    // one piece.
+    virtual void Commit() {}
     // Holds or releases the pointer and keyboard grab. Called whenever the wish changes; a
     // backend without other programs to take input from only records it.
     virtual void Grab(const GrabRequest& request) = 0;

@@ -497,6 +497,7 @@ void Desktop::Flush() {
         s.backend->Activate(a->native);
     }
     s.SyncGrab(true);
+    s.backend->Commit();
 }
 
 // ---- Inspection ----

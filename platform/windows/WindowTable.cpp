@@ -347,6 +347,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         WindowRecord* w = s->Find(h);
         NativeWindowState ns;
         ns.window = h;
+        // A menu window is a menu from the start, so a backend can give it a menu's native window.
+        if (w->menuWindow && !w->desktopWindow) ns.role = WindowRole::PopupMenu;
         ns.rect = w->rect;
         ns.topmost = IsTopmost(*w);
         w->native = s->backend->CreateNativeWindow(ns);

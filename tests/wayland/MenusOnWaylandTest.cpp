@@ -5,6 +5,7 @@
 #include "tests/x11/XServer.h"
 
 #include "platform/backends/wayland/WaylandBackend.h"
+#include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdCtrls.h"
@@ -170,6 +171,22 @@ TEST_F(MenusOnWayland, OnAnOutputOfScaleTwoWindowsAndMenusShowTheirPixelsOneToOn
         },
         [&] { Pump(); }, std::chrono::milliseconds(10000));
     EXPECT_EQ(difference, "") << "the menu";
+}
+
+} // namespace
+} // namespace vb::test
+
+namespace vb::test {
+namespace {
+
+TEST(WaylandBackend, TheErrorForADisplayThatDoesNotExistNamesIt) {
+    try {
+        WaylandBackend backend({"velbrant-no-such-display"});
+        FAIL() << "no error";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), "Cannot connect to the Wayland display velbrant-no-such-display");
+    }
+    EXPECT_FALSE(WaylandDisplayAvailable("velbrant-no-such-display"));
 }
 
 } // namespace

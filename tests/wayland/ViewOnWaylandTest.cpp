@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -76,6 +80,41 @@ TEST(ViewOnWayland, ASubmenuOpensAndClosesWithoutProtocolErrorsAndTheCompositors
     // sway's kill sends the toplevel its close request: the form closes and the program ends.
     Capture({"swaymsg", "[app_id=velbrant] kill"});
     EXPECT_EQ(view.Wait(std::chrono::milliseconds(10000)), 0);
+}
+
+// A second headless sway of the test's own, in a runtime folder of its own, so that it can go away.
+TEST(ViewOnWayland, ACompositorThatGoesAwayEndsTheProgramWithAMessageAndStatusOne) {
+    ASSERT_TRUE(InSwaySession()) << "the test runs inside sway-session.sh";
+    const std::string runtime = ScratchFolder() + "/second-sway";
+    std::filesystem::remove_all(runtime);
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    std::ofstream(runtime + "/config") << "output HEADLESS-1 resolution 640x480\nxwayland disable\n";
+    ChildProcess sway({"sway", "-c", runtime + "/config"},
+                      {"XDG_RUNTIME_DIR=" + runtime, "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                       "WAYLAND_DISPLAY=", "SWAYSOCK="});
+    std::string socket;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos && entry.is_socket()) socket = name;
+            }
+            return !socket.empty();
+        },
+        [] { usleep(50000); }, std::chrono::milliseconds(10000)))
+        << "the second sway did not start";
+    const std::string log = runtime + "/view.log";
+    ChildProcess view({"sh", "-c", "exec \"$0\" view \"$1\" 2>\"$2\"", VB_VELBRANT_TOOL,
+                       std::string(VB_SOURCE_DIR) + "/examples/sample.vfm", log},
+                      {"XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket, "WAYLAND_DEBUG=1", "VELBRANT_BACKEND="});
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("xdg_toplevel@") != std::string::npos &&
+                                       ReadFile(log).find(".configure(") != std::string::npos; },
+                          [] { usleep(50000); }, std::chrono::milliseconds(10000)))
+        << "the form did not show on the second sway";
+    sway.Stop();
+    EXPECT_EQ(view.Wait(std::chrono::milliseconds(10000)), 1);
+    EXPECT_NE(ReadFile(log).find("velbrant: view: the connection to the Wayland compositor was lost"), std::string::npos)
+        << ReadFile(log).substr(ReadFile(log).size() > 400 ? ReadFile(log).size() - 400 : 0);
 }
 
 } // namespace

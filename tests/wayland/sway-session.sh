@@ -30,6 +30,7 @@ trap 'status=1; exit' INT TERM
 cat > "$runtime/config" <<CONFIG
 output HEADLESS-1 resolution 1024x768 position 0 0 scale ${VB_SWAY_SCALE:-1}
 default_border none
+xwayland disable
 default_floating_border none
 focus_follows_mouse no
 for_window [app_id=".*"] floating enable

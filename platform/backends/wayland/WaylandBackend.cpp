@@ -91,8 +91,7 @@ Connection::Connection(const WaylandOptions& options) {
     wl_display_roundtrip(display);
     if (!compositor || !shm || !wmBase) {
         const std::string missing = !compositor ? "wl_compositor" : !shm ? "wl_shm" : "xdg_wm_base";
-        this->~Connection();
-        display = nullptr;
+        disconnect();
         throw EInvalidOperation("The Wayland display " + shown + " offers no " + missing);
     }
     if (outputSize.cx <= 0 || outputSize.cy <= 0) outputSize = {1024 * scale, 768 * scale};
@@ -104,7 +103,9 @@ Connection::Connection(const WaylandOptions& options) {
     cursorSurface = wl_compositor_create_surface(compositor);
 }
 
-Connection::~Connection() {
+Connection::~Connection() { disconnect(); }
+
+void Connection::disconnect() {
     if (!display) return;
     windows.clear();
     if (cursorSurface) wl_surface_destroy(cursorSurface);

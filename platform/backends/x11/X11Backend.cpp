@@ -31,7 +31,11 @@ bool X11Backend::WaitForEventOrDescriptors(int timeoutMs, std::span<pollfd> desc
 TSize X11Backend::ScreenSize() const { return {impl_->screen_->width_in_pixels, impl_->screen_->height_in_pixels}; }
 bool X11Backend::UsesShm() const { return impl_->shm_; }
 bool X11Backend::Connected() const { return xcb_connection_has_error(impl_->connection_) == 0; }
-bool X11Backend::Grabbed() const { return impl_->grab_.pointer || impl_->grab_.keyboard; }
+bool X11Backend::Grabbed() const {
+    impl_->settleGrabs(true);
+    return impl_->grab_.pointer || impl_->grab_.keyboard;
+}
+void X11Backend::Commit() { xcb_flush(impl_->connection_); }
 const X11Statistics& X11Backend::Statistics() const { return impl_->stats_; }
 
 void X11Backend::Sync() { impl_->sync(); }

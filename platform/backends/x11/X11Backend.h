@@ -65,6 +65,8 @@ public:
     void DestroyNativeWindow(NativeWindow window) override;
     void Restack(std::span<const NativeWindow> bottomToTop) override;
     void Present(NativeWindow window, const Surface& image, const TRect& dirty) override;
+    void Commit() override;
+    // Asks for the grabs without waiting for the server's answer; Grabbed waits for it.
     void Grab(const GrabRequest& request) override;
     void Activate(NativeWindow window) override;
     bool PollEvent(NativeEvent& event) override;

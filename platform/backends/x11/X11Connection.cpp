@@ -56,13 +56,18 @@ X11Backend::Impl::Impl(const X11Options& options) : options_(options) {
 
 X11Backend::Impl::~Impl() {
     if (!connection_) return;
-    if (grab_.pointer) xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
-    if (grab_.keyboard) xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    if (grab_.pointer || pointerAsked_) xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+    if (grab_.keyboard || keyboardAsked_) xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
     for (auto& [id, r] : windows_) {
         r.shadow.Release();
         xcb_destroy_window(connection_, id);
     }
     windows_.clear();
+    for (NativeRecord& r : spareWindows_) {
+        r.shadow.Release();
+        xcb_destroy_window(connection_, r.id);
+    }
+    spareWindows_.clear();
     pool_.clear();
     keyboard_.reset();
     xcb_flush(connection_);

@@ -7,7 +7,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace vb {
 
@@ -15,6 +17,7 @@ using namespace x11;
 
 bool X11Backend::Impl::poll(NativeEvent& out) {
     if (events_.empty()) drain(false);
+    if (pointerAsked_ || keyboardAsked_ || grabRetry_) settleGrabs(false);
     if (events_.empty()) return false;
     out = events_.front();
     events_.pop_front();
@@ -38,10 +41,17 @@ bool X11Backend::Impl::wait(int timeoutMs, std::span<pollfd> others) {
         several.insert(several.end(), others.begin(), others.end());
         fds = several.data();
     }
+    // A grab asked again soon wakes the wait.
+    if (grabRetry_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*grabRetry_ - std::chrono::steady_clock::now()).count();
+        const int retryMs = static_cast<int>(std::clamp<std::int64_t>(left, 0, 2));
+        timeoutMs = timeoutMs < 0 ? retryMs : std::min(timeoutMs, retryMs);
+    }
     const int n = ::poll(fds, others.size() + 1, timeoutMs < 0 ? -1 : timeoutMs);
     if (n < 0 && errno != EINTR) return false;
     for (std::size_t i = 0; i < others.size(); ++i) others[i].revents = several[i + 1].revents;
     drain(false);
+    if (pointerAsked_ || keyboardAsked_ || grabRetry_) settleGrabs(false);
     return !xcb_connection_has_error(connection_);
 }
 
@@ -110,6 +120,9 @@ void X11Backend::Impl::handle(xcb_generic_event_t* e) {
         if (!r || !r->shadowFilled) return;
         // Painted over already by a put that came after the exposure.
         if (r->fullPutValid && SequenceBefore(ev->sequence, r->fullPutSequence)) return;
+        const TRect exposed = Bounds(ev->x, ev->y, ev->width, ev->height);
+        if (r->repairValid && SequenceBefore(ev->sequence, r->repairSequence) && UnionRect(r->repaired, exposed) == r->repaired)
+            return;
         const TRect area = IntersectRect(Bounds(ev->x, ev->y, ev->width, ev->height), TRect{0, 0, r->shadow.Width(), r->shadow.Height()});
         if (area.IsEmpty()) return;
         ++stats_.exposeRepaints;

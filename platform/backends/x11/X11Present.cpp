@@ -11,8 +11,8 @@ using namespace x11;
 
 namespace {
 
-// The side of the spare shared segment made for the first menu window (1 MiB of pixels: a menu
-// of some 40 items; a larger window makes its own).
+// The side of the spare menu window's shared segment (1 MiB of pixels: a menu of some 40 items;
+// a larger window makes its own).
 constexpr int kSpareSegmentSide = 512;
 
 } // namespace
@@ -27,6 +27,7 @@ void X11Backend::Impl::syncPuts(Shadow& shadow) {
 void X11Backend::Impl::sync() {
     XcbPtr<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     for (auto& [id, w] : windows_) w.shadow.pending = 0;
+    for (NativeRecord& w : spareWindows_) w.shadow.pending = 0;
     for (Shadow& p : pool_) p.pending = 0;
 }
 
@@ -43,19 +44,28 @@ void X11Backend::Impl::drainCompletions() {
 void X11Backend::Impl::completed(const xcb_shm_completion_event_t* ev) {
     for (auto& [id, w] : windows_)
         if (w.shadow.Segment() == ev->shmseg && w.shadow.pending > 0) return void(--w.shadow.pending);
+    for (NativeRecord& w : spareWindows_)
+        if (w.shadow.Segment() == ev->shmseg && w.shadow.pending > 0) return void(--w.shadow.pending);
     for (Shadow& p : pool_)
         if (p.Segment() == ev->shmseg && p.pending > 0) return void(--p.pending);
 }
 
-void X11Backend::Impl::makeSpareSegment() {
-    if (!shm_ || spareMade_) return;
+void X11Backend::Impl::makeSpareWindow() {
+    if (spareMade_) return;
     spareMade_ = true;
-    std::vector<Shadow> none;
-    Shadow spare;
-    spare.Allocate(connection_, true, kSpareSegmentSide, kSpareSegmentSide, none);
-    if (!spare.Segment()) return;
-    std::fill_n(spare.Row(0), std::size_t{kSpareSegmentSide} * kSpareSegmentSide, 0u);
-    pool_.push_back(std::move(spare));
+    NativeRecord r;
+    r.overrideRedirect = true;
+    makeWindow(r, TRect{0, 0, 1, 1});
+    NativeWindowState menu;
+    menu.role = WindowRole::PopupMenu;
+    menu.rect = r.geometry;
+    sendHints(r, menu);
+    if (shm_) {
+        std::vector<Shadow> none;
+        r.shadow.Allocate(connection_, true, kSpareSegmentSide, kSpareSegmentSide, none);
+        if (r.shadow.Segment()) std::fill_n(r.shadow.Row(0), std::size_t{kSpareSegmentSide} * kSpareSegmentSide, 0u);
+    }
+    spareWindows_.push_back(std::move(r));
 }
 
 void X11Backend::Impl::present(NativeWindow window, const Surface& image, const TRect& dirty) {
@@ -70,7 +80,7 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
     if (r.shadow.Width() != w || r.shadow.Height() != h || r.shadow.Empty()) {
         r.shadow.Allocate(connection_, shm_, w, h, pool_);
         r.shadowFilled = false;
-        makeSpareSegment();
+        makeSpareWindow();
     }
     if (!r.shadowFilled) area = image.Bounds();
     if (area.IsEmpty()) return;
@@ -117,7 +127,6 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
         r.fullPutSequence = sequence;
         r.fullPutValid = true;
     }
-    xcb_flush(connection_);
 }
 
 unsigned int X11Backend::Impl::put(NativeRecord& r, const TRect& a) {

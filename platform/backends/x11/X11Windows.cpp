@@ -10,12 +10,9 @@ namespace vb {
 
 using namespace x11;
 
-NativeWindow X11Backend::Impl::create(const NativeWindowState& state) {
-    const xcb_window_t newId = xcb_generate_id(connection_);
-    NativeRecord& r = windows_[newId];
-    r.id = newId;
-    r.overrideRedirect = state.role != WindowRole::Normal;
-    r.geometry = state.rect;
+xcb_window_t X11Backend::Impl::makeWindow(NativeRecord& r, const TRect& rect) {
+    r.id = xcb_generate_id(connection_);
+    r.geometry = rect;
     r.parent = root_;
     const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
                                  XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
@@ -25,15 +22,37 @@ NativeWindow X11Backend::Impl::create(const NativeWindowState& state) {
     // No background: the server does not clear what we are about to paint.
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST,
                                     r.overrideRedirect ? 1u : 0u, r.overrideRedirect ? 1u : 0u, events};
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, r.id, root_, ToCoord(state.rect.Left), ToCoord(state.rect.Top),
-                      ToSide(state.rect.Width()), ToSide(state.rect.Height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, r.id, root_, ToCoord(rect.Left), ToCoord(rect.Top),
+                      ToSide(rect.Width()), ToSide(rect.Height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen_->root_visual,
                       XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT |
                           XCB_CW_SAVE_UNDER | XCB_CW_EVENT_MASK,
                       values);
     setFixedProperties(r);
-    update(newId, state);
-    return newId;
+    return r.id;
+}
+
+NativeWindow X11Backend::Impl::create(const NativeWindowState& state) {
+    // A menu takes a window that an earlier one left, with its shared segment: no window or
+    // segment is made, and its properties are sent again only where they differ.
+    if (state.role != WindowRole::Normal && !spareWindows_.empty()) {
+        NativeRecord spare = std::move(spareWindows_.back());
+        spareWindows_.pop_back();
+        const xcb_window_t id = spare.id;
+        // What an unmapped window showed is gone.
+        spare.shadowFilled = false;
+        spare.fullPutValid = false;
+        spare.repairValid = false;
+        windows_.emplace(id, std::move(spare));
+        update(id, state);
+        return id;
+    }
+    NativeRecord r;
+    r.overrideRedirect = state.role != WindowRole::Normal;
+    const xcb_window_t id = makeWindow(r, state.rect);
+    windows_.emplace(id, std::move(r));
+    update(id, state);
+    return id;
 }
 
 void X11Backend::Impl::changeProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint8_t format, std::uint32_t count,
@@ -146,12 +165,13 @@ void X11Backend::Impl::update(NativeWindow window, const NativeWindowState& s) {
         if (s.visible) {
             xcb_map_window(connection_, r.id);
             r.fullPutValid = false;
+            r.mapped = true;
         } else {
             xcb_unmap_window(connection_, r.id);
+            r.mapped = false;
+            repairUncovered(r);
         }
-        r.mapped = s.visible;
     }
-    xcb_flush(connection_);
 }
 
 void X11Backend::Impl::updateShape(NativeRecord& r, const Region* shape) {
@@ -178,12 +198,43 @@ void X11Backend::Impl::updateShape(NativeRecord& r, const Region* shape) {
 void X11Backend::Impl::destroy(NativeWindow window) {
     auto it = windows_.find(static_cast<xcb_window_t>(window));
     if (it == windows_.end()) return;
-    xcb_destroy_window(connection_, it->second.id);
-    // The pool's segments are written again only after the server read them.
-    it->second.shadow.Recycle(pool_);
-    windows_.erase(it);
+    NativeRecord& r = it->second;
     std::erase(stacking_, window);
+    if (r.overrideRedirect && spareWindows_.size() < kSpareWindows) {
+        // Unmapped first, and what it covered painted at once; the window and its segment wait
+        // for the next menu.
+        if (r.mapped) {
+            xcb_unmap_window(connection_, r.id);
+            r.mapped = false;
+            repairUncovered(r);
+        }
+        xcb_flush(connection_);
+        spareWindows_.push_back(std::move(r));
+        windows_.erase(it);
+        return;
+    }
+    xcb_destroy_window(connection_, r.id);
+    if (r.mapped && r.overrideRedirect) repairUncovered(r);
     xcb_flush(connection_);
+    // The pool's segments are written again only after the server read them.
+    r.shadow.Recycle(pool_);
+    windows_.erase(it);
+}
+
+void X11Backend::Impl::repairUncovered(const NativeRecord& gone) {
+    // Our windows below show their copies where the window was, in the same flush as the
+    // unmap; the exposures the server sends for those parts come later and are skipped.
+    for (auto& [id, r] : windows_) {
+        if (&r == &gone || !r.mapped || !r.shadowFilled) continue;
+        const TRect onScreen = IntersectRect(gone.geometry, r.geometry);
+        if (onScreen.IsEmpty()) continue;
+        const TRect area = IntersectRect(OffsetRect(onScreen, -r.geometry.Left, -r.geometry.Top),
+                                         TRect{0, 0, r.shadow.Width(), r.shadow.Height()});
+        if (area.IsEmpty()) continue;
+        r.repairSequence = put(r, area);
+        r.repaired = r.repairValid ? UnionRect(r.repaired, area) : area;
+        r.repairValid = true;
+    }
 }
 
 void X11Backend::Impl::restack(std::span<const NativeWindow> order) {
@@ -194,7 +245,6 @@ void X11Backend::Impl::restack(std::span<const NativeWindow> order) {
                              XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, v);
     }
     stacking_.assign(order.begin(), order.end());
-    xcb_flush(connection_);
 }
 
 NativeRecord* X11Backend::Impl::find(xcb_window_t w) {

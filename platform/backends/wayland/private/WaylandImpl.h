@@ -204,6 +204,8 @@ public:
     std::string lost;
 
 private:
+    // Frees every protocol object and closes the connection (the constructor's failure, the end).
+    void disconnect();
     void mapWindow(Window& w);
     void unmapWindow(Window& w);
     NativeWindow popupParent(const Window& w) const;

@@ -16,6 +16,7 @@
 #include <poll.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -54,7 +55,15 @@ struct NativeRecord {
     // have been painted over already.
     unsigned int fullPutSequence = 0;
     bool fullPutValid = false;
+    // What was painted from the shadow when a window above went, and the sequence of the last
+    // put: exposures of that part reported before it are painted already.
+    TRect repaired{};
+    unsigned int repairSequence = 0;
+    bool repairValid = false;
 };
+
+// Menu windows that have gone wait unmapped, with their segments, for the next menus.
+inline constexpr std::size_t kSpareWindows = 4;
 
 } // namespace x11
 
@@ -88,6 +97,9 @@ public:
     void forgetScreenLayout(bool monitors, bool workArea);
 
     // ---- Windows, their properties and shapes (X11Windows.cpp) ----
+    // Makes the X window of a record; r.overrideRedirect says whether it is managed.
+    xcb_window_t makeWindow(NativeRecord& r, const TRect& rect);
+    // Update, restack and present send without flushing; commit sends what they buffered.
     NativeWindow create(const NativeWindowState& state);
     void changeProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint8_t format, std::uint32_t count,
                         const void* data);
@@ -96,6 +108,8 @@ public:
     void update(NativeWindow window, const NativeWindowState& s);
     void updateShape(NativeRecord& r, const Region* shape);
     void destroy(NativeWindow window);
+    // Paints our windows below gone, from their shadows, where it lay.
+    void repairUncovered(const NativeRecord& gone);
     void restack(std::span<const NativeWindow> order);
     NativeRecord* find(xcb_window_t w);
 
@@ -107,15 +121,20 @@ public:
     // Reads what has arrived, keeping everything but completions for the event queue.
     void drainCompletions();
     void completed(const xcb_shm_completion_event_t* ev);
-    // Once the first window has its pixels, a spare segment with its pages touched waits in the
-    // pool, so that the first menu window neither makes a segment nor faults in fresh pages.
-    void makeSpareSegment();
+    // Once the first window has its pixels, a menu window waits unmapped with a segment whose
+    // pages are touched, so that the first menu makes neither a window nor a segment and faults
+    // in no fresh pages.
+    void makeSpareWindow();
     void present(NativeWindow window, const Surface& image, const TRect& dirty);
     // Sends one rectangle of the shadow; returns the sequence of the last request.
     unsigned int put(NativeRecord& r, const TRect& a);
 
     // ---- Grabs and focus (X11Grabs.cpp) ----
+    // Asks for the grabs without waiting; settleGrabs takes the replies (waiting when block) and
+    // asks again while another client holds one.
     void grab(const GrabRequest& request);
+    void askGrabs();
+    void settleGrabs(bool block);
     void activate(NativeWindow window);
 
     // ---- Events (X11Events.cpp) ----
@@ -154,8 +173,14 @@ public:
     std::vector<NativeWindow> stacking_;
     std::deque<NativeEvent> events_;
     std::deque<XcbPtr<xcb_generic_event_t>> queued_;
-    GrabRequest grab_;
+    GrabRequest grab_;          // held (or, while asked, not known yet)
+    GrabRequest wantedGrab_;
+    std::optional<xcb_grab_pointer_cookie_t> pointerAsked_;
+    std::optional<xcb_grab_keyboard_cookie_t> keyboardAsked_;
+    int grabAttempts_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> grabRetry_;
     std::vector<Shadow> pool_;
+    std::vector<NativeRecord> spareWindows_;
     bool spareMade_ = false;
     std::uint32_t lastTime_ = XCB_CURRENT_TIME;
     unsigned int focusSequence_ = 0;

@@ -1,0 +1,148 @@
+// XSETTINGS and the Xft resources, read on a connection of their own.
+#include "platform/backends/x11/X11Settings.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace vb {
+namespace {
+
+struct Free {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using XcbPtr = std::unique_ptr<T, Free>;
+
+struct Disconnect {
+    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+
+xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
+    XcbPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+std::string property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+    XcbPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1 << 16), nullptr));
+    if (!reply || reply->format != 8) return {};
+    const int length = xcb_get_property_value_length(reply.get());
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())), static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+// A reader of the property's bytes that never reads past their end.
+class Reader {
+public:
+    Reader(const std::string& bytes, bool msbFirst) : bytes_(bytes), msb_(msbFirst) {}
+    bool Skip(std::size_t n) {
+        if (n > bytes_.size() - at_) return false;
+        at_ += n;
+        return true;
+    }
+    bool Card8(std::uint32_t& v) {
+        if (at_ + 1 > bytes_.size()) return false;
+        v = static_cast<unsigned char>(bytes_[at_++]);
+        return true;
+    }
+    bool Card16(std::uint32_t& v) { return number(2, v); }
+    bool Card32(std::uint32_t& v) { return number(4, v); }
+    bool Text(std::size_t n, std::string& v) {
+        if (n > bytes_.size() - at_) return false;
+        v.assign(bytes_, at_, n);
+        at_ += n;
+        return Skip((4 - n % 4) % 4);
+    }
+
+private:
+    bool number(std::size_t n, std::uint32_t& v) {
+        if (n > bytes_.size() - at_) return false;
+        v = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t byte = static_cast<unsigned char>(bytes_[at_ + (msb_ ? i : n - 1 - i)]);
+            v = (v << 8) | byte;
+        }
+        at_ += n;
+        return true;
+    }
+    const std::string& bytes_;
+    bool msb_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+bool ParseXSettings(const std::string& Bytes, X11DesktopSettings& Out) {
+    if (Bytes.empty() || (Bytes[0] != 0 && Bytes[0] != 1)) return false;
+    Reader r(Bytes, Bytes[0] == 1);
+    std::uint32_t serial = 0, count = 0;
+    if (!r.Skip(4) || !r.Card32(serial) || !r.Card32(count)) return false;
+    X11DesktopSettings s = Out;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t type = 0, nameLength = 0, changed = 0;
+        std::string name;
+        if (!r.Card8(type) || !r.Skip(1) || !r.Card16(nameLength) || !r.Text(nameLength, name) || !r.Card32(changed))
+            return false;
+        if (type == 0) {  // an integer
+            std::uint32_t value = 0;
+            if (!r.Card32(value)) return false;
+            if (name == "Xft/Antialias" && static_cast<std::int32_t>(value) >= 0) s.antialias = value != 0;
+        } else if (type == 1) {  // a string
+            std::uint32_t length = 0;
+            std::string value;
+            if (!r.Card32(length) || !r.Text(length, value)) return false;
+            if (name == "Gtk/FontName") s.fontName = value;
+            else if (name == "Net/ThemeName") s.themeName = value;
+            else if (name == "Xft/RGBA") s.rgba = value;
+        } else if (type == 2) {  // a colour
+            if (!r.Skip(8)) return false;
+        } else {
+            return false;
+        }
+    }
+    s.settingsManager = true;
+    Out = s;
+    return true;
+}
+
+std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& Display) {
+    int screenNumber = 0;
+    std::unique_ptr<xcb_connection_t, Disconnect> c(xcb_connect(Display.empty() ? nullptr : Display.c_str(), &screenNumber));
+    if (!c || xcb_connection_has_error(c.get())) return std::nullopt;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) return std::nullopt;
+    const xcb_window_t root = it.data->root;
+
+    X11DesktopSettings s;
+    // The Xft resources first; the settings manager's values win.
+    const std::string resources = property(c.get(), root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING);
+    for (std::size_t at = 0; at < resources.size();) {
+        std::size_t end = resources.find('\n', at);
+        if (end == std::string::npos) end = resources.size();
+        const std::string line = resources.substr(at, end - at);
+        at = end + 1;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon);
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\r") + 1);
+        if (key == "Xft.antialias") s.antialias = value == "1" || value == "true" || value == "True";
+        else if (key == "Xft.rgba") s.rgba = value;
+    }
+
+    const xcb_atom_t selection = atom(c.get(), "_XSETTINGS_S" + std::to_string(screenNumber));
+    XcbPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c.get(), xcb_get_selection_owner(c.get(), selection), nullptr));
+    if (owner && owner->owner != XCB_WINDOW_NONE) {
+        const xcb_atom_t settings = atom(c.get(), "_XSETTINGS_SETTINGS");
+        ParseXSettings(property(c.get(), owner->owner, settings, settings), s);
+    }
+    return s;
+}
+
+} // namespace vb

@@ -1,0 +1,27 @@
+#pragma once
+// What an X display says about the desktop's look: the XSETTINGS of its settings manager (the
+// owner of _XSETTINGS_S<screen>; GNOME's, Xfce's and others' settings daemons) and the Xft
+// resources (RESOURCE_MANAGER). Read on a connection of its own, so it touches nothing the
+// backend does.
+#include <optional>
+#include <string>
+
+namespace vb {
+
+struct X11DesktopSettings {
+    bool settingsManager = false;              // an XSETTINGS manager answered
+    std::optional<std::string> fontName;       // Gtk/FontName ("Cantarell 11")
+    std::optional<std::string> themeName;      // Net/ThemeName ("Adwaita-dark")
+    std::optional<bool> antialias;             // Xft/Antialias, else the Xft.antialias resource
+    std::optional<std::string> rgba;           // Xft/RGBA, else Xft.rgba: none, rgb, bgr, vrgb, vbgr
+};
+
+// Reads the settings of Display (empty: $DISPLAY); nothing when it cannot be opened. A settings
+// property that is malformed is ignored as a whole.
+std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& Display = {});
+
+// Parses the bytes of an _XSETTINGS_SETTINGS property into Out (Gtk/FontName, Net/ThemeName,
+// Xft/Antialias, Xft/RGBA); false, with Out unchanged, for bytes that are not such a property.
+bool ParseXSettings(const std::string& Bytes, X11DesktopSettings& Out);
+
+} // namespace vb

@@ -1,0 +1,45 @@
+#pragma once
+// What a desktop says about its look, and the look that follows from it.
+//
+// The settings come from the desktop's settings portal (SettingsPortal.h): the colour scheme the
+// user prefers, whether they want higher contrast, their accent colour, and the interface font
+// with its smoothing. LookFromSettings turns them into a SystemLook: contrast gives
+// contrast-dark or contrast-light, else a dark preference dark and anything else light, the
+// accent as the highlight of light and dark; the font is the desktop's interface font, else
+// fontconfig's sans-serif at 9 points, smoothed as the desktop says (grey by default). A desktop
+// that says nothing at all gives the classic look.
+#include "platform/gdi/SystemLook.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vb {
+
+struct DesktopSettings {
+    std::optional<int> ColorScheme;  // 0 no preference, 1 dark, 2 light
+    std::optional<int> Contrast;     // 0 normal, 1 higher
+    std::optional<TColor> Accent;
+    std::optional<SystemFont> InterfaceFont;
+    std::optional<TextSmoothing> Smoothing;
+
+    bool SaysAnything() const { return ColorScheme || Contrast || Accent || InterfaceFont || Smoothing; }
+    bool operator==(const DesktopSettings&) const = default;
+};
+
+SystemLook LookFromSettings(const DesktopSettings& Settings);
+
+// A font description as desktops write it: the family, then style words, then the size in points
+// ("Cantarell 11", "Noto Sans Bold 10.5"). Nothing for a text without a family; a missing or
+// absurd size gives 9 points.
+std::optional<SystemFont> ParseFontName(std::string_view Text);
+// fontconfig's sans-serif family at 9 points.
+SystemFont DefaultInterfaceFont();
+// An accent colour as the portal gives it: red, green and blue from 0 to 1; nothing when any lies
+// outside (the portal's "not set").
+std::optional<TColor> AccentFromChannels(double Red, double Green, double Blue);
+// GNOME's font-antialiasing ("none", "grayscale", "rgba") with its font-rgba-order: subpixels only
+// in the order the painter draws them (rgb), grey otherwise.
+std::optional<TextSmoothing> SmoothingFrom(std::string_view Antialiasing, std::string_view RgbaOrder);
+
+} // namespace vb
