@@ -8,6 +8,7 @@
 //   --scheme NAME                      the look (classic, light, dark, contrast-dark,
 //                                      contrast-light, desktop); default $VELBRANT_SCHEME, else
 //                                      desktop in real windows and classic headless
+//   velbrant-demo --version            prints the version
 #include "demo/DemoDesktop.h"
 #include "demo/Tour.h"
 #include "demo/Unit1.h"
@@ -23,6 +24,7 @@
 #include "platform/windows/Desktop.h"
 #include "platform/windows/WindowTable.h"
 #include "support/KvLayeredWindows.h"
+#include "velbrant/Version.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -34,7 +36,8 @@ namespace {
 
 using namespace vb;
 
-constexpr const char* kUsage = "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]] [--scheme NAME]\n";
+constexpr const char* kUsage =
+    "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]] [--scheme NAME] | --version\n";
 
 struct Options {
     enum class Mode { Run, Tour, Play } mode = Mode::Run;
@@ -69,6 +72,9 @@ std::optional<Options> parse(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            std::exit(0);
+        } else if (a == "--version") {
+            std::cout << "velbrant-demo " << kVersion << "\n";
             std::exit(0);
         } else if ((a == "--tour" || a == "--play") && o.mode == Options::Mode::Run) {
             auto v = value();
@@ -177,6 +183,11 @@ int run(const Options& options) {
     if (mode == Options::Mode::Tour) {
         printHandles("before the form", before);
         printHandles("after the form is gone", GdiObjectCounts());
+    }
+    // What went to standard output must have arrived there (a full device, a closed pipe).
+    if (!std::cout.flush()) {
+        std::cerr << "velbrant-demo: Cannot write to standard output\n";
+        status = 1;
     }
     return status;
 }

@@ -327,6 +327,7 @@ TWinControl::~TWinControl() {
     if (TWinControl* parent = Parent()) std::erase(parent->tabList_, this);
     for (TControl* c : controls_) c->parent_ = nullptr;
     controls_.clear();
+    tabList_.clear();
     // The window is freed even when a handler fails on the way; a control that is going cannot
     // report it.
     try {
