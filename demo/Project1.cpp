@@ -15,6 +15,7 @@
 
 #include "drive/play/Player.h"
 
+#include "platform/accessibility/AccessibilityBridge.h"
 #include "platform/backends/native/NativeDesktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
@@ -162,6 +163,8 @@ int run(const Options& options) {
         application.CreateForm(Form1);
         switch (mode) {
         case Options::Mode::Run:
+            // Screen readers see the demo once assistive technology is on (docs/accessibility.md).
+            AccessibilityBridge::Start();
             application.Run();
             // A display that went away ends the program with a message and a failure.
             if (const std::string lost = LostDisplay(*d.desktop); !lost.empty()) {

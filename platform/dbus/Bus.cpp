@@ -393,6 +393,8 @@ private:
 
 // ---- Slot ----
 
+Slot::Slot() = default;
+
 Slot::Slot(Slot&& other) noexcept : slot_(other.slot_), callback_(std::move(other.callback_)) { other.slot_ = nullptr; }
 
 Slot& Slot::operator=(Slot&& other) noexcept {

@@ -1,5 +1,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/forms/FormsObserver.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/gdi/Bitmap.h"
@@ -106,6 +107,7 @@ void TListBox::SetItemIndex(int Value) {
     if (index == itemIndex_) return;
     itemIndex_ = index;
     Invalidate();
+    NotifyControlChanged(this);
 }
 
 void TListBox::selectByUser(int index) {

@@ -64,15 +64,16 @@ int MenuBarController::Selected(HWND form) const {
     return it == bars_.end() ? -1 : it->second.selected;
 }
 
-void MenuBarController::SetSelected(HWND form, int slot) {
+bool MenuBarController::SetSelected(HWND form, int slot) {
     auto it = bars_.find(form);
-    if (it == bars_.end()) return;
+    if (it == bars_.end()) return false;
     Bar& bar = it->second;
-    if (bar.selected == slot) return;
+    if (bar.selected == slot) return false;
     const int old = bar.selected;
     bar.selected = slot;
     if (slot >= 0) bar.hot = -1;
     paintSlots(form, {old, slot});
+    return true;
 }
 
 void MenuBarController::SetHot(HWND form, int slot) {

@@ -70,7 +70,7 @@ void MenuTracker::enterBarKeyboardMode(HWND form) {
     CloseAll();
     Begin(bars_.MenuOf(form), form, true);
     barKeyboard_ = true;
-    bars_.SetSelected(form, 0);
+    selectOnBar(form, 0);
 }
 
 void MenuTracker::barKey(UINT vk) {
@@ -127,7 +127,7 @@ void MenuTracker::moveOnBar(int step) {
     const int selected = bars_.Selected(form);
     const int next = ((selected < 0 ? 0 : selected) + step + n) % n;
     if (levels_.empty() && barKeyboard_)
-        bars_.SetSelected(form, next);
+        selectOnBar(form, next);
     else
         OpenBarItem(form, next, true, false, true);
 }
@@ -139,7 +139,7 @@ void MenuTracker::OpenBarItem(HWND form, int slot, bool selectFirst, bool runCom
     if (Tracking() && barForm_ != form) CloseAll();
     CloseLevelsFrom(0);
     Begin(bars_.MenuOf(form), form, keyboard);
-    bars_.SetSelected(form, slot);
+    selectOnBar(form, slot);
     barKeyboard_ = keyboardMode;
     if (!item->Enabled()) return;
     if (!HasSubMenu(item)) {

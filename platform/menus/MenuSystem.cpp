@@ -19,6 +19,7 @@ MenuSystem::Parts::Parts()
 
 MenuSystem::Parts::~Parts() {
     // The desktop is going away: nothing more is tracked or told.
+    observers.Clear();
     try {
         tracker.Stop();
     } catch (...) {
@@ -79,6 +80,11 @@ void MenuSystem::OpenPopup(TPopupMenu* Menu, TPoint Screen) {
     if (!tracker.OpenLevel(Menu->Items(), Rect(Screen.X, Screen.Y, Screen.X, Screen.Y), menus::MenuTracker::Placement::AtPoint))
         tracker.Stop();
 }
+
+void MenuSystem::AddObserver(TMenuSystemObserver* Observer) { parts_->observers.Add(Observer); }
+void MenuSystem::RemoveObserver(TMenuSystemObserver* Observer) { parts_->observers.Remove(Observer); }
+HWND MenuSystem::TrackingBarForm() const { return parts_->tracker.Tracking() ? parts_->tracker.BarForm() : 0; }
+int MenuSystem::BarSelected(HWND Form) const { return parts_->bars.Selected(Form); }
 
 void MenuSystem::CloseAll() { parts_->tracker.CloseAll(); }
 bool MenuSystem::IsTracking() const { return parts_->tracker.Tracking(); }

@@ -6,6 +6,7 @@
 #include "platform/menus/private/MenuBarController.h"
 #include "platform/menus/private/MenuMeasureCache.h"
 #include "platform/menus/private/MenuOwnerWindow.h"
+#include "platform/menus/private/MenuSystemObservers.h"
 #include "platform/menus/private/MenuTools.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Monitors.h"
@@ -189,6 +190,7 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
         const TRect at = UnadjustedRect(native, {w, h});
         levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), at, work, owner_.Get(), keyboardCues_));
         desktop->SetMenuPlacement(levels_.back()->Window(), native);
+        levelOpened();
         return true;
     }
     switch (placement) {
@@ -223,13 +225,25 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     y = clampInto(y, h, work.Top, work.Bottom);
     levels_.push_back(
         std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), work, owner_.Get(), keyboardCues_));
+    levelOpened();
     return true;
+}
+
+void MenuTracker::levelOpened() {
+    const int opened = static_cast<int>(levels_.size()) - 1;
+    levels_.back()->SetSelectionListener([this, opened] { observers_.SelectionChanged(opened); });
+    observers_.LevelOpened(opened);
+}
+
+void MenuTracker::selectOnBar(HWND form, int slot) {
+    if (bars_.SetSelected(form, slot)) observers_.SelectionChanged(-1);
 }
 
 void MenuTracker::CloseLevelsFrom(std::size_t index) {
     cancelSubmenuTimer();
     if (index < levels_.size()) cancelScrollTimer();
     while (levels_.size() > index) {
+        observers_.LevelClosing(static_cast<int>(levels_.size()) - 1);
         // Out of the stack first: the window's last messages find no level for it.
         std::unique_ptr<MenuLevel> level = std::move(levels_.back());
         levels_.pop_back();
@@ -255,13 +269,13 @@ void MenuTracker::CloseAll() {
     barKeyboard_ = false;
     unwatchForm();
     releaseInput();
-    if (barForm) bars_.SetSelected(barForm, -1);
+    if (barForm) selectOnBar(barForm, -1);
     if (auto* p = As<TPopupMenu>(menu); p && !barForm) p->DoClose();
 }
 
 void MenuTracker::Stop() {
     CloseLevelsFrom(0);
-    if (barForm_) bars_.SetSelected(barForm_, -1);
+    if (barForm_) selectOnBar(barForm_, -1);
     const bool wasTracking = menu_ != nullptr;
     menu_ = nullptr;
     barForm_ = 0;

@@ -35,7 +35,8 @@ public:
     // The item of bar slot Slot, or nil.
     TMenuItem* ItemAt(HWND form, int slot) const;
 
-    void SetSelected(HWND form, int slot);
+    // Selects Slot (-1 none); true when the selection moved.
+    bool SetSelected(HWND form, int slot);
     int Selected(HWND form) const;
     void SetHot(HWND form, int slot);
     // Every bar but the one under a non-client mouse move lets go of its hot item.

@@ -1,13 +1,15 @@
 #pragma once
-// The parts of a desktop's menu system, held by MenuSystem alone: the measure cache, the owner
-// window, the menu-bar controller and the tracker. Calls run one way: the system wires the owner
+// The parts of a desktop's menu system, held by MenuSystem alone: the measure cache, the
+// observers, the owner window, the menu-bar controller and the tracker. Calls run one way: the system wires the owner
 // window's messages and the item changes it watches for to the tracker and the bars; the tracker
-// drives the bars and uses the cache and the owner window; the bars use only the cache.
+// drives the bars, tells the observers and uses the cache and the owner window; the bars use only
+// the cache.
 #include "platform/menus/MenuSystem.h"
 #include "platform/menus/Menus.h"
 #include "platform/menus/private/MenuBarController.h"
 #include "platform/menus/private/MenuMeasureCache.h"
 #include "platform/menus/private/MenuOwnerWindow.h"
+#include "platform/menus/private/MenuSystemObservers.h"
 #include "platform/menus/private/MenuTracker.h"
 
 #include <set>
@@ -29,9 +31,10 @@ struct MenuSystem::Parts final : TMenuObserver {
     void MenuDestroying(TMenu* Menu) override;
 
     menus::MenuMeasureCache cache;
+    menus::MenuSystemObservers observers;
     menus::MenuOwnerWindow owner;
     menus::MenuBarController bars{cache};
-    menus::MenuTracker tracker{owner, cache, bars};
+    menus::MenuTracker tracker{owner, cache, bars, observers};
 
 private:
     std::set<TMenu*> watched_;

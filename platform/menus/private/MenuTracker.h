@@ -16,11 +16,12 @@ namespace vb::menus {
 class MenuBarController;
 class MenuMeasureCache;
 class MenuOwnerWindow;
+class MenuSystemObservers;
 
 class MenuTracker {
 public:
-    MenuTracker(MenuOwnerWindow& owner, MenuMeasureCache& cache, MenuBarController& bars)
-        : owner_(owner), cache_(cache), bars_(bars) {}
+    MenuTracker(MenuOwnerWindow& owner, MenuMeasureCache& cache, MenuBarController& bars, MenuSystemObservers& observers)
+        : owner_(owner), cache_(cache), bars_(bars), observers_(observers) {}
     ~MenuTracker();
     MenuTracker(const MenuTracker&) = delete;
     MenuTracker& operator=(const MenuTracker&) = delete;
@@ -112,10 +113,15 @@ private:
     void barKey(UINT vk);
     void barCharacter(char wanted);
     void moveOnBar(int step);
+    // Selects Slot in the form's bar and tells the observers when it moved.
+    void selectOnBar(HWND form, int slot);
+    // Tells the observers of the level just pushed, and has it tell them of its selection.
+    void levelOpened();
 
     MenuOwnerWindow& owner_;
     MenuMeasureCache& cache_;
     MenuBarController& bars_;
+    MenuSystemObservers& observers_;
     // The bar takes the keys with no drop-down open (Alt or F10 alone, Esc out of a drop-down).
     bool barKeyboard_ = false;
     bool contextF10_ = false; // Shift+F10 went down: its release does not enter menu mode
