@@ -186,9 +186,17 @@ private:
         ++pos_;
     }
 
+    // Counts one node of the tree, refusing a text with more than the limit.
+    void countNode() {
+        if (++nodes_ > limits_.maxNodes)
+            fail(Format("The form text has more than %u objects, property lines and values; a form file may have at most that many",
+                        {static_cast<unsigned long long>(limits_.maxNodes)}));
+    }
+
     TFormObject parseObject(int depth) {
         if (depth > limits_.maxDepth)
             fail(Format("Objects are nested too deeply (more than %d levels)", {limits_.maxDepth}));
+        countNode();
         TFormObject object;
         object.line = line_;
         std::string_view keyword = identifier();
@@ -246,6 +254,7 @@ private:
     }
 
     TFormProperty parseProperty(int depth) {
+        countNode();
         TFormProperty property;
         property.line = line_;
         property.key = dottedIdentifier("a property name");
@@ -257,6 +266,7 @@ private:
 
     // Depth counts objects, lists and collections together, so that nesting of any kind is bounded.
     TFormValue parseValue(int depth) {
+        countNode();
         TFormValue v;
         char c = peek();
         if (c == '\'' || c == '#') {
@@ -315,6 +325,7 @@ private:
                     pos_ = start;
                     fail("Expected 'item' or '>' but found " + describe(text_, pos_));
                 }
+                countNode();
                 TFormCollectionItem& item = v.items.emplace_back();
                 item.line = line_;
                 skipSpace();
@@ -520,6 +531,7 @@ private:
     TFormTextLimits limits_;
     std::size_t pos_ = 0;
     int line_ = 1;
+    std::size_t nodes_ = 0;
 };
 
 std::string indentOf(int level) { return std::string(static_cast<std::size_t>(level) * 2, ' '); }

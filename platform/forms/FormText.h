@@ -83,6 +83,10 @@ struct TFormObject {
 struct TFormTextLimits {
     std::size_t maxBytes = std::size_t{64} << 20; // the whole text
     int maxDepth = 64;                            // nested objects
+    // Objects, property lines, values (each of a list) and collection items together: the tree
+    // takes some hundred bytes for each, however short its text, so their number bounds its
+    // memory. A real form has some thousands; a property line is two (its line and its value).
+    std::size_t maxNodes = std::size_t{1} << 20;
 };
 
 // Parses one root object and nothing after it but white space.
