@@ -155,6 +155,8 @@ int run(const Options& options) {
     {
         TApplication application;
         application.Initialize();
+        // A choice of ours, beside what the form stores: message boxes carry the demo's name as
+        // their title instead of the program file's.
         application.SetTitle("Velbrant Demo");
         UseBuiltInFormDescriptions(application);
         // The form description names the bar menu classes, and TForm1 with its methods.

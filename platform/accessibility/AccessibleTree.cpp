@@ -140,7 +140,8 @@ private:
     int last() const { return static_cast<int>(tree_.nodes_.size()) - 1; }
 
     // While a menu tracks, the selected item of the deepest level that has one holds the focus
-    // (menus never take the keyboard focus), else the selected item of the tracked menu bar.
+    // (menus never take the keyboard focus), else the selected item of the tracked menu bar; a
+    // menu with nothing selected leaves the focus where it was.
     void findMenuFocus() {
         for (int i = menus_->LevelCount() - 1; i >= 0; --i) {
             const MenuLevelInfo level = menus_->Level(i);
@@ -150,13 +151,12 @@ private:
                 return;
             }
         }
-        if (const HWND bar = menus_->TrackingBarForm()) {
+        if (const HWND bar = menus_->TrackingBarForm(); bar && menus_->BarSelected(bar) >= 0) {
             focusBarForm_ = bar;
             focusSlot_ = menus_->BarSelected(bar);
         }
-        menuHasFocus_ = true;  // nothing else is focused while a menu tracks
     }
-    bool menuFocus() const { return menuHasFocus_ || focusLevel_ >= 0 || focusBarForm_; }
+    bool menuFocus() const { return focusLevel_ >= 0 || focusBarForm_; }
 
     void addForm(TForm& form, HWND hwnd, bool active) {
         AccessibleRole role = AccessibleRole::Frame;
@@ -367,7 +367,6 @@ private:
     int focusLevel_ = -1;
     int focusSlot_ = -1;
     HWND focusBarForm_ = 0;
-    bool menuHasFocus_ = false;
 };
 
 AccessibleTree AccessibleTree::Snapshot(AccessibleIds& Ids) {
