@@ -14,6 +14,12 @@
 //   menu->Popup(100, 100);
 //
 // Programs that read these components from form files call RegisterVelbrantClasses() once first.
+//
+// Errors: the unit raises exceptions, as the layers below it do: ERequireOwner for a settings
+// object made without an owner, EInvalidPropertyIndex for an index that names no property, and
+// whatever the menus and forms below raise (EInvalidOperation for a component used without what
+// it needs, such as painting an item of no menu). Nothing fails silently; a handler's exception
+// passes through unchanged.
 #include "platform/core/Closure.h"
 #include "platform/core/Object.h"
 #include "platform/gdi/Handles.h"

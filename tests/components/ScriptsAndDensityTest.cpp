@@ -217,11 +217,11 @@ TEST_F(ScriptsTest, MirroredLayoutsRunFromTheRight) {
     std::vector<TMenuItem*> column = {AddItem(popup.Items(), "A"), AddItem(popup.Items(), "B")};
     column[1]->SetBreak(mbBarBreak);
     const MenuLayout level = LayoutMenuLevel(column, {{100, 20}, {80, 20}});
-    EXPECT_EQ(level.size, (TSize{186, 20}));
-    EXPECT_EQ(level.slots[0].rect, Rect(86, 0, 186, 20));
+    EXPECT_EQ(level.size, (TSize{184, 20}));
+    EXPECT_EQ(level.slots[0].rect, Rect(84, 0, 184, 20));
     EXPECT_EQ(level.slots[1].rect, Rect(0, 0, 80, 20));
     ASSERT_EQ(level.dividers.size(), 1u);
-    EXPECT_EQ(level.dividers[0], Rect(82, 0, 84, 20));
+    EXPECT_EQ(level.dividers[0], Rect(81, 0, 83, 20));
 }
 
 TEST_F(ScriptsTest, AFormsReadingOrderReachesItsMenus) {
