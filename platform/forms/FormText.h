@@ -92,6 +92,9 @@ struct TFormTextLimits {
 // Parses one root object and nothing after it but white space.
 TFormObject ParseFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
 std::string PrintFormText(const TFormObject& root);
+// The same, raising EWriteError ("The form text would be at least N bytes, more than the M
+// bytes that a form file may have") as soon as the text passes MaxBytes.
+std::string PrintFormText(const TFormObject& root, std::size_t maxBytes);
 
 // The class name of the root object ("object Form1: TForm1" gives "TForm1"), without parsing the rest.
 std::optional<std::string> PeekRootClass(std::string_view text);
