@@ -2,7 +2,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/FormsObserver.h"
-#include "platform/forms/FrameworkClasses.h"
+#include "platform/forms/private/FrameworkClasses.h"
 #include "platform/forms/Properties.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/gdi/Canvas.h"
