@@ -164,6 +164,9 @@ void X11Backend::Impl::update(NativeWindow window, const NativeWindowState& s) {
     if (s.visible != r.mapped) {
         if (s.visible) {
             xcb_map_window(connection_, r.id);
+            // Sent at once: the server maps the window while its pixels are made ready, and
+            // they follow at the commit.
+            xcb_flush(connection_);
             r.fullPutValid = false;
             r.mapped = true;
         } else {
