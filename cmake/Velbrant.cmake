@@ -29,14 +29,26 @@ foreach(top platform support components)
     file(CREATE_LINK ${Velbrant_SOURCE_DIR}/${top} ${VB_BUILD_INCLUDE_DIR}/velbrant/${top} SYMBOLIC COPY_ON_ERROR)
   endif()
 endforeach()
+# <velbrant/Version.h>: the project's version, for --version and for programs that check it.
+configure_file(${Velbrant_SOURCE_DIR}/cmake/Version.h.in ${VB_BUILD_INCLUDE_DIR}/velbrant/Version.h @ONLY)
 
-# vb_layer(NAME DEPS... PRIVATE_DEPS...) builds every .cpp under the current folder into the static
-# library NAME, one layer of the library. Every layer is installed with its public headers (all .h
-# files except those under private/ and those named *Private.h) and exported: vb_core is
-# Velbrant::core, vb_x11 Velbrant::x11, velbrant Velbrant::velbrant, in this build (an alias) and
-# from the installed package alike. C++20 is a usage requirement; warnings are not.
+# vb_layer(NAME [MODULE PCNAME [DESCRIPTION TEXT]] DEPS... PRIVATE_DEPS...) builds every .cpp under the current folder
+# into the static library NAME, one layer of the library. Every layer is installed with its public
+# headers (all .h files except those under private/ and those named *Private.h) and exported:
+# vb_core is Velbrant::core, vb_x11 Velbrant::x11, velbrant Velbrant::velbrant, in this build (an
+# alias) and from the installed package alike. C++20 is a usage requirement; warnings are not.
+# A layer that a headless program does not need (a backend for real windows, the test helpers)
+# names a pkg-config module of its own, velbrant-x11 say, which requires velbrant; every other
+# layer is in velbrant.pc.
 function(vb_layer name)
-  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "MODULE;DESCRIPTION" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT L_MODULE)
+    set(L_MODULE velbrant)
+  endif()
+  set_property(GLOBAL PROPERTY VB_MODULE_OF_${name} ${L_MODULE})
+  if(L_DESCRIPTION)
+    set_property(GLOBAL PROPERTY VB_MODULE_DESCRIPTION_${L_MODULE} "${L_DESCRIPTION}")
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   string(REGEX REPLACE "^vb_" "" export_name ${name})
   if(srcs)

@@ -8,12 +8,14 @@
 //   --scheme NAME                      the look (classic, light, dark, contrast-dark,
 //                                      contrast-light, desktop); default $VELBRANT_SCHEME, else
 //                                      desktop in real windows and classic headless
+//   velbrant-demo --version            prints the version
 #include "demo/DemoDesktop.h"
 #include "demo/Tour.h"
 #include "demo/Unit1.h"
 
 #include "tools/play/Player.h"
 
+#include "platform/accessibility/AccessibilityBridge.h"
 #include "platform/backends/native/NativeDesktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
@@ -23,6 +25,7 @@
 #include "platform/windows/Desktop.h"
 #include "platform/windows/WindowTable.h"
 #include "support/KvLayeredWindows.h"
+#include "velbrant/Version.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -34,7 +37,8 @@ namespace {
 
 using namespace vb;
 
-constexpr const char* kUsage = "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]] [--scheme NAME]\n";
+constexpr const char* kUsage =
+    "usage: velbrant-demo [--tour DIR | --play SCRIPT [--screen WxH] [--dpi N]] [--scheme NAME] | --version\n";
 
 struct Options {
     enum class Mode { Run, Tour, Play } mode = Mode::Run;
@@ -69,6 +73,9 @@ std::optional<Options> parse(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            std::exit(0);
+        } else if (a == "--version") {
+            std::cout << "velbrant-demo " << kVersion << "\n";
             std::exit(0);
         } else if ((a == "--tour" || a == "--play") && o.mode == Options::Mode::Run) {
             auto v = value();
@@ -148,6 +155,8 @@ int run(const Options& options) {
     {
         TApplication application;
         application.Initialize();
+        // A choice of ours, beside what the form stores: message boxes carry the demo's name as
+        // their title instead of the program file's.
         application.SetTitle("Velbrant Demo");
         UseBuiltInFormDescriptions(application);
         // The form description names the bar menu classes, and TForm1 with its methods.
@@ -156,6 +165,8 @@ int run(const Options& options) {
         application.CreateForm(Form1);
         switch (mode) {
         case Options::Mode::Run:
+            // Screen readers see the demo once assistive technology is on (docs/accessibility.md).
+            AccessibilityBridge::Start();
             application.Run();
             // A display that went away ends the program with a message and a failure.
             if (const std::string lost = LostDisplay(*d.desktop); !lost.empty()) {
@@ -177,6 +188,11 @@ int run(const Options& options) {
     if (mode == Options::Mode::Tour) {
         printHandles("before the form", before);
         printHandles("after the form is gone", GdiObjectCounts());
+    }
+    // What went to standard output must have arrived there (a full device, a closed pipe).
+    if (!std::cout.flush()) {
+        std::cerr << "velbrant-demo: Cannot write to standard output\n";
+        status = 1;
     }
     return status;
 }

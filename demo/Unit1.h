@@ -93,10 +93,11 @@ void RegisterUnit1Classes();
 // Texts of the demo that belong to its maker.
 namespace demo_text {
 inline constexpr const char* kMaker = "Brightwater Menuworks";
-inline constexpr const char* kNotice = "(c) 2026 Brightwater Menuworks. All rights reserved.";
+// Label2 stores 213 pixels for it and sizes itself to its text: the notice is worded to fit.
+inline constexpr const char* kNotice = "(c) 2026 Brightwater Menuworks";
 inline constexpr const char* kWebAddress = "www.menuworks.example";
 inline constexpr const char* kDownloadAddress = "https://download.menuworks.example/download/Velbrant.zip";
-inline constexpr const char* kFormerName = "formerly known as the Sidebar Menu Components,";
+inline constexpr const char* kFormerName = "formerly the Sidebar Menus,";
 } // namespace demo_text
 
 } // namespace vb

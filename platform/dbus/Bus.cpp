@@ -21,7 +21,7 @@ constexpr int kMessagesPerTurn = 256;
 
 // Frees an sd_bus_error on every exit.
 struct ErrorHolder {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{}; // SD_BUS_ERROR_NULL, without its C compound literal (clang warns in C++)
     ~ErrorHolder() { sd_bus_error_free(&error); }
 };
 
@@ -392,6 +392,8 @@ private:
 } // namespace
 
 // ---- Slot ----
+
+Slot::Slot() = default;
 
 Slot::Slot(Slot&& other) noexcept : slot_(other.slot_), callback_(std::move(other.callback_)) { other.slot_ = nullptr; }
 

@@ -129,7 +129,7 @@ private:
 
 class Slot {
 public:
-    Slot() = default;
+    Slot();
     Slot(Slot&& other) noexcept;
     Slot& operator=(Slot&& other) noexcept;
     Slot(const Slot&) = delete;

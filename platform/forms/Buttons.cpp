@@ -1,4 +1,5 @@
 // TButtonControl, TButton and TCheckBox.
+#include "platform/forms/FormsObserver.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/gdi/Canvas.h"
@@ -152,6 +153,7 @@ void TCheckBox::SetState(TCheckBoxState Value) {
     if (state_ == Value) return;
     state_ = Value;
     Invalidate();
+    NotifyControlChanged(this);
     if (!ComponentState().Contains(csLoading)) Click();
 }
 

@@ -109,6 +109,9 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Enumeration("State", checkBoxStateType(), &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked);
 
     // An edit stores its text as Text; a list box's lines are set by the program.
+    // A list's lines, as Items.Strings of its owner.
+    r.Register<TStrings, TPersistent>().StringList(
+        "Strings", [](const TStrings& s) { return s.Lines(); }, [](TStrings& s, const std::vector<std::string>& v) { s.SetLines(v); });
     r.Register<TEdit, TCustomControl>()
         .Redeclare("Caption").NotStored()
         .Redeclare("Color").Default(clWindow)
@@ -122,7 +125,9 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Redeclare("TabStop").Default(true)
         .Integer("ItemHeight", [](TListBox& l) { return l.ItemHeight(); }, &TListBox::SetItemHeight)
         .NotStored()
-        .Range(0, 1000);
+        .Range(0, 1000)
+        .Object("Items", &TListBox::Items, [](TListBox& l, TStrings* v) { l.SetItems(v); })
+        .WrittenBefore("TabOrder");
 
     r.Register<TCommonDialog, TComponent>().DesignPosition();
     r.Register<TFontDialog, TCommonDialog>()

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/FormsObserver.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/menus/MenuPreparation.h"
 #include "platform/menus/MenuSystem.h"
@@ -251,6 +252,7 @@ void TForm::SetVisible(bool Value) {
     TControl::SetVisible(Value);
     if (!Value) {
         if (HandleAllocated()) ShowWindow(handle_, SW_HIDE);
+        NotifyFormStateChanged(this);
         return;
     }
     if (!Desktop::Current()) return; // shown once a desktop exists
@@ -258,6 +260,7 @@ void TForm::SetVisible(bool Value) {
     ShowWindow(handle_, SW_SHOW);
     SetActiveWindow(handle_);
     focusActiveControl();
+    NotifyFormStateChanged(this);
     if (TApplication* app = Application()) {
         app->FormShown(this);
         if (!menusPrepared_) app->PrepareMenusWhenIdle(this);
@@ -588,6 +591,7 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         break;
     case WM_ACTIVATE:
+        NotifyFormStateChanged(this);
         if (LOWORD(WParam) != WA_INACTIVE) {
             focusActiveControl();
             return 0;

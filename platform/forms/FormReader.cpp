@@ -46,6 +46,7 @@ std::string kindName(TPropKind kind) {
     case pkMethod: return "a method name";
     case pkBinary: return "binary data";
     case pkIntegerList: return "a list of integers";
+    case pkStringList: return "a list of strings";
     }
     return "a value";
 }
@@ -459,6 +460,17 @@ private:
                 values.push_back(item.integer);
             }
             guarded(p.line, where, [&] { prop.SetIntegers(target, values); });
+            return;
+        }
+        case pkStringList: {
+            if (v.kind != TFormValue::List) wrongValue(component, prop, p);
+            std::vector<std::string> values;
+            values.reserve(v.list.size());
+            for (const TFormValue& item : v.list) {
+                if (item.kind != TFormValue::String) wrongValue(component, prop, p, "expected strings");
+                values.push_back(item.text);
+            }
+            guarded(p.line, where, [&] { prop.SetStrings(target, values); });
             return;
         }
         case pkBinary:

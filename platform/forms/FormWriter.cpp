@@ -212,6 +212,17 @@ private:
                 }
                 break;
             }
+            case pkStringList: {
+                std::vector<std::string> values = p->GetStrings(object);
+                if (values.empty()) continue;
+                v.kind = TFormValue::List;
+                for (std::string& value : values) {
+                    TFormValue& item = v.list.emplace_back();
+                    item.kind = TFormValue::String;
+                    item.text = std::move(value);
+                }
+                break;
+            }
             case pkBinary:
                 v.kind = TFormValue::Binary;
                 v.bytes = p->GetBytes(object);

@@ -200,6 +200,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     registerMenus(registry);
     RegisterControlClasses(registry);
     RegisterStandardControlClasses(registry);
+    RegisterShapeClasses(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

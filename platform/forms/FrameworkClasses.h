@@ -13,6 +13,8 @@ const TEnumInfo& BiDiModeType();
 void RegisterControlClasses(TClassRegistry& registry);
 // The standard controls and dialogs (ControlClasses.cpp).
 void RegisterStandardControlClasses(TClassRegistry& registry);
+// TBevel, TShape, TPaintBox, and the brush and pen a shape stores (Shapes.cpp).
+void RegisterShapeClasses(TClassRegistry& registry);
 // TActionList and TAction (ActnList.cpp).
 void RegisterActionClasses(TClassRegistry& registry);
 // TTimer (Timer.cpp).

@@ -1,5 +1,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/forms/FormsObserver.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/gdi/Bitmap.h"
@@ -31,7 +32,8 @@ bool SameText(const std::string& a, const std::string& b) {
 
 } // namespace
 
-TListBox::TListBox(TComponent* AOwner) : TCustomControl(AOwner) {
+TListBox::TListBox(TComponent* AOwner) : TCustomControl(AOwner), items_(std::make_unique<TStrings>()) {
+    items_->OnChange = [this] { itemsChanged(); };
     SetColor(clWindow);
     SetTabStop(true);
     SetBounds(0, 0, 121, 97);
@@ -40,27 +42,30 @@ TListBox::TListBox(TComponent* AOwner) : TCustomControl(AOwner) {
 TListBox::~TListBox() { Destroying(); }
 
 void TListBox::SetItems(std::vector<std::string> Value) {
-    items_ = std::move(Value);
+    items_->SetLines(std::move(Value));
     itemIndex_ = -1;
     topIndex_ = 0;
     Invalidate();
 }
 
-void TListBox::Add(const std::string& Item) {
-    items_.push_back(Item);
+void TListBox::itemsChanged() {
+    if (itemIndex_ >= Count()) itemIndex_ = -1;
+    topIndex_ = std::clamp(topIndex_, 0, std::max(0, Count() - 1));
     Invalidate();
 }
+
+void TListBox::Add(const std::string& Item) { items_->Add(Item); }
 
 void TListBox::Clear() { SetItems({}); }
 
 const std::string& TListBox::Item(int Index) const {
     if (Index < 0 || Index >= Count()) throw EListError(Format("List index out of bounds (%d)", {Index}));
-    return items_[static_cast<std::size_t>(Index)];
+    return items_->Strings(Index);
 }
 
 int TListBox::IndexOf(const std::string& Text) const {
     for (int i = 0; i < Count(); ++i)
-        if (SameText(items_[static_cast<std::size_t>(i)], Text)) return i;
+        if (SameText(items_->Lines()[static_cast<std::size_t>(i)], Text)) return i;
     return -1;
 }
 
@@ -106,6 +111,7 @@ void TListBox::SetItemIndex(int Value) {
     if (index == itemIndex_) return;
     itemIndex_ = index;
     Invalidate();
+    NotifyControlChanged(this);
 }
 
 void TListBox::selectByUser(int index) {
@@ -148,7 +154,7 @@ void TListBox::KeyPress(char32_t Key) {
     if (Key < 32 || Count() == 0) return;
     for (int step = 1; step <= Count(); ++step) {
         const int i = (std::max(itemIndex_, -1) + step) % Count();
-        if (StartsWithNoCase(items_[static_cast<std::size_t>(i)], Key)) {
+        if (StartsWithNoCase(items_->Lines()[static_cast<std::size_t>(i)], Key)) {
             selectByUser(i);
             return;
         }
@@ -268,7 +274,7 @@ void TListBox::Paint() {
         if (selected) FillSolid(textDc, r, GetSysColor(COLOR_HIGHLIGHT));
         SetTextColor(textDc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                       : ColorToRGB(IsEnabled() ? Font()->Color() : clGrayText));
-        const std::string& text = items_[static_cast<std::size_t>(i)];
+        const std::string& text = items_->Lines()[static_cast<std::size_t>(i)];
         TRect textRect{r.Left + kTextIndent, r.Top, r.Right, r.Bottom};
         DrawTextA(textDc, text.c_str(), static_cast<int>(text.size()), &textRect,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

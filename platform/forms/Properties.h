@@ -15,6 +15,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -43,6 +44,7 @@ enum class TPropKind {
     pkMethod,      // an event: a method of the form, by name
     pkBinary,      // bytes, written as hexadecimal in braces
     pkIntegerList, // integers, written as a list: ( 401 815 )
+    pkStringList,  // strings, written as a list: ( 'one' 'two' )
 };
 using enum TPropKind;
 
@@ -117,6 +119,8 @@ struct TPropInfo {
     std::function<void(TPersistent*, const TBytes&)> SetBytes;
     std::function<std::vector<std::int64_t>(TPersistent*)> GetIntegers;
     std::function<void(TPersistent*, const std::vector<std::int64_t>&)> SetIntegers;
+    std::function<std::vector<std::string>(TPersistent*)> GetStrings;
+    std::function<void(TPersistent*, const std::vector<std::string>&)> SetStrings;
 
     // When set and false for an object, the property is not written at all.
     std::function<bool(TPersistent*)> Stored;
@@ -331,6 +335,14 @@ public:
         p.SetIntegers = [set](TPersistent* o, const std::vector<std::int64_t>& v) { detail::set<T>(o, set, v); };
         return *this;
     }
+    // A list of strings (a list's lines); not written when empty.
+    template <class G, class S>
+    TClassBuilder& StringList(std::string name, G get, S set) {
+        TPropInfo& p = add(std::move(name), pkStringList);
+        p.GetStrings = [get](TPersistent* o) { return std::vector<std::string>(detail::get<T>(o, get)); };
+        p.SetStrings = [set](TPersistent* o, const std::vector<std::string>& v) { detail::set<T>(o, set, v); };
+        return *this;
+    }
 
     // Modifiers of the property declared last.
     template <class V>
@@ -392,6 +404,20 @@ public:
             last_ = &p;
             return *this;
         }
+        throw EPropertyError("Property " + std::string(name) + " does not exist in " + info_.Name());
+    }
+
+    // Writes the property declared last just before an inherited one, where the designer puts it
+    // (a list box's Items before the TabOrder of every windowed control).
+    TClassBuilder& WrittenBefore(std::string_view name) {
+        auto& all = info_.properties_;
+        TPropInfo* moved = &last();
+        all.erase(std::remove(all.begin(), all.end(), moved), all.end());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (SameIdent(all[i]->Name, name)) {
+                all.insert(all.begin() + static_cast<std::ptrdiff_t>(i), moved);
+                return *this;
+            }
         throw EPropertyError("Property " + std::string(name) + " does not exist in " + info_.Name());
     }
 

@@ -9,6 +9,7 @@
 // Default is clicked by Return and drawn with a dark frame, one with Cancel by Escape; a button's
 // ModalResult ends a modal form's loop when clicked.
 #include "platform/forms/Control.h"
+#include "platform/forms/StringList.h"
 #include "platform/forms/Form.h"
 
 #include <cstdint>
@@ -236,8 +237,13 @@ public:
     explicit TListBox(TComponent* AOwner);
     ~TListBox() override;
 
-    int Count() const { return static_cast<int>(items_.size()); }
-    const std::vector<std::string>& Items() const { return items_; }
+    int Count() const { return items_->Count(); }
+    // The lines, stored as Items.Strings; changing them keeps the selection while it still
+    // names a line.
+    TStrings* Items() { return items_.get(); }
+    const std::vector<std::string>& Lines() const { return items_->Lines(); }
+    void SetItems(TStrings* Value) { items_->Assign(Value); }
+    // Replaces the lines and clears the selection.
     void SetItems(std::vector<std::string> Value);
     void Add(const std::string& Item);
     void Clear();
@@ -280,7 +286,9 @@ private:
     void paintScrollBar();
     void scrollBarClick(TPoint p);
 
-    std::vector<std::string> items_;
+    void itemsChanged();
+
+    std::unique_ptr<TStrings> items_;
     int itemIndex_ = -1;
     int topIndex_ = 0;
     int itemHeight_ = 0;

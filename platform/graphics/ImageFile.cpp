@@ -1,6 +1,7 @@
 // Picture files: telling BMP from PNG, and reading and writing them on disk.
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/core/OutputFile.h"
 #include "platform/graphics/ImageCodec.h"
 
 #include <fcntl.h>
@@ -28,20 +29,8 @@ struct FileDescriptor {
     }
 };
 
-const char* fileKind(mode_t mode) {
-    if (S_ISDIR(mode)) return "It is a directory";
-    if (S_ISFIFO(mode)) return "It is not a regular file but a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "It is not a regular file but a device";
-    if (S_ISSOCK(mode)) return "It is not a regular file but a socket";
-    return "It is not a regular file";
-}
-
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, std::strerror(errno)}));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw EFCreateError(Format("Cannot create file \"%s\". Writing failed", {path}));
+    WriteOutputFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace
@@ -69,7 +58,7 @@ std::string ReadRegularFile(const std::string& path, std::int64_t maxBytes) {
     if (file.fd < 0) throw cannot(errno == ENOENT ? "No such file or directory" : std::strerror(errno));
     struct stat info{};
     if (::fstat(file.fd, &info) != 0) throw cannot(std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) throw cannot(fileKind(info.st_mode));
+    if (!S_ISREG(info.st_mode)) throw cannot(NotRegularFileReason(info.st_mode));
     if (info.st_size > maxBytes)
         throw cannot(Format("The file is too large (%s bytes, at most %s)", {IntToStr(info.st_size), IntToStr(maxBytes)}));
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');

@@ -65,6 +65,7 @@ void MenuBarController::SetSelected(HWND form, int slot) {
     bar.selected = slot;
     if (slot >= 0) bar.hot = -1;
     paintSlots(form, {old, slot});
+    rooms_.TellSelectionChanged(-1);
 }
 
 void MenuBarController::setHot(HWND form, int slot) {

@@ -81,7 +81,10 @@ bool MenuLevel::ScrollBy(int pixels) {
     if (selected_ >= 0) {
         const TRect r = SlotRect(selected_);
         const TRect area = ItemArea();
-        if (r.Top < area.Top || r.Bottom > area.Bottom) selected_ = -1;
+        if (r.Top < area.Top || r.Bottom > area.Bottom) {
+            selected_ = -1;
+            if (selectionListener_) selectionListener_();
+        }
     }
     fullPaint_ = true;
     dirty_.clear();
@@ -166,6 +169,7 @@ void MenuLevel::Select(int slot) {
     selected_ = slot;
     invalidateSlot(old);
     invalidateSlot(slot);
+    if (selectionListener_) selectionListener_();
 }
 
 bool MenuLevel::SelectStep(int step, bool fromEdge) {

@@ -5,6 +5,7 @@
 #include "platform/menus/private/MenuTools.h"
 #include "platform/windows/Windows.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vb {
@@ -15,6 +16,7 @@ MenuSystemRooms::MenuSystemRooms() = default;
 
 MenuSystemRooms::~MenuSystemRooms() {
     // The desktop is going away: nothing more is tracked or told.
+    observers.clear();
     try {
         tracker.Stop();
     } catch (...) {
@@ -41,6 +43,27 @@ HWND MenuSystemRooms::Owner() {
         filterId_ = desktop->AddMessageFilter([this](const MSG& msg) { return tracker.Filter(msg); });
     }
     return owner_;
+}
+
+namespace {
+// Tells each observer; one removed by an earlier one's call is skipped.
+template <class F>
+void TellEach(const std::vector<TMenuSystemObserver*>& list, F call) {
+    if (list.empty()) return;
+    const std::vector<TMenuSystemObserver*> now = list;
+    for (TMenuSystemObserver* o : now)
+        if (std::find(list.begin(), list.end(), o) != list.end()) call(*o);
+}
+} // namespace
+
+void MenuSystemRooms::TellLevelOpened(int level) {
+    TellEach(observers, [&](TMenuSystemObserver& o) { o.MenuLevelOpened(level); });
+}
+void MenuSystemRooms::TellLevelClosing(int level) {
+    TellEach(observers, [&](TMenuSystemObserver& o) { o.MenuLevelClosing(level); });
+}
+void MenuSystemRooms::TellSelectionChanged(int level) {
+    TellEach(observers, [&](TMenuSystemObserver& o) { o.MenuSelectionChanged(level); });
 }
 
 HWND MenuSystemRooms::ExistingOwner() const { return owner_ && IsWindow(owner_) ? owner_ : 0; }
@@ -129,6 +152,14 @@ void MenuSystem::OpenPopup(TPopupMenu* Menu, TPoint Screen) {
     if (!tracker.OpenLevel(Menu->Items(), Rect(Screen.X, Screen.Y, Screen.X, Screen.Y), menus::MenuTracker::Placement::AtPoint))
         tracker.Stop();
 }
+
+void MenuSystem::AddObserver(TMenuSystemObserver* Observer) {
+    auto& list = rooms_->observers;
+    if (Observer && std::find(list.begin(), list.end(), Observer) == list.end()) list.push_back(Observer);
+}
+void MenuSystem::RemoveObserver(TMenuSystemObserver* Observer) { std::erase(rooms_->observers, Observer); }
+HWND MenuSystem::TrackingBarForm() const { return rooms_->tracker.Tracking() ? rooms_->tracker.BarForm() : 0; }
+int MenuSystem::BarSelected(HWND Form) const { return rooms_->bars.Selected(Form); }
 
 void MenuSystem::CloseAll() { rooms_->tracker.CloseAll(); }
 bool MenuSystem::IsTracking() const { return rooms_->tracker.Tracking(); }

@@ -50,6 +50,23 @@ struct MenuLevelInfo {
     bool keyboardCues = false; // mnemonics are underlined
 };
 
+// Told of the menu windows as someone reading the screen follows them: a level opened or is about
+// to close, the selection in a level or in a form's menu bar moved. Calls come in the middle of
+// tracking: observers note what changed and act later (from the pump); they must not open or
+// close menus from the call.
+class TMenuSystemObserver {
+public:
+    // Open level Level shows (MenuSystem::Level(Level) describes it).
+    virtual void MenuLevelOpened(int Level) = 0;
+    // Open level Level is about to close; it is still whole.
+    virtual void MenuLevelClosing(int Level) = 0;
+    // The selection of open level Level moved; -1: the selection of a form's menu bar.
+    virtual void MenuSelectionChanged(int Level) = 0;
+
+protected:
+    ~TMenuSystemObserver() = default;
+};
+
 class MenuSystem : public DesktopPart {
 public:
     static constexpr unsigned kSubmenuDelay = 400;
@@ -72,6 +89,14 @@ public:
     TMenu* TrackingMenu() const;
     int LevelCount() const;
     MenuLevelInfo Level(int Index) const;
+
+    // Observers are told until they are removed or the menu system goes; adding one twice keeps one.
+    void AddObserver(TMenuSystemObserver* Observer);
+    void RemoveObserver(TMenuSystemObserver* Observer);
+    // The form whose menu bar is tracked (its drop-down open or the bar in keyboard mode), or 0.
+    HWND TrackingBarForm() const;
+    // The selected item of the form's menu bar, -1 for none.
+    int BarSelected(HWND Form) const;
 
     // ---- Where open items are ----
     // Every reader of an item's place (tests, tools, the demo's tour, reports) asks these calls;

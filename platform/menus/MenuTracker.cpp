@@ -221,6 +221,9 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     y = clampInto(y, h, work.Top, work.Bottom);
     levels_.push_back(
         std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), work, rooms_.Owner(), keyboardCues_));
+    const int opened = static_cast<int>(levels_.size()) - 1;
+    levels_.back()->SetSelectionListener([this, opened] { rooms_.TellSelectionChanged(opened); });
+    rooms_.TellLevelOpened(opened);
     return true;
 }
 
@@ -228,6 +231,7 @@ void MenuTracker::CloseLevelsFrom(std::size_t index) {
     cancelSubmenuTimer();
     if (index < levels_.size()) cancelScrollTimer();
     while (levels_.size() > index) {
+        rooms_.TellLevelClosing(static_cast<int>(levels_.size()) - 1);
         // Out of the stack first: the window's last messages find no level for it.
         std::unique_ptr<MenuLevel> level = std::move(levels_.back());
         levels_.pop_back();

@@ -158,6 +158,9 @@ public:
     virtual std::vector<TRect> Monitors() const { return {}; }
     // The part of the screen not taken by panels and docks; empty: the whole screen.
     virtual TRect WorkArea() const { return {}; }
+    // The address of the accessibility bus as the native side publishes it (X11: the root
+    // window's AT_SPI_BUS property); empty when it publishes none.
+    virtual std::string AccessibilityBusAddress() const { return {}; }
 
     virtual NativeWindow CreateNativeWindow(const NativeWindowState& state) = 0;
     virtual void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) = 0;

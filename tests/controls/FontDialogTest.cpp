@@ -162,7 +162,7 @@ TEST_F(FontDialogTest, TheSizeListHoldsTheStandardSizesWithinTheBounds) {
     ShowForm();
     std::vector<std::string> sizes;
     Execute({[&] {
-        sizes = Find<TListBox>("FontSizeList")->Items();
+        sizes = Find<TListBox>("FontSizeList")->Lines();
         desktop->PressKey(VK_ESCAPE);
     }});
     EXPECT_EQ(sizes, (std::vector<std::string>{"10", "11", "12", "14", "16", "18", "20"}));

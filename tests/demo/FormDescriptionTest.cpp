@@ -163,6 +163,10 @@ TEST_F(FormDescription, TheFormAndItsControlsAreWhereTheyShouldBe) {
     }
     EXPECT_FALSE(Find<TLabel>("Label2")->Enabled());
     EXPECT_EQ(Find<TLabel>("Label2")->Caption(), demo_text::kNotice);
+    // The notice fits the 213 pixels stored for it (the label sizes itself to its text).
+    EXPECT_TRUE(Find<TLabel>("Label2")->AutoSize());
+    EXPECT_LE(Find<TLabel>("Label2")->Width(), 213);
+    EXPECT_GT(Find<TLabel>("Label2")->Width(), 100);
     EXPECT_FALSE(Find<TLabel>("Label1")->AutoSize());
     EXPECT_TRUE(Find<TLabel>("Label1")->WordWrap());
     EXPECT_TRUE(Find<TImage>("Image1")->Picture()->Graphic() == nullptr);

@@ -17,7 +17,7 @@ namespace {
 
 // As such a program's designer writes it (unknown: TStatusBar, TToolBar, TToolButton,
 // TJvPopupMenu, TStringGrid; properties that none of our classes has: ItemHeight's neighbours,
-// Items.Strings, Panels, ColWidths, Scale).
+// Panels, ColWidths, Scale).
 const char* const kForeignForm = R"(object MainForm: TMainForm
   Left = 192
   Top = 114
@@ -126,7 +126,6 @@ TEST(LenientRead, UnknownControlsBecomeStandInsAroundTheMenus) {
     LenientRead read(kForeignForm);
     EXPECT_EQ(read.skipped, (std::vector<std::string>{
                                 "Main.dfm:11: skipped property Font.Quality of MainForm",
-                                "Main.dfm:22: skipped property Items.Strings of ListBox1",
                                 "Main.dfm:25: skipped reference to JvPopupMenu1 in ListBox1.PopupMenu, which is a stand-in",
                                 "Main.dfm:28: skipped class TStatusBar of StatusBar1: read as a stand-in",
                                 "Main.dfm:39: skipped class TToolBar of ToolBar1: read as a stand-in",

@@ -1,11 +1,18 @@
 // The velbrant command line: value parsing, exit statuses and the messages of every failure.
 #include "tests/tools/ToolFixture.h"
 
+#include "velbrant/Version.h"
+
+#include "tools/velbrant/CommandLine.h"
 #include "tools/velbrant/ToolError.h"
 
 #include "platform/forms/FormReader.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <streambuf>
+#include <sys/stat.h>
 
 namespace vb::test {
 namespace {
@@ -195,12 +202,54 @@ TEST_F(CommandLineTest, RenderTakesTheSchemeFromTheOptionElseFromTheEnvironment)
     EXPECT_NE(message.find("VELBRANT_SCHEME 'purple' is not a scheme"), std::string::npos) << message;
 }
 
+// Outputs that are FIFOs are refused as inputs are, instead of waiting for a reader; output that
+// cannot reach standard output fails the run.
+TEST_F(CommandLineTest, OutputsThatCannotBeWrittenFailTheRun) {
+    const std::string fifo = Scratch("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string refused = "Cannot create file \"" + fifo + "\". It is not a regular file but a FIFO";
+    const std::vector<std::vector<std::string>> runs = {
+        {"render", SamplePath(), "--menu", "ToolMenu", "--png", fifo},
+        {"render", SamplePath(), "--menu", "ToolMenu", "--json", fifo},
+        {"render", SamplePath(), "--menu", "ToolMenu", "--bar-png", fifo},
+        {"resave", SamplePath(), "-o", fifo},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[3] + " " + args.back());
+        EXPECT_EQ(Run(args), 1);
+        EXPECT_NE(err.str().find(refused), std::string::npos) << err.str();
+    }
+    const std::string script = WriteForm("dump.play", "dump " + fifo + "\n");
+    EXPECT_EQ(Run({"play", SamplePath(), script}), 1);
+    EXPECT_NE(err.str().find(script + ":1: " + refused), std::string::npos) << err.str();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+    // A standard output that takes nothing, as a full device does.
+    struct Full : std::streambuf {
+        int_type overflow(int_type) override { return traits_type::eof(); }
+    } full;
+    std::ostream fullOut(&full);
+    std::ostringstream errors;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"velbrant", "resave", SamplePath()}, {"velbrant", "render", SamplePath(), "--menu", "ToolMenu", "--json", "-"}}) {
+        SCOPED_TRACE(args[1]);
+        errors.str({});
+        EXPECT_EQ(tool::RunTool(args, fullOut, errors), 1);
+        EXPECT_NE(errors.str().find("velbrant: Cannot write to standard output"), std::string::npos) << errors.str();
+        fullOut.clear();
+    }
+}
+
 TEST_F(CommandLineTest, HelpGoesToStandardOutputWithStatusZero) {
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out.str().find("render"), std::string::npos);
     EXPECT_NE(out.str().find("resave"), std::string::npos);
+    // view shows a real window; only the other commands work in memory.
+    EXPECT_NE(out.str().find("view shows the form in a real window"), std::string::npos) << out.str();
     EXPECT_EQ(Run({"render", "--help"}), 0);
     EXPECT_NE(out.str().find("--bar-png"), std::string::npos);
+    EXPECT_EQ(Run({"--version"}), 0);
+    EXPECT_EQ(out.str(), std::string("velbrant ") + kVersion + "\n");
 }
 
 } // namespace

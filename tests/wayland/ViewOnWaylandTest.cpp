@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,7 +90,15 @@ TEST(ViewOnWayland, ACompositorThatGoesAwayEndsTheProgramWithAMessageAndStatusOn
     std::filesystem::remove_all(runtime);
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     std::ofstream(runtime + "/config") << "output HEADLESS-1 resolution 640x480\nxwayland disable\n";
-    ChildProcess sway({"sway", "-c", runtime + "/config"},
+    // sway refuses to run as root: where the test does, the session's user runs it.
+    std::vector<std::string> command{"sway", "-c", runtime + "/config"};
+    if (const char* user = std::getenv("VB_SWAY_USER"); user && *user && geteuid() == 0) {
+        const passwd* account = getpwnam(user);
+        ASSERT_NE(account, nullptr) << user;
+        ASSERT_EQ(chown(runtime.c_str(), account->pw_uid, account->pw_gid), 0);
+        command.insert(command.begin(), {"runuser", "-u", user, "--"});
+    }
+    ChildProcess sway(command,
                       {"XDG_RUNTIME_DIR=" + runtime, "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
                        "WAYLAND_DISPLAY=", "SWAYSOCK="});
     std::string socket;

@@ -9,7 +9,9 @@ set -eu
 user=velbrant-test
 run_as=
 if [ "$(id -u)" -eq 0 ]; then
-  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+  # Two sessions may start at once (ctest -j): the one that loses the race finds the user made.
+  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null ||
+    id "$user" >/dev/null
   run_as="runuser -u $user --"
 fi
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/velbrant-sway.XXXXXX")
@@ -59,7 +61,15 @@ if [ -z "$sock" ]; then
   cat "$runtime/sway.log" >&2
   exit 1
 fi
+# The command runs as that user too, unless it cannot reach the program (a tree in a folder only
+# root may enter): then it runs as root, a client of the user's compositor, and starts what must
+# not run as root (another sway) as VB_SWAY_USER.
+command_as=$run_as
+if [ -n "$run_as" ] && ! $run_as test -x "$1"; then
+  echo "sway-session: $user cannot run $1; running it as root" >&2
+  command_as=
+fi
 status=0
-$run_as env -u DISPLAY HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$sock" \
+$command_as env -u DISPLAY VB_SWAY_USER="$([ -n "$run_as" ] && echo "$user")" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$sock" \
   VB_SWAY_LOG="$runtime/sway.log" "$@" || status=$?
 exit $status

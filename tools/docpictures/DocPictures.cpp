@@ -4,7 +4,11 @@
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/GraphicsObjects.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/menus/MenuSystem.h"
@@ -209,11 +213,194 @@ Surface SampleMenus() {
     return SideBySide(parts);
 }
 
+// MenuAlpha on a popup over a striped form: 255 (opaque), 200 and 128.
+Surface Translucency() {
+    std::vector<Surface> parts;
+    for (int alpha : {255, 200, 128}) {
+        auto desktop = CreateHeadlessDesktop({.width = 320, .height = 240});
+        TApplication app;
+        auto* backdrop = new TForm(&app);
+        backdrop->SetBorderStyle(bsNone);
+        backdrop->SetBounds(0, 0, 320, 240);
+        const TColor stripes[] = {clRed, clYellow, clLime, clAqua, clBlue, clFuchsia};
+        for (int i = 0; i < 6; ++i) {
+            auto* stripe = new TPanel(backdrop);
+            stripe->SetParent(backdrop);
+            stripe->SetBevelOuter(bvNone);
+            stripe->SetColor(stripes[i]);
+            stripe->SetBounds(0, i * 40, 320, 40);
+        }
+        backdrop->Show();
+        auto* menu = new TKvBarPopupMenu(backdrop);
+        AddStandardItems(*menu);
+        menu->SetMenuAlpha(static_cast<std::uint8_t>(alpha));
+        testing::PopupMenuAt(menu, 20, 20);
+        parts.push_back(Cut(desktop->Screenshot(), InflateRect(OpenMenuRect(), kMargin, kMargin)));
+    }
+    return SideBySide(parts);
+}
+
+// BarPicture's alignments and offsets: the emblem at the bottom centred (the default), at the
+// top left, in the middle on the right, and at the bottom centred moved by OffsetX 4, OffsetY -20.
+Surface BarPicturePlacement() {
+    auto place = [](TVertAlignment vertical, THorzAlignment horizontal, int dx, int dy) {
+        return [=](TKvBarPopupMenu& m) {
+            m.Bar()->SetWidth(40);
+            m.Bar()->BarCaption()->SetCaption("");
+            TKvBarPicture* picture = m.Bar()->BarPicture();
+            picture->SetPicture(sample::MakeEmblemPicture(24).get());
+            picture->SetVertAlignment(vertical);
+            picture->SetHorzAlignment(horizontal);
+            picture->SetOffsetX(dx);
+            picture->SetOffsetY(dy);
+        };
+    };
+    return Popups({
+        place(vaBottom, haCenter, 0, 0),
+        place(vaTop, haLeft, 0, 0),
+        place(vaMiddle, haRight, 0, 0),
+        place(vaBottom, haCenter, 4, -20),
+    });
+}
+
+// The draw-bar events: OnBeforeDrawBar paints its own bar and turns the default drawing off;
+// OnAdvancedBeforeDrawBar leaves out the gradient (the picture and caption stay, on the
+// component's colour); OnAfterDrawBar draws over the finished bar.
+Surface DrawBarEvents() {
+    return Popups({
+        [](TKvBarPopupMenu& m) {
+            m.SetOnBeforeDrawBar([](TObject*, TCanvas* ACanvas, TRect ARect, bool& DefaultDraw) {
+                ACanvas->Brush()->SetColor(clTeal);
+                ACanvas->FillRect(ARect);
+                ACanvas->Brush()->SetColor(clYellow);
+                for (int y = ARect.Top + 4; y + 8 <= ARect.Bottom; y += 16)
+                    ACanvas->FillRect(Rect(ARect.Left + 4, y, ARect.Right - 4, y + 8));
+                DefaultDraw = false;
+            });
+        },
+        [](TKvBarPopupMenu& m) {
+            m.Bar()->BarPicture()->SetPicture(sample::MakeEmblemPicture(24).get());
+            m.SetOnAdvancedBeforeDrawBar([](TObject*, TCanvas* ACanvas, TRect ARect, TBarParts& DrawParts) {
+                ACanvas->Brush()->SetColor(clMaroon);
+                ACanvas->FillRect(ARect);
+                DrawParts.Exclude(bpGradient);
+            });
+        },
+        [](TKvBarPopupMenu& m) {
+            m.SetOnAfterDrawBar([](TObject*, TCanvas* ACanvas, TRect ARect) {
+                ACanvas->Pen()->SetColor(clRed);
+                ACanvas->Pen()->SetWidth(3);
+                ACanvas->MoveTo(ARect.Left, ARect.Top);
+                ACanvas->LineTo(ARect.Right, ARect.Bottom);
+                ACanvas->MoveTo(ARect.Right, ARect.Top);
+                ACanvas->LineTo(ARect.Left, ARect.Bottom);
+            });
+        },
+    });
+}
+
+// UseSystemFont True (the items in the menu font the platform gives) and False with MenuFont
+// Liberation Serif 10 pt italic, then DejaVu Sans 9 pt bold in maroon.
+Surface MenuFonts() {
+    auto font = [](const char* name, int height, TFontStyles style, TColor colour) {
+        return [=](TKvBarPopupMenu& m) {
+            m.MenuFont()->SetName(name);
+            m.MenuFont()->SetHeight(height);
+            m.MenuFont()->SetStyle(style);
+            m.MenuFont()->SetColor(colour);
+            m.SetUseSystemFont(false);
+        };
+    };
+    return Popups({
+        [](TKvBarPopupMenu&) {},
+        font("Liberation Serif", -13, TFontStyles{fsItalic}, clWindowText),
+        font("DejaVu Sans", -12, TFontStyles{fsBold}, clMaroon),
+    });
+}
+
+// A form's main menu with the bar on the right of its first drop-down, built in code.
+Surface MainMenuBar() {
+    auto desktop = CreateHeadlessDesktop({.width = 480, .height = 320});
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetCaption("Main menu");
+    form->SetBounds(10, 10, 300, 200);
+    auto* menu = new TKvBarMainMenu(form);
+    menu->Bar()->SetSide(sRight);
+    menu->Bar()->SetGradientStart(clNavy);
+    menu->Bar()->SetGradientEnd(clBlue);
+    menu->Bar()->BarCaption()->SetCaption("File");
+    menu->Bar()->BarCaption()->SetDirection(dUpToDown);
+    menu->Bar()->BarCaption()->SetAlignment(vaTop);
+    TMenuItem* file = menu->AddItem("&File");
+    file->AddItem("&New", "Ctrl+N");
+    file->AddItem("&Open...", "Ctrl+O");
+    file->AddItem("&Save", "Ctrl+S");
+    file->AddSeparator();
+    file->AddItem("E&xit", "Alt+F4");
+    menu->AddItem("&Edit")->AddItem("&Copy", "Ctrl+C");
+    menu->AddItem("&Help")->AddItem("&About");
+    form->SetMenu(menu);
+    form->Show();
+    testing::PumpMessages();
+    MenuSystem::Get().OpenBarItem(form->Handle(), 0, false);
+    testing::PumpMessages();
+    testing::HoverMenuItem("Open...");
+    const TRect window = WindowRect(form->Handle());
+    const TRect drop = OpenMenuRect();
+    return Cut(desktop->Screenshot(),
+               InflateRect(TRect{window.Left, window.Top, std::max(drop.Right, window.Right), std::max(drop.Bottom, window.Bottom)},
+                           kMargin, kMargin));
+}
+
+// The standard controls on a form: labels, an edit, a list box, check boxes, buttons, a panel.
+Surface Controls() {
+    auto desktop = CreateHeadlessDesktop({.width = 400, .height = 300});
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetCaption("Controls");
+    form->SetPosition(poDesigned);
+    form->SetBounds(10, 10, 0, 0);
+    form->SetClientWidth(330);
+    form->SetClientHeight(190);
+    auto place = [&](auto* control, int left, int top, int width, int height) {
+        control->SetParent(form);
+        control->SetBounds(left, top, width, height);
+        return control;
+    };
+    place(new TLabel(form), 12, 14, 60, 13)->SetCaption("&Name:");
+    place(new TEdit(form), 72, 10, 140, 21)->SetText("Velbrant");
+    place(new TLabel(form), 12, 44, 60, 13)->SetCaption("&Menus:");
+    auto* list = place(new TListBox(form), 72, 40, 140, 70);
+    list->SetItems({"Popup menu", "Main menu", "Tool menu", "Caption separators", "Flat frame", "Translucent"});
+    list->SetItemIndex(1);
+    auto* bar = place(new TCheckBox(form), 72, 118, 140, 17);
+    bar->SetCaption("Show the &bar");
+    bar->SetChecked(true);
+    place(new TCheckBox(form), 72, 138, 140, 17)->SetCaption("&Flat menus");
+    auto* ok = place(new TButton(form), 236, 10, 80, 25);
+    ok->SetCaption("OK");
+    ok->SetDefault(true);
+    place(new TButton(form), 236, 42, 80, 25)->SetCaption("Cancel");
+    auto* disabled = place(new TButton(form), 236, 74, 80, 25);
+    disabled->SetCaption("&Apply");
+    disabled->SetEnabled(false);
+    auto* panel = place(new TPanel(form), 12, 160, 306, 24);
+    panel->SetCaption("A panel");
+    panel->SetBevelOuter(bvLowered);
+    form->Show();
+    testing::PumpMessages();
+    return Cut(desktop->Screenshot(), InflateRect(WindowRect(form->Handle()), kMargin, kMargin));
+}
+
 const std::map<std::string, Surface (*)()>& Scenes() {
     static const std::map<std::string, Surface (*)()> scenes = {
         {"sample-menus.png", &SampleMenus},     {"bar-gradient.png", &BarGradient},
         {"bar-back-picture.png", &BarBackPicture}, {"bar-caption.png", &BarCaption},
         {"separators.png", &Separators},        {"flat-frame.png", &FlatFrame},
+        {"translucency.png", &Translucency},    {"bar-picture.png", &BarPicturePlacement},
+        {"main-menu-bar.png", &MainMenuBar},    {"draw-bar-events.png", &DrawBarEvents},
+        {"menu-font.png", &MenuFonts},          {"controls.png", &Controls},
     };
     return scenes;
 }
@@ -221,7 +408,8 @@ const std::map<std::string, Surface (*)()>& Scenes() {
 
 std::vector<std::string> PictureNames() {
     return {"sample-menus.png", "bar-gradient.png", "bar-back-picture.png", "bar-caption.png", "separators.png",
-            "flat-frame.png"};
+            "flat-frame.png", "translucency.png", "bar-picture.png", "main-menu-bar.png", "draw-bar-events.png",
+            "menu-font.png", "controls.png"};
 }
 
 Surface RenderPicture(const std::string& Name) {

@@ -60,7 +60,7 @@ void describeControls(TForm* Form, TWinControl* Parent, HWND Focus, json& Out, i
         if (auto* list = As<TListBox>(control)) {
             const int index = list->ItemIndex();
             Out.back()["item_index"] = index;
-            Out.back()["item"] = index >= 0 && index < list->Count() ? json(list->Items()[static_cast<std::size_t>(index)])
+            Out.back()["item"] = index >= 0 && index < list->Count() ? json(list->Lines()[static_cast<std::size_t>(index)])
                                                                     : json(nullptr);
         }
         if (windowed) describeControls(Form, windowed, Focus, Out, Depth + 1);

@@ -1,5 +1,7 @@
 #include "tools/play/Player.h"
 
+#include "platform/core/OutputFile.h"
+
 #include "tools/play/StateReport.h"
 
 #include "platform/forms/Application.h"
@@ -86,10 +88,7 @@ private:
             out.flush();
             return;
         }
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        if (!file) throw EFCreateError("Cannot create file \"" + path + "\"");
-        file << text;
-        if (!file.flush()) throw EFCreateError("Cannot write file \"" + path + "\"");
+        WriteOutputFile(path, text);
         written(path);
     }
 

@@ -5,6 +5,7 @@
 #include "tools/velbrant/WindowReport.h"
 
 #include "components/Velbrant.h"
+#include "platform/accessibility/AccessibleTree.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Form.h"
@@ -122,6 +123,29 @@ json DescribeLaunches(Desktop& D) {
     return launched;
 }
 
+namespace {
+
+json DescribeAccessibleNode(const AccessibleTree& tree, const AccessibleNode& n) {
+    json node;
+    node["role"] = AccessibleRoleName(n.Role);
+    node["name"] = n.Name;
+    if (!n.Description.empty()) node["description"] = n.Description;
+    node["states"] = AccessibleStateNames(n.States);
+    if (n.HasText) node["text"] = n.Text;
+    json children = json::array();
+    for (const int c : n.Children) children.push_back(DescribeAccessibleNode(tree, tree.Nodes()[static_cast<std::size_t>(c)]));
+    node["children"] = std::move(children);
+    return node;
+}
+
+} // namespace
+
+json DescribeAccessible() {
+    AccessibleIds ids;
+    const AccessibleTree tree = AccessibleTree::Snapshot(ids);
+    return DescribeAccessibleNode(tree, tree.Root());
+}
+
 json DescribeState(Desktop& D, TApplication& App) {
     json report;
     report["scheme"] = D.Look().Colors.Name;
@@ -134,6 +158,7 @@ json DescribeState(Desktop& D, TApplication& App) {
     report["images"] = std::move(images);
     report["messages"] = App.ShownMessages();
     report["launched"] = DescribeLaunches(D);
+    report["accessible"] = DescribeAccessible();
     report["time"] = D.Now();
     TPoint cursor{};
     GetCursorPos(&cursor);

@@ -18,6 +18,8 @@ nlohmann::ordered_json DescribeWindows(Desktop& D, TApplication& App);
 nlohmann::ordered_json DescribeMenuItems();
 nlohmann::ordered_json DescribeBarComponents(TApplication& App);
 nlohmann::ordered_json DescribeLaunches(Desktop& D);
+// What a screen reader sees: the accessible tree (role, name, states, text, children).
+nlohmann::ordered_json DescribeAccessible();
 // The controls and images are in ControlReport.h.
 
 } // namespace vb::play

@@ -1,5 +1,7 @@
 #include "tools/velbrant/CommandLine.h"
 
+#include "platform/core/OutputFile.h"
+
 #include "platform/look/SchemeChoice.h"
 
 #include "tools/velbrant/FormFile.h"
@@ -9,6 +11,7 @@
 #include "tools/velbrant/View.h"
 
 #include "platform/windows/Windows.h"
+#include "velbrant/Version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -41,11 +44,14 @@ std::optional<long long> parseInteger(std::string_view s) {
     return value;
 }
 
-void writeText(const std::string& Path, const std::string& Text) {
-    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-    if (!out) throw EToolError("Cannot create file \"" + Path + "\"");
-    out << Text;
-    if (!out.flush()) throw EToolError("Cannot write file \"" + Path + "\"");
+void writeText(const std::string& Path, const std::string& Text) { WriteOutputFile(Path, Text); }
+
+// What went to standard output must have arrived there (a full device, a closed pipe): the
+// status, or 1 with a message.
+int outputWritten(int Status, std::ostream& Out, std::ostream& Err) {
+    if (Out.flush()) return Status;
+    Err << "velbrant: Cannot write to standard output\n";
+    return 1;
 }
 
 } // namespace
@@ -118,8 +124,11 @@ const CLI::Validator schemeCheck(
 } // namespace
 
 int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
-    CLI::App app{"Preview and inspect the bar menus of a form file on a headless desktop.", "velbrant"};
+    CLI::App app{"Preview and inspect the bar menus of a form file: render, resave and play work on a desktop in "
+                 "memory, view shows the form in a real window.",
+                 "velbrant"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("velbrant ") + kVersion, "Print the version and exit");
 
     RenderOptions render;
     std::string popupText, effectsText, screenText;
@@ -186,6 +195,9 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     } catch (const CLI::CallForAllHelp&) {
         Out << app.help("", CLI::AppFormatMode::All);
         return 0;
+    } catch (const CLI::CallForVersion& e) {
+        Out << e.what() << "\n";
+        return 0;
     } catch (const CLI::ParseError& e) {
         Err << "velbrant: " << e.what() << "\n";
         if (app.get_subcommands().empty() || e.get_name() == "RequiredError") Err << "Run velbrant --help for the usage.\n";
@@ -202,9 +214,9 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
             RenderToFiles(render, Out, Err);
         } else if (playCommand->parsed()) {
             if (!playScreen.empty()) play.Screen = ParseScreenSize(playScreen);
-            return PlayForm(play, Out, Err);
+            return outputWritten(PlayForm(play, Out, Err), Out, Err);
         } else if (viewCommand->parsed()) {
-            return View(view, Out, Err);
+            return outputWritten(View(view, Out, Err), Out, Err);
         } else {
             const std::string text = ResaveFormFile(resavePath, resaveLenient, Err);
             if (resaveOut.empty())
@@ -212,7 +224,7 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
             else
                 writeText(resaveOut, text);
         }
-        return 0;
+        return outputWritten(0, Out, Err);
     } catch (const Exception& e) {
         Err << "velbrant: " << e.Message() << "\n";
     } catch (const std::bad_alloc&) {

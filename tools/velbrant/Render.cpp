@@ -1,5 +1,7 @@
 #include "tools/velbrant/Render.h"
 
+#include "platform/core/OutputFile.h"
+
 #include "tools/velbrant/FormFile.h"
 #include "tools/velbrant/ReportWriter.h"
 #include "tools/velbrant/WindowReport.h"
@@ -161,27 +163,21 @@ const char* SideName(TSide Side) { return Side == sRight ? "sRight" : "sLeft"; }
 TPoint Centre(const TRect& R) { return {R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2}; }
 
 // Where the report goes: its text to the file JsonPath (to Out for "-"), its values to a
-// builder; either, both or neither. A file left unfinished by an error is removed again.
+// builder; either, both or neither. A file this made and an error left unfinished is removed
+// again (TOutputFile); nothing that was there before is.
 class ReportOutput {
 public:
     ReportOutput(const std::string& JsonPath, std::ostream& Out, JsonValueBuilder* Values) : path_(JsonPath) {
         if (!path_.empty()) {
             std::ostream* to = &Out;
             if (path_ != "-") {
-                file_.open(path_, std::ios::binary | std::ios::trunc);
-                if (!file_) throw EToolError("Cannot create file \"" + path_ + "\"");
-                to = &file_;
+                file_.emplace(path_);
+                to = &file_->Stream();
             }
             text_.emplace(*to);
         }
         if (text_ && Values) tee_.emplace(*text_, *Values);
         writer_ = tee_ ? static_cast<ReportWriter*>(&*tee_) : text_ ? static_cast<ReportWriter*>(&*text_) : Values;
-    }
-    ~ReportOutput() {
-        if (!file_.is_open() || finished_) return;
-        file_.close();
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
     }
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;
@@ -193,19 +189,17 @@ public:
     bool Finish() {
         if (!text_) return false;
         text_->Finish();
-        if (!file_.is_open()) return false;
-        if (!file_) throw EToolError("Cannot write file \"" + path_ + "\"");
-        finished_ = true;
+        if (!file_) return false;
+        file_->Commit();
         return true;
     }
 
 private:
     std::string path_;
-    std::ofstream file_;
+    std::optional<TOutputFile> file_;
     std::optional<JsonTextWriter> text_;
     std::optional<ReportTee> tee_;
     ReportWriter* writer_ = nullptr;
-    bool finished_ = false;
 };
 
 // One render, from reading the form to the report.

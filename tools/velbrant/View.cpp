@@ -3,6 +3,7 @@
 #include "tools/velbrant/FormFile.h"
 #include "tools/velbrant/ToolError.h"
 
+#include "platform/accessibility/AccessibilityBridge.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/menus/Menus.h"
@@ -71,6 +72,7 @@ int View(const ViewOptions& Options, std::ostream& Out, std::ostream& Err) {
         << "; close its window to end\n"
         << std::flush;
     form->Show();
+    AccessibilityBridge::Start();
     app->Run();
     const std::string lost = LostDisplay(*desktop);
     // Components go before the application object, and both before the desktop.

@@ -322,11 +322,12 @@ void Connection::OnSurfaceConfigure(Window& w, std::uint32_t serial) {
             w.state.rect = rect;
         }
     }
-    if (first && w.haveImage) {
+    // Pixels presented while the configure was on its way are in a buffer already.
+    if (w.needsCommit && !w.waitForSize) {
+        Commit(w);
+    } else if (first && w.haveImage && !w.needsCommit) {
         for (ShmBuffer& b : w.buffers) b.stale = w.image.Bounds();
         Show(w, w.image.Bounds());
-    } else if (w.needsCommit && !w.waitForSize) {
-        Commit(w);
     }
 }
 

@@ -16,6 +16,17 @@ bool X11Backend::SupportsOpacity() const { return impl_->supportsOpacity(); }
 std::optional<int> X11Backend::PixelsPerInch() const { return impl_->pixelsPerInch(); }
 std::vector<TRect> X11Backend::Monitors() const { return impl_->monitors(); }
 TRect X11Backend::WorkArea() const { return impl_->workArea(); }
+std::string X11Backend::AccessibilityBusAddress() const {
+    xcb_connection_t* c = impl_->connection_;
+    using x11::XcbPtr;
+    XcbPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 10, "AT_SPI_BUS"), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) return {};
+    XcbPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, impl_->root_, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr));
+    if (!reply || reply->format != 8) return {};
+    const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return std::string(text, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
 NativeWindow X11Backend::CreateNativeWindow(const NativeWindowState& state) { return impl_->create(state); }
 void X11Backend::UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) { impl_->update(window, state); }
 void X11Backend::DestroyNativeWindow(NativeWindow window) { impl_->destroy(window); }

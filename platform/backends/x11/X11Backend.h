@@ -59,6 +59,8 @@ public:
     std::optional<int> PixelsPerInch() const override;
     std::vector<TRect> Monitors() const override;
     TRect WorkArea() const override;
+    // The root window's AT_SPI_BUS property.
+    std::string AccessibilityBusAddress() const override;
 
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;

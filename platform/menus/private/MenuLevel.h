@@ -10,6 +10,7 @@
 #include "platform/menus/Menus.h"
 #include "platform/windows/Windows.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,9 @@ public:
     bool KeyboardCues() const { return keyboardCues_; }
     void SetKeyboardCues(bool value);
 
+    // Called whenever the selection changes (the tracker tells the menu system's observers).
+    void SetSelectionListener(std::function<void()> listener) { selectionListener_ = std::move(listener); }
+
 private:
     LRESULT proc(HWND h, UINT m, WPARAM w, LPARAM l);
     void paint(const TRect& asked);
@@ -96,6 +100,7 @@ private:
     TRect workArea_;
     HWND window_ = 0;
     int selected_ = -1;
+    std::function<void()> selectionListener_;
     bool keyboardCues_ = false;
     bool scrolls_ = false;
     int scroll_ = 0;

@@ -2,6 +2,7 @@
 // The rooms of a desktop's menu system and what they share: the hidden owner window of popup
 // menu windows (which also runs posted commands and applies item changes), and the menus the
 // system watches for changes.
+#include "platform/menus/MenuSystem.h"
 #include "platform/menus/Menus.h"
 #include "platform/menus/private/MenuBarController.h"
 #include "platform/menus/private/MenuMeasureCache.h"
@@ -34,6 +35,12 @@ public:
     void MenuItemsChanged(TMenu* Menu) override;
     void MenuItemLeaving(TMenu* Menu, TMenuItem* Item) override;
     void MenuDestroying(TMenu* Menu) override;
+
+    // The menu system's observers (MenuSystem::AddObserver).
+    std::vector<TMenuSystemObserver*> observers;
+    void TellLevelOpened(int level);
+    void TellLevelClosing(int level);
+    void TellSelectionChanged(int level);
 
     MenuMeasureCache cache;
     MenuTracker tracker{*this};
