@@ -235,7 +235,9 @@ void X11Backend::Impl::repairUncovered(const NativeRecord& gone) {
                                          TRect{0, 0, r.shadow.Width(), r.shadow.Height()});
         if (area.IsEmpty()) continue;
         r.repairSequence = put(r, area);
-        r.repaired = r.repairValid ? UnionRect(r.repaired, area) : area;
+        // Only the last repair is kept: an exposure of an older one that comes late is painted
+        // again, which is harmless, where a union could skip one that came between them.
+        r.repaired = area;
         r.repairValid = true;
     }
 }
