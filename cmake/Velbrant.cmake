@@ -24,7 +24,7 @@ endif()
 # sources spell the same paths without the prefix, so that root is on the include path too.
 set(VB_BUILD_INCLUDE_DIR ${Velbrant_BINARY_DIR}/include)
 file(MAKE_DIRECTORY ${VB_BUILD_INCLUDE_DIR}/velbrant)
-foreach(top platform support components)
+foreach(top platform support components drive)
   if(NOT EXISTS ${VB_BUILD_INCLUDE_DIR}/velbrant/${top})
     file(CREATE_LINK ${Velbrant_SOURCE_DIR}/${top} ${VB_BUILD_INCLUDE_DIR}/velbrant/${top} SYMBOLIC COPY_ON_ERROR)
   endif()

@@ -14,6 +14,12 @@
 //   menu->Popup(100, 100);
 //
 // Programs that read these components from form files call RegisterVelbrantClasses() once first.
+//
+// Errors: the unit raises exceptions, as the layers below it do: ERequireOwner for a settings
+// object made without an owner, EInvalidPropertyIndex for an index that names no property, and
+// whatever the menus and forms below raise (EInvalidOperation for a component used without what
+// it needs, such as painting an item of no menu). Nothing fails silently; a handler's exception
+// passes through unchanged.
 #include "platform/core/Closure.h"
 #include "platform/core/Object.h"
 #include "platform/gdi/Handles.h"
@@ -437,6 +443,9 @@ public:
     // The desktop's look changed: the bar buffer is freed, so that a bar built from system
     // colours is painted anew (an open menu repaints it at once). Items and settings stay.
     void SystemLookChanged() override;
+    // The bar's Width and Space scale with the form (a Scaled form on a screen of another
+    // density); its pictures keep their pixels and are placed in the scaled bar.
+    void ChangeScale(int M, int D) override;
 
     // IVelbrantIntf.
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override;

@@ -13,7 +13,7 @@
 #include "demo/Tour.h"
 #include "demo/Unit1.h"
 
-#include "tools/play/Player.h"
+#include "drive/play/Player.h"
 
 #include "platform/accessibility/AccessibilityBridge.h"
 #include "platform/backends/native/NativeDesktop.h"

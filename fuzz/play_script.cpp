@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the player's script reader. A script is read whole or refused with
 // "SCRIPT:LINE: message", a short message that quotes a short printable part of what it found;
 // anything else (a crash, a sanitizer report, another exception) is a finding.
-#include "tools/play/Script.h"
+#include "drive/play/Script.h"
 
 #include <cstdint>
 #include <cstdlib>

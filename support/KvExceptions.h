@@ -1,6 +1,11 @@
 #pragma once
 // The library's two exception classes and their message texts. The raiser formats the text
 // with its argument: Format(SInvalidPropertyIndex, {Index}).
+//
+// Errors of the support units: failures of our own code raise these or the platform's exceptions
+// (platform/core/Exceptions.h). The layered-window probe asks the platform Win32-style and treats
+// a module or entry that is missing as "not supported", which it records and reports
+// (KvLayeredWindows.h); it raises nothing.
 #include "platform/core/Exceptions.h"
 
 namespace vb {

@@ -1,6 +1,6 @@
 #include "platform/forms/ActnList.h"
 
-#include "platform/forms/FrameworkClasses.h"
+#include "platform/forms/private/FrameworkClasses.h"
 #include "platform/forms/Properties.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The stored properties of the standard controls (StdCtrls.h, ExtCtrls.h, Dialogs.h).
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/ExtCtrls.h"
-#include "platform/forms/FrameworkClasses.h"
+#include "platform/forms/private/FrameworkClasses.h"
 #include "platform/forms/Picture.h"
 #include "platform/forms/Properties.h"
 #include "platform/forms/StdCtrls.h"

@@ -1,4 +1,4 @@
-#include "platform/forms/FrameworkClasses.h"
+#include "platform/forms/private/FrameworkClasses.h"
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Control.h"

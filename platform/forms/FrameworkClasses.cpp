@@ -1,4 +1,4 @@
-#include "platform/forms/FrameworkClasses.h"
+#include "platform/forms/private/FrameworkClasses.h"
 
 #include "platform/forms/ActnList.h"
 #include "platform/forms/GraphicData.h"
@@ -201,6 +201,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterControlClasses(registry);
     RegisterStandardControlClasses(registry);
     RegisterShapeClasses(registry);
+    RegisterGroupControlClasses(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -1,6 +1,6 @@
 #include "platform/forms/Properties.h"
 
-#include "platform/forms/FrameworkClasses.h"
+#include "platform/forms/private/FrameworkClasses.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "platform/forms/Shapes.h"
 
-#include "platform/forms/FrameworkClasses.h"
+#include "platform/forms/private/FrameworkClasses.h"
 #include "platform/forms/Properties.h"
 #include "platform/gdi/Canvas.h"
 

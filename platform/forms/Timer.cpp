@@ -42,7 +42,7 @@ void TTimer::update() {
 
 } // namespace vb
 
-#include "platform/forms/FrameworkClasses.h"
+#include "platform/forms/private/FrameworkClasses.h"
 #include "platform/forms/Properties.h"
 
 namespace vb {

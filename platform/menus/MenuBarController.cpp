@@ -1,7 +1,7 @@
 #include "platform/menus/private/MenuBarController.h"
 
 #include "platform/menus/MenuPainter.h"
-#include "platform/menus/private/MenuSystemRooms.h"
+#include "platform/menus/private/MenuMeasureCache.h"
 #include "platform/menus/private/MenuTools.h"
 
 #include <algorithm>
@@ -18,22 +18,19 @@ MenuBarController::~MenuBarController() {
     bars_.clear();
 }
 
-void MenuBarController::Attach(HWND form, TMainMenu* menu) {
+void MenuBarController::Attach(HWND form, TMainMenu* menu, MessageHandler onMessage) {
     if (!IsWindow(form)) return;
-    if (rooms_.tracker.Tracking() && rooms_.tracker.BarForm() == form) rooms_.tracker.CloseAll();
     if (!menu) {
         // Taking a bar away makes nothing (a form being destroyed does it).
         bars_.erase(form);
         SetMenuBarHook(form, MenuBarHook{});
         return;
     }
-    rooms_.Owner();
-    rooms_.Watch(menu);
     bars_[form] = Bar{menu, {}, -1, -1};
     MenuBarHook hook;
     hook.height = [this](HWND w, int width) { return height(w, width); };
     hook.paint = [this](HWND w, HDC dc, const TRect& bar) { paint(w, dc, bar); };
-    hook.message = [this](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) { return message(w, m, wp, lp, r); };
+    hook.message = std::move(onMessage);
     SetMenuBarHook(form, std::move(hook));
 }
 
@@ -51,24 +48,35 @@ bool MenuBarController::Shows(const TMenu* menu) const {
     return std::any_of(bars_.begin(), bars_.end(), [&](const auto& b) { return b.second.menu == menu; });
 }
 
+int MenuBarController::SlotCount(HWND form) const {
+    auto it = bars_.find(form);
+    return it == bars_.end() ? 0 : static_cast<int>(it->second.layout.slots.size());
+}
+
+TMenuItem* MenuBarController::ItemAt(HWND form, int slot) const {
+    auto it = bars_.find(form);
+    if (it == bars_.end() || slot < 0 || slot >= static_cast<int>(it->second.layout.slots.size())) return nullptr;
+    return it->second.layout.slots[static_cast<std::size_t>(slot)].item;
+}
+
 int MenuBarController::Selected(HWND form) const {
     auto it = bars_.find(form);
     return it == bars_.end() ? -1 : it->second.selected;
 }
 
-void MenuBarController::SetSelected(HWND form, int slot) {
+bool MenuBarController::SetSelected(HWND form, int slot) {
     auto it = bars_.find(form);
-    if (it == bars_.end()) return;
+    if (it == bars_.end()) return false;
     Bar& bar = it->second;
-    if (bar.selected == slot) return;
+    if (bar.selected == slot) return false;
     const int old = bar.selected;
     bar.selected = slot;
     if (slot >= 0) bar.hot = -1;
     paintSlots(form, {old, slot});
-    rooms_.TellSelectionChanged(-1);
+    return true;
 }
 
-void MenuBarController::setHot(HWND form, int slot) {
+void MenuBarController::SetHot(HWND form, int slot) {
     auto it = bars_.find(form);
     if (it == bars_.end()) return;
     Bar& bar = it->second;
@@ -80,7 +88,7 @@ void MenuBarController::setHot(HWND form, int slot) {
 
 void MenuBarController::ClearHotExcept(HWND window, bool nonClient) {
     for (auto& [form, bar] : bars_)
-        if (bar.hot >= 0 && !(nonClient && window == form)) setHot(form, -1);
+        if (bar.hot >= 0 && !(nonClient && window == form)) SetHot(form, -1);
 }
 
 TRect MenuBarController::SlotScreenRect(HWND form, int slot) const {
@@ -98,6 +106,15 @@ int MenuBarController::SlotAt(HWND form, TPoint screen) const {
     TRect window{};
     GetWindowRect(form, &window);
     return it->second.layout.HitTest(Point(screen.X - window.Left, screen.Y - window.Top));
+}
+
+int MenuBarController::SlotOfMnemonic(HWND form, char wanted) const {
+    auto it = bars_.find(form);
+    if (it == bars_.end() || wanted == 0) return -1;
+    const MenuLayout& layout = it->second.layout;
+    for (std::size_t s = 0; s < layout.slots.size(); ++s)
+        if (MnemonicOf(layout.slots[s].item) == wanted) return static_cast<int>(s);
+    return -1;
 }
 
 // ---- Painting ----
@@ -118,7 +135,7 @@ void MenuBarController::paintSlot(HWND form, TCanvas* canvas, int slot) {
     if (slot < 0 || slot >= static_cast<int>(bar.layout.slots.size())) return;
     const MenuSlot s = bar.layout.slots[static_cast<std::size_t>(slot)];
     PrepareItemCanvas(canvas);
-    DrawMenuItem(s.item, canvas, s.rect, MenuItemState(s.item, slot == bar.selected, slot == bar.hot, false, false));
+    DrawMenuItem(s.item, canvas, BarItemPaintRect(s.item, s.rect), MenuItemState(s.item, slot == bar.selected, slot == bar.hot, false, false));
 }
 
 int MenuBarController::height(HWND form, int width) {
@@ -126,7 +143,7 @@ int MenuBarController::height(HWND form, int width) {
     if (it == bars_.end()) return 0;
     Bar& bar = it->second;
     const std::vector<TMenuItem*> items = ShownMenuItems(bar.menu->Items());
-    MenuLayout layout = LayoutMenuBar(items, rooms_.cache.MeasureAll(bar.menu, items, true), width);
+    MenuLayout layout = LayoutMenuBar(items, cache_.MeasureAll(bar.menu, items, true), width);
     // Keep the previous offset until the next paint tells where the bar lies.
     TRect barRect{};
     if (GetMenuBarRect(form, &barRect))
@@ -142,7 +159,7 @@ void MenuBarController::paint(HWND form, HDC dc, const TRect& barRect) {
     {
         Bar& bar = it->second;
         const std::vector<TMenuItem*> items = ShownMenuItems(bar.menu->Items());
-        MenuLayout layout = LayoutMenuBar(items, rooms_.cache.MeasureAll(bar.menu, items, true), barRect.Width());
+        MenuLayout layout = LayoutMenuBar(items, cache_.MeasureAll(bar.menu, items, true), barRect.Width());
         for (MenuSlot& slot : layout.slots) slot.rect = OffsetRect(slot.rect, barRect.Left, barRect.Top);
         bar.layout = std::move(layout);
     }
@@ -157,173 +174,17 @@ void MenuBarController::RedrawAll() {
     for (auto& [form, bar] : bars_) DrawMenuBar(form);
 }
 
-// ---- Input ----
-
-bool MenuBarController::message(HWND form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    auto it = bars_.find(form);
-    if (it == bars_.end()) return false;
-    result = 0;
-    switch (message) {
-    case WM_NCMOUSEMOVE: {
-        if (rooms_.tracker.Tracking()) return false;
-        const TPoint screen = PointFromLParam(lParam);
-        TRect window{};
-        GetWindowRect(form, &window);
-        setHot(form, it->second.layout.HitTest(Point(screen.X - window.Left, screen.Y - window.Top)));
-        return true;
-    }
-    case WM_NCLBUTTONDOWN: {
-        const TPoint screen = PointFromLParam(lParam);
-        TRect window{};
-        GetWindowRect(form, &window);
-        const int slot = it->second.layout.HitTest(Point(screen.X - window.Left, screen.Y - window.Top));
-        if (slot >= 0) Open(form, slot, false, true, false);
-        return true;
-    }
-    case WM_SYSKEYDOWN:
-        // Shift+F10 is the context menu's key (the window's default handling sends
-        // WM_CONTEXTMENU); neither its press nor its release enters menu mode.
-        contextF10_ = wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0;
-        return false;
-    case WM_SYSKEYUP:
-        if (wParam == VK_F10 && contextF10_) {
-            contextF10_ = false;
-            return true;
-        }
-        return false;
-    case WM_SYSCHAR: {
-        const int slot = slotOfMnemonic(form, static_cast<char>(std::toupper(static_cast<int>(wParam & 0x7F))));
-        if (slot < 0) return false; // the default handling asks again through SC_KEYMENU
-        Open(form, slot, true, true, true);
-        return true;
-    }
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) != SC_KEYMENU) return false;
-        // Alt or F10 alone (no character) enters menu mode; Alt+letter opens the bar item of that
-        // mnemonic, and a letter that matches none beeps and leaves the keys to the form.
-        if (lParam == 0) {
-            EnterKeyboardMode(form);
-        } else if (const int slot = slotOfMnemonic(form, static_cast<char>(std::toupper(static_cast<int>(lParam & 0x7F))));
-                   slot >= 0) {
-            Open(form, slot, true, true, true);
-        } else {
-            MessageBeep(0);
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-int MenuBarController::slotOfMnemonic(HWND form, char wanted) const {
-    auto it = bars_.find(form);
-    if (it == bars_.end() || wanted == 0) return -1;
-    const MenuLayout& layout = it->second.layout;
-    for (std::size_t s = 0; s < layout.slots.size(); ++s)
-        if (MnemonicOf(layout.slots[s].item) == wanted) return static_cast<int>(s);
-    return -1;
-}
-
-void MenuBarController::EnterKeyboardMode(HWND form) {
-    auto it = bars_.find(form);
-    if (it == bars_.end() || it->second.layout.slots.empty()) return;
-    rooms_.tracker.CloseAll();
-    rooms_.tracker.Begin(it->second.menu, form, true);
-    keyboard_ = true;
-    SetSelected(form, 0);
-}
-
-void MenuBarController::Key(UINT vk) {
-    MenuTracker& tracker = rooms_.tracker;
-    const HWND form = tracker.BarForm();
-    if (!form) {
-        tracker.CloseAll();
-        return;
-    }
-    const int selected = Selected(form);
-    switch (vk) {
-    // A mirrored bar runs from the right: Left goes on to the next item.
-    case VK_LEFT:
-    case VK_RIGHT: {
-        const auto it = bars_.find(form);
-        const bool mirrored = it != bars_.end() && IsMirroredMenu(it->second.menu);
-        Move((vk == VK_RIGHT) != mirrored ? +1 : -1);
-        break;
-    }
-    case VK_DOWN:
-    case VK_UP:
-    case VK_RETURN:
-        if (selected >= 0) Open(form, selected, true, true, true);
-        break;
-    case VK_ESCAPE:
-        tracker.CloseAll();
-        break;
-    case VK_MENU:
-    case VK_F10:
-        // The key that entered menu mode leaves it; its release is not the form's.
-        tracker.CloseAll();
-        tracker.SwallowKeyUp(vk);
-        break;
-    default:
-        break;
-    }
-}
-
-void MenuBarController::Character(char wanted) {
-    const HWND form = rooms_.tracker.BarForm();
-    const int slot = slotOfMnemonic(form, wanted);
-    if (slot >= 0)
-        Open(form, slot, true, true, true);
-    else
-        MessageBeep(0);
-}
-
-void MenuBarController::Move(int step) {
-    const HWND form = rooms_.tracker.BarForm();
-    auto it = bars_.find(form);
-    if (it == bars_.end()) return;
-    const Bar& bar = it->second;
-    const int n = static_cast<int>(bar.layout.slots.size());
-    if (n == 0) return;
-    const int next = ((bar.selected < 0 ? 0 : bar.selected) + step + n) % n;
-    if (rooms_.tracker.LevelCount() == 0 && keyboard_)
-        SetSelected(form, next);
-    else
-        Open(form, next, true, false, true);
-}
-
-void MenuBarController::Open(HWND form, int slot, bool selectFirst, bool runCommand, bool keyboard) {
-    auto it = bars_.find(form);
-    if (it == bars_.end() || slot < 0 || slot >= static_cast<int>(it->second.layout.slots.size())) return;
-    MenuTracker& tracker = rooms_.tracker;
-    TMenuItem* item = it->second.layout.slots[static_cast<std::size_t>(slot)].item;
-    const bool keyboardMode = keyboard_;
-    if (tracker.Tracking() && tracker.BarForm() != form) tracker.CloseAll();
-    tracker.CloseLevelsFrom(0);
-    tracker.Begin(it->second.menu, form, keyboard);
-    SetSelected(form, slot);
-    keyboard_ = keyboardMode;
-    if (!item->Enabled()) return;
-    if (!HasSubMenu(item)) {
-        if (runCommand) tracker.Execute(item);
-        return;
-    }
-    const TRect r = SlotScreenRect(form, slot);
-    if (tracker.OpenLevel(item, r, MenuTracker::Placement::Below)) {
-        keyboard_ = false;
-        if (selectFirst) tracker.SelectFirst(0);
-    }
-}
-
 // ---- Changes of the items ----
 
-void MenuBarController::ItemLeaving(TMenuItem* item) {
+bool MenuBarController::ItemLeaving(TMenuItem* item) {
+    bool relayout = false;
     for (auto& [form, bar] : bars_)
         if (item->Parent() == bar.menu->Items() && bar.layout.IndexOf(item) >= 0) {
             bar.layout = MenuLayout{};
             bar.hot = bar.selected = -1;
-            rooms_.ScheduleRelayout();
+            relayout = true;
         }
+    return relayout;
 }
 
 void MenuBarController::MenuDestroying(TMenu* menu) {

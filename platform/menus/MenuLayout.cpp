@@ -122,8 +122,8 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
             rowHeight = MenuMetrics::Scaled(MenuMetrics::kBarHeight);
             rowStart = i;
         }
-        // A row is at least the bar's height; the tallest item makes it taller.
-        rowHeight = std::max(rowHeight, size.cy);
+        // A row is at least the bar's height; the tallest item that is not owner-drawn makes it taller.
+        if (!IsOwnerDrawItem(items[i])) rowHeight = std::max(rowHeight, size.cy);
         layout.slots.push_back({items[i], Bounds(x, top, size.cx, size.cy)});
         x = Clamp32(std::int64_t{x} + size.cx);
     }
@@ -133,6 +133,12 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
     // A mirrored menu bar is laid out from the right.
     if (!items.empty() && IsMirroredItem(items.front())) mirrorLayout(layout, width);
     return layout;
+}
+
+TRect BarItemPaintRect(const TMenuItem* Item, const TRect& Slot) {
+    TRect r = Slot;
+    if (IsOwnerDrawItem(Item) && r.Height() > 1) r.Bottom -= 1;
+    return r;
 }
 
 } // namespace vb

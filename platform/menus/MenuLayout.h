@@ -29,14 +29,22 @@ struct MenuLayout {
 std::vector<TMenuItem*> ShownMenuItems(const TMenuItem* Parent);
 
 // Lays out a popup level: items top to bottom in columns; an item whose Break is set starts a new
-// column kColumnDivider to the right of the last, mbBarBreak with a divider line in that gap. Every item of a column is as wide as the column's widest.
+// column kColumnDivider (4 pixels, the platform's column space) to the right of the last, mbBarBreak
+// with a divider line in that gap. Every item of a column is as wide as the column's widest.
 // sizes[i] is the measured size of items[i].
 MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& items, const std::vector<TSize>& sizes);
 
 // Lays out menu bar items left to right in rows at least the bar height high (the tallest item
-// makes the row taller; every item fills its row), wrapping to a new row when the
+// that is not owner-drawn makes the row taller; every item fills its row, and an owner-drawn one
+// is painted in it less its last pixel row, see BarItemPaintRect), wrapping to a new row when the
 // next item does not fit into width (an item with a Break also starts a row). The bar area is
 // width wide; the first row starts at (0, 0).
 MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector<TSize>& sizes, int width);
+
+// Where a bar item of slot rectangle Slot is painted: the slot, and for an owner-drawn item the
+// slot less its last pixel row, as the platform gives owner-drawn bar items the bar's row height
+// less one (18 at 96 dpi, SM_CYMENU - 1) whatever they measured. Hit-testing and placing the
+// drop-down use the whole slot.
+TRect BarItemPaintRect(const TMenuItem* Item, const TRect& Slot);
 
 } // namespace vb

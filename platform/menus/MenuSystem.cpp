@@ -1,22 +1,25 @@
 #include "platform/menus/MenuSystem.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/menus/private/MenuSystemRooms.h"
+#include "platform/menus/private/MenuSystemParts.h"
 #include "platform/menus/private/MenuTools.h"
 #include "platform/windows/Windows.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace vb {
 
-namespace menus {
+MenuSystem::Parts::Parts()
+    : owner({[this](const MSG& msg) { return tracker.Filter(msg); }, [this] { tracker.RunPendingCommand(); },
+             [this] {
+                 bars.RedrawAll();
+                 tracker.ApplyChanges();
+             },
+             [this] { tracker.Cancel(); }}) {}
 
-MenuSystemRooms::MenuSystemRooms() = default;
-
-MenuSystemRooms::~MenuSystemRooms() {
+MenuSystem::Parts::~Parts() {
     // The desktop is going away: nothing more is tracked or told.
-    observers.clear();
+    observers.Clear();
     try {
         tracker.Stop();
     } catch (...) {
@@ -24,111 +27,36 @@ MenuSystemRooms::~MenuSystemRooms() {
     }
     for (TMenu* menu : watched_) menu->RemoveObserver(this);
     watched_.clear();
-    if (desktop_ && filterId_ >= 0 && Desktop::Current() == desktop_) desktop_->RemoveMessageFilter(filterId_);
-    filterId_ = -1;
-    const HWND owner = owner_;
-    owner_ = 0;
-    if (owner && IsWindow(owner)) DestroyWindow(owner);
 }
 
-HWND MenuSystemRooms::Owner() {
-    if (owner_ && IsWindow(owner_)) return owner_;
-    Desktop* desktop = Desktop::Current();
-    if (!desktop) throw EInvalidOperation(std::string("There is no desktop to show menus on") + kMakeADesktop);
-    owner_ = CreateWindowExA(WS_EX_TOOLWINDOW, "VelbrantMenuOwner", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0,
-                             [this](HWND h, UINT m, WPARAM w, LPARAM l) { return ownerProc(h, m, w, l); });
-    if (!owner_) throw EOutOfResources("Cannot create the menu owner window");
-    if (filterId_ < 0) {
-        desktop_ = desktop;
-        filterId_ = desktop->AddMessageFilter([this](const MSG& msg) { return tracker.Filter(msg); });
-    }
-    return owner_;
-}
-
-namespace {
-// Tells each observer; one removed by an earlier one's call is skipped.
-template <class F>
-void TellEach(const std::vector<TMenuSystemObserver*>& list, F call) {
-    if (list.empty()) return;
-    const std::vector<TMenuSystemObserver*> now = list;
-    for (TMenuSystemObserver* o : now)
-        if (std::find(list.begin(), list.end(), o) != list.end()) call(*o);
-}
-} // namespace
-
-void MenuSystemRooms::TellLevelOpened(int level) {
-    TellEach(observers, [&](TMenuSystemObserver& o) { o.MenuLevelOpened(level); });
-}
-void MenuSystemRooms::TellLevelClosing(int level) {
-    TellEach(observers, [&](TMenuSystemObserver& o) { o.MenuLevelClosing(level); });
-}
-void MenuSystemRooms::TellSelectionChanged(int level) {
-    TellEach(observers, [&](TMenuSystemObserver& o) { o.MenuSelectionChanged(level); });
-}
-
-HWND MenuSystemRooms::ExistingOwner() const { return owner_ && IsWindow(owner_) ? owner_ : 0; }
-
-LRESULT MenuSystemRooms::ownerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    switch (m) {
-    case kRunCommand:
-        tracker.RunPendingCommand();
-        return 0;
-    case WM_CANCELMODE:
-        tracker.Cancel();
-        return 0;
-    case WM_CAPTURECHANGED:
-        // Someone else took the mouse: the menus cannot go on.
-        if (static_cast<HWND>(l) != h) tracker.Cancel();
-        return 0;
-    case WM_ACTIVATEAPP:
-        if (w == FALSE) tracker.Cancel();
-        return 0;
-    case kRelayout:
-        relayoutPosted_ = false;
-        bars.RedrawAll();
-        tracker.ApplyChanges();
-        return 0;
-    default:
-        return DefWindowProcA(h, m, w, l);
-    }
-}
-
-void MenuSystemRooms::Watch(TMenu* menu) {
+void MenuSystem::Parts::Watch(TMenu* menu) {
     if (watched_.insert(menu).second) menu->AddObserver(this);
 }
 
-void MenuSystemRooms::ScheduleRelayout() {
-    if (relayoutPosted_ || !owner_ || !IsWindow(owner_)) return;
-    relayoutPosted_ = true;
-    PostMessageA(owner_, kRelayout, 0, 0);
-}
-
-void MenuSystemRooms::MenuItemsChanged(TMenu* Menu) {
+void MenuSystem::Parts::MenuItemsChanged(TMenu* Menu) {
     cache.Forget(Menu);
-    if (tracker.Menu() == Menu || bars.Shows(Menu)) ScheduleRelayout();
+    if (tracker.Menu() == Menu || bars.Shows(Menu)) owner.ScheduleChanges();
 }
 
-void MenuSystemRooms::MenuItemLeaving(TMenu* Menu, TMenuItem* Item) {
+void MenuSystem::Parts::MenuItemLeaving(TMenu* Menu, TMenuItem* Item) {
     cache.Forget(Menu, Item);
     tracker.ItemLeaving(Item);
-    bars.ItemLeaving(Item);
+    if (bars.ItemLeaving(Item)) owner.ScheduleChanges();
 }
 
-void MenuSystemRooms::MenuDestroying(TMenu* Menu) {
+void MenuSystem::Parts::MenuDestroying(TMenu* Menu) {
     watched_.erase(Menu);
     cache.Forget(Menu);
     tracker.MenuDestroying(Menu);
     bars.MenuDestroying(Menu);
 }
 
-} // namespace menus
-
 namespace {
 // The address that names the menu system among the desktop's parts.
 const char kMenuSystemPart = 0;
 } // namespace
 
-MenuSystem::MenuSystem() : rooms_(std::make_unique<menus::MenuSystemRooms>()) {}
+MenuSystem::MenuSystem() : parts_(std::make_unique<Parts>()) {}
 MenuSystem::~MenuSystem() = default;
 
 MenuSystem& MenuSystem::Get() {
@@ -144,31 +72,28 @@ MenuSystem* MenuSystem::Instance() {
 }
 
 void MenuSystem::OpenPopup(TPopupMenu* Menu, TPoint Screen) {
-    menus::MenuTracker& tracker = rooms_->tracker;
+    menus::MenuTracker& tracker = parts_->tracker;
     tracker.CloseAll();
-    rooms_->Watch(Menu);
-    rooms_->cache.Forget(Menu);
+    parts_->Watch(Menu);
+    parts_->cache.Forget(Menu);
     tracker.Begin(Menu, 0, tracker.LastInputWasKey());
     if (!tracker.OpenLevel(Menu->Items(), Rect(Screen.X, Screen.Y, Screen.X, Screen.Y), menus::MenuTracker::Placement::AtPoint))
         tracker.Stop();
 }
 
-void MenuSystem::AddObserver(TMenuSystemObserver* Observer) {
-    auto& list = rooms_->observers;
-    if (Observer && std::find(list.begin(), list.end(), Observer) == list.end()) list.push_back(Observer);
-}
-void MenuSystem::RemoveObserver(TMenuSystemObserver* Observer) { std::erase(rooms_->observers, Observer); }
-HWND MenuSystem::TrackingBarForm() const { return rooms_->tracker.Tracking() ? rooms_->tracker.BarForm() : 0; }
-int MenuSystem::BarSelected(HWND Form) const { return rooms_->bars.Selected(Form); }
+void MenuSystem::AddObserver(TMenuSystemObserver* Observer) { parts_->observers.Add(Observer); }
+void MenuSystem::RemoveObserver(TMenuSystemObserver* Observer) { parts_->observers.Remove(Observer); }
+HWND MenuSystem::TrackingBarForm() const { return parts_->tracker.Tracking() ? parts_->tracker.BarForm() : 0; }
+int MenuSystem::BarSelected(HWND Form) const { return parts_->bars.Selected(Form); }
 
-void MenuSystem::CloseAll() { rooms_->tracker.CloseAll(); }
-bool MenuSystem::IsTracking() const { return rooms_->tracker.Tracking(); }
-TMenu* MenuSystem::TrackingMenu() const { return rooms_->tracker.Menu(); }
-int MenuSystem::LevelCount() const { return rooms_->tracker.LevelCount(); }
+void MenuSystem::CloseAll() { parts_->tracker.CloseAll(); }
+bool MenuSystem::IsTracking() const { return parts_->tracker.Tracking(); }
+TMenu* MenuSystem::TrackingMenu() const { return parts_->tracker.Menu(); }
+int MenuSystem::LevelCount() const { return parts_->tracker.LevelCount(); }
 
 MenuLevelInfo MenuSystem::Level(int Index) const {
     if (Index < 0 || Index >= LevelCount()) return {};
-    const menus::MenuLevel& level = *rooms_->tracker.Level(static_cast<std::size_t>(Index));
+    const menus::MenuLevel& level = *parts_->tracker.Level(static_cast<std::size_t>(Index));
     MenuLevelInfo info;
     info.index = Index;
     info.parent = level.Parent();
@@ -184,18 +109,18 @@ MenuLevelInfo MenuSystem::Level(int Index) const {
 
 TRect MenuSystem::OpenItemRect(int Level, int Slot) const {
     if (Level < 0 || Level >= LevelCount()) return {};
-    return rooms_->tracker.Level(static_cast<std::size_t>(Level))->SlotRect(Slot);
+    return parts_->tracker.Level(static_cast<std::size_t>(Level))->SlotRect(Slot);
 }
 
 TRect MenuSystem::OpenItemScreenRect(int Level, int Slot) const {
     if (Level < 0 || Level >= LevelCount()) return {};
-    return rooms_->tracker.Level(static_cast<std::size_t>(Level))->SlotScreenRect(Slot);
+    return parts_->tracker.Level(static_cast<std::size_t>(Level))->SlotScreenRect(Slot);
 }
 
 bool MenuSystem::FindOpenItem(const TMenuItem* Item, int& Level, int& Slot) const {
     if (!Item) return false;
     for (int i = LevelCount() - 1; i >= 0; --i) {
-        const int slot = rooms_->tracker.Level(static_cast<std::size_t>(i))->Layout().IndexOf(Item);
+        const int slot = parts_->tracker.Level(static_cast<std::size_t>(i))->Layout().IndexOf(Item);
         if (slot < 0) continue;
         Level = i;
         Slot = slot;
@@ -204,21 +129,30 @@ bool MenuSystem::FindOpenItem(const TMenuItem* Item, int& Level, int& Slot) cons
     return false;
 }
 
-HWND MenuSystem::OwnerWindow() { return rooms_->Owner(); }
+HWND MenuSystem::OwnerWindow() { return parts_->owner.Get(); }
 
-void MenuSystem::AttachMenuBar(HWND Form, TMainMenu* Menu) { rooms_->bars.Attach(Form, Menu); }
+void MenuSystem::AttachMenuBar(HWND Form, TMainMenu* Menu) {
+    if (!IsWindow(Form)) return;
+    // Taking a bar away makes nothing (a form being destroyed does it). A bar shown is watched
+    // before it first measures, so that a measure handler's changes are heard.
+    if (Menu) {
+        parts_->owner.Get();
+        parts_->Watch(Menu);
+    }
+    parts_->tracker.AttachBar(Form, Menu);
+}
 
-const MenuLayout* MenuSystem::BarLayout(HWND Form) const { return rooms_->bars.Layout(Form); }
+const MenuLayout* MenuSystem::BarLayout(HWND Form) const { return parts_->bars.Layout(Form); }
 
-TRect MenuSystem::BarItemScreenRect(HWND Form, int Slot) const { return rooms_->bars.SlotScreenRect(Form, Slot); }
+TRect MenuSystem::BarItemScreenRect(HWND Form, int Slot) const { return parts_->bars.SlotScreenRect(Form, Slot); }
 
 void MenuSystem::OpenBarItem(HWND Form, int Index, bool SelectFirst) {
-    rooms_->bars.Open(Form, Index, SelectFirst, true, SelectFirst);
+    parts_->tracker.OpenBarItem(Form, Index, SelectFirst, true, SelectFirst);
 }
 
 bool MenuSystem::DispatchShortCut(HWND Form, TShortCut ShortCut) {
-    TMainMenu* menu = rooms_->bars.MenuOf(Form);
-    if (!menu || rooms_->tracker.Tracking()) return false;
+    TMainMenu* menu = parts_->bars.MenuOf(Form);
+    if (!menu || parts_->tracker.Tracking()) return false;
     return menu->IsShortCut(ShortCut);
 }
 

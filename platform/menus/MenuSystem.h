@@ -5,10 +5,12 @@
 // destroyed with the desktop, before its windows. Get() and Instance() reach the current
 // desktop's. It watches the menus it shows (TMenuObserver) and learns of their changes so.
 //
-// It is built of rooms (platform/menus/private): a menu level per open window (layout, selection,
-// scrolling, painting), the tracker (the open stack, the message filter, capture, timers, keyboard
-// and mouse dispatch, the rules that end a menu), the menu-bar controller (bar layout, painting,
-// keyboard mode) and the measure cache.
+// It is built of parts that it alone holds (platform/menus/private): a menu level per open window
+// (layout, selection, scrolling, painting), the tracker (the open stack, the message filter,
+// capture, timers, keyboard and mouse dispatch over the levels and the menu bar, the bar's keyboard
+// mode, the rules that end a menu), the menu-bar controller (bar layout, painting, the hot and
+// selected item), the owner window of the menu windows and the measure cache. Calls run one way:
+// the tracker drives the bars, never back.
 //
 // Tracking is non-blocking. Opening a menu creates its window and returns; the desktop's pump
 // delivers input, which a message filter of the menu system takes while a menu is open:
@@ -30,10 +32,6 @@
 #include <vector>
 
 namespace vb {
-
-namespace menus {
-class MenuSystemRooms;
-}
 
 // One open menu window.
 struct MenuLevelInfo {
@@ -128,7 +126,9 @@ public:
 
 private:
     MenuSystem();
-    std::unique_ptr<menus::MenuSystemRooms> rooms_;
+    // The cache, the owner window, the bars and the tracker (private/MenuSystemParts.h).
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
 };
 
 } // namespace vb

@@ -3,7 +3,10 @@
 #include "platform/core/Exceptions.h"
 #include "platform/menus/MenuPainter.h"
 #include "platform/menus/MenuSystem.h"
-#include "platform/menus/private/MenuSystemRooms.h"
+#include "platform/menus/private/MenuBarController.h"
+#include "platform/menus/private/MenuMeasureCache.h"
+#include "platform/menus/private/MenuOwnerWindow.h"
+#include "platform/menus/private/MenuSystemObservers.h"
 #include "platform/menus/private/MenuTools.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Monitors.h"
@@ -100,14 +103,14 @@ TRect UnadjustedRect(const MenuPlacement& p, TSize size) {
 }
 } // namespace
 
-MenuTracker::~MenuTracker() = default; // the rooms stop tracking before any of them goes
+MenuTracker::~MenuTracker() = default; // the menu system stops tracking before its parts go
 
 TPopupMenu* MenuTracker::popup() const { return barForm_ ? nullptr : As<TPopupMenu>(menu_); }
 
 // ---- The open stack ----
 
 void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
-    const HWND owner = rooms_.Owner();
+    const HWND owner = owner_.Get();
     if (!menu_) {
         BOOL always = FALSE;
         SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &always, 0);
@@ -160,7 +163,7 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     }
     std::vector<TMenuItem*> items = ShownMenuItems(parent);
     if (items.empty()) return false;
-    std::vector<TSize> sizes = rooms_.cache.MeasureAll(menu, items, false);
+    std::vector<TSize> sizes = cache_.MeasureAll(menu, items, false);
     // A measure handler that ended the menu, or took its items away, leaves nothing to show.
     if (!stillThere() || ShownMenuItems(parent) != items) return false;
     MenuLayout layout = LayoutMenuLevel(items, sizes);
@@ -185,8 +188,9 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
         // level opens where it would without flipping and follows where it is put.
         const MenuPlacement native = NativePlacement(placement, anchor, alignment, mirrored);
         const TRect at = UnadjustedRect(native, {w, h});
-        levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), at, work, rooms_.Owner(), keyboardCues_));
+        levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), at, work, owner_.Get(), keyboardCues_));
         desktop->SetMenuPlacement(levels_.back()->Window(), native);
+        levelOpened();
         return true;
     }
     switch (placement) {
@@ -220,18 +224,26 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     x = clampInto(x, w, work.Left, work.Right);
     y = clampInto(y, h, work.Top, work.Bottom);
     levels_.push_back(
-        std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), work, rooms_.Owner(), keyboardCues_));
-    const int opened = static_cast<int>(levels_.size()) - 1;
-    levels_.back()->SetSelectionListener([this, opened] { rooms_.TellSelectionChanged(opened); });
-    rooms_.TellLevelOpened(opened);
+        std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), work, owner_.Get(), keyboardCues_));
+    levelOpened();
     return true;
+}
+
+void MenuTracker::levelOpened() {
+    const int opened = static_cast<int>(levels_.size()) - 1;
+    levels_.back()->SetSelectionListener([this, opened] { observers_.SelectionChanged(opened); });
+    observers_.LevelOpened(opened);
+}
+
+void MenuTracker::selectOnBar(HWND form, int slot) {
+    if (bars_.SetSelected(form, slot)) observers_.SelectionChanged(-1);
 }
 
 void MenuTracker::CloseLevelsFrom(std::size_t index) {
     cancelSubmenuTimer();
     if (index < levels_.size()) cancelScrollTimer();
     while (levels_.size() > index) {
-        rooms_.TellLevelClosing(static_cast<int>(levels_.size()) - 1);
+        observers_.LevelClosing(static_cast<int>(levels_.size()) - 1);
         // Out of the stack first: the window's last messages find no level for it.
         std::unique_ptr<MenuLevel> level = std::move(levels_.back());
         levels_.pop_back();
@@ -240,7 +252,7 @@ void MenuTracker::CloseLevelsFrom(std::size_t index) {
 }
 
 void MenuTracker::releaseInput() {
-    const HWND owner = rooms_.ExistingOwner();
+    const HWND owner = owner_.Existing();
     if (GetCapture() == owner) ReleaseCapture();
     if (focusTaken_ && GetFocus() == owner) SetFocus(0);
     focusTaken_ = false;
@@ -254,21 +266,21 @@ void MenuTracker::CloseAll() {
     menu_ = nullptr;
     barForm_ = 0;
     openingClick_ = false;
-    rooms_.bars.SetKeyboardMode(false);
+    barKeyboard_ = false;
     unwatchForm();
     releaseInput();
-    if (barForm) rooms_.bars.SetSelected(barForm, -1);
+    if (barForm) selectOnBar(barForm, -1);
     if (auto* p = As<TPopupMenu>(menu); p && !barForm) p->DoClose();
 }
 
 void MenuTracker::Stop() {
     CloseLevelsFrom(0);
-    if (barForm_) rooms_.bars.SetSelected(barForm_, -1);
+    if (barForm_) selectOnBar(barForm_, -1);
     const bool wasTracking = menu_ != nullptr;
     menu_ = nullptr;
     barForm_ = 0;
     openingClick_ = false;
-    rooms_.bars.SetKeyboardMode(false);
+    barKeyboard_ = false;
     unwatchForm();
     if (wasTracking) releaseInput();
 }
@@ -311,7 +323,7 @@ void MenuTracker::Execute(TMenuItem* item) {
     if (!item || !item->Enabled() || item->IsLine()) return;
     CloseAll();
     pendingCommand_ = item;
-    PostMessageA(rooms_.Owner(), MenuSystemRooms::kRunCommand, 0, 0);
+    owner_.PostRunCommand();
 }
 
 void MenuTracker::RunPendingCommand() {
@@ -471,7 +483,7 @@ bool MenuTracker::Filter(const MSG& msg) {
     }
     if (!Tracking()) {
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE)
-            rooms_.bars.ClearHotExcept(msg.hwnd, msg.message == WM_NCMOUSEMOVE);
+            bars_.ClearHotExcept(msg.hwnd, msg.message == WM_NCMOUSEMOVE);
         return false;
     }
     switch (msg.message) {
@@ -549,10 +561,10 @@ void MenuTracker::mouseMove(TPoint pt) {
         }
         return;
     }
-    const int barSlot = rooms_.bars.SlotAt(barForm_, pt);
+    const int barSlot = bars_.SlotAt(barForm_, pt);
     if (barSlot >= 0) {
-        if (barSlot != rooms_.bars.Selected(barForm_) && (!levels_.empty() || rooms_.bars.KeyboardMode()))
-            rooms_.bars.Open(barForm_, barSlot, false, false, false);
+        if (barSlot != bars_.Selected(barForm_) && (!levels_.empty() || barKeyboard_))
+            OpenBarItem(barForm_, barSlot, false, false, false);
         return;
     }
     // Outside every menu: the deepest level lets go of an item without an open submenu.
@@ -575,12 +587,12 @@ void MenuTracker::buttonDown(TPoint pt) {
         }
         return;
     }
-    const int barSlot = rooms_.bars.SlotAt(barForm_, pt);
+    const int barSlot = bars_.SlotAt(barForm_, pt);
     if (barSlot >= 0) {
-        if (barSlot == rooms_.bars.Selected(barForm_) && !levels_.empty())
+        if (barSlot == bars_.Selected(barForm_) && !levels_.empty())
             CloseAll();
         else
-            rooms_.bars.Open(barForm_, barSlot, false, true, false);
+            OpenBarItem(barForm_, barSlot, false, true, false);
         return;
     }
     CloseAll();
@@ -609,8 +621,15 @@ void MenuTracker::buttonUp(TPoint pt, bool rightButton) {
 
 void MenuTracker::key(UINT vk) {
     if (vk != VK_MENU && vk != VK_F10 && vk != VK_SHIFT && vk != VK_CONTROL) ShowKeyboardCues();
+    if (vk == VK_MENU || vk == VK_F10) {
+        // The key that opened menu mode leaves it, from a drop-down or the bar; its release is
+        // not the form's.
+        CloseAll();
+        SwallowKeyUp(vk);
+        return;
+    }
     if (levels_.empty()) {
-        rooms_.bars.Key(vk);
+        barKey(vk);
         return;
     }
     const std::size_t last = levels_.size() - 1;
@@ -647,7 +666,7 @@ void MenuTracker::key(UINT vk) {
         else if (!forward && last > 0)
             CloseLevelsFrom(last);
         else if (barForm_)
-            rooms_.bars.Move(forward ? +1 : -1);
+            moveOnBar(forward ? +1 : -1);
         break;
     }
     case VK_RETURN:
@@ -666,16 +685,10 @@ void MenuTracker::key(UINT vk) {
             CloseLevelsFrom(last);
         } else if (barForm_) {
             CloseLevelsFrom(0);
-            rooms_.bars.SetKeyboardMode(true);
+            barKeyboard_ = true;
         } else {
             CloseAll();
         }
-        break;
-    case VK_MENU:
-    case VK_F10:
-        // The key that opened menu mode leaves it; its release is not the form's.
-        CloseAll();
-        SwallowKeyUp(vk);
         break;
     default:
         break;
@@ -687,7 +700,7 @@ void MenuTracker::character(char32_t ch) {
     ShowKeyboardCues();
     const char wanted = static_cast<char>(std::toupper(static_cast<int>(ch)));
     if (levels_.empty()) {
-        if (barForm_) rooms_.bars.Character(wanted);
+        if (barForm_) barCharacter(wanted);
         return;
     }
     const std::size_t last = levels_.size() - 1;
@@ -726,7 +739,7 @@ void MenuTracker::ApplyChanges() {
             if (i == 0) CloseAll();
             break;
         }
-        level.Relayout(LayoutMenuLevel(items, rooms_.cache.MeasureAll(menu_, items, false)));
+        level.Relayout(LayoutMenuLevel(items, cache_.MeasureAll(menu_, items, false)));
     }
 }
 

@@ -21,6 +21,13 @@
 // Painting and measuring (the owner-draw protocol) and menu windows live in MenuPainter.h and
 // MenuSystem.h; this header is the data model. TPopupMenu's Popup, CloseMenu, IsOpen and
 // WindowHandle are the menu system's (MenuSystem.cpp).
+//
+// Errors: the menus are our own C++ API and raise exceptions, never fail silently:
+// EMenuError for a wrong item operation (an index out of range, a nil item, an item inserted
+// twice or into a menu's root), EListError for an image index out of range, EInvalidOperation for
+// an absurd value (an image list's size, an action that is none) and for showing a menu without a
+// desktop, EOutOfResources when a menu window cannot be made. What a handler raises passes through
+// unchanged. The window calls below return failure Win32-style and are checked where they matter.
 #include "platform/core/Closure.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Object.h"
@@ -355,6 +362,10 @@ public:
     // own; a menu that keeps pictures of its look (a buffer) drops them here. The inherited
     // version redraws a shown menu bar.
     virtual void SystemLookChanged();
+    // Its form is scaled by M / D (a Scaled form read on a screen of another density): a menu
+    // with sizes in pixels of its own scales them as the form's controls are. The inherited
+    // version does nothing: items are measured at the screen's density anyway.
+    virtual void ChangeScale(int M, int D);
     // The framework's change notification (see the top of this header). The inherited version
     // fires OnChange, except while the menu is loading or being destroyed.
     virtual void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild);

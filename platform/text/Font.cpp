@@ -2,7 +2,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/text/FontInternals.h"
+#include "platform/text/private/FontInternals.h"
 
 #include FT_LCD_FILTER_H
 #include FT_OUTLINE_H

@@ -1,7 +1,7 @@
 #include "platform/text/FontEngine.h"
 
 #include "platform/core/Format.h"
-#include "platform/text/FontInternals.h"
+#include "platform/text/private/FontInternals.h"
 #include "platform/text/TextLayout.h"
 
 #include <fontconfig/fontconfig.h>

@@ -10,6 +10,11 @@
 // "Helvetica" to Liberation Sans, "Times New Roman" to Liberation Serif, "Courier New" to
 // Liberation Mono. Other names get fontconfig's best scalable match, and DejaVu Sans is the last
 // fallback. A face without bold or italic gets a synthetic one.
+//
+// Errors: the text layer is our own C++ API and raises EFontError for a font file that cannot be
+// read, sized or used, and for a rasteriser that cannot start; nothing fails silently. A face that
+// cannot be matched, or whose file fails, gives way to the next of the fallback chain; only when
+// no face of it is usable does realising a font raise.
 #include "platform/text/Font.h"
 
 #include <cstdint>

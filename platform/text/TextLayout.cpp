@@ -1,6 +1,6 @@
 #include "platform/text/TextLayout.h"
 
-#include "platform/text/FontInternals.h"
+#include "platform/text/private/FontInternals.h"
 
 namespace vb {
 

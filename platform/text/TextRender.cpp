@@ -1,6 +1,6 @@
 #include "platform/text/TextRender.h"
 
-#include "platform/text/FontInternals.h"
+#include "platform/text/private/FontInternals.h"
 #include "platform/text/TextLayout.h"
 
 #include <algorithm>

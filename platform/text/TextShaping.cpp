@@ -1,6 +1,6 @@
 // Shaping a line: bidirectional levels (FriBidi), runs of one script, direction and face, each
 // shaped with HarfBuzz, laid out in visual order.
-#include "platform/text/FontInternals.h"
+#include "platform/text/private/FontInternals.h"
 
 #include <fribidi.h>
 #include <hb-ft.h>

@@ -5,7 +5,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/menus/MenuSystem.h"
-#include "platform/testing/MenuTesting.h"
+#include "drive/testing/MenuTesting.h"
 #include "platform/windows/Desktop.h"
 
 #include <gtest/gtest.h>

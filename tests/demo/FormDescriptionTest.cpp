@@ -2,8 +2,8 @@
 // stored setting the demo relies on.
 #include "tests/demo/DemoFixture.h"
 
-#include "tools/demo-art/DemoArt.h"
-#include "tools/demo-art/DemoForm.h"
+#include "demo/art/DemoArt.h"
+#include "demo/art/DemoForm.h"
 
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/ExtCtrls.h"
@@ -37,7 +37,7 @@ TEST(DemoFormFile, TheGeneratorWritesTheCommittedFileAgainByteForByte) {
         while (at < made.size() && at < committed.size() && made[at] == committed[at]) ++at;
         const std::size_t line = static_cast<std::size_t>(std::count(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
         FAIL() << "demo/Unit1.vfm differs from what velbrant-make-demo writes, from line " << line
-               << "; run build/tools/velbrant-make-demo demo/Unit1.vfm";
+               << "; run build/demo/velbrant-make-demo demo/Unit1.vfm";
     }
 }
 

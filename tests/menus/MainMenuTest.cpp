@@ -274,6 +274,27 @@ TEST_F(FormFixture, AltAloneSelectsTheFirstBarItemAndEscLeaves) {
     EXPECT_FALSE(Menus().IsTracking());
 }
 
+TEST_F(FormFixture, ADisabledBarItemsMnemonicEndsTheBarsKeyboardMode) {
+    // As a disabled popup item's mnemonic ends the menu: nothing opens and the keys go back.
+    MakeForm(false);
+    menu->Items()->Items(1)->SetEnabled(false);
+    form->Show();
+    Pump();
+    Key(VK_MENU);
+    ASSERT_TRUE(Menus().IsTracking());
+    ASSERT_EQ(Menus().LevelCount(), 0);
+    desktop->TypeText("e");
+    Pump();
+    EXPECT_FALSE(Menus().IsTracking());
+    EXPECT_EQ(Menus().LevelCount(), 0);
+    // An enabled item's mnemonic still opens its drop-down.
+    Key(VK_MENU);
+    desktop->TypeText("f");
+    Pump();
+    ASSERT_EQ(Menus().LevelCount(), 1);
+    EXPECT_EQ(Menus().Level(0).parent, menu->Items()->Items(0));
+}
+
 TEST_F(MenuFixture, ApplicationCreatesFormsReadsThemAndPumps) {
     TApplication app;
     EXPECT_EQ(Application(), &app);

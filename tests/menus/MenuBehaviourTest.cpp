@@ -547,11 +547,15 @@ TEST_F(BehaviourFixture, MnemonicsAreUnderlinedOnlyOnMenusOpenedFromTheKeyboard)
     EXPECT_FALSE(setting);
 }
 
-// ---- 10. Owner-drawn bar items fill the bar's row ---------------------------------------------
+// ---- 10. Owner-drawn bar items are the bar's row less one ------------------------------------
 
-TEST_F(BehaviourFixture, OwnerDrawnBarItemsFillTheRowWhateverTheyMeasured) {
+TEST_F(BehaviourFixture, OwnerDrawnBarItemsAreTheRowLessOneWhateverTheyMeasured) {
     MakeForm();
     menu->SetOwnerDraw(true);
+    std::vector<TRect> painted;
+    for (int i = 0; i < menu->Items()->Count(); ++i)
+        menu->Items()->Items(i)->SetOnAdvancedDrawItem(TAdvancedMenuDrawItemEvent::FromCallable(
+            [&painted](TObject*, TCanvas*, TRect r, TOwnerDrawState) { painted.push_back(r); }));
     const int heights[] = {4, 12, MenuMetrics::kBarHeight, 26};
     for (int h : heights) {
         SCOPED_TRACE(h);
@@ -560,11 +564,15 @@ TEST_F(BehaviourFixture, OwnerDrawnBarItemsFillTheRowWhateverTheyMeasured) {
         menu->UpdateItems();
         Pump();
         const MenuLayout& bar = *Menus().BarLayout(form->Handle());
-        const int row = std::max(h, MenuMetrics::kBarHeight);
-        for (const MenuSlot& slot : bar.slots) EXPECT_EQ(slot.rect.Height(), row);
+        // The row keeps its height; the items are painted in it less one: 18 at 96 dpi.
+        for (const MenuSlot& slot : bar.slots) EXPECT_EQ(slot.rect.Height(), GetSystemMetrics(SM_CYMENU));
+        painted.clear();
+        DrawMenuBar(form->Handle());
+        ASSERT_FALSE(painted.empty());
+        for (const TRect& r : painted) EXPECT_EQ(r.Height(), GetSystemMetrics(SM_CYMENU) - 1);
         TRect barRect{};
         ASSERT_TRUE(GetMenuBarRect(form->Handle(), &barRect));
-        EXPECT_EQ(barRect.Height(), row);
+        EXPECT_EQ(barRect.Height(), GetSystemMetrics(SM_CYMENU));
     }
 }
 

@@ -79,7 +79,9 @@ TEST(MenuLayout, ItemsStackInColumnsAsWideAsTheWidest) {
     ASSERT_EQ(layout.slots.size(), 5u);
     EXPECT_EQ(layout.slots[0].rect, Rect(0, 0, 80, 17));
     EXPECT_EQ(layout.slots[1].rect, Rect(0, 17, 80, 26));
-    // Both breaks leave the column gap; only the bar break draws a divider in it.
+    // Both breaks leave the column gap, the platform's 4 pixels; only the bar break draws a
+    // divider in it.
+    EXPECT_EQ(MenuMetrics::kColumnDivider, 4);
     const int second = 80 + MenuMetrics::kColumnDivider;
     EXPECT_EQ(layout.slots[2].rect, Rect(second, 0, second + 60, 17));
     EXPECT_EQ(layout.slots[3].rect, Rect(second, 17, second + 60, 34));

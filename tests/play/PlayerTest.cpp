@@ -1,6 +1,6 @@
 // RunScript on a program's own form, as a program with a --play option uses it: the input each
 // step gives, handlers that run, and the end of the run.
-#include "tools/play/Player.h"
+#include "drive/play/Player.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/forms/Application.h"

@@ -1,5 +1,5 @@
 // The script language: every command, key chords, and the messages of malformed lines.
-#include "tools/play/Script.h"
+#include "drive/play/Script.h"
 
 #include "platform/windows/Messages.h"
 

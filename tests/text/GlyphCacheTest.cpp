@@ -1,7 +1,7 @@
 // The glyph caches are pure: text drawn after they were filled, trimmed or rebuilt has the same
 // pixels as text drawn from a fresh font.
 #include "TextFixture.h"
-#include "platform/text/FontInternals.h"
+#include "platform/text/private/FontInternals.h"
 #include "platform/text/TextLayout.h"
 
 #include <malloc.h>

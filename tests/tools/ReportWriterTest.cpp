@@ -2,7 +2,7 @@
 // JSON values prints as: for values of every kind, for awkward text, and for whole renders.
 #include "tests/tools/ToolFixture.h"
 
-#include "tools/velbrant/ReportWriter.h"
+#include "drive/report/ReportWriter.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,15 +11,15 @@
 namespace vb::test {
 namespace {
 
-using tool::ReportWriter;
+using report::ReportWriter;
 
 // The report's text written directly, against the values built and printed as the tool prints them.
 void ExpectSameText(const std::function<void(ReportWriter&)>& write, const std::string& what) {
     std::ostringstream text;
-    tool::JsonTextWriter writer(text);
+    report::JsonTextWriter writer(text);
     write(writer);
     writer.Finish();
-    tool::JsonValueBuilder values;
+    report::JsonValueBuilder values;
     write(values);
     EXPECT_EQ(text.str(), values.Take().dump(2, ' ', false, Json::error_handler_t::replace) + "\n") << what;
 }

@@ -12,7 +12,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/menus/ImageList.h"
 #include "platform/menus/MenuSystem.h"
-#include "platform/testing/MenuTesting.h"
+#include "drive/testing/MenuTesting.h"
 #include "platform/windows/Desktop.h"
 
 #include <memory>

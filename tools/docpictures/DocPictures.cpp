@@ -12,7 +12,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/menus/MenuSystem.h"
-#include "platform/testing/MenuTesting.h"
+#include "drive/testing/MenuTesting.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 #include "tools/sample/SampleForm.h"

@@ -3,7 +3,7 @@
 #include "tools/velbrant/FormFile.h"
 #include "tools/velbrant/ToolError.h"
 
-#include "tools/play/Player.h"
+#include "drive/play/Player.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/forms/Application.h"

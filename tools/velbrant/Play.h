@@ -1,5 +1,5 @@
 #pragma once
-// velbrant play: runs a player script (tools/play) on any form file. The form is shown at its
+// velbrant play: runs a player script (drive/play) on any form file. The form is shown at its
 // stored place on a headless desktop with its menus and controls live (a right click opens a
 // control's popup menu through the automatic popup); the script's steps are the input.
 #include "platform/graphics/Geometry.h"

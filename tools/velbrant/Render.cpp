@@ -3,8 +3,8 @@
 #include "platform/core/OutputFile.h"
 
 #include "tools/velbrant/FormFile.h"
-#include "tools/velbrant/ReportWriter.h"
-#include "tools/velbrant/WindowReport.h"
+#include "drive/report/ReportWriter.h"
+#include "drive/report/WindowReport.h"
 #include "tools/velbrant/ToolError.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"
@@ -26,6 +26,8 @@
 #include <ostream>
 
 namespace vb::tool {
+
+using namespace report;
 namespace {
 
 using json = nlohmann::ordered_json;

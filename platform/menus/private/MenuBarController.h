@@ -1,56 +1,58 @@
 #pragma once
-// The menu bars of forms: their layout, their painting in the form's non-client area, the hot and
-// selected item, and the bar's keyboard mode (Alt or F10 alone, Alt+mnemonic).
+// The menu bars of forms: their layout, their painting in the form's non-client area, and the hot
+// and selected item. Tracking the bar (opening its items, keys, characters, the keyboard mode)
+// is the tracker's; the bar only tells where its items are and shows what the tracker selects.
 #include "platform/graphics/Geometry.h"
 #include "platform/menus/MenuLayout.h"
 #include "platform/menus/Menus.h"
 #include "platform/windows/Windows.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
 namespace vb::menus {
 
-class MenuSystemRooms;
+class MenuMeasureCache;
 
 class MenuBarController {
 public:
-    explicit MenuBarController(MenuSystemRooms& rooms) : rooms_(rooms) {}
+    // What the bar's non-client messages go to (see MenuBarHook::message).
+    using MessageHandler = std::function<bool(HWND form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+
+    explicit MenuBarController(MenuMeasureCache& cache) : cache_(cache) {}
     ~MenuBarController();
     MenuBarController(const MenuBarController&) = delete;
     MenuBarController& operator=(const MenuBarController&) = delete;
 
-    // Shows Menu in the bar of Form (nil removes the bar).
-    void Attach(HWND form, TMainMenu* menu);
+    // Shows Menu in the bar of Form, its non-client messages going to OnMessage (nil Menu
+    // removes the bar).
+    void Attach(HWND form, TMainMenu* menu, MessageHandler onMessage);
     const MenuLayout* Layout(HWND form) const;
     TMainMenu* MenuOf(HWND form) const;
     bool Shows(const TMenu* menu) const;
+    int SlotCount(HWND form) const;
+    // The item of bar slot Slot, or nil.
+    TMenuItem* ItemAt(HWND form, int slot) const;
 
-    // Selects bar item Slot and opens its drop-down; a command without sub-items runs when
-    // RunCommand is set. Keyboard: opened from the keyboard (mnemonics underlined).
-    void Open(HWND form, int slot, bool selectFirst, bool runCommand, bool keyboard);
-    // Moves the bar's selection by Step (wrapping), opening the drop-down when one was open.
-    void Move(int step);
-    // Selects the first bar item and takes the keys (Alt or F10 alone).
-    void EnterKeyboardMode(HWND form);
-    bool KeyboardMode() const { return keyboard_; }
-    void SetKeyboardMode(bool value) { keyboard_ = value; }
-    // A key while the bar is tracked and no drop-down is open.
-    void Key(UINT vk);
-    // A character while the bar is tracked and no drop-down is open.
-    void Character(char wanted);
-    void SetSelected(HWND form, int slot);
+    // Selects Slot (-1 none); true when the selection moved.
+    bool SetSelected(HWND form, int slot);
     int Selected(HWND form) const;
-    // Bar item Slot in screen coordinates; empty for an unknown form or slot.
-    TRect SlotScreenRect(HWND form, int slot) const;
-    // The tracked bar's item under a screen point, or -1.
-    int SlotAt(HWND form, TPoint screen) const;
+    void SetHot(HWND form, int slot);
     // Every bar but the one under a non-client mouse move lets go of its hot item.
     void ClearHotExcept(HWND window, bool nonClient);
 
+    // Bar item Slot in screen coordinates; empty for an unknown form or slot.
+    TRect SlotScreenRect(HWND form, int slot) const;
+    // The bar's item under a screen point, or -1.
+    int SlotAt(HWND form, TPoint screen) const;
+    // The bar item whose mnemonic is Wanted, or -1.
+    int SlotOfMnemonic(HWND form, char wanted) const;
+
     // Lays out and repaints every bar (items changed).
     void RedrawAll();
-    void ItemLeaving(TMenuItem* item);
+    // Item leaves its menu; true when a bar that showed it must be laid out again.
+    bool ItemLeaving(TMenuItem* item);
     void MenuDestroying(TMenu* menu);
 
 private:
@@ -61,19 +63,13 @@ private:
         int selected = -1;
     };
 
-    void setHot(HWND form, int slot);
     void paintSlots(HWND form, std::vector<int> slots);
     void paintSlot(HWND form, TCanvas* canvas, int slot);
     int height(HWND form, int width);
     void paint(HWND form, HDC dc, const TRect& barRect);
-    bool message(HWND form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // The bar item whose mnemonic is Wanted, or -1.
-    int slotOfMnemonic(HWND form, char wanted) const;
 
-    MenuSystemRooms& rooms_;
+    MenuMeasureCache& cache_;
     std::map<HWND, Bar> bars_;
-    bool keyboard_ = false;
-    bool contextF10_ = false; // Shift+F10 went down: its release does not enter menu mode
 };
 
 } // namespace vb::menus

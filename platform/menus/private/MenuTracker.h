@@ -1,7 +1,8 @@
 #pragma once
 // The tracker: the stack of open menu levels, the message filter that takes input while a menu is
-// open, the capture, the submenu and scroll timers, keyboard and mouse dispatch, and the rules that
-// end a menu when its context goes away.
+// open, the capture, the submenu and scroll timers, keyboard and mouse dispatch, tracking of the
+// menu bars (opening their items, keys, characters, the bar's keyboard mode), and the rules that
+// end a menu when its context goes away. It drives the bar controller; nothing calls back.
 #include "platform/graphics/Geometry.h"
 #include "platform/menus/Menus.h"
 #include "platform/menus/private/MenuLevel.h"
@@ -12,11 +13,15 @@
 
 namespace vb::menus {
 
-class MenuSystemRooms;
+class MenuBarController;
+class MenuMeasureCache;
+class MenuOwnerWindow;
+class MenuSystemObservers;
 
 class MenuTracker {
 public:
-    explicit MenuTracker(MenuSystemRooms& rooms) : rooms_(rooms) {}
+    MenuTracker(MenuOwnerWindow& owner, MenuMeasureCache& cache, MenuBarController& bars, MenuSystemObservers& observers)
+        : owner_(owner), cache_(cache), bars_(bars), observers_(observers) {}
     ~MenuTracker();
     MenuTracker(const MenuTracker&) = delete;
     MenuTracker& operator=(const MenuTracker&) = delete;
@@ -58,6 +63,13 @@ public:
     // Selects the first command of the deepest level.
     void SelectFirst(std::size_t index);
 
+    // ---- Menu bars (MenuBarTracking.cpp) ----
+    // Shows Menu in the bar of Form (nil removes the bar); the bar's non-client messages come here.
+    void AttachBar(HWND form, TMainMenu* menu);
+    // Selects bar item Slot and opens its drop-down; a command without sub-items runs when
+    // RunCommand is set. Keyboard: opened from the keyboard (mnemonics underlined).
+    void OpenBarItem(HWND form, int slot, bool selectFirst, bool runCommand, bool keyboard);
+
     // ---- Input ----
     // The desktop's message filter: true when the message was the menus'.
     bool Filter(const MSG& msg);
@@ -95,8 +107,24 @@ private:
     void key(UINT vk);
     void character(char32_t ch);
     TPopupMenu* popup() const;
+    // The bar's part of input.
+    bool barMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void enterBarKeyboardMode(HWND form);
+    void barKey(UINT vk);
+    void barCharacter(char wanted);
+    void moveOnBar(int step);
+    // Selects Slot in the form's bar and tells the observers when it moved.
+    void selectOnBar(HWND form, int slot);
+    // Tells the observers of the level just pushed, and has it tell them of its selection.
+    void levelOpened();
 
-    MenuSystemRooms& rooms_;
+    MenuOwnerWindow& owner_;
+    MenuMeasureCache& cache_;
+    MenuBarController& bars_;
+    MenuSystemObservers& observers_;
+    // The bar takes the keys with no drop-down open (Alt or F10 alone, Esc out of a drop-down).
+    bool barKeyboard_ = false;
+    bool contextF10_ = false; // Shift+F10 went down: its release does not enter menu mode
     TMenu* menu_ = nullptr;
     HWND barForm_ = 0;
     bool focusTaken_ = false;

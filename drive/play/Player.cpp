@@ -1,8 +1,8 @@
-#include "tools/play/Player.h"
+#include "drive/play/Player.h"
 
 #include "platform/core/OutputFile.h"
 
-#include "tools/play/StateReport.h"
+#include "drive/play/StateReport.h"
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"

@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace vb::tool {
+namespace vb::report {
 
 class ReportWriter {
 public:
@@ -146,4 +146,4 @@ private:
     ReportWriter& b_;
 };
 
-} // namespace vb::tool
+} // namespace vb::report

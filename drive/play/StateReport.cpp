@@ -1,8 +1,8 @@
-#include "tools/play/StateReport.h"
+#include "drive/play/StateReport.h"
 
-#include "tools/play/ControlReport.h"
+#include "drive/play/ControlReport.h"
 
-#include "tools/velbrant/WindowReport.h"
+#include "drive/report/WindowReport.h"
 
 #include "components/Velbrant.h"
 #include "platform/accessibility/AccessibleTree.h"
@@ -57,7 +57,7 @@ json DescribeWindows(Desktop& D, TApplication& App) {
         if (!IsWindowVisible(window) || menuWindow(window)) continue;
         auto it = std::find_if(shown.begin(), shown.end(), [&](TForm* f) { return f->Handle() == window; });
         TForm* form = it == shown.end() ? nullptr : *it;
-        json w = tool::DescribeWindow(window, form ? "form" : "window");
+        json w = report::DescribeWindow(window, form ? "form" : "window");
         w["title"] = windowTitle(window);
         w["modal"] = form ? form->Modal() : false;
         w["name"] = form ? json(form->Name()) : json(nullptr);
@@ -68,7 +68,7 @@ json DescribeWindows(Desktop& D, TApplication& App) {
     const char* kind = Is<TMainMenu>(menus.TrackingMenu()) ? "dropdown" : "popup";
     for (int i = 0; i < menus.LevelCount(); ++i) {
         const MenuLevelInfo level = menus.Level(i);
-        json w = tool::DescribeWindow(level.window, kind);
+        json w = report::DescribeWindow(level.window, kind);
         w["title"] = windowTitle(level.window);
         w["modal"] = false;
         w["level"] = i;
@@ -89,9 +89,9 @@ json DescribeMenuItems() {
         for (std::size_t s = 0; s < level.layout->slots.size(); ++s) {
             const MenuSlot& slot = level.layout->slots[s];
             TMenuItem* item = slot.item;
-            items.push_back(tool::DescribeMenuItem(item, level.window, menus.OpenItemRect(i, static_cast<int>(s)),
+            items.push_back(report::DescribeMenuItem(item, level.window, menus.OpenItemRect(i, static_cast<int>(s)),
                                                    TSize{slot.rect.Width(), slot.rect.Height()},
-                                                   tool::ItemCarriesBar(menu, item), i, level.selected == static_cast<int>(s)));
+                                                   report::ItemCarriesBar(menu, item), i, level.selected == static_cast<int>(s)));
         }
     }
     return items;

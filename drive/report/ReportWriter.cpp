@@ -1,8 +1,8 @@
-#include "tools/velbrant/ReportWriter.h"
+#include "drive/report/ReportWriter.h"
 
 #include <charconv>
 
-namespace vb::tool {
+namespace vb::report {
 
 using json = nlohmann::ordered_json;
 
@@ -139,4 +139,4 @@ void JsonValueBuilder::Integer(std::int64_t Value) { put(Value); }
 void JsonValueBuilder::Unsigned(std::uint64_t Value) { put(Value); }
 void JsonValueBuilder::String(std::string_view Value) { put(std::string(Value)); }
 
-} // namespace vb::tool
+} // namespace vb::report

@@ -1,6 +1,6 @@
-#include "tools/demo-art/DemoForm.h"
+#include "demo/art/DemoForm.h"
 
-#include "tools/demo-art/DemoArt.h"
+#include "demo/art/DemoArt.h"
 
 #include "demo/Unit1.h"
 #include "platform/forms/Dialogs.h"

@@ -1,6 +1,6 @@
-#include "tools/play/ControlReport.h"
+#include "drive/play/ControlReport.h"
 
-#include "tools/velbrant/WindowReport.h"
+#include "drive/report/WindowReport.h"
 
 #include "platform/forms/Control.h"
 #include "platform/forms/ExtCtrls.h"
@@ -50,7 +50,7 @@ void describeControls(TForm* Form, TWinControl* Parent, HWND Focus, json& Out, i
         Out.push_back({{"name", control->Name()},
                        {"class", control->ClassName()},
                        {"form", Form->Name()},
-                       {"rect", tool::RectToJson(screenRect(control))},
+                       {"rect", report::RectToJson(screenRect(control))},
                        {"caption", control->Caption()},
                        {"enabled", control->Enabled()},
                        {"visible", control->Visible()},

@@ -1,4 +1,4 @@
-#include "tools/demo-art/DemoArt.h"
+#include "demo/art/DemoArt.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/Bitmap.h"
@@ -71,7 +71,7 @@ std::string ArtFolder() {
 #ifdef VB_DEMO_ART_DIR
     return VB_DEMO_ART_DIR;
 #else
-    return "tools/demo-art/svg";
+    return "demo/art/svg";
 #endif
 }
 

@@ -2,8 +2,8 @@
 // from the SVG sources, to FILE (demo/Unit1.vfm in the source tree) or to standard output.
 // velbrant-make-demo --art FOLDER: writes every picture and the icon strip there as PNG files,
 // enlarged four times, for a look at the art.
-#include "tools/demo-art/DemoArt.h"
-#include "tools/demo-art/DemoForm.h"
+#include "demo/art/DemoArt.h"
+#include "demo/art/DemoForm.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"

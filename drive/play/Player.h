@@ -17,7 +17,7 @@
 // runs; the application's pump then handles what the step caused until it is idle again. After
 // the last step the run ends (the application terminates). When the main form closes first, the
 // run ends there and the remaining steps are not run.
-#include "tools/play/Script.h"
+#include "drive/play/Script.h"
 
 #include <iosfwd>
 

@@ -1,4 +1,4 @@
-#include "tools/velbrant/WindowReport.h"
+#include "drive/report/WindowReport.h"
 
 #include "components/Velbrant.h"
 #include "platform/gdi/GdiGuards.h"
@@ -6,7 +6,7 @@
 #include "platform/graphics/Region.h"
 #include "platform/windows/Windows.h"
 
-namespace vb::tool {
+namespace vb::report {
 
 void WriteRect(ReportWriter& W, const TRect& R) {
     W.BeginArray();
@@ -125,4 +125,4 @@ nlohmann::ordered_json DescribeMenuItem(const TMenuItem* Item, HWND Window, cons
     return values.Take();
 }
 
-} // namespace vb::tool
+} // namespace vb::report

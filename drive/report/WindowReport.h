@@ -1,7 +1,7 @@
 #pragma once
 // What the tool reports about windows and drawing handles, written through a ReportWriter; the
 // functions that return JSON values build the same through a JsonValueBuilder.
-#include "tools/velbrant/ReportWriter.h"
+#include "drive/report/ReportWriter.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Handles.h"
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vb::tool {
+namespace vb::report {
 
 // [left, top, right, bottom]
 void WriteRect(ReportWriter& W, const TRect& R);
@@ -45,4 +45,4 @@ void WriteMenuItem(ReportWriter& W, const TMenuItem* Item, HWND Window, const TR
 nlohmann::ordered_json DescribeMenuItem(const TMenuItem* Item, HWND Window, const TRect& Rect, TSize Measured,
                                         bool HasBar, int Level, bool Selected);
 
-} // namespace vb::tool
+} // namespace vb::report

@@ -1,4 +1,4 @@
-#include "platform/testing/MenuTesting.h"
+#include "drive/testing/MenuTesting.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"

@@ -1,4 +1,4 @@
-#include "tools/play/Script.h"
+#include "drive/play/Script.h"
 
 #include "platform/core/Format.h"
 #include "platform/forms/FormReader.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The demo form's pictures and command icons, drawn from the SVG sources in tools/demo-art/svg
+// The demo form's pictures and command icons, drawn from the SVG sources in demo/art/svg
 // (rendered with librsvg) and brought to the sizes, colour depths and palettes the form stores.
 // Rendering is deterministic, so the form file can be made again byte for byte.
 #include "platform/graphics/Surface.h"
@@ -24,7 +24,7 @@ struct RenderedArt {
 // Renders the SVG file Name of the art folder. Raises EInvalidGraphic when the file is missing or
 // not an SVG librsvg can draw.
 RenderedArt RenderArt(const std::string& Name, int Width, int Height);
-// The art folder (tools/demo-art/svg of the source tree).
+// The art folder (demo/art/svg of the source tree).
 std::string ArtFolder();
 
 // 32 x 32, 24 bits: a cog wheel in blue-violet shades on teal (0, 149, 151), the lower-left pixel.
