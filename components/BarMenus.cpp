@@ -46,6 +46,14 @@ void TKvBarMenuBase<Menu>::SetMenuFont(TFont* Value) {
 }
 
 template <class Menu>
+void TKvBarMenuBase<Menu>::ChangeScale(int M, int D) {
+    if (M <= 0 || D <= 0 || M == D) return;
+    FBar->SetWidth(MulDiv(FBar->Width(), M, D));
+    FBar->SetSpace(MulDiv(FBar->Space(), M, D));
+    BarChanged(true, false);
+}
+
+template <class Menu>
 void TKvBarMenuBase<Menu>::SystemLookChanged() {
     FBarProtected->FreeBuffer();
     Menu::SystemLookChanged();

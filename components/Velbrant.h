@@ -443,6 +443,9 @@ public:
     // The desktop's look changed: the bar buffer is freed, so that a bar built from system
     // colours is painted anew (an open menu repaints it at once). Items and settings stay.
     void SystemLookChanged() override;
+    // The bar's Width and Space scale with the form (a Scaled form on a screen of another
+    // density); its pictures keep their pixels and are placed in the scaled bar.
+    void ChangeScale(int M, int D) override;
 
     // IVelbrantIntf.
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override;

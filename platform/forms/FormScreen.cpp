@@ -72,6 +72,8 @@ void TForm::ScaleBy(int M, int D) {
     SetClientHeight(MulDiv(clientHeight_, M, D));
     scaleFont(Font(), M, D);
     scaleControls(this, M, D);
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* menu = As<TMenu>(Components(i))) menu->ChangeScale(M, D);
 }
 
 void TForm::Loaded() {

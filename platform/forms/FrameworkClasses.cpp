@@ -201,6 +201,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterControlClasses(registry);
     RegisterStandardControlClasses(registry);
     RegisterShapeClasses(registry);
+    RegisterGroupControlClasses(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

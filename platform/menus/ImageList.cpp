@@ -4,6 +4,8 @@
 #include "platform/core/Format.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Canvas.h"
+#include "platform/graphics/ColorScheme.h"
+#include "platform/menus/private/ScaledPicture.h"
 
 #include <algorithm>
 
@@ -113,9 +115,7 @@ int TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
     return first;
 }
 
-void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) const {
-    if (!Canvas || Index < 0 || Index >= Count()) return;
-    const Image& image = images_[static_cast<std::size_t>(Index)];
+TBitmap* TCustomImageList::drawable(const Image& image, bool Enabled) const {
     const int w = image.pixels.Width();
     const int h = image.pixels.Height();
     auto maskAt = [&](int x, int y) {
@@ -129,14 +129,12 @@ void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabl
                 for (int x = 0; x < w; ++x)
                     if (!maskAt(x, y) || !masked_) image.normal->Pixels().At(x, y) = image.pixels.At(x, y);
         }
-        if (!masked_ && bkColor_ != clNone) {
-            Canvas->Brush()->SetColor(bkColor_);
-            Canvas->FillRect(Bounds(X, Y, w, h));
-        }
-        Canvas->Draw(X, Y, image.normal.get());
-        return;
+        return image.normal.get();
     }
+    // The disabled look is made of system colours: made again after a change of scheme.
+    if (image.disabled && image.disabledColors != SystemColorsGeneration()) image.disabled.reset();
     if (!image.disabled) {
+        image.disabledColors = SystemColorsGeneration();
         // The classic disabled look: dark opaque pixels embossed, highlight below-right, shadow on top.
         const Pixel key = 0xFF00FF;
         image.disabled = keyedBitmap(w + 1, h + 1, key);
@@ -149,7 +147,44 @@ void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabl
             for (int x = 0; x < w; ++x)
                 if (dark(x, y)) out.At(x, y) = ColorToPixel(ColorToRGB(clBtnShadow));
     }
-    Canvas->Draw(X, Y, image.disabled.get());
+    return image.disabled.get();
+}
+
+void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) const {
+    if (!Canvas || Index < 0 || Index >= Count()) return;
+    const Image& image = images_[static_cast<std::size_t>(Index)];
+    if (Enabled && !masked_ && bkColor_ != clNone) {
+        Canvas->Brush()->SetColor(bkColor_);
+        Canvas->FillRect(Bounds(X, Y, image.pixels.Width(), image.pixels.Height()));
+    }
+    Canvas->Draw(X, Y, drawable(image, Enabled));
+}
+
+void TCustomImageList::DrawScaled(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) const {
+    if (!menus::ScalesPictures()) {
+        Draw(Canvas, X, Y, Index, Enabled);
+        return;
+    }
+    if (!Canvas || Index < 0 || Index >= Count()) return;
+    const Image& image = images_[static_cast<std::size_t>(Index)];
+    if (Enabled && !masked_ && bkColor_ != clNone) {
+        Canvas->Brush()->SetColor(bkColor_);
+        Canvas->FillRect(Bounds(X, Y, menus::PictureScaled(image.pixels.Width()), menus::PictureScaled(image.pixels.Height())));
+    }
+    const TBitmap* bitmap = drawable(image, Enabled);
+    const Surface& pixels = bitmap->Pixels();
+    const Pixel key = ColorToPixel(bitmap->TransparentColor()) & 0xFFFFFFu;
+    menus::Picture picture;
+    picture.width = pixels.Width();
+    picture.height = pixels.Height();
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Pixel p = pixels.At(x, y) & 0xFFFFFFu;
+            picture.pixels.push_back(p);
+            picture.transparent.push_back(p == key);
+        }
+    menus::DrawPicture(Canvas->Handle(),
+                       Bounds(X, Y, menus::PictureScaled(picture.width), menus::PictureScaled(picture.height)), picture);
 }
 
 bool TCustomImageList::GetBitmap(int Index, TBitmap* Target) const {

@@ -53,6 +53,9 @@ public:
     // Draws image Index with its top-left corner at (X, Y) of the canvas. Out-of-range indices
     // draw nothing.
     void Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled = true) const;
+    // The same at the screen's density: from 144 pixels per inch the image grows by
+    // pixels-per-inch / 96, sharply for whole factors and smoothly for others; below, Draw.
+    void DrawScaled(TCanvas* Canvas, int X, int Y, int Index, bool Enabled = true) const;
     // Copies image Index into Image (resized to Width x Height, transparent pixels in BkColor or
     // white). Returns false for an out-of-range index.
     bool GetBitmap(int Index, TBitmap* Image) const;
@@ -73,8 +76,11 @@ private:
         // Drawable copies with the mask as a transparent colour key, made on first draw.
         mutable std::shared_ptr<TBitmap> normal;
         mutable std::shared_ptr<TBitmap> disabled;
+        mutable std::uint32_t disabledColors = 0;  // the system colours it was made in
     };
     const Image& at(int Index) const;
+    // The keyed copy Draw draws, made on first use.
+    TBitmap* drawable(const Image& image, bool Enabled) const;
 
     int width_ = 16;
     int height_ = 16;

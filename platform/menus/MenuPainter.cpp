@@ -6,6 +6,7 @@
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/gdi/SystemLook.h"
 #include "platform/menus/ImageList.h"
+#include "platform/menus/private/ScaledPicture.h"
 
 #include <algorithm>
 #include <string>
@@ -50,16 +51,44 @@ struct ItemImage {
 ItemImage itemImage(TMenuItem* item) {
     ItemImage image;
     if (TCustomImageList* list = item->GetImageList()) {
-        image.width = list->Width();
-        image.height = list->Height();
+        image.width = menus::PictureScaled(list->Width());
+        image.height = menus::PictureScaled(list->Height());
         if (item->ImageIndex() >= 0 && item->ImageIndex() < list->Count()) image.list = list;
     }
     if (!image.list && item->HasBitmap()) {
         image.bitmap = item->Bitmap();
-        image.width = std::max(image.width, image.bitmap->Width());
-        image.height = std::max(image.height, image.bitmap->Height());
+        image.width = std::max(image.width, menus::PictureScaled(image.bitmap->Width()));
+        image.height = std::max(image.height, menus::PictureScaled(image.bitmap->Height()));
     }
     return image;
+}
+
+// Draws the item's image with its top-left corner at (X, Y), at the screen's density.
+void drawItemImage(TCanvas* canvas, const ItemImage& image, TMenuItem* item, int x, int y, bool enabled) {
+    if (!menus::ScalesPictures()) {
+        if (image.list)
+            image.list->Draw(canvas, x, y, item->ImageIndex(), enabled);
+        else
+            canvas->Draw(x, y, image.bitmap);
+        return;
+    }
+    if (image.list) {
+        image.list->DrawScaled(canvas, x, y, item->ImageIndex(), enabled);
+        return;
+    }
+    const Surface& pixels = image.bitmap->Pixels();
+    menus::Picture picture;
+    picture.width = pixels.Width();
+    picture.height = pixels.Height();
+    const Pixel key = ColorToPixel(ColorToRGB(image.bitmap->TransparentColor()) & 0xFFFFFFu);
+    for (int py = 0; py < picture.height; ++py)
+        for (int px = 0; px < picture.width; ++px) {
+            const Pixel p = pixels.At(px, py) & 0xFFFFFFu;
+            picture.pixels.push_back(p);
+            picture.transparent.push_back(image.bitmap->Transparent() && p == key);
+        }
+    menus::DrawPicture(canvas->Handle(), Bounds(x, y, menus::PictureScaled(picture.width), menus::PictureScaled(picture.height)),
+                       picture);
 }
 
 int imageColumnWidth(const ItemImage& image) { return kImageMargin + image.width + kImageMargin; }
@@ -99,26 +128,49 @@ void drawStateText(TCanvas* canvas, const std::string& text, TRect rect, UINT fo
     canvas->Font()->SetColor(textColor);
 }
 
-// Whole pixels per pixel of the check mark: 1 up to 143 pixels per inch, 2 from 144, and so on.
-int markScale() { return std::max(1, (GetScreenPixelsPerInch() + 48) / 96); }
+// A glyph of one colour from its classic pixels (Ink(x, y) for the ink), drawn at the density.
+template <class Ink>
+void drawGlyph(HDC dc, int x, int y, int w, int h, TColor color, Ink ink) {
+    menus::Picture glyph;
+    glyph.width = w;
+    glyph.height = h;
+    const Pixel colour = ColorToPixel(ColorToRGB(color) & 0xFFFFFFu);
+    for (int gy = 0; gy < h; ++gy)
+        for (int gx = 0; gx < w; ++gx) {
+            glyph.pixels.push_back(colour);
+            glyph.transparent.push_back(!ink(gx, gy));
+        }
+    menus::DrawPicture(dc, Bounds(x, y, menus::PictureScaled(w), menus::PictureScaled(h)), glyph);
+}
 
 void drawCheckMark(HDC dc, int x, int y, TColor color, bool radio) {
-    const ScopedBrush brush(color);
-    const int k = markScale();
-    if (radio) {
-        static constexpr int kDot[5][2] = {{1, 4}, {0, 5}, {0, 5}, {0, 5}, {1, 4}};
-        for (int row = 0; row < 5; ++row)
-            fillPixels(dc, Rect(x + k * kDot[row][0], y + k * row, x + k * kDot[row][1], y + k * (row + 1)), brush);
-        return;
-    }
+    static constexpr int kDot[5][2] = {{1, 4}, {0, 5}, {0, 5}, {0, 5}, {1, 4}};
     // The classic 7 x 7 tick, three pixels thick.
     static constexpr int kTop[7] = {2, 3, 4, 3, 2, 1, 0};
-    for (int col = 0; col < 7; ++col)
-        fillPixels(dc, Rect(x + k * col, y + k * kTop[col], x + k * (col + 1), y + k * (kTop[col] + 3)), brush);
+    if (menus::ScalesPictures()) {
+        if (radio)
+            drawGlyph(dc, x, y, 5, 5, color, [](int gx, int gy) { return gx >= kDot[gy][0] && gx < kDot[gy][1]; });
+        else
+            drawGlyph(dc, x, y, 7, 7, color, [](int gx, int gy) { return gy >= kTop[gx] && gy < kTop[gx] + 3; });
+        return;
+    }
+    const ScopedBrush brush(color);
+    if (radio) {
+        for (int row = 0; row < 5; ++row) fillPixels(dc, Rect(x + kDot[row][0], y + row, x + kDot[row][1], y + row + 1), brush);
+        return;
+    }
+    for (int col = 0; col < 7; ++col) fillPixels(dc, Rect(x + col, y + kTop[col], x + col + 1, y + kTop[col] + 3), brush);
 }
 
 // The submenu arrow from column x: a triangle pointing right, or left (its base on the right).
 void drawArrow(HDC dc, int x, int y, TColor color, bool left = false) {
+    if (menus::ScalesPictures()) {
+        drawGlyph(dc, x, y, kArrowWidth, kArrowHeight, color, [left](int gx, int gy) {
+            const int col = left ? kArrowWidth - 1 - gx : gx;
+            return gy >= col && gy < kArrowHeight - col;
+        });
+        return;
+    }
     const ScopedBrush brush(color);
     const int width = Scaled(kArrowWidth), height = Scaled(kArrowHeight);
     for (int col = 0; col < width; ++col) {
@@ -160,10 +212,7 @@ void paintBarItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDrawSt
     if (image.list || image.bitmap) {
         const int y = r.Top + (r.Height() - image.height) / 2;
         const int x = mirror ? r.Right - kImageMargin - image.width : r.Left + kImageMargin;
-        if (image.list)
-            image.list->Draw(canvas, x, y, item->ImageIndex(), enabled);
-        else
-            canvas->Draw(x, y, image.bitmap);
+        drawItemImage(canvas, image, item, x, y, enabled);
         if (mirror)
             text.Right -= image.width + 2 * kImageMargin;
         else
@@ -200,12 +249,9 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
             frame = IntersectRect(frame, r);
             DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
         }
-        if (image.list)
-            image.list->Draw(canvas, cell.Left, cell.Top, item->ImageIndex(), enabled);
-        else
-            canvas->Draw(cell.Left, cell.Top, image.bitmap);
+        drawItemImage(canvas, image, item, cell.Left, cell.Top, enabled);
     } else if (item->Checked()) {
-        const int size = (item->RadioItem() ? 5 : 7) * markScale();
+        const int size = menus::PictureScaled(item->RadioItem() ? 5 : 7);
         const int x = cell.Left + (cell.Width() - size) / 2;
         const int y = cell.Top + (cell.Height() - size) / 2;
         drawStateGlyph(dc, textColor, enabled, selected,
@@ -230,10 +276,12 @@ void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDraw
 
     // Submenu arrow.
     if (hasVisibleSubItems(item)) {
-        const int width = Scaled(kArrowWidth);
+        const bool pictured = menus::ScalesPictures();
+        const int width = pictured ? menus::PictureScaled(kArrowWidth) : Scaled(kArrowWidth);
+        const int height = pictured ? menus::PictureScaled(kArrowHeight) : Scaled(kArrowHeight);
         int x = r.Right - Scaled(kArrowRight) - width / 2;
         if (mirror) x = r.Left + (r.Right - (x + width));
-        const int y = r.Top + (r.Height() - Scaled(kArrowHeight)) / 2;
+        const int y = r.Top + (r.Height() - height) / 2;
         if (x >= r.Left && x + width <= r.Right)
             drawStateGlyph(dc, textColor, enabled, selected,
                            [&](int d, TColor c) { drawArrow(dc, x + d, y + d, c, mirror); });

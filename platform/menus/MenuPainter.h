@@ -2,8 +2,9 @@
 // Measuring and painting of menu items: the system menu font, the classic metrics, the default
 // size of an item and the default item painter DrawMenuItem.
 //
-// The system menu font is "Tahoma", height -11 (8 points at 96 pixels per inch), in the menu text
-// colour, as classic desktops use it. Every item canvas the menu system hands out holds it.
+// The system menu font is the desktop look's (SystemLook.h): in the classic look "Tahoma", height
+// -11 (8 points at 96 pixels per inch), as classic desktops use it; in the menu text colour. Every
+// item canvas the menu system hands out holds it.
 //
 // Classic metrics, in pixels (popup menu windows):
 //   border           3 on every side: a raised two-pixel edge and one pixel of menu colour;
@@ -18,8 +19,9 @@
 // These are the metrics at 96 pixels per inch. On a denser screen the font is 8 points at the
 // screen's density and every metric above except the border, the image margins and the column
 // gap grows by pixels-per-inch / 96 (MenuMetrics::Scaled, rounded): at 144 an item is at least
-// 26 high and the bar 29, at 192 34 and 38. The check mark and the arrow grow with them.
-// Images (image lists and bitmaps) keep their pixels.
+// 26 high and the bar 29, at 192 34 and 38. From 144 the check mark, the submenu arrow and the
+// images (image lists and bitmaps) are drawn at the density too: sharp squares for a whole factor
+// (2 at 192), smooth for others (1.5 at 144); below 144 they keep their pixels.
 #include "platform/graphics/Geometry.h"
 #include "platform/menus/Menus.h"
 

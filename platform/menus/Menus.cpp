@@ -421,6 +421,11 @@ void TMenu::SetBiDiMode(TBiDiMode Value) {
     UpdateItems();
 }
 
+void TMenu::ChangeScale(int M, int D) {
+    (void)M;
+    (void)D;
+}
+
 void TMenu::SystemLookChanged() {
     if (const HWND window = WindowHandle()) DrawMenuBar(window);
 }

@@ -362,6 +362,10 @@ public:
     // own; a menu that keeps pictures of its look (a buffer) drops them here. The inherited
     // version redraws a shown menu bar.
     virtual void SystemLookChanged();
+    // Its form is scaled by M / D (a Scaled form read on a screen of another density): a menu
+    // with sizes in pixels of its own scales them as the form's controls are. The inherited
+    // version does nothing: items are measured at the screen's density anyway.
+    virtual void ChangeScale(int M, int D);
     // The framework's change notification (see the top of this header). The inherited version
     // fires OnChange, except while the menu is loading or being destroyed.
     virtual void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild);

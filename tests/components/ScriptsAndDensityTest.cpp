@@ -8,6 +8,8 @@
 #include "platform/menus/MenuLayout.h"
 #include "platform/menus/MenuPainter.h"
 
+#include <cmath>
+#include <set>
 #include <vector>
 
 namespace vb::painttest {
@@ -302,13 +304,20 @@ TEST_P(DensityTest, ABarPopupGrowsWithTheScreen) {
     EXPECT_NE(WindowPixel(window, 0, 2), Rgb(clMenu)) << "the bar";
     EXPECT_NE(WindowPixel(window, 23, 2), Rgb(clMenu)) << "the bar is 24 wide";
     EXPECT_EQ(WindowPixel(window, room + 1, 2), Rgb(clMenu));
-    // The check mark grows: the tick is k pixels thick per classic pixel.
+    // The check mark grows with the density: sharp squares for a whole factor (2 at 192),
+    // smooth edges in between colours for 1.5 at 144.
     const TRect first = slot(0);
-    const int k = std::max(1, (c.ppi + 48) / 96);
-    const Ink tick = WindowInk(
-        window, Rect(first.Left + room, first.Top, first.Left + room + MulDiv(20, c.ppi, 96), first.Bottom), Rgb(clMenu));
-    EXPECT_EQ(tick.bounds.Width(), 7 * k) << c.ppi;
-    EXPECT_EQ(tick.bounds.Height(), 7 * k) << c.ppi;
+    const int size = c.ppi >= 144 ? static_cast<int>(std::lround(7 * c.ppi / 96.0)) : 7;
+    const TRect cell = Rect(first.Left + room, first.Top, first.Left + room + MulDiv(20, c.ppi, 96), first.Bottom);
+    const Ink tick = WindowInk(window, cell, Rgb(clMenu));
+    EXPECT_EQ(tick.bounds.Width(), size) << c.ppi;
+    EXPECT_EQ(tick.bounds.Height(), size) << c.ppi;
+    std::set<COLORREF> colours;
+    const HDC cellDc = GetDC(window);
+    for (int y = tick.bounds.Top; y < tick.bounds.Bottom; ++y)
+        for (int x = tick.bounds.Left; x < tick.bounds.Right; ++x) colours.insert(GetPixel(cellDc, x, y));
+    ReleaseDC(window, cellDc);
+    EXPECT_EQ(colours.size() > 2, c.ppi == 144) << c.ppi << ": " << colours.size() << " colours";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DensityTest, ::testing::Values(DensityCase{96, -11}, DensityCase{144, -16}, DensityCase{192, -21}),
