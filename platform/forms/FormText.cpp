@@ -186,9 +186,17 @@ private:
         ++pos_;
     }
 
+    // Counts one node of the tree, refusing a text with more than the limit.
+    void countNode() {
+        if (++nodes_ > limits_.maxNodes)
+            fail(Format("The form text has more than %u objects, property lines and values; a form file may have at most that many",
+                        {static_cast<unsigned long long>(limits_.maxNodes)}));
+    }
+
     TFormObject parseObject(int depth) {
         if (depth > limits_.maxDepth)
             fail(Format("Objects are nested too deeply (more than %d levels)", {limits_.maxDepth}));
+        countNode();
         TFormObject object;
         object.line = line_;
         std::string_view keyword = identifier();
@@ -246,6 +254,7 @@ private:
     }
 
     TFormProperty parseProperty(int depth) {
+        countNode();
         TFormProperty property;
         property.line = line_;
         property.key = dottedIdentifier("a property name");
@@ -257,6 +266,7 @@ private:
 
     // Depth counts objects, lists and collections together, so that nesting of any kind is bounded.
     TFormValue parseValue(int depth) {
+        countNode();
         TFormValue v;
         char c = peek();
         if (c == '\'' || c == '#') {
@@ -315,6 +325,7 @@ private:
                     pos_ = start;
                     fail("Expected 'item' or '>' but found " + describe(text_, pos_));
                 }
+                countNode();
                 TFormCollectionItem& item = v.items.emplace_back();
                 item.line = line_;
                 skipSpace();
@@ -520,28 +531,45 @@ private:
     TFormTextLimits limits_;
     std::size_t pos_ = 0;
     int line_ = 1;
+    std::size_t nodes_ = 0;
 };
 
 std::string indentOf(int level) { return std::string(static_cast<std::size_t>(level) * 2, ' '); }
 
+// The text being printed, refused as soon as it passes its limit rather than once it is whole.
+struct Printed {
+    std::string out;
+    std::size_t limit;
+    // Raises EWriteError when More bytes after what is there would pass the limit.
+    void room(std::size_t more) const {
+        if (more > limit || out.size() > limit - more)
+            throw EWriteError(Format("The form text would be at least %u bytes, more than the %u bytes that a form file may have",
+                                     {static_cast<unsigned long long>(out.size() + more), static_cast<unsigned long long>(limit)}));
+    }
+};
+
 // A value as the framework writes it in a property line at nesting level Level (the level the
 // line's key is indented to): binary data, lists and collections break into lines one level deeper.
-void printValue(const TFormValue& v, int level, std::string& out);
+void printValue(const TFormValue& v, int level, Printed& printed);
 
-void printProperty(const TFormProperty& p, int level, std::string& out) {
+void printProperty(const TFormProperty& p, int level, Printed& printed) {
+    std::string& out = printed.out;
     out += indentOf(level);
     out += p.key;
     out += " = ";
-    printValue(p.value, level, out);
+    printValue(p.value, level, printed);
     out += '\n';
+    printed.room(0);
 }
 
-void printValue(const TFormValue& v, int level, std::string& out) {
+void printValue(const TFormValue& v, int level, Printed& printed) {
+    std::string& out = printed.out;
     switch (v.kind) {
     case TFormValue::Binary: {
         static constexpr char kHex[] = "0123456789ABCDEF";
         const std::string lineStart = "\n" + indentOf(level + 1);
         const auto& b = v.bytes;
+        printed.room(b.size() * 2 + (b.size() / 32 + 1) * lineStart.size() + 3);
         out.reserve(out.size() + b.size() * 2 + (b.size() / 32 + 1) * lineStart.size() + 3);
         out += '{';
         for (std::size_t i = 0; i < b.size(); ++i) {
@@ -557,7 +585,7 @@ void printValue(const TFormValue& v, int level, std::string& out) {
         for (const TFormValue& item : v.list) {
             out += '\n';
             out += indentOf(level + 1);
-            printValue(item, level + 1, out);
+            printValue(item, level + 1, printed);
         }
         out += ')';
         return;
@@ -569,7 +597,7 @@ void printValue(const TFormValue& v, int level, std::string& out) {
             out += "item";
             if (item.index) out += " [" + IntToStr(*item.index) + "]";
             out += '\n';
-            for (const TFormProperty& p : item.properties) printProperty(p, level + 2, out);
+            for (const TFormProperty& p : item.properties) printProperty(p, level + 2, printed);
             out += indentOf(level + 1);
             out += "end";
         }
@@ -581,15 +609,17 @@ void printValue(const TFormValue& v, int level, std::string& out) {
     }
 }
 
-void printObject(const TFormObject& object, int depth, std::string& out) {
+void printObject(const TFormObject& object, int depth, Printed& printed) {
+    std::string& out = printed.out;
     static constexpr const char* kKeywords[] = {"object ", "inherited ", "inline "};
     const std::string indent = indentOf(depth);
     out += indent + kKeywords[object.keyword] + (object.name.empty() ? "" : object.name + ": ") + object.className;
     if (object.childIndex) out += " [" + IntToStr(*object.childIndex) + "]";
     out += '\n';
-    for (const TFormProperty& p : object.properties) printProperty(p, depth + 1, out);
-    for (const TFormObject& child : object.children) printObject(child, depth + 1, out);
+    for (const TFormProperty& p : object.properties) printProperty(p, depth + 1, printed);
+    for (const TFormObject& child : object.children) printObject(child, depth + 1, printed);
     out += indent + "end\n";
+    printed.room(0);
 }
 
 } // namespace
@@ -598,10 +628,12 @@ TFormObject ParseFormText(std::string_view text, std::string_view fileName, cons
     return Parser(text, fileName, limits).parseRoot();
 }
 
-std::string PrintFormText(const TFormObject& root) {
-    std::string out;
-    printObject(root, 0, out);
-    return out;
+std::string PrintFormText(const TFormObject& root) { return PrintFormText(root, std::numeric_limits<std::size_t>::max()); }
+
+std::string PrintFormText(const TFormObject& root, std::size_t maxBytes) {
+    Printed printed{{}, maxBytes};
+    printObject(root, 0, printed);
+    return std::move(printed.out);
 }
 
 std::optional<std::string> PeekRootClass(std::string_view text) {

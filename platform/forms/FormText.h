@@ -83,11 +83,18 @@ struct TFormObject {
 struct TFormTextLimits {
     std::size_t maxBytes = std::size_t{64} << 20; // the whole text
     int maxDepth = 64;                            // nested objects
+    // Objects, property lines, values (each of a list) and collection items together: the tree
+    // takes some hundred bytes for each, however short its text, so their number bounds its
+    // memory. A real form has some thousands; a property line is two (its line and its value).
+    std::size_t maxNodes = std::size_t{1} << 20;
 };
 
 // Parses one root object and nothing after it but white space.
 TFormObject ParseFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
 std::string PrintFormText(const TFormObject& root);
+// The same, raising EWriteError ("The form text would be at least N bytes, more than the M
+// bytes that a form file may have") as soon as the text passes MaxBytes.
+std::string PrintFormText(const TFormObject& root, std::size_t maxBytes);
 
 // The class name of the root object ("object Form1: TForm1" gives "TForm1"), without parsing the rest.
 std::optional<std::string> PeekRootClass(std::string_view text);

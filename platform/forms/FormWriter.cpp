@@ -384,9 +384,9 @@ void TKeptFormNames::Clear() {
 TFormObject ComponentToFormObject(TComponent* Root) { return toFormObject(Root, nullptr); }
 TFormObject ComponentToFormObject(TComponent* Root, const TKeptFormNames& Kept) { return toFormObject(Root, &Kept); }
 
-std::string WriteComponent(TComponent* Root) { return checkedText(PrintFormText(ComponentToFormObject(Root))); }
+std::string WriteComponent(TComponent* Root) { return checkedText(PrintFormText(ComponentToFormObject(Root), TFormTextLimits{}.maxBytes)); }
 std::string WriteComponent(TComponent* Root, const TKeptFormNames& Kept) {
-    return checkedText(PrintFormText(ComponentToFormObject(Root, Kept)));
+    return checkedText(PrintFormText(ComponentToFormObject(Root, Kept), TFormTextLimits{}.maxBytes));
 }
 
 void WriteComponentFile(TComponent* Root, const std::string& Path) { writeFile(WriteComponent(Root), Path); }

@@ -208,6 +208,23 @@ TEST(FormErrors, InvalidUtf8IsWrittenAsReplacementCharacter) {
 namespace vb::test {
 namespace {
 
+// The tree's memory is bounded by its number of nodes, whatever the text's size: the line that
+// passes the limit is named.
+TEST(FormErrors, TheNodesOfATreeAreBounded) {
+    TFormTextLimits limits;
+    limits.maxNodes = 101; // the object and 50 lines of two nodes each
+    std::string text = "object F: TTestForm\n";
+    for (int i = 0; i < 50; ++i) text += "  Tag=1\n";
+    EXPECT_EQ(ParseFormText(text + "end\n", "n.vfm", limits).properties.size(), 50u);
+    try {
+        ParseFormText(text + "  List = (1 2)\nend\n", "n.vfm", limits);
+        ADD_FAILURE() << "parsed";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "n.vfm:52: The form text has more than 101 objects, property lines and values; a form "
+                               "file may have at most that many");
+    }
+}
+
 // A name of any size is quoted short; a text longer than one may be is refused at its line.
 TEST(FormErrors, HugeNamesAreQuotedShortAndHugeTextsRefused) {
     RegisterTestClasses();

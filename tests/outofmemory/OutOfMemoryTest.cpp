@@ -7,6 +7,8 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormText.h"
+#include "platform/forms/FormWriter.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/Surface.h"
 
@@ -28,9 +30,11 @@ thread_local long counted = 0;
 thread_local long failAt = -1;
 thread_local bool failAfter = false;
 thread_local long failed = 0;
+thread_local std::size_t largest = 0; // the largest allocation while armed
 
-bool shouldFail() {
+bool shouldFail(std::size_t size) {
     if (!armed) return false;
+    if (size > largest) largest = size;
     const long n = counted++;
     if (n == failAt || (failAfter && n > failAt)) {
         ++failed;
@@ -40,13 +44,13 @@ bool shouldFail() {
 }
 
 void* allocate(std::size_t size) {
-    if (shouldFail()) throw std::bad_alloc();
+    if (shouldFail(size)) throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t align) {
-    if (shouldFail()) throw std::bad_alloc();
+    if (shouldFail(size)) throw std::bad_alloc();
     const auto a = static_cast<std::size_t>(align);
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
     throw std::bad_alloc();
@@ -83,6 +87,7 @@ struct FailingAllocations {
         failAt = at;
         failAfter = after;
         failed = 0;
+        largest = 0;
         armed = true;
     }
     ~FailingAllocations() { armed = false; }
@@ -216,6 +221,25 @@ TEST(OutOfMemory, AFormIsDestroyedWhateverFailsToBeAllocated) {
             SCOPED_TRACE("allocation " + std::to_string(at) + (after ? " and all after it" : " alone"));
             EXPECT_EQ(tearDown(at, after).second, windows) << "a window outlived its control";
         }
+}
+
+// A text over the limit is refused as it passes it, before it is built whole: no allocation
+// comes near the text's size (a 32 MB picture is 71 MB of text).
+TEST(OutOfMemory, ATextOverTheLimitIsRefusedBeforeItIsBuilt) {
+    RegisterVelbrantClasses();
+    auto desktop = CreateHeadlessDesktop();
+    TKvBarPopupMenu menu(nullptr);
+    menu.SetName("Bar1");
+    TBitmap* picture = menu.Bar()->BarPicture()->Picture();
+    picture->SetSize(4096, 2048);
+    picture->SetPixelFormat(pf32bit);
+    std::size_t peak = 0;
+    {
+        FailingAllocations counting(-1, false);
+        EXPECT_THROW(WriteComponent(&menu), EWriteError);
+        peak = largest;
+    }
+    EXPECT_LT(peak, std::size_t{48} << 20);
 }
 
 } // namespace
