@@ -349,6 +349,53 @@ void Ratios(benchmark::State& state) {
     if (times.size() > 2) report("base_", times[2]);
 }
 
+// From exec to the first pixels of a program's window with a menu bar (the demo's form, or a Qt
+// main window with a menu bar), and its resident memory once it has settled.
+void StartUp(benchmark::State& state, std::vector<std::string> (*make)()) {
+    const std::vector<std::string> argv = make();
+    if (argv.empty()) return state.SkipWithError("not built (Qt 5 development files missing)");
+    auto server = StartServer(state);
+    if (!server) return;
+    const TRect area = Bounds(0, 0, 500, 400);
+    const Surface black = server->RootImage(area);
+    double rss = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        ChildProcess process = server->Start(argv);
+        Clock::time_point shown;
+        if (!WaitForChange(*server, area, black, shown, std::chrono::milliseconds(10000)))
+            return state.SkipWithError("the window did not show");
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        Settled(*server, area);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ifstream status("/proc/" + std::to_string(process.Pid()) + "/status");
+        std::string key;
+        while (status >> key) {
+            if (key == "VmRSS:") {
+                double kb = 0;
+                status >> kb;
+                rss += kb;
+                break;
+            }
+        }
+        process.Stop();
+        Settled(*server, area);
+    }
+    state.counters["rss_MB"] = rss / 1024 / static_cast<double>(state.iterations());
+}
+
+std::vector<std::string> DemoArgs() { return {VB_VELBRANT_DEMO}; }
+std::vector<std::string> QtBarArgs() {
+#ifdef VB_QT_MENU_SUBJECT
+    return {VB_QT_MENU_SUBJECT, "--bar"};
+#else
+    return {};
+#endif
+}
+
+BENCHMARK_CAPTURE(StartUp, velbrant_demo, &DemoArgs)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartUp, qt5_menubar, &QtBarArgs)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(Ratios)->Arg(6)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PopupFirst, floor, &Floor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PopupFirst, velbrant, &Velbrant)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTextStream>
 #include <QWidget>
 
@@ -39,6 +41,20 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // --bar: a main window with a menu bar of four menus, for the start-up comparison.
+    if (argc > 1 && QString(argv[1]) == "--bar") {
+        QMainWindow window;
+        const char* menus[] = {"&File", "&Edit", "&View", "&Help"};
+        for (const char* m : menus) {
+            QMenu* menu = window.menuBar()->addMenu(m);
+            for (const char* c : {"New", "Open", "Save", "Close"}) menu->addAction(c);
+        }
+        window.setWindowTitle("Qt menu bar");
+        window.resize(486, 364);
+        window.move(0, 0);
+        window.show();
+        return app.exec();
+    }
     Subject w;
     w.show();
     if (argc > 1) {

@@ -341,11 +341,13 @@ private:
         }
         case AccessibleRole::List: {
             auto& list = static_cast<TListBox&>(c);
+            // Adding nodes moves them: n is not used past here.
+            const AccessibleStates listStates = n.States;
             for (int i = 0; i < list.Count(); ++i) {
                 AccessibleNode& item = add(me, AccessibleKind::ListItem, &c, AccessibleRole::ListItem, i + 1);
                 item.Name = list.Item(i);
                 item.Slot = i;
-                item.States = (n.States & (asEnabled | asSensitive)) | asSelectable;
+                item.States = (listStates & (asEnabled | asSensitive)) | asSelectable;
                 const TRect r = list.ItemRect(i);
                 const TPoint o = c.ClientToScreen({r.Left, r.Top});
                 item.Extents = Bounds(o.X, o.Y, r.Width(), r.Height());

@@ -202,6 +202,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterStandardControlClasses(registry);
     RegisterShapeClasses(registry);
     RegisterGroupControlClasses(registry);
+    RegisterStaticTextClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

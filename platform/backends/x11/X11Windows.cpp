@@ -164,6 +164,9 @@ void X11Backend::Impl::update(NativeWindow window, const NativeWindowState& s) {
     if (s.visible != r.mapped) {
         if (s.visible) {
             xcb_map_window(connection_, r.id);
+            // Sent at once: the server maps the window while its pixels are made ready, and
+            // they follow at the commit.
+            xcb_flush(connection_);
             r.fullPutValid = false;
             r.mapped = true;
         } else {
@@ -232,7 +235,9 @@ void X11Backend::Impl::repairUncovered(const NativeRecord& gone) {
                                          TRect{0, 0, r.shadow.Width(), r.shadow.Height()});
         if (area.IsEmpty()) continue;
         r.repairSequence = put(r, area);
-        r.repaired = r.repairValid ? UnionRect(r.repaired, area) : area;
+        // Only the last repair is kept: an exposure of an older one that comes late is painted
+        // again, which is harmless, where a union could skip one that came between them.
+        r.repaired = area;
         r.repairValid = true;
     }
 }

@@ -55,8 +55,8 @@ struct NativeRecord {
     // have been painted over already.
     unsigned int fullPutSequence = 0;
     bool fullPutValid = false;
-    // What was painted from the shadow when a window above went, and the sequence of the last
-    // put: exposures of that part reported before it are painted already.
+    // What was last painted from the shadow when a window above went, and the sequence of that
+    // put: exposures inside it reported before it are painted already.
     TRect repaired{};
     unsigned int repairSequence = 0;
     bool repairValid = false;
