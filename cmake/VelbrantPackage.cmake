@@ -55,7 +55,11 @@ function(vb_collect_modules layers)
       # A layer of another module on top of velbrant: that module is required.
       if(dep IN_LIST layers)
         get_property(dep_module GLOBAL PROPERTY VB_MODULE_OF_${dep})
-        if(NOT dep_module STREQUAL module AND NOT dep_module STREQUAL "velbrant")
+        if(module STREQUAL "velbrant" AND NOT dep_module STREQUAL "velbrant")
+          # velbrant.pc is what a headless program needs; a module on top of it cannot be part of it.
+          message(FATAL_ERROR "${layer} is part of velbrant.pc but links ${dep}, which is in ${dep_module}.pc: "
+                              "reach it through an interface of a lower layer (the Backend, say), or give ${layer} a MODULE")
+        elseif(NOT dep_module STREQUAL module AND NOT dep_module STREQUAL "velbrant")
           list(APPEND requires_${module} ${dep_module})
         endif()
       endif()

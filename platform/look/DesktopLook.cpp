@@ -3,9 +3,8 @@
 #ifdef VB_HAVE_DBUS
 #include "platform/dbus/Bus.h"
 #endif
-#ifdef VB_HAVE_X11
-#include "platform/backends/x11/X11Settings.h"
-#endif
+#include "platform/windows/Backend.h"
+#include "platform/windows/Desktop.h"
 
 #include <cctype>
 #include <chrono>
@@ -27,7 +26,6 @@ constexpr const char* kInterface = "org.gnome.desktop.interface";
 constexpr std::chrono::milliseconds kReadTimeout{1000};
 #endif
 
-#ifdef VB_HAVE_X11
 bool containsWord(std::string text, std::string word) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text.find(word) != std::string::npos;
@@ -36,8 +34,7 @@ bool containsWord(std::string text, std::string word) {
 // What an X display's settings manager says fills in what the portal left unsaid. Without a
 // settings manager the display says nothing (its Xft resources only refine the smoothing then).
 void fillFromDisplay(DesktopSettings& s, Desktop& d) {
-    if (d.GetBackend().Name() != "x11") return;
-    const std::optional<X11DesktopSettings> x = ReadX11DesktopSettings();
+    const std::optional<DisplayLookHints> x = d.GetBackend().LookHints();
     if (!x || (!x->settingsManager && !s.SaysAnything())) return;
     if (x->themeName) {
         if (!s.ColorScheme && containsWord(*x->themeName, "dark")) s.ColorScheme = 1;
@@ -52,7 +49,6 @@ void fillFromDisplay(DesktopSettings& s, Desktop& d) {
                       : x->rgba.value_or("none") == "rgb" ? TextSmoothing::Subpixel
                                                           : TextSmoothing::Grey;
 }
-#endif
 
 } // namespace
 
@@ -169,9 +165,7 @@ DesktopLookFollower& DesktopLookFollower::Follow(Desktop& D) {
 #endif
     follower->state_->settings = {};
     follower->state_->start();
-#ifdef VB_HAVE_X11
     fillFromDisplay(follower->state_->settings, D);
-#endif
     D.SetLook(LookFromSettings(follower->state_->settings));
     return *follower;
 }

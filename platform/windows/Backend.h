@@ -132,6 +132,17 @@ struct LaunchRequest {
     std::string directory;          // working directory, empty: the current one
 };
 
+// The desktop's look as a native side states it: whether a settings manager answered, the
+// interface font's name ("Cantarell 11"), the theme's name ("Adwaita-dark"), whether text is
+// smoothed and its subpixel order (none, rgb, bgr, vrgb, vbgr).
+struct DisplayLookHints {
+    bool settingsManager = false;
+    std::optional<std::string> fontName;
+    std::optional<std::string> themeName;
+    std::optional<bool> antialias;
+    std::optional<std::string> rgba;
+};
+
 class Backend {
 public:
     virtual ~Backend();
@@ -161,6 +172,10 @@ public:
     // The address of the accessibility bus as the native side publishes it (X11: the root
     // window's AT_SPI_BUS property); empty when it publishes none.
     virtual std::string AccessibilityBusAddress() const { return {}; }
+    // What the native side says about the desktop's look (X11: the XSETTINGS of the display's
+    // settings manager and its Xft resources); nothing when it says nothing. The desktop's look
+    // (platform/look) reads it here, so it links no backend.
+    virtual std::optional<DisplayLookHints> LookHints() const { return std::nullopt; }
 
     virtual NativeWindow CreateNativeWindow(const NativeWindowState& state) = 0;
     virtual void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) = 0;

@@ -1,6 +1,7 @@
 // The X11 backend's public face: the Backend calls handed to its rooms (private/X11Impl.h), and
 // the desktop made on it.
 #include "platform/backends/x11/X11Backend.h"
+#include "platform/backends/x11/X11Settings.h"
 
 #include "platform/backends/x11/private/X11Impl.h"
 
@@ -16,6 +17,12 @@ bool X11Backend::SupportsOpacity() const { return impl_->supportsOpacity(); }
 std::optional<int> X11Backend::PixelsPerInch() const { return impl_->pixelsPerInch(); }
 std::vector<TRect> X11Backend::Monitors() const { return impl_->monitors(); }
 TRect X11Backend::WorkArea() const { return impl_->workArea(); }
+std::optional<DisplayLookHints> X11Backend::LookHints() const {
+    const std::optional<X11DesktopSettings> x = ReadX11DesktopSettings(impl_->options_.display);
+    if (!x) return std::nullopt;
+    return DisplayLookHints{x->settingsManager, x->fontName, x->themeName, x->antialias, x->rgba};
+}
+
 std::string X11Backend::AccessibilityBusAddress() const {
     xcb_connection_t* c = impl_->connection_;
     using x11::XcbPtr;

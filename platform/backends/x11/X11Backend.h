@@ -61,6 +61,8 @@ public:
     TRect WorkArea() const override;
     // The root window's AT_SPI_BUS property.
     std::string AccessibilityBusAddress() const override;
+    // The XSETTINGS and Xft resources of this display (ReadX11DesktopSettings).
+    std::optional<DisplayLookHints> LookHints() const override;
 
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;
