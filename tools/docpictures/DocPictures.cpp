@@ -10,6 +10,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/SystemLook.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/menus/MenuSystem.h"
 #include "drive/testing/MenuTesting.h"
@@ -201,6 +202,34 @@ Surface SampleMenus() {
     return SideBySide(parts);
 }
 
+// The sample form in one of the built-in schemes: its File drop-down open with an item selected,
+// and the toolmenu (a checked item, caption separators) beside it.
+Surface SchemeScene(const char* name) {
+    auto desktop = CreateHeadlessDesktop({.width = 640, .height = 400});
+    SystemLook look;
+    look.Colors = *BuiltInScheme(name);
+    desktop->SetLook(look);
+    TApplication app;
+    TForm* form = sample::BuildSampleForm(&app);
+    form->Show();
+    testing::PumpMessages();
+    MenuSystem::Get().OpenBarItem(form->Handle(), 0, false);
+    testing::PumpMessages();
+    testing::HoverMenuItem("mnuOpen");
+    const TRect window = WindowRect(form->Handle());
+    const TRect drop = OpenMenuRect();
+    std::vector<Surface> parts;
+    parts.push_back(Cut(desktop->Screenshot(),
+                        InflateRect(TRect{window.Left, window.Top, std::max(drop.Right, window.Left + 200), drop.Bottom},
+                                    kMargin, kMargin)));
+    MenuSystem::Get().CloseAll();
+    testing::PumpMessages();
+    testing::PopupMenuAt(As<TPopupMenu>(form->FindComponent("ToolMenu")), window.Right + 20, 20);
+    testing::HoverMenuItem("mnuCopy");
+    parts.push_back(Cut(desktop->Screenshot(), InflateRect(OpenMenuRect(), kMargin, kMargin)));
+    return SideBySide(parts);
+}
+
 // MenuAlpha on a popup over a striped form: 255 (opaque), 200 and 128.
 Surface Translucency() {
     std::vector<Surface> parts;
@@ -389,6 +418,11 @@ const std::map<std::string, Surface (*)()>& Scenes() {
         {"translucency.png", &Translucency},    {"bar-picture.png", &BarPicturePlacement},
         {"main-menu-bar.png", &MainMenuBar},    {"draw-bar-events.png", &DrawBarEvents},
         {"menu-font.png", &MenuFonts},          {"controls.png", &Controls},
+        {"scheme-classic.png", +[] { return SchemeScene("classic"); }},
+        {"scheme-light.png", +[] { return SchemeScene("light"); }},
+        {"scheme-dark.png", +[] { return SchemeScene("dark"); }},
+        {"scheme-contrast-dark.png", +[] { return SchemeScene("contrast-dark"); }},
+        {"scheme-contrast-light.png", +[] { return SchemeScene("contrast-light"); }},
     };
     return scenes;
 }
@@ -397,7 +431,8 @@ const std::map<std::string, Surface (*)()>& Scenes() {
 std::vector<std::string> PictureNames() {
     return {"sample-menus.png", "bar-gradient.png", "bar-back-picture.png", "bar-caption.png", "separators.png",
             "flat-frame.png", "translucency.png", "bar-picture.png", "main-menu-bar.png", "draw-bar-events.png",
-            "menu-font.png", "controls.png"};
+            "menu-font.png", "controls.png", "scheme-classic.png", "scheme-light.png", "scheme-dark.png",
+            "scheme-contrast-dark.png", "scheme-contrast-light.png"};
 }
 
 Surface RenderPicture(const std::string& Name) {
