@@ -148,6 +148,42 @@ TEST_F(BridgeOnTheBusTest, ServesTheTreeAndAnswersMalformedCallsWithErrors) {
     EXPECT_FALSE(Ask(client, kRoot, "org.a11y.atspi.Accessible", "GetRole").IsError());
 }
 
+// org.a11y.Status on a session bus of its own: the bridge follows IsEnabled live.
+TEST_F(BridgeOnTheBusTest, FollowsTheStatusOfAssistiveTechnologyLive) {
+    unsetenv("VELBRANT_ACCESSIBILITY");
+    test::PrivateBus session;
+    const char* oldSession = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string saved = oldSession ? oldSession : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", session.Address().c_str(), 1);
+    StandInRegistry registry(daemon.Address(), *desktop);
+    Bus status = Bus::Connect(session.Address());
+    status.RequestName("org.a11y.Bus");
+    status.JoinPump(*desktop);
+    bool enabled = false;
+    dbus::Slot object = status.ServeObject("/org/a11y/bus", [&](Message& call) {
+        if (call.Member() != "Get") return false;
+        Message reply = status.NewReply(call);
+        reply.Append("v", "b", enabled ? 1 : 0);
+        status.Reply(reply);
+        return true;
+    });
+    const auto announce = [&](bool on) {
+        enabled = on;
+        Message signal = status.NewSignal("/org/a11y/bus", "org.freedesktop.DBus.Properties", "PropertiesChanged");
+        signal.Append("s", "org.a11y.Status").Append("a{sv}", 1, "IsEnabled", "b", on ? 1 : 0).Append("as", 0);
+        status.Send(signal);
+    };
+    AccessibilityBridge& bridge = AccessibilityBridge::Start();
+    EXPECT_FALSE(bridge.Enabled());
+    announce(true);
+    EXPECT_TRUE(PumpUntil([&] { return bridge.Enabled(); }));
+    EXPECT_TRUE(PumpUntil([&] { return bridge.Listening(); }));
+    announce(false);
+    EXPECT_TRUE(PumpUntil([&] { return !bridge.Enabled(); }));
+    if (oldSession) setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 enum class Fault { NoRegistry, Refuses, Lies, GoesAway, Unreachable };
 
 class BusFaultTest : public BridgeOnTheBusTest, public ::testing::WithParamInterface<Fault> {};
