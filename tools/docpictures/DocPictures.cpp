@@ -31,18 +31,6 @@ constexpr int kMargin = 6; // around each menu: room for a drop shadow, and the 
 
 using Setup = std::function<void(TKvBarPopupMenu&)>;
 
-// MenuEffects belongs to the whole unit: a scene sets it and puts it back on every exit.
-class EffectsScope {
-public:
-    explicit EffectsScope(TMenuEffects effects) : saved_(MenuEffects) { MenuEffects = effects; }
-    ~EffectsScope() { MenuEffects = saved_; }
-    EffectsScope(const EffectsScope&) = delete;
-    EffectsScope& operator=(const EffectsScope&) = delete;
-
-private:
-    TMenuEffects saved_;
-};
-
 Surface Cut(const Surface& screen, TRect r) {
     r.Left = std::max(r.Left, 0);
     r.Top = std::max(r.Top, 0);
@@ -91,8 +79,8 @@ void AddStandardItems(TKvBarPopupMenu& menu) {
 
 // One bar popup on a desktop of its own, the standard items, Setup applied, cut out.
 Surface Popup(const Setup& setup, TMenuEffects effects = {}) {
-    EffectsScope scope(effects);
     auto desktop = CreateHeadlessDesktop({.width = 320, .height = 240});
+    MenuEffects = effects; // the desktop's own, gone with it
     TApplication app;
     auto* menu = new TKvBarPopupMenu(new TForm(&app));
     AddStandardItems(*menu);
