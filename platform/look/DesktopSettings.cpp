@@ -1,6 +1,7 @@
 #include "platform/look/DesktopSettings.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/text/FontEngine.h"
+
 
 #include <cctype>
 #include <cmath>
@@ -55,18 +56,13 @@ SystemFont DefaultInterfaceFont() {
     SystemFont font;
     font.Points = kDefaultPoints;
     font.Name = "DejaVu Sans";
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    if (!pattern) return font;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family && *family)
-            font.Name = reinterpret_cast<const char*>(family);
-        FcPatternDestroy(match);
+    // Matched through the font engine's own fontconfig set-up, which is freed with the engine; the
+    // process-wide default configuration of fontconfig would stay allocated to the end.
+    try {
+        const FaceMatch match = FontEngine::Default().Match("sans-serif", false, false);
+        if (!match.Family.empty()) font.Name = match.Family;
+    } catch (const std::exception&) {
     }
-    FcPatternDestroy(pattern);
     return font;
 }
 
