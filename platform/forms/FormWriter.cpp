@@ -45,8 +45,9 @@ private:
 
     // A control of the form that owns components of its own, placed in it or without a
     // parent, is an embedded frame: it is written `inline`, with those components nested in it.
+    // A stand-in read from `inline` owns its nested components whatever it stands in for.
     static bool isFrame(TComponent* c, const TClassInfo& cls) {
-        if (c->ComponentCount() == 0 || !Is<TWinControl>(c)) return false;
+        if (c->ComponentCount() == 0 || !(Is<TWinControl>(c) || StandInDataOf(c))) return false;
         for (int i = 0; i < c->ComponentCount(); ++i)
             if (!c->Components(i)->HasParent()) return true;
         bool owned = false;

@@ -53,11 +53,11 @@ struct DecorationTest : PaintDesktop {
 
     void SetUp() override {
         PaintDesktop::SetUp();
-        MenuEffects = {};
+        MenuEffects = TMenuEffects{};
         for (const char* caption : {"Cut", "Copy", "Paste", "Delete"}) AddItem(popup.Items(), caption);
     }
     void TearDown() override {
-        MenuEffects = {};
+        MenuEffects = TMenuEffects{};
         PaintDesktop::TearDown();
     }
 };
@@ -207,7 +207,7 @@ TEST_F(DecorationTest, FlatFrameOutlines) {
 
 TEST_F(DecorationTest, CutCornersPaintTheDiagonals) {
     popup.SetFlatMenu(true);
-    MenuEffects = {meCutCorners};
+    MenuEffects = TMenuEffects{meCutCorners};
     const HWND window = Open(popup);
     ExpectFrame(window, kDiagonals);
 }
@@ -218,7 +218,7 @@ TEST_F(DecorationTest, ALaterEffectsChangeKeepsTheRegionButRedrawsTheLines) {
     const TSize size = OuterSize(window);
     EXPECT_TRUE(WindowRegion(window).Contains(size.cx - 1, 0));
 
-    MenuEffects = {meCutCorners, meDropShadow};
+    MenuEffects = TMenuEffects{meCutCorners, meDropShadow};
     // Hovering an item repaints it, and with it the frame.
     TRect outer{};
     GetWindowRect(window, &outer);
@@ -253,7 +253,7 @@ TEST_F(DecorationTest, RegionStepRunsOncePerWindowAndKeepsOtherUserDataBits) {
 
 TEST_F(DecorationTest, NoHandleOutlivesAFlatMenu) {
     popup.SetFlatMenu(true);
-    MenuEffects = {meCutCorners, meDropShadow};
+    MenuEffects = TMenuEffects{meCutCorners, meDropShadow};
     const GdiCounts start = GdiObjectCounts();
     Open(popup);
     CloseMenus();
@@ -351,7 +351,7 @@ TEST_F(MainMenuDecorationTest, TheFormLosesTheLayeredStyleWhenItsBarItemsPaint) 
 
 TEST_F(MainMenuDecorationTest, DropDownsLoseTheirRegionAndTheFormIsLeftAlone) {
     mainMenu.SetFlatMenu(true);
-    MenuEffects = {meCutCorners};
+    MenuEffects = TMenuEffects{meCutCorners};
     const HWND formWindow = form.Handle();
     const TColor formCorner = WindowPixel(formWindow, 0, 0, true);
     const HWND window = OpenDropDown();

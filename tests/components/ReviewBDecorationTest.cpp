@@ -24,18 +24,18 @@ struct FrameDetailTest : PaintDesktop {
 
     void SetUp() override {
         PaintDesktop::SetUp();
-        MenuEffects = {};
+        MenuEffects = TMenuEffects{};
         for (const char* caption : {"Cut", "Copy", "Paste", "Delete"}) AddItem(popup.Items(), caption);
         popup.SetFlatMenu(true);
     }
     void TearDown() override {
-        MenuEffects = {};
+        MenuEffects = TMenuEffects{};
         PaintDesktop::TearDown();
     }
 };
 
 TEST_F(FrameDetailTest, DiagonalsStopBeforeTheirEndPointsAndLieOverTheOutlines) {
-    MenuEffects = {meCutCorners};
+    MenuEffects = TMenuEffects{meCutCorners};
     const HWND window = Open(popup);
     const TSize size = WindowSize(window);
     const CornerPixel cases[] = {
@@ -70,7 +70,7 @@ TEST_F(FrameDetailTest, DiagonalsStopBeforeTheirEndPointsAndLieOverTheOutlines) 
 // The frame comes after the bar slice of every item: where the diagonal of a cut corner crosses a
 // right-hand bar in the client area, the line shows, also after the item under it repaints.
 TEST_F(FrameDetailTest, TheFrameIsPaintedOverTheBarSliceOfEachItem) {
-    MenuEffects = {meCutCorners};
+    MenuEffects = TMenuEffects{meCutCorners};
     popup.Bar()->SetSide(sRight);
     popup.Bar()->SetGradientStart(clRed);
     popup.Bar()->SetGradientEnd(clRed);

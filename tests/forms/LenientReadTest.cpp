@@ -165,6 +165,25 @@ TEST(LenientRead, AResaveLosesNothingAndIsStable) {
     EXPECT_EQ(WriteComponent(again.root.get(), again.kept), first);
 }
 
+// An embedded frame of a class this program lacks, without a size, still owns what is nested
+// in it: it is written back `inline`, so that a reference into it reads again.
+TEST(LenientRead, AnUnknownFrameWithoutASizeStaysAFrame) {
+    const std::string text = "object Form1: TForm\n"
+                             "  inline Frame1: TForeignFrame\n"
+                             "    object PopupMenu1: TPopupMenu\n"
+                             "    end\n"
+                             "  end\n"
+                             "  object Button1: TButton\n"
+                             "    PopupMenu = Frame1.PopupMenu1\n"
+                             "  end\n"
+                             "end\n";
+    LenientRead read(text);
+    const std::string first = WriteComponent(read.root.get(), read.kept);
+    EXPECT_NE(first.find("  inline Frame1: TForeignFrame\n    object PopupMenu1: TPopupMenu\n"), std::string::npos) << first;
+    LenientRead again(first);
+    EXPECT_EQ(WriteComponent(again.root.get(), again.kept), first);
+}
+
 // Tab orders with gaps and repeats, around a stand-in: the controls take their places by the
 // values read (ties in file order), every place is written back, and a second resave is the first.
 TEST(LenientRead, GappyAndRepeatedTabOrdersResaveStably) {
