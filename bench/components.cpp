@@ -153,6 +153,26 @@ void BM_ToolmenuReopening(benchmark::State& state) {
 }
 BENCHMARK(BM_ToolmenuReopening);
 
+// A change of scheme while the toolmenu is open: the colour-change messages, the bar buffer freed,
+// and the one repaint of the open menu (bar and items) that follows, dark and classic in turn.
+void BM_SchemeSwitchWithOpenMenu(benchmark::State& state) {
+    Toolmenu menu;
+    SystemLook dark;
+    dark.Colors = *BuiltInScheme("dark");
+    const SystemLook classic;
+    int repaints = 0;
+    menu.popup->SetOnBeforeDrawBar(TOnBeforeDrawBarEvent::FromCallable([&](TObject*, TCanvas*, TRect, bool&) { ++repaints; }));
+    bool toDark = true;
+    for (auto _ : state) {
+        menu.desktop->SetLook(toDark ? dark : classic);
+        menu.desktop->ProcessMessages();
+        toDark = !toDark;
+    }
+    if (repaints != static_cast<int>(state.iterations())) state.SkipWithError("not one bar repaint per switch");
+    state.counters["bar_repaints_per_switch"] = static_cast<double>(repaints) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SchemeSwitchWithOpenMenu)->Unit(benchmark::kMicrosecond);
+
 // What the application does while idle after the form shows: the toolmenu readied for its first
 // showing. With the font engine's caches emptied first (the program's first time: fonts matched,
 // loaded and their glyphs rendered), and with them kept (every later call finds them).

@@ -7,16 +7,51 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/core/Exceptions.h"
+#include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 #include "support/KvLayeredWindows.h"
 #include "support/KvRectUtilities.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vb {
 
-TMenuEffects MenuEffects;
+// ---- MenuEffects, kept on the desktop ----
+
+namespace {
+// The address that names the effects among the desktop's parts.
+const char kMenuEffectsPart = 0;
+struct MenuEffectsPart final : DesktopPart {
+    TMenuEffects value;
+};
+} // namespace
+
+TMenuEffectsSetting MenuEffects;
+
+TMenuEffects TMenuEffectsSetting::Get() const {
+    Desktop* desktop = Desktop::Current();
+    const DesktopPart* part = desktop ? desktop->Part(&kMenuEffectsPart) : nullptr;
+    return part ? static_cast<const MenuEffectsPart*>(part)->value : TMenuEffects{};
+}
+
+void TMenuEffectsSetting::Set(TMenuEffects Value) {
+    Desktop* desktop = Desktop::Current();
+    if (!desktop) throw EInvalidOperation(std::string("MenuEffects belongs to a desktop") + kMakeADesktop);
+    DesktopPart* part = desktop->Part(&kMenuEffectsPart);
+    if (!part) part = &desktop->AddPart(&kMenuEffectsPart, std::make_unique<MenuEffectsPart>());
+    static_cast<MenuEffectsPart*>(part)->value = Value;
+}
+
+TMenuEffectsScope::TMenuEffectsScope(TMenuEffects Value) : desktop_(Desktop::Current()), saved_(MenuEffects) {
+    MenuEffects = Value;
+}
+
+TMenuEffectsScope::~TMenuEffectsScope() {
+    if (desktop_ && Desktop::Current() == desktop_) MenuEffects.Set(saved_);
+}
 
 namespace {
 

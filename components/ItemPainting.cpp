@@ -74,14 +74,18 @@ TFont* CaptionFontOf(IVelbrantIntf* Intf, TKvSeparators* Separators, TCanvas* AC
     return ACanvas->Font();
 }
 
-// The height of a line of Text in Font, measured on ACanvas, whose font is left as it was.
-int TextHeightIn(TCanvas* ACanvas, TFont* Font, const std::string& Text) {
+// The height of a line of text in Font (its cell height), on ACanvas, whose font is left as it was.
+int LineHeightIn(TCanvas* ACanvas, TFont* Font) {
+    auto cell = [ACanvas] {
+        TEXTMETRICA tm{};
+        return GetTextMetricsA(ACanvas->Handle(), &tm) ? static_cast<int>(tm.tmHeight) : 0;
+    };
     TFont* canvasFont = ACanvas->Font();
-    if (Font == canvasFont) return ACanvas->TextHeight(Text);
+    if (Font == canvasFont) return cell();
     TFont saved;
     saved.Assign(canvasFont);
     canvasFont->Assign(Font);
-    const int height = ACanvas->TextHeight(Text);
+    const int height = cell();
     canvasFont->Assign(&saved);
     return height;
 }
@@ -123,8 +127,7 @@ void MeasureItemWithBar(TMenuItem* Item, TCanvas* ACanvas, int& Width, int& Heig
         Height = Scaled(caption.empty() ? kSeparatorHeight : kCaptionSeparatorHeight);
         // A caption is never clipped: the separator is a pixel higher than the caption's line.
         if (!caption.empty() && ACanvas)
-            Height = std::max(Height, Add(TextHeightIn(ACanvas, CaptionFontOf(intf, separators, ACanvas),
-                                                       PaddedCaption(caption)), 1));
+            Height = std::max(Height, Add(LineHeightIn(ACanvas, CaptionFontOf(intf, separators, ACanvas)), 1));
     }
     if (HasShortLineStrip(Item, separators)) Width = Add(Width, kShortLineStrip);
     if (intf->GetMenu()->Images() == nullptr && !Item->HasBitmap()) Width = Add(Width, kNoImageExtra);

@@ -643,8 +643,40 @@ void CopyFromBuffer(IVelbrantIntf* Intf, TCanvas* ACanvas, TRect Dest, TRect Sou
 
 // ---- Menu window decoration -----------------------------------------------------------------
 
-// The effects of flat menu windows, for the whole unit; empty by default.
-extern TMenuEffects MenuEffects;
+// The effects of flat menu windows, for the whole unit: MenuEffects reads and sets them as one
+// setting. The value belongs to the current desktop: each desktop starts from the default (empty)
+// and its value goes with it. Without a desktop it reads empty, and setting it raises
+// EInvalidOperation. Tools and tests change it for a while through TMenuEffectsScope.
+class TMenuEffectsSetting {
+public:
+    constexpr TMenuEffectsSetting() = default;
+    TMenuEffectsSetting(const TMenuEffectsSetting&) = delete;
+    TMenuEffectsSetting& operator=(const TMenuEffectsSetting&) = delete;
+
+    operator TMenuEffects() const { return Get(); }
+    TMenuEffectsSetting& operator=(TMenuEffects Value) {
+        Set(Value);
+        return *this;
+    }
+    TMenuEffects Get() const;
+    void Set(TMenuEffects Value);
+    bool Contains(TMenuEffect Effect) const { return Get().Contains(Effect); }
+};
+extern TMenuEffectsSetting MenuEffects;
+
+// Sets MenuEffects of the current desktop while it lives, and puts back what was there when it
+// goes, on every exit (unless that desktop went first, taking its value with it).
+class TMenuEffectsScope {
+public:
+    explicit TMenuEffectsScope(TMenuEffects Value);
+    ~TMenuEffectsScope();
+    TMenuEffectsScope(const TMenuEffectsScope&) = delete;
+    TMenuEffectsScope& operator=(const TMenuEffectsScope&) = delete;
+
+private:
+    const void* desktop_;
+    TMenuEffects saved_;
+};
 
 // For items that the application draws itself: decorate the window behind the item's canvas.
 void UpdateMenuWindowAlpha(TMenuItem* Item, TCanvas* ACanvas);

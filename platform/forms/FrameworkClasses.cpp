@@ -203,6 +203,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterShapeClasses(registry);
     RegisterGroupControlClasses(registry);
     RegisterStaticTextClass(registry);
+    RegisterCommonControlClasses(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -4,6 +4,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DrawingState.h"
 #include "platform/gdi/GraphicsObjects.h"
+#include "platform/backends/headless/HeadlessBackend.h"
 #include "support/KvExceptions.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,32 @@ TEST_F(SettingsTest, EnumerationOrdinalsAreFixed) {
     EXPECT_EQ(AllBarParts.Bits(), 0x0F);
     EXPECT_EQ((TMenuEffects{meDropShadow, meCutCorners}.Bits()), 3);
     EXPECT_EQ(sizeof(TBarParts), 1u);
+}
+
+TEST(MenuEffectsTest, BelongToTheDesktopAndAScopePutsThemBack) {
+    // Without a desktop they read empty and cannot be set.
+    EXPECT_EQ(MenuEffects.Get(), TMenuEffects{});
+    EXPECT_THROW(MenuEffects = TMenuEffects{meCutCorners}, EInvalidOperation);
+    {
+        const auto desktop = CreateHeadlessDesktop();
+        EXPECT_EQ(MenuEffects.Get(), TMenuEffects{});
+        MenuEffects = TMenuEffects{meDropShadow};
+        {
+            const TMenuEffectsScope scope(TMenuEffects{meCutCorners});
+            EXPECT_TRUE(MenuEffects.Contains(meCutCorners));
+            EXPECT_FALSE(MenuEffects.Contains(meDropShadow));
+        }
+        EXPECT_EQ(MenuEffects.Get(), TMenuEffects{meDropShadow});
+        try {
+            const TMenuEffectsScope scope(TMenuEffects{meCutCorners});
+            throw EInvalidOperation("on the way out");
+        } catch (const EInvalidOperation&) {
+        }
+        EXPECT_EQ(MenuEffects.Get(), TMenuEffects{meDropShadow});
+    }
+    // The next desktop starts from the default again.
+    const auto desktop = CreateHeadlessDesktop();
+    EXPECT_EQ(MenuEffects.Get(), TMenuEffects{});
 }
 
 TEST_F(SettingsTest, ConstructorsWithoutOwnerNameTheirOwnClass) {

@@ -3,6 +3,7 @@
 #include "tests/tools/ToolFixture.h"
 
 #include "components/Velbrant.h"
+#include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"
 #include "platform/windows/Windows.h"
 
@@ -267,16 +268,16 @@ TEST_F(RenderTest, FlatFramesRegionsAndOpacityShowInTheWindowState) {
     }
 }
 
-TEST_F(RenderTest, TheUnitsMenuEffectsAreBackAsTheyWereAfterARender) {
-    MenuEffects = TMenuEffects{meDropShadow};
+TEST_F(RenderTest, TheUnitsMenuEffectsGoWithTheRendersDesktop) {
     tool::RenderOptions options;
     options.MenuName = "ToolMenu";
     options.Flat = true;
     options.Effects = TMenuEffects{meCutCorners};
     const Json report = Render(options);
     EXPECT_EQ(report["bar"]["effects"], (Json{{"meDropShadow", false}, {"meCutCorners", true}}));
-    EXPECT_EQ(MenuEffects, TMenuEffects{meDropShadow});
-    MenuEffects = {};
+    // The next desktop starts from the default.
+    const auto desktop = CreateHeadlessDesktop();
+    EXPECT_EQ(MenuEffects.Get(), TMenuEffects{});
 }
 
 TEST_F(RenderTest, WithoutAMenuOnlyTheFormIsShown) {

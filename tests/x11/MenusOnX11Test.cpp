@@ -23,9 +23,7 @@ protected:
             // Never a silent skip: a machine that cannot run the server fails these tests.
             FAIL() << "cannot start the X server for the test: " << e.what();
         }
-        savedEffects = MenuEffects;
     }
-    void TearDown() override { MenuEffects = savedEffects; }
 
     // Runs a scenario on a headless desktop and then on the X server; returns both runs' shots.
     struct Runs {
@@ -50,7 +48,6 @@ protected:
     }
 
     std::unique_ptr<XServer> server;
-    TMenuEffects savedEffects;
 };
 
 // A right click on the tool panel opens the tool menu where the pointer is.
@@ -85,8 +82,8 @@ TEST_F(MenusOnX11, AMainMenuDropDownWithItsRightBarHasTheHeadlessPixels) {
 }
 
 TEST_F(MenusOnX11, AFlatMenuWithCutCornersHasTheHeadlessPixelsAndShape) {
-    MenuEffects = TMenuEffects{meCutCorners};
     const auto flat = [](FormSession& s) {
+        MenuEffects = TMenuEffects{meCutCorners}; // each session's desktop starts without effects
         s.Find<TKvBarPopupMenu>("ToolMenu")->SetFlatMenu(true);
         s.ClickAt(kToolPanel, MouseButton::Right);
         ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; }));

@@ -10,6 +10,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/SystemLook.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/menus/MenuSystem.h"
 #include "drive/testing/MenuTesting.h"
@@ -29,18 +30,6 @@ constexpr int kGap = 8;    // between the menus of one picture
 constexpr int kMargin = 6; // around each menu: room for a drop shadow, and the desktop behind cut corners
 
 using Setup = std::function<void(TKvBarPopupMenu&)>;
-
-// MenuEffects belongs to the whole unit: a scene sets it and puts it back on every exit.
-class EffectsScope {
-public:
-    explicit EffectsScope(TMenuEffects effects) : saved_(MenuEffects) { MenuEffects = effects; }
-    ~EffectsScope() { MenuEffects = saved_; }
-    EffectsScope(const EffectsScope&) = delete;
-    EffectsScope& operator=(const EffectsScope&) = delete;
-
-private:
-    TMenuEffects saved_;
-};
 
 Surface Cut(const Surface& screen, TRect r) {
     r.Left = std::max(r.Left, 0);
@@ -90,8 +79,8 @@ void AddStandardItems(TKvBarPopupMenu& menu) {
 
 // One bar popup on a desktop of its own, the standard items, Setup applied, cut out.
 Surface Popup(const Setup& setup, TMenuEffects effects = {}) {
-    EffectsScope scope(effects);
     auto desktop = CreateHeadlessDesktop({.width = 320, .height = 240});
+    MenuEffects = effects; // the desktop's own, gone with it
     TApplication app;
     auto* menu = new TKvBarPopupMenu(new TForm(&app));
     AddStandardItems(*menu);
@@ -210,6 +199,34 @@ Surface SampleMenus() {
         testing::PopupMenuAt(As<TPopupMenu>(form.FindComponent("SamplePopup")), 20, 20);
         return OpenMenuRect();
     });
+    return SideBySide(parts);
+}
+
+// The sample form in one of the built-in schemes: its File drop-down open with an item selected,
+// and the toolmenu (a checked item, caption separators) beside it.
+Surface SchemeScene(const char* name) {
+    auto desktop = CreateHeadlessDesktop({.width = 640, .height = 400});
+    SystemLook look;
+    look.Colors = *BuiltInScheme(name);
+    desktop->SetLook(look);
+    TApplication app;
+    TForm* form = sample::BuildSampleForm(&app);
+    form->Show();
+    testing::PumpMessages();
+    MenuSystem::Get().OpenBarItem(form->Handle(), 0, false);
+    testing::PumpMessages();
+    testing::HoverMenuItem("mnuOpen");
+    const TRect window = WindowRect(form->Handle());
+    const TRect drop = OpenMenuRect();
+    std::vector<Surface> parts;
+    parts.push_back(Cut(desktop->Screenshot(),
+                        InflateRect(TRect{window.Left, window.Top, std::max(drop.Right, window.Left + 200), drop.Bottom},
+                                    kMargin, kMargin)));
+    MenuSystem::Get().CloseAll();
+    testing::PumpMessages();
+    testing::PopupMenuAt(As<TPopupMenu>(form->FindComponent("ToolMenu")), window.Right + 20, 20);
+    testing::HoverMenuItem("mnuCopy");
+    parts.push_back(Cut(desktop->Screenshot(), InflateRect(OpenMenuRect(), kMargin, kMargin)));
     return SideBySide(parts);
 }
 
@@ -401,6 +418,11 @@ const std::map<std::string, Surface (*)()>& Scenes() {
         {"translucency.png", &Translucency},    {"bar-picture.png", &BarPicturePlacement},
         {"main-menu-bar.png", &MainMenuBar},    {"draw-bar-events.png", &DrawBarEvents},
         {"menu-font.png", &MenuFonts},          {"controls.png", &Controls},
+        {"scheme-classic.png", +[] { return SchemeScene("classic"); }},
+        {"scheme-light.png", +[] { return SchemeScene("light"); }},
+        {"scheme-dark.png", +[] { return SchemeScene("dark"); }},
+        {"scheme-contrast-dark.png", +[] { return SchemeScene("contrast-dark"); }},
+        {"scheme-contrast-light.png", +[] { return SchemeScene("contrast-light"); }},
     };
     return scenes;
 }
@@ -409,7 +431,8 @@ const std::map<std::string, Surface (*)()>& Scenes() {
 std::vector<std::string> PictureNames() {
     return {"sample-menus.png", "bar-gradient.png", "bar-back-picture.png", "bar-caption.png", "separators.png",
             "flat-frame.png", "translucency.png", "bar-picture.png", "main-menu-bar.png", "draw-bar-events.png",
-            "menu-font.png", "controls.png"};
+            "menu-font.png", "controls.png", "scheme-classic.png", "scheme-light.png", "scheme-dark.png",
+            "scheme-contrast-dark.png", "scheme-contrast-light.png"};
 }
 
 Surface RenderPicture(const std::string& Name) {

@@ -32,18 +32,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// The unit's MenuEffects as they were before the render, put back when it ends.
-class MenuEffectsGuard {
-public:
-    MenuEffectsGuard() = default;
-    ~MenuEffectsGuard() { MenuEffects = saved_; }
-    MenuEffectsGuard(const MenuEffectsGuard&) = delete;
-    MenuEffectsGuard& operator=(const MenuEffectsGuard&) = delete;
-
-private:
-    TMenuEffects saved_ = MenuEffects;
-};
-
 // Counts the three bar events of a component. Handlers that were bound already run first, so
 // the bar is painted exactly as it would be without the count; the counters change nothing.
 class BarEventCounter {
@@ -278,8 +266,7 @@ private:
             throw EToolError(file_->Where(menu->Name()) + menu->Name() + " is a " + menu->ClassName() +
                              ", not a bar menu component: it has no bar buffer for --bar-png");
 
-        MenuEffectsGuard effectsGuard;
-        if (options_.Effects) MenuEffects = *options_.Effects;
+        const TMenuEffectsScope effects(options_.Effects.value_or(MenuEffects.Get()));
         if (intf) {
             if (options_.Flat) intf->SetFlatMenu(true);
             if (options_.Alpha) intf->SetMenuAlpha(static_cast<std::uint8_t>(*options_.Alpha));

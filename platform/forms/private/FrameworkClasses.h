@@ -15,6 +15,8 @@ void RegisterControlClasses(TClassRegistry& registry);
 void RegisterStandardControlClasses(TClassRegistry& registry);
 // TBevel, TShape, TPaintBox, and the brush and pen a shape stores (Shapes.cpp).
 void RegisterShapeClasses(TClassRegistry& registry);
+// TProgressBar (ComCtrls.cpp).
+void RegisterCommonControlClasses(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).
