@@ -3,6 +3,8 @@
 #include "platform/forms/FormsObserver.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeExit.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/core/Format.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
@@ -69,13 +71,8 @@ void TControl::SetParentFont(bool Value) {
 void TControl::ParentFontChanged() {
     if (!parentFont_ || !parent_) return;
     followingParentFont_ = true;
-    try {
-        font_->Assign(parent_->Font());
-    } catch (...) {
-        followingParentFont_ = false;
-        throw;
-    }
-    followingParentFont_ = false;
+    const ScopeExit done([this] { followingParentFont_ = false; });
+    font_->Assign(parent_->Font());
 }
 
 void TControl::ParentColorChanged() {
@@ -233,19 +230,12 @@ TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_
 TGraphicControl::~TGraphicControl() { Destroying(); }
 
 void TGraphicControl::PaintOn(HDC DC) {
-    const int saved = SaveDC(DC);
+    const SavedDCState saved(DC);
     OffsetViewportOrgEx(DC, Left(), Top(), nullptr);
     IntersectClipRect(DC, 0, 0, Width(), Height());
     canvas_->SetHandle(DC);
-    try {
-        Paint();
-    } catch (...) {
-        canvas_->SetHandle(0);
-        RestoreDC(DC, saved);
-        throw;
-    }
-    canvas_->SetHandle(0);
-    RestoreDC(DC, saved);
+    const ScopeExit release([this] { canvas_->SetHandle(0); });
+    Paint();
 }
 
 // ---- TCustomControl --------------------------------------------------------------------------
@@ -262,13 +252,8 @@ void TCustomControl::Paint() {
 
 void TCustomControl::PaintWindow(HDC DC) {
     canvas_->SetHandle(DC);
-    try {
-        Paint();
-    } catch (...) {
-        canvas_->SetHandle(0);
-        throw;
-    }
-    canvas_->SetHandle(0);
+    const ScopeExit release([this] { canvas_->SetHandle(0); });
+    Paint();
 }
 
 // ---- Finding controls ------------------------------------------------------------------------
@@ -613,16 +598,11 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(handle_, &ps);
+        const ScopeExit endPaint([&] { EndPaint(handle_, &ps); });
         if (dc) {
-            try {
-                PaintWindow(dc);
-                PaintControls(dc);
-            } catch (...) {
-                EndPaint(handle_, &ps);
-                throw;
-            }
+            PaintWindow(dc);
+            PaintControls(dc);
         }
-        EndPaint(handle_, &ps);
         return 0;
     }
     case WM_SETFOCUS:

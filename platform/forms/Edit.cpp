@@ -1,5 +1,6 @@
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/private/ControlPaint.h"
+#include "platform/core/ScopeExit.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/text/TextLayout.h"
 #include "platform/windows/Windows.h"
@@ -113,13 +114,10 @@ void TEdit::replaceSelection(const std::string& text) {
     value.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(SelLength()), insert);
     editing_ = true;
     anchor_ = caret_ = start + static_cast<int>(insert.size());
-    try {
+    {
+        const ScopeExit done([this] { editing_ = false; });
         SetCaption(value);
-    } catch (...) {
-        editing_ = false;
-        throw;
     }
-    editing_ = false;
     Invalidate();
 }
 

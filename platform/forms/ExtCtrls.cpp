@@ -1,6 +1,7 @@
 #include "platform/forms/ExtCtrls.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeExit.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/windows/Windows.h"
@@ -210,19 +211,17 @@ void TImage::Paint() {
     };
     const TNotifyEvent saved = bitmap->OnChange;
     bitmap->OnChange = {};
-    try {
+    {
+        const ScopeExit back([&] {
+            restore();
+            bitmap->OnChange = saved;
+        });
         if (wasTransparent != transparent_) bitmap->SetTransparent(transparent_);
         if (dest.Width() == bitmap->Width() && dest.Height() == bitmap->Height())
             canvas->Draw(dest.Left, dest.Top, bitmap);
         else
             canvas->StretchDraw(dest, bitmap);
-    } catch (...) {
-        restore();
-        bitmap->OnChange = saved;
-        throw;
     }
-    restore();
-    bitmap->OnChange = saved;
 }
 
 } // namespace vb

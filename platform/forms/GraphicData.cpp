@@ -1,6 +1,7 @@
 #include "platform/forms/GraphicData.h"
 
 #include "platform/core/Format.h"
+#include "platform/graphics/LittleEndian.h"
 #include "platform/gdi/Bitmap.h"
 
 #include <algorithm>
@@ -14,10 +15,6 @@ constexpr Pixel kTransparentKey = 0xFF00FF;
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
            std::uint32_t{b[at + 3]} << 24;
-}
-
-void put32(TBytes& out, std::size_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 bool startsWith(std::span<const std::uint8_t> b, std::size_t at, std::string_view s) {
@@ -61,7 +58,7 @@ TBytes SaveBitmapData(TBitmap& Bitmap) {
     const TBytes bmp = Bitmap.SaveToBytes();
     TBytes out;
     out.reserve(bmp.size() + 4);
-    put32(out, bmp.size());
+    PutLE32(out, static_cast<std::uint32_t>(bmp.size()));
     out.insert(out.end(), bmp.begin(), bmp.end());
     return out;
 }
@@ -135,7 +132,7 @@ TBytes SavePictureData(TBitmap& Bitmap, const TPictureData& Kept) {
         const TBytes data = SaveBitmapData(Bitmap);
         out.insert(out.end(), data.begin(), data.end());
     } else {
-        if (SameIdent(name, "TJPEGImage")) put32(out, Kept.Encoded.size());
+        if (SameIdent(name, "TJPEGImage")) PutLE32(out, static_cast<std::uint32_t>(Kept.Encoded.size()));
         out.insert(out.end(), Kept.Encoded.begin(), Kept.Encoded.end());
     }
     return out;

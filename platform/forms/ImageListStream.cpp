@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/graphics/LittleEndian.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/menus/ImageList.h"
@@ -17,15 +18,6 @@ constexpr std::uint16_t kHasMasks = 1;
 constexpr std::uint32_t kMaxSide = 256;
 constexpr std::uint32_t kMaxImages = 4096;
 constexpr std::uint32_t kMaxPerRow = 16;
-
-void put16(TBytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(TBytes& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 [[noreturn]] void bad(const std::string& what) { throw EInvalidGraphic("Image list data is not valid: " + what); }
 
@@ -92,17 +84,17 @@ TBytes SaveImageListData(const TCustomImageList& List) {
     const bool withMask = anyMask || List.Masked();
     images.SetPixelFormat(pf32bit);
     TBytes out;
-    put16(out, kIlMagic);
-    put16(out, kIlVersion);
-    put16(out, static_cast<std::uint32_t>(count));
-    put16(out, static_cast<std::uint32_t>(rows * kIlPerRow)); // room for every image of the bitmap
-    put16(out, kIlPerRow);                                     // grow
-    put16(out, static_cast<std::uint32_t>(w));
-    put16(out, static_cast<std::uint32_t>(h));
+    PutLE16(out, kIlMagic);
+    PutLE16(out, kIlVersion);
+    PutLE16(out, static_cast<std::uint32_t>(count));
+    PutLE16(out, static_cast<std::uint32_t>(rows * kIlPerRow)); // room for every image of the bitmap
+    PutLE16(out, kIlPerRow);                                     // grow
+    PutLE16(out, static_cast<std::uint32_t>(w));
+    PutLE16(out, static_cast<std::uint32_t>(h));
     const TColor bk = List.BkColor();
-    put32(out, bk == clNone ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ColorToRGB(bk)));
-    put16(out, kIlColor32 | (withMask ? kIlMask : 0));
-    for (int i = 0; i < 4; ++i) put16(out, 0xFFFF); // no overlay images
+    PutLE32(out, bk == clNone ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ColorToRGB(bk)));
+    PutLE16(out, kIlColor32 | (withMask ? kIlMask : 0));
+    for (int i = 0; i < 4; ++i) PutLE16(out, 0xFFFF); // no overlay images
     TBytes bmp = bitmapBytes(images);
     out.insert(out.end(), bmp.begin(), bmp.end());
     if (withMask) {

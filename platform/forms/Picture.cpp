@@ -1,5 +1,6 @@
 #include "platform/forms/Picture.h"
 
+#include "platform/core/ScopeExit.h"
 #include "platform/gdi/Canvas.h"
 
 namespace vb {
@@ -84,13 +85,10 @@ void TPicture::SetData(std::span<const std::uint8_t> Bytes) {
     TBitmap loaded;
     TPictureData kept = LoadPictureData(loaded, Bytes);
     keeping_ = true;
-    try {
+    {
+        const ScopeExit done([this] { keeping_ = false; });
         SetGraphic(&loaded);
-    } catch (...) {
-        keeping_ = false;
-        throw;
     }
-    keeping_ = false;
     kept_ = std::move(kept);
 }
 

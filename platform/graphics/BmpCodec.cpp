@@ -1,6 +1,7 @@
 // Bitmap files: reading every common variant, writing the info-header form.
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/graphics/LittleEndian.h"
 #include "platform/graphics/ImageCodec.h"
 
 #include <algorithm>
@@ -350,15 +351,6 @@ private:
     std::unordered_map<Pixel, std::uint32_t> exact_;
 };
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFFu);
-    put16(out, v >> 16);
-}
-
 } // namespace
 
 DecodedImage DecodeBmp(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
@@ -415,21 +407,21 @@ std::vector<std::uint8_t> EncodeBmp(const Surface& image, int bitsPerPixel, cons
     out.reserve(static_cast<std::size_t>(fileSize));
     out.push_back('B');
     out.push_back('M');
-    put32(out, static_cast<std::uint32_t>(fileSize));
-    put32(out, 0);
-    put32(out, static_cast<std::uint32_t>(headers));
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(w));
-    put32(out, static_cast<std::uint32_t>(h));
-    put16(out, 1);
-    put16(out, static_cast<std::uint32_t>(bitsPerPixel));
-    put32(out, BI_RGB);
-    put32(out, static_cast<std::uint32_t>(stride * h));
-    put32(out, 3780); // 96 pixels per inch
-    put32(out, 3780);
-    put32(out, static_cast<std::uint32_t>(palette.size()));
-    put32(out, 0);
-    for (Pixel p : palette) put32(out, p);
+    PutLE32(out, static_cast<std::uint32_t>(fileSize));
+    PutLE32(out, 0);
+    PutLE32(out, static_cast<std::uint32_t>(headers));
+    PutLE32(out, 40);
+    PutLE32(out, static_cast<std::uint32_t>(w));
+    PutLE32(out, static_cast<std::uint32_t>(h));
+    PutLE16(out, 1);
+    PutLE16(out, static_cast<std::uint32_t>(bitsPerPixel));
+    PutLE32(out, BI_RGB);
+    PutLE32(out, static_cast<std::uint32_t>(stride * h));
+    PutLE32(out, 3780); // 96 pixels per inch
+    PutLE32(out, 3780);
+    PutLE32(out, static_cast<std::uint32_t>(palette.size()));
+    PutLE32(out, 0);
+    for (Pixel p : palette) PutLE32(out, p);
     PaletteMapper mapper(palette);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
     for (std::int64_t r = h - 1; r >= 0; --r) {

@@ -1,6 +1,7 @@
 // Icon files: a directory of images, each a PNG or a device-independent bitmap of twice the
 // icon's height (the colours, then a 1-bit mask in which set bits are transparent).
 #include "platform/core/Format.h"
+#include "platform/graphics/LittleEndian.h"
 #include "platform/graphics/ImageCodec.h"
 
 #include <cstring>
@@ -17,15 +18,6 @@ std::uint32_t u16(std::span<const std::uint8_t> b, std::size_t at) {
 }
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
 std::int32_t s32(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int32_t>(u32(b, at)); }
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 DecodedImage decodeDibImage(std::span<const std::uint8_t> dib, int index, const DecodeLimits& limits) {
     const std::string where = Format("image %d: ", {index});
@@ -124,16 +116,16 @@ std::vector<std::uint8_t> EncodeIco(std::span<const Surface> images, std::span<c
         if (w < 1 || h < 1 || w > 256 || h > 256) throw EInvalidGraphicOperation("An icon's images are 1 to 256 pixels a side");
         const std::vector<std::uint8_t>* alpha = i < alphas.size() && !alphas[i].empty() ? &alphas[i] : nullptr;
         std::vector<std::uint8_t> dib;
-        put32(dib, 40);
-        put32(dib, static_cast<std::uint32_t>(w));
-        put32(dib, static_cast<std::uint32_t>(h * 2));
-        put16(dib, 1);
-        put16(dib, 32);
-        for (int k = 0; k < 6; ++k) put32(dib, 0);
+        PutLE32(dib, 40);
+        PutLE32(dib, static_cast<std::uint32_t>(w));
+        PutLE32(dib, static_cast<std::uint32_t>(h * 2));
+        PutLE16(dib, 1);
+        PutLE16(dib, 32);
+        for (int k = 0; k < 6; ++k) PutLE32(dib, 0);
         for (std::int32_t y = h - 1; y >= 0; --y)
             for (std::int32_t x = 0; x < w; ++x) {
                 const std::uint8_t a = alpha ? (*alpha)[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] : 255;
-                put32(dib, (image.At(x, y) & 0xFFFFFFu) | std::uint32_t{a} << 24);
+                PutLE32(dib, (image.At(x, y) & 0xFFFFFFu) | std::uint32_t{a} << 24);
             }
         const std::size_t maskStride = ((static_cast<std::size_t>(w) + 31) / 32) * 4;
         for (std::int32_t y = h - 1; y >= 0; --y) {
@@ -146,19 +138,19 @@ std::vector<std::uint8_t> EncodeIco(std::span<const Surface> images, std::span<c
         dibs.push_back(std::move(dib));
     }
     std::vector<std::uint8_t> out;
-    put16(out, 0);
-    put16(out, 1);
-    put16(out, static_cast<std::uint32_t>(images.size()));
+    PutLE16(out, 0);
+    PutLE16(out, 1);
+    PutLE16(out, static_cast<std::uint32_t>(images.size()));
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
         out.push_back(static_cast<std::uint8_t>(images[i].Width() & 0xFF)); // 256 is written as 0
         out.push_back(static_cast<std::uint8_t>(images[i].Height() & 0xFF));
         out.push_back(0);
         out.push_back(0);
-        put16(out, 1);
-        put16(out, 32);
-        put32(out, static_cast<std::uint32_t>(dibs[i].size()));
-        put32(out, offset);
+        PutLE16(out, 1);
+        PutLE16(out, 32);
+        PutLE32(out, static_cast<std::uint32_t>(dibs[i].size()));
+        PutLE32(out, offset);
         offset += static_cast<std::uint32_t>(dibs[i].size());
     }
     for (const auto& dib : dibs) out.insert(out.end(), dib.begin(), dib.end());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ void PaintOnWindow(HWND window, F Paint) {
         }
     } release{canvas, window, dc};
     Paint(&canvas);
+}
+
+// The colours found in a rectangle of a window's client area.
+inline std::set<TColor> ColoursIn(HWND window, TRect r) {
+    std::set<TColor> colours;
+    const HDC dc = GetDC(window);
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) colours.insert(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return colours;
+}
+
+// A window's outer size.
+inline TSize OuterSize(HWND window) {
+    TRect r{};
+    GetWindowRect(window, &r);
+    return {r.Width(), r.Height()};
 }
 
 inline TColor BitmapPixel(TBitmap* bitmap, int x, int y) { return PixelToColor(bitmap->Pixels().At(x, y)); }

@@ -15,16 +15,6 @@
 namespace vb::painttest {
 namespace {
 
-// The colours found in a rectangle of a window's client area.
-std::set<TColor> ColoursIn(HWND window, TRect r) {
-    std::set<TColor> colours;
-    const HDC dc = GetDC(window);
-    for (int y = r.Top; y < r.Bottom; ++y)
-        for (int x = r.Left; x < r.Right; ++x) colours.insert(GetPixel(dc, x, y));
-    ReleaseDC(window, dc);
-    return colours;
-}
-
 // Columns holding pixels other than Background in one rectangle.
 TRect InkIn(HWND window, TRect r, TColor background) {
     TRect ink{r.Right, r.Bottom, r.Left - 1, r.Top - 1};
@@ -443,6 +433,54 @@ TEST_F(ItemTest, NoDrawingHandleOutlivesAMenu) {
     CloseMenus();
     popup.FreeDoubleBuffer();
     EXPECT_EQ(GdiObjectCounts(), before);
+}
+
+
+// ---- The caption band's text colour ----
+
+struct BandFontTest : PaintDesktop {
+    TKvBarPopupMenu popup{nullptr};
+
+    void SetUp() override {
+        PaintDesktop::SetUp();
+        AddItem(popup.Items(), "Cut");
+        AddItem(popup.Items(), "-", "Edit");
+        AddItem(popup.Items(), "Copy");
+        popup.Separators()->SetSeparatorStyle(ssCaption);
+        popup.Separators()->SetCaptionColor(clGray);
+        popup.Separators()->Font()->SetColor(clRed);
+        popup.MenuFont()->SetColor(clBlue);
+    }
+};
+
+TEST_F(BandFontTest, CaptionBandTextColourFollowsTheFontInUse) {
+    struct Case {
+        const char* name;
+        bool separatorsSystemFont, componentSystemFont;
+        TColor text;
+    } cases[] = {
+        {"separators' font", false, true, clRed},
+        {"separators' font over the menu font", false, false, clRed},
+        {"the component's menu font", true, false, clBlue},
+        {"the system menu font", true, true, Rgb(clMenuText)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        popup.Separators()->SetUseSystemFont(c.separatorsSystemFont);
+        popup.SetUseSystemFont(c.componentSystemFont);
+        const HWND window = Open(popup);
+        TRect client{};
+        GetClientRect(window, &client);
+        const TRect slot = SlotRect(1);
+        const std::set<TColor> band = ColoursIn(window, Rect(33, slot.Top, client.Right, slot.Bottom));
+        EXPECT_TRUE(band.count(Rgb(clGray)));
+        EXPECT_TRUE(band.count(c.text));
+        for (TColor other : {TColor{clRed}, TColor{clBlue}, Rgb(clMenuText)})
+            if (other != c.text) {
+                EXPECT_FALSE(band.count(other)) << std::hex << other;
+            }
+        CloseMenus();
+    }
 }
 
 } // namespace
