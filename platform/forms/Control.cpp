@@ -383,12 +383,18 @@ void TWinControl::SetTabOrder(int Value) {
 }
 
 void TWinControl::Loaded() {
-    // The children's stored orders may have gaps and repeats: their places follow the values,
-    // ties in reading order, and children without one keep theirs after them.
+    // The children's stored orders may have gaps and repeats: their places follow the values, ties
+    // in reading order. A child without one (a stand-in whose class stores none) keeps the place it
+    // was made in, so a resave, which writes every other child's place, reads back the same.
     if (std::any_of(tabList_.begin(), tabList_.end(), [](const TWinControl* c) { return c->readTabOrder_ >= 0; })) {
-        auto key = [](const TWinControl* c) { return c->readTabOrder_ < 0 ? std::numeric_limits<int>::max() : c->readTabOrder_; };
-        std::stable_sort(tabList_.begin(), tabList_.end(),
-                         [&](const TWinControl* a, const TWinControl* b) { return key(a) < key(b); });
+        std::vector<TWinControl*> valued;
+        for (TWinControl* c : tabList_)
+            if (c->readTabOrder_ >= 0) valued.push_back(c);
+        std::stable_sort(valued.begin(), valued.end(),
+                         [](const TWinControl* a, const TWinControl* b) { return a->readTabOrder_ < b->readTabOrder_; });
+        std::size_t next = 0;
+        for (TWinControl*& slot : tabList_)
+            if (slot->readTabOrder_ >= 0) slot = valued[next++];
         for (TWinControl* c : tabList_) c->readTabOrder_ = -1;
     }
     TControl::Loaded();

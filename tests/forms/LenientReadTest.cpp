@@ -213,6 +213,44 @@ TEST(LenientRead, GappyAndRepeatedTabOrdersResaveStably) {
     EXPECT_EQ(WriteComponent(third.root.get(), third.kept), second);
 }
 
+// A stand-in that stores no tab order keeps the place it was read in, while the others take theirs
+// by value around it; the resave writes their places, and reading that back gives the same order.
+TEST(LenientRead, AStandInWithoutATabOrderKeepsItsPlaceAcrossResaves) {
+    auto control = [](const char* name, const char* cls, int top, int order) {
+        std::string text = std::string("  object ") + name + ": " + cls + "\n    Left = 8\n    Top = " +
+                           std::to_string(top) + "\n    Width = 121\n    Height = 21\n";
+        if (order >= 0) text += "    TabOrder = " + std::to_string(order) + "\n";
+        return text + "  end\n";
+    };
+    struct Case {
+        std::string children;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {control("Grid1", "TStringGrid", 8, -1) + control("Edit1", "TEdit", 40, -1), {"Grid1", "Edit1"}},
+        {control("Grid1", "TStringGrid", 8, -1) + control("Edit1", "TEdit", 40, 1), {"Grid1", "Edit1"}},
+        {control("Edit1", "TEdit", 8, 5) + control("Edit2", "TEdit", 40, 6) + control("Grid1", "TStringGrid", 80, -1),
+         {"Edit1", "Edit2", "Grid1"}},
+        {control("Edit1", "TEdit", 8, 5) + control("Grid1", "TStringGrid", 40, -1) + control("Edit2", "TEdit", 80, 0),
+         {"Edit2", "Grid1", "Edit1"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "object Form1: TForm1\n  Caption = 'Tabs'\n" + c.children + "end\n";
+        LenientRead read(text);
+        auto* form = As<TForm>(read.root.get());
+        ASSERT_NE(form, nullptr);
+        std::vector<std::string> order;
+        for (TWinControl* w : form->TabList()) order.push_back(w->Name());
+        EXPECT_EQ(order, c.order) << text;
+        const std::string first = WriteComponent(read.root.get(), read.kept);
+        LenientRead again(first);
+        const std::string second = WriteComponent(again.root.get(), again.kept);
+        EXPECT_EQ(second, first) << text;
+        LenientRead third(second);
+        EXPECT_EQ(WriteComponent(third.root.get(), third.kept), second) << text;
+    }
+}
+
 TEST(LenientRead, StrictReadingStopsAtTheFirstUnknownProperty) {
     try {
         TReadOptions options;
