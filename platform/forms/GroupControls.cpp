@@ -179,18 +179,8 @@ void TRadioButton::Paint() {
     }
     canvas->SetFont(Font());
     canvas->Brush()->SetStyle(bsClear);
-    const HDC textDc = canvas->Handle();
-    const TRect text = CaptionRect();
-    DrawControlText(textDc, Caption(), text, DT_SINGLELINE | (alignment_ == taRightJustify ? DT_LEFT : DT_RIGHT),
-                    IsEnabled(), ColorToRGB(Font()->Color()));
-    if (Focused() && !Caption().empty()) {
-        TRect focus = InflateRect(text, 1, 1);
-        focus.Left = std::max(focus.Left, 0);
-        focus.Top = std::max(focus.Top, 0);
-        focus.Right = std::min(focus.Right, client.Right);
-        focus.Bottom = std::min(focus.Bottom, client.Bottom);
-        DrawFocusRect(textDc, &focus);
-    }
+    DrawCheckCaption(canvas->Handle(), Caption(), CaptionRect(), client, alignment_ == taRightJustify, IsEnabled(),
+                     Focused(), ColorToRGB(Font()->Color()));
 }
 
 // ---- TRadioGroup ---------------------------------------------------------------------------------

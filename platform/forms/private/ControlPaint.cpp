@@ -3,6 +3,8 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/ColorScheme.h"
 
+#include <algorithm>
+
 namespace vb {
 
 void FillSolid(HDC DC, const TRect& Rect, COLORREF Color) {
@@ -30,6 +32,18 @@ void DrawControlText(HDC DC, const std::string& Text, TRect Rect, UINT Flags, bo
     DrawTextA(DC, Text.c_str(), count, &shifted, Flags);
     SetTextColor(DC, GetSysColor(COLOR_BTNSHADOW));
     DrawTextA(DC, Text.c_str(), count, &Rect, Flags);
+}
+
+void DrawCheckCaption(HDC DC, const std::string& Caption, const TRect& Text, const TRect& Client, bool RightAligned,
+                      bool Enabled, bool Focused, COLORREF Color) {
+    DrawControlText(DC, Caption, Text, DT_SINGLELINE | (RightAligned ? DT_LEFT : DT_RIGHT), Enabled, Color);
+    if (!Focused || Caption.empty()) return;
+    TRect focus = InflateRect(Text, 1, 1);
+    focus.Left = std::max(focus.Left, Client.Left);
+    focus.Top = std::max(focus.Top, Client.Top);
+    focus.Right = std::min(focus.Right, Client.Right);
+    focus.Bottom = std::min(focus.Bottom, Client.Bottom);
+    DrawFocusRect(DC, &focus);
 }
 
 void DrawButtonFace(HDC DC, const TRect& Rect, bool Pressed, bool Default) {

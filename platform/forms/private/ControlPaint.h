@@ -11,6 +11,10 @@ namespace vb {
 // colour one pixel down and right, then in the shadow colour. The DC's background mode becomes
 // TRANSPARENT; the text colour is set (enabled: color).
 void DrawControlText(HDC DC, const std::string& Text, TRect Rect, UINT Flags, bool Enabled, COLORREF Color);
+// The caption of a check box or radio button in Text, beside its glyph (RightAligned: the caption
+// is on the glyph's left), and while Focused the focus rectangle around it, kept inside Client.
+void DrawCheckCaption(HDC DC, const std::string& Caption, const TRect& Text, const TRect& Client, bool RightAligned,
+                      bool Enabled, bool Focused, COLORREF Color);
 // A push button's face: raised, or pushed in; with Default a dark frame around it.
 void DrawButtonFace(HDC DC, const TRect& Rect, bool Pressed, bool Default);
 // A check box's 13 x 13 box at Box (its top-left corner) with a check mark (State 1) or a grey
