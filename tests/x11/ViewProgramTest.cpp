@@ -137,15 +137,7 @@ TEST(DemoProgram, OpensItsRealWindowAndEndsWhenItCloses) {
         nullptr, std::chrono::milliseconds(10000)))
         << "the demo showed no window of its own";
     EXPECT_TRUE(demo.Running());
-    xcb_client_message_event_t close{};
-    close.response_type = XCB_CLIENT_MESSAGE;
-    close.format = 32;
-    close.window = window;
-    close.type = server->Atom("WM_PROTOCOLS");
-    close.data.data32[0] = server->Atom("WM_DELETE_WINDOW");
-    close.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(server->Connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
-    server->Sync();
+    server->AskToClose(window);
     EXPECT_EQ(demo.Wait(std::chrono::milliseconds(10000)), 0) << "the demo did not end with status 0";
 }
 

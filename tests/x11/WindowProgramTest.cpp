@@ -38,15 +38,7 @@ TEST(WindowProgram, RunsItsFormInARealWindowUntilTheWindowIsClosed) {
     EXPECT_TRUE(program.Running()) << "Run returned without the window being closed";
 
     // Closed as a window manager closes it: WM_DELETE_WINDOW.
-    xcb_client_message_event_t close{};
-    close.response_type = XCB_CLIENT_MESSAGE;
-    close.format = 32;
-    close.window = window;
-    close.type = server->Atom("WM_PROTOCOLS");
-    close.data.data32[0] = server->Atom("WM_DELETE_WINDOW");
-    close.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(server->Connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
-    server->Sync();
+    server->AskToClose(window);
     EXPECT_EQ(program.Wait(std::chrono::milliseconds(10000)), 0) << "the program did not end with status 0";
 }
 

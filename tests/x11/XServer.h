@@ -86,6 +86,8 @@ public:
     bool PointerGrabbedElsewhere() const;
     bool CompositorRuns() const;
     void Sync() const;
+    // Asks Window to close as a window manager does (WM_DELETE_WINDOW), and syncs.
+    void AskToClose(xcb_window_t window) const;
 
 private:
     ChildProcess server_;
