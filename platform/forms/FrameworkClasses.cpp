@@ -204,6 +204,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterGroupControlClasses(registry);
     RegisterStaticTextClass(registry);
     RegisterCommonControlClasses(registry);
+    RegisterScrollBarClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -17,6 +17,8 @@ void RegisterStandardControlClasses(TClassRegistry& registry);
 void RegisterShapeClasses(TClassRegistry& registry);
 // TProgressBar (ComCtrls.cpp).
 void RegisterCommonControlClasses(TClassRegistry& registry);
+// TScrollBar (ScrollBar.cpp).
+void RegisterScrollBarClass(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).
