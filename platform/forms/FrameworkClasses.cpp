@@ -205,6 +205,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterStaticTextClass(registry);
     RegisterCommonControlClasses(registry);
     RegisterScrollBarClass(registry);
+    RegisterMemoClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

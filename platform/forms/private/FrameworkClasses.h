@@ -19,6 +19,8 @@ void RegisterShapeClasses(TClassRegistry& registry);
 void RegisterCommonControlClasses(TClassRegistry& registry);
 // TScrollBar (ScrollBar.cpp).
 void RegisterScrollBarClass(TClassRegistry& registry);
+// TMemo (Memo.cpp).
+void RegisterMemoClass(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).
