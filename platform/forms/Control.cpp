@@ -784,6 +784,7 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             if (TForm* form = GetParentForm(); form && form != this && form->KeyPreview() && form->OnKeyDown())
                 form->OnKeyDown()(form, k, KeyboardShiftState(false));
             if (k && onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
+            if (k && keyFilter_ && keyFilter_(k)) return 0;
             if (k) KeyDown(k, KeyboardShiftState(false));
             return 0;
         }

@@ -34,6 +34,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/windows/Messages.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +284,10 @@ public:
     void ParentFontChanged() override;
     void ParentColorChanged() override;
     void Loaded() override;
+    // A companion control (an up-down beside its edit) sees the keys that reach the control
+    // before the control's own use, after OnKeyDown; a filter that returns true takes the key.
+    // Nil removes it.
+    void SetKeyFilter(std::function<bool(UINT Key)> Filter) { keyFilter_ = std::move(Filter); }
 
     // ---- Layout of the children (ControlLayout.h) ----
     TPadding* Padding() { return padding_.get(); }
@@ -365,6 +370,7 @@ private:
     TKeyEvent onKeyDown_;
     TKeyPressEvent onKeyPress_;
     TKeyEvent onKeyUp_;
+    std::function<bool(UINT Key)> keyFilter_;
     TNotifyEvent onEnter_;
     TNotifyEvent onExit_;
     // Raises OnKeyPress of the previewing form, then the control's own; false when one of them

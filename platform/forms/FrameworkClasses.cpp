@@ -207,6 +207,8 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterScrollBarClass(registry);
     RegisterMemoClass(registry);
     RegisterComboBoxClass(registry);
+    RegisterTrackBarClass(registry);
+    RegisterUpDownClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -23,6 +23,10 @@ void RegisterScrollBarClass(TClassRegistry& registry);
 void RegisterMemoClass(TClassRegistry& registry);
 // TComboBox (ComboBox.cpp).
 void RegisterComboBoxClass(TClassRegistry& registry);
+// TTrackBar (TrackBar.cpp).
+void RegisterTrackBarClass(TClassRegistry& registry);
+// TUpDown (UpDown.cpp).
+void RegisterUpDownClass(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).
