@@ -185,6 +185,12 @@ protected:
     virtual void MouseMove(std::uint8_t Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, std::uint8_t Shift, int X, int Y);
     virtual void DblClick();
+    // The mouse came over a windowless control or left it, as its parent sees the mouse.
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+    // Whether the parent raises Click for a left release inside (the default); a control that
+    // clicks itself at its own moment clears it.
+    void SetClickEvents(bool Value) { clickEvents_ = Value; }
 
     TRect bounds_{0, 0, 0, 0};
 
@@ -211,6 +217,7 @@ private:
     TMouseEvent onMouseDown_;
     TMouseMoveEvent onMouseMove_;
     TMouseEvent onMouseUp_;
+    bool clickEvents_ = true;
     TAlign align_ = alNone;
     TAnchors anchors_ = kDefaultAnchors;
     bool alignWithMargins_ = false;
@@ -357,6 +364,8 @@ private:
     LRESULT mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
     // The windowless child that holds the mouse from a press until its release, or nil.
     TGraphicControl* mouseControl_ = nullptr;
+    // The windowless child the mouse is over, or nil.
+    TGraphicControl* hoverControl_ = nullptr;
 
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;

@@ -209,6 +209,8 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterComboBoxClass(registry);
     RegisterTrackBarClass(registry);
     RegisterUpDownClass(registry);
+    RegisterSpeedButtonClass(registry);
+    RegisterBitBtnClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

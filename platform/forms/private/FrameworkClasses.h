@@ -27,6 +27,10 @@ void RegisterComboBoxClass(TClassRegistry& registry);
 void RegisterTrackBarClass(TClassRegistry& registry);
 // TUpDown (UpDown.cpp).
 void RegisterUpDownClass(TClassRegistry& registry);
+// TSpeedButton (SpeedButton.cpp).
+void RegisterSpeedButtonClass(TClassRegistry& registry);
+// TBitBtn (BitBtn.cpp).
+void RegisterBitBtnClass(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).
