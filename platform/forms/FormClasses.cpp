@@ -31,6 +31,10 @@ const TEnumInfo& anchorKindType() {
     static const TEnumInfo info{"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}};
     return info;
 }
+const TEnumInfo& windowStateType() {
+    static const TEnumInfo info{"TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"}};
+    return info;
+}
 const TEnumInfo& borderIconType() {
     static const TEnumInfo info{"TBorderIcon", {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}};
     return info;
@@ -116,6 +120,7 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Boolean("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview).Default(false)
         .Reference<TMainMenu>("Menu", &TForm::Menu, &TForm::SetMenu)
         .Enumeration("Position", positionType(), &TForm::Position, &TForm::SetPosition).Default(poDesigned)
+        .Enumeration("WindowState", windowStateType(), &TForm::WindowState, &TForm::SetWindowState).Default(wsNormal)
         .Event("OnClose", &TForm::OnClose, &TForm::SetOnClose)
         .Event("OnCreate", &TForm::OnCreate, &TForm::SetOnCreate)
         .Event("OnDestroy", &TForm::OnDestroy, &TForm::SetOnDestroy)

@@ -17,6 +17,10 @@ void RegisterStandardControlClasses(TClassRegistry& registry);
 void RegisterShapeClasses(TClassRegistry& registry);
 // TProgressBar (ComCtrls.cpp).
 void RegisterCommonControlClasses(TClassRegistry& registry);
+// TStatusBar and its panels (StatusBar.cpp).
+void RegisterStatusBarClasses(TClassRegistry& registry);
+// TPageControl and TTabSheet (PageControl.cpp).
+void RegisterPageControlClasses(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).
