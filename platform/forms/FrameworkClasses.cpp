@@ -206,6 +206,8 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterCommonControlClasses(registry);
     RegisterStatusBarClasses(registry);
     RegisterPageControlClasses(registry);
+    RegisterFileDialogClasses(registry);
+    RegisterColorDialogClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

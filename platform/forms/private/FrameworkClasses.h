@@ -21,6 +21,10 @@ void RegisterCommonControlClasses(TClassRegistry& registry);
 void RegisterStatusBarClasses(TClassRegistry& registry);
 // TPageControl and TTabSheet (PageControl.cpp).
 void RegisterPageControlClasses(TClassRegistry& registry);
+// TOpenDialog and TSaveDialog (FileDialogs.cpp).
+void RegisterFileDialogClasses(TClassRegistry& registry);
+// TColorDialog (ColorDialog.cpp).
+void RegisterColorDialogClass(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).
