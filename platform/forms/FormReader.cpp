@@ -216,12 +216,19 @@ private:
         if (options_.KeptNames) skippedLines_.push_back({component, after, p});
     }
 
+    // Where a stand-in is placed: in its parent when that is a control or a stand-in, which keep
+    // it; else (a menu, say) in its context, at whose top level it is written, so that reading
+    // the written text again makes the same kind of stand-in in the same place.
+    static TComponent* standInHolder(TComponent* parent, TComponent* context) {
+        return Is<TWinControl>(parent) || StandInDataOf(parent) ? parent : context;
+    }
+
     TComponent* makeStandIn(const TFormObject& node, TComponent* parent, TComponent* context) {
         // An object with a size in a control becomes a control, so that the form lays out around it.
         bool sized = false;
         for (const TFormProperty& p : node.properties)
             sized = sized || SameIdent(p.key, "Width") || SameIdent(p.key, "Height");
-        const bool control = sized && Is<TWinControl>(parent);
+        const bool control = sized && Is<TWinControl>(standInHolder(parent, context));
         TComponent* c = nullptr;
         guarded(node.line, [&] { return "Cannot create a stand-in for " + ShortForMessage(node.name); }, [&] {
             if (control)
@@ -284,8 +291,9 @@ private:
         }
         if (parentStandIn && !(Is<TControl>(c) && Is<TWinControl>(parent)) && !As<TStandInComponent>(c)) {
         } else if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
-            guarded(node.line, [&] { return "Cannot place " + ShortForMessage(node.name) + " in " + parent->Name(); },
-                    [&] { (*setParent)(c, parent); });
+            TComponent* holder = As<TStandInControl>(standIn) ? standInHolder(parent, context) : parent;
+            guarded(node.line, [&] { return "Cannot place " + ShortForMessage(node.name) + " in " + holder->Name(); },
+                    [&] { (*setParent)(c, holder); });
         } else if (parent != context) {
             fail(node.line, "A " + ShortForMessage(node.className) + " cannot be placed in " + parent->Name() + " (" +
                                 parent->ClassName() + ")");
