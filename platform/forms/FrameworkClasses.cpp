@@ -204,6 +204,8 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterGroupControlClasses(registry);
     RegisterStaticTextClass(registry);
     RegisterCommonControlClasses(registry);
+    RegisterScrollBarClass(registry);
+    RegisterMemoClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);
