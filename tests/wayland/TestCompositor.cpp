@@ -86,6 +86,7 @@ struct TestCompositor::State {
     wl_display* display = nullptr;
     std::string socket;
     int wake = -1;
+    wl_event_source* wakeSource = nullptr;
     std::thread thread;
     std::atomic<bool> running{true};
     int nextId = 1;
@@ -429,7 +430,7 @@ TestCompositor::TestCompositor(TestCompositorOptions options) : state_(std::make
     if (options.logicalSize.cx > 0) Offer(s, &zxdg_output_manager_v1_interface, 3, &kXdgOutputs);
 
     s->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    wl_event_loop_add_fd(wl_display_get_event_loop(s->display), s->wake, WL_EVENT_READABLE,
+    s->wakeSource = wl_event_loop_add_fd(wl_display_get_event_loop(s->display), s->wake, WL_EVENT_READABLE,
                          [](int fd, uint32_t, void* data) {
                              std::uint64_t count = 0;
                              [[maybe_unused]] const ssize_t n = read(fd, &count, sizeof count);
@@ -457,6 +458,7 @@ TestCompositor::~TestCompositor() {
     state_->running = false;
     state_->Run([] {});
     state_->thread.join();
+    wl_event_source_remove(state_->wakeSource);
     wl_display_destroy_clients(state_->display);
     wl_display_destroy(state_->display);
     close(state_->wake);
