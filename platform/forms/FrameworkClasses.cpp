@@ -206,6 +206,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterCommonControlClasses(registry);
     RegisterScrollBarClass(registry);
     RegisterMemoClass(registry);
+    RegisterComboBoxClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -21,6 +21,8 @@ void RegisterCommonControlClasses(TClassRegistry& registry);
 void RegisterScrollBarClass(TClassRegistry& registry);
 // TMemo (Memo.cpp).
 void RegisterMemoClass(TClassRegistry& registry);
+// TComboBox (ComboBox.cpp).
+void RegisterComboBoxClass(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).
