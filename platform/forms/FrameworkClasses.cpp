@@ -204,6 +204,13 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterGroupControlClasses(registry);
     RegisterStaticTextClass(registry);
     RegisterCommonControlClasses(registry);
+    RegisterScrollBarClass(registry);
+    RegisterMemoClass(registry);
+    RegisterComboBoxClass(registry);
+    RegisterStatusBarClasses(registry);
+    RegisterPageControlClasses(registry);
+    RegisterFileDialogClasses(registry);
+    RegisterColorDialogClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);
