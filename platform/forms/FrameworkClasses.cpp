@@ -211,6 +211,10 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterUpDownClass(registry);
     RegisterSpeedButtonClass(registry);
     RegisterBitBtnClass(registry);
+    RegisterStatusBarClasses(registry);
+    RegisterPageControlClasses(registry);
+    RegisterFileDialogClasses(registry);
+    RegisterColorDialogClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -48,6 +48,9 @@ struct SystemLook {
 
 // The character height (negative, in pixels) of Font at the screen's density.
 int SystemFontHeight(const SystemFont& Font);
+// That of the current look's menu font, kept with the look (-11 in the classic look at 96 pixels
+// per inch).
+int SystemMenuFontHeight();
 
 const SystemLook& GetSystemLook();
 // Of the current drawing state; FALSE while there is none.
