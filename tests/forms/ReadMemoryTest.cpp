@@ -34,7 +34,7 @@ namespace {
 constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
 
 // A form whose lines are Line again and again, as many as the limit allows.
-std::string FormOfLines(const std::string& line) {
+[[maybe_unused]] std::string FormOfLines(const std::string& line) {
     const std::string head = "object Form1: TForm\n", tail = "end\n";
     std::string text;
     text.reserve(kLimitBytes);
@@ -46,7 +46,7 @@ std::string FormOfLines(const std::string& line) {
 
 // Reads Text in a child limited to AddressSpace bytes; the child's message, empty when it read.
 // A lenient read keeps what it skips for writing back and tells each skipped line (counted here).
-std::string ReadLimited(const std::string& text, std::size_t addressSpace, bool lenient = false) {
+[[maybe_unused]] std::string ReadLimited(const std::string& text, std::size_t addressSpace, bool lenient = false) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "no pipe";
     const pid_t pid = ::fork();
