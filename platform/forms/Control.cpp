@@ -108,6 +108,22 @@ bool TControl::IsEnabled() const {
     return true;
 }
 
+bool TControl::ShowHint() const {
+    if (parentShowHint_ && parent_) return parent_->ShowHint();
+    return showHint_;
+}
+
+void TControl::SetShowHint(bool Value) {
+    showHint_ = Value;
+    parentShowHint_ = false;
+}
+
+TCursor TControl::ShownCursor() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (c->cursor_ != crDefault) return c->cursor_;
+    return crArrow;
+}
+
 char32_t TControl::Accelerator() const { return MnemonicOf(caption_); }
 
 bool TControl::DialogChar(char32_t) { return false; }
@@ -333,6 +349,18 @@ TWinControl* focusedControlIn(TWinControl* root) {
 }
 } // namespace
 
+namespace {
+
+// A control is in its parent's lists once; looked for from the back, since an owner frees its
+// controls last first.
+template <typename T>
+void EraseFromBack(std::vector<T*>& list, const T* value) {
+    const auto it = std::find(list.rbegin(), list.rend(), value);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+
+} // namespace
+
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), padding_(std::make_unique<TPadding>()) {
     padding_->OnChange = [this] { Realign(); };
 }
@@ -341,7 +369,7 @@ TWinControl::~TWinControl() {
     Destroying();
     // Out of the parent's tab order while this is still a windowed control (the parent's
     // removeControl, from ~TControl, no longer sees one).
-    if (TWinControl* parent = Parent()) std::erase(parent->tabList_, this);
+    if (TWinControl* parent = Parent()) EraseFromBack(parent->tabList_, static_cast<const TWinControl*>(this));
     for (TControl* c : controls_) c->parent_ = nullptr;
     controls_.clear();
     tabList_.clear();
@@ -367,20 +395,10 @@ void TWinControl::insertControl(TControl* Control) {
     Control->Invalidate();
 }
 
-namespace {
-
-// A control is in its parent's lists once; looked for from the back, since an owner frees its
-// controls last first.
-template <typename T>
-void EraseFromBack(std::vector<T*>& list, const T* value) {
-    const auto it = std::find(list.rbegin(), list.rend(), value);
-    if (it != list.rend()) list.erase(std::next(it).base());
-}
-
-} // namespace
-
 void TWinControl::removeControl(TControl* Control) {
     EraseFromBack(controls_, Control);
+    if (Control == mouseControl_) mouseControl_ = nullptr;
+    if (Control == hoverControl_) hoverControl_ = nullptr;
     if (auto* win = As<TWinControl>(Control)) {
         EraseFromBack(tabList_, static_cast<const TWinControl*>(win));
         win->DestroyHandle();
@@ -667,15 +685,25 @@ LRESULT TWinControl::mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (isDouble) shift |= ShiftBit(TShiftStateFlag::ssDouble);
 
     // A windowless child under the mouse (or holding it) gets the message in its own coordinates.
-    TGraphicControl* graphic = mouseControl_;
-    if (!graphic)
-        for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-            auto* g = As<TGraphicControl>(*it);
-            if (g && g->Visible() && g->IsEnabled() && g->BoundsRect().Contains(p)) {
-                graphic = g;
-                break;
-            }
+    TGraphicControl* under = nullptr;
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        auto* g = As<TGraphicControl>(*it);
+        if (g && g->Visible() && g->IsEnabled() && g->BoundsRect().Contains(p)) {
+            under = g;
+            break;
         }
+    }
+    if (under != hoverControl_) {
+        TControl* left = hoverControl_;
+        hoverControl_ = under;
+        const HWND self = handle_;
+        if (left) left->MouseLeave();
+        if (!IsWindow(self)) return 0;
+        if (under && hoverControl_ == under) static_cast<TControl*>(under)->MouseEnter();
+        if (!IsWindow(self)) return 0;
+        under = hoverControl_;
+    }
+    TGraphicControl* graphic = mouseControl_ ? mouseControl_ : under;
     if (graphic) {
         TControl* target = graphic;
         const int x = p.X - graphic->Left(), y = p.Y - graphic->Top();
@@ -694,7 +722,7 @@ LRESULT TWinControl::mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
                 mouseControl_ = nullptr;
                 if (GetCapture() == handle_) ReleaseCapture();
             }
-            if (button == mbLeft && inside) target->Click();
+            if (button == mbLeft && inside && target->clickEvents_) target->Click();
             if (IsWindow(self)) target->MouseUp(button, shift, x, y);
         } else {
             target->MouseMove(shift, x, y);
@@ -784,6 +812,7 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             if (TForm* form = GetParentForm(); form && form != this && form->KeyPreview() && form->OnKeyDown())
                 form->OnKeyDown()(form, k, KeyboardShiftState(false));
             if (k && onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
+            if (k && keyFilter_ && keyFilter_(k)) return 0;
             if (k) KeyDown(k, KeyboardShiftState(false));
             return 0;
         }

@@ -29,11 +29,13 @@
 // raises neither. OnKeyUp comes with each released key before the control's own use.
 #include "platform/core/Object.h"
 #include "platform/forms/ControlLayout.h"
+#include "platform/forms/Cursors.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/windows/Messages.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +94,17 @@ public:
     virtual void SetCaption(const std::string& Value);
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& Value) { hint_ = Value; }
+    // Whether the hint window opens for the control (Hints.h). With ParentShowHint (the default)
+    // the control follows its parent's; setting ShowHint clears ParentShowHint.
+    bool ShowHint() const;
+    void SetShowHint(bool Value);
+    bool ParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool Value) { parentShowHint_ = Value; }
+    // The pointer's shape over the control (Cursors.h); crDefault takes the parent's.
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor Value) { cursor_ = Value; }
+    // The shape the pointer takes over the control: its own, else the nearest parent's, else an arrow.
+    TCursor ShownCursor() const;
     // The parent's colour while ParentColor is set; setting a colour clears ParentColor.
     TColor Color() const;
     void SetColor(TColor Value);
@@ -184,6 +197,12 @@ protected:
     virtual void MouseMove(std::uint8_t Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, std::uint8_t Shift, int X, int Y);
     virtual void DblClick();
+    // The mouse came over a windowless control or left it, as its parent sees the mouse.
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+    // Whether the parent raises Click for a left release inside (the default); a control that
+    // clicks itself at its own moment clears it.
+    void SetClickEvents(bool Value) { clickEvents_ = Value; }
 
     TRect bounds_{0, 0, 0, 0};
 
@@ -202,6 +221,9 @@ private:
     bool followingParentFont_ = false;
     std::string caption_;
     std::string hint_;
+    bool showHint_ = false;
+    bool parentShowHint_ = true;
+    TCursor cursor_ = crDefault;
     TColor color_ = clBtnFace;
     std::unique_ptr<TFont> font_;
     TPopupMenu* popupMenu_ = nullptr;
@@ -210,6 +232,7 @@ private:
     TMouseEvent onMouseDown_;
     TMouseMoveEvent onMouseMove_;
     TMouseEvent onMouseUp_;
+    bool clickEvents_ = true;
     TAlign align_ = alNone;
     TAnchors anchors_ = kDefaultAnchors;
     bool alignWithMargins_ = false;
@@ -283,10 +306,22 @@ public:
     void ParentFontChanged() override;
     void ParentColorChanged() override;
     void Loaded() override;
+    // A companion control (an up-down beside its edit) sees the keys that reach the control
+    // before the control's own use, after OnKeyDown; a filter that returns true takes the key.
+    // Nil removes it.
+    void SetKeyFilter(std::function<bool(UINT Key)> Filter) { keyFilter_ = std::move(Filter); }
 
     // ---- Layout of the children (ControlLayout.h) ----
     TPadding* Padding() { return padding_.get(); }
     void SetPadding(TPadding* Value) { padding_->Assign(Value); }
+    // ParentBackground: the control shows its parent's background where it has none of its own
+    // (stored; the classic look paints every control's own background, as the framework does
+    // without themes). DoubleBuffered: stored; every window here is painted off the screen and
+    // shown whole, so painting never flickers whatever it says.
+    bool ParentBackground() const { return parentBackground_; }
+    void SetParentBackground(bool Value) { parentBackground_ = Value; }
+    bool DoubleBuffered() const { return doubleBuffered_; }
+    void SetDoubleBuffered(bool Value) { doubleBuffered_ = Value; }
     // With AutoSize the control fits its children (on the sides its own Align leaves free).
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool Value);
@@ -352,6 +387,8 @@ private:
     LRESULT mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
     // The windowless child that holds the mouse from a press until its release, or nil.
     TGraphicControl* mouseControl_ = nullptr;
+    // The windowless child the mouse is over, or nil.
+    TGraphicControl* hoverControl_ = nullptr;
 
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
@@ -360,11 +397,14 @@ private:
     std::unique_ptr<TPadding> padding_;
     std::vector<std::int64_t> designSize_;
     bool autoSize_ = false;
+    bool parentBackground_ = true;
+    bool doubleBuffered_ = false;
     bool realigning_ = false;
     int alignDisabled_ = 0;
     TKeyEvent onKeyDown_;
     TKeyPressEvent onKeyPress_;
     TKeyEvent onKeyUp_;
+    std::function<bool(UINT Key)> keyFilter_;
     TNotifyEvent onEnter_;
     TNotifyEvent onExit_;
     // Raises OnKeyPress of the previewing form, then the control's own; false when one of them

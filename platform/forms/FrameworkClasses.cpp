@@ -207,6 +207,14 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterScrollBarClass(registry);
     RegisterMemoClass(registry);
     RegisterComboBoxClass(registry);
+    RegisterTrackBarClass(registry);
+    RegisterUpDownClass(registry);
+    RegisterSpeedButtonClass(registry);
+    RegisterBitBtnClass(registry);
+    RegisterStatusBarClasses(registry);
+    RegisterPageControlClasses(registry);
+    RegisterFileDialogClasses(registry);
+    RegisterColorDialogClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -45,6 +45,7 @@ enum class TPropKind {
     pkBinary,      // bytes, written as hexadecimal in braces
     pkIntegerList, // integers, written as a list: ( 401 815 )
     pkStringList,  // strings, written as a list: ( 'one' 'two' )
+    pkCollection,  // an owned TCollection, written as its items: < item Text = 'a' end >
 };
 using enum TPropKind;
 
@@ -285,6 +286,14 @@ public:
         };
         return *this;
     }
+    // An owned TCollection (Collection.h): GetObject returns it. The reader empties it and adds
+    // one item for each stored one; the writer leaves an empty collection out.
+    template <class G>
+    TClassBuilder& Collection(std::string name, G get) {
+        TPropInfo& p = add(std::move(name), pkCollection);
+        p.GetObject = [get](TPersistent* o) -> TPersistent* { return detail::get<T>(o, get); };
+        return *this;
+    }
     template <class G, class S>
     TClassBuilder& Object(std::string name, G get, S set) {
         using V = detail::ValueOf<T, G>;
@@ -405,6 +414,20 @@ public:
             return *this;
         }
         throw EPropertyError("Property " + std::string(name) + " does not exist in " + info_.Name());
+    }
+
+    // Declares an inherited event again with another signature (an up-down's OnClick names the
+    // button that was pressed).
+    template <class G, class S>
+    TClassBuilder& RedeclareEvent(std::string_view name, G get, S set) {
+        Redeclare(name);
+        using M = detail::ValueOf<T, G>;
+        TPropInfo& p = last();
+        if (p.Kind != pkMethod) throw EPropertyError("Property " + std::string(name) + " of " + info_.Name() + " is no event");
+        p.MethodType = typeid(M);
+        p.GetMethod = [get](TPersistent* o) { return EraseMethod<M>(detail::get<T>(o, get)); };
+        p.SetMethod = [set](TPersistent* o, TMethodValue v) { detail::set<T>(o, set, RestoreMethod<M>(v)); };
+        return *this;
     }
 
     // Writes the property declared last just before an inherited one, where the designer puts it
