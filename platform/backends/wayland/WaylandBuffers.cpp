@@ -90,6 +90,17 @@ void Connection::Present(NativeWindow id, const Surface& image, const TRect& dir
 void Connection::Show(Window& w, const TRect& windowDirty) {
     if (!w.surface || !w.haveImage) return;
     FollowLook(w);
+    // A buffer the compositor has let go of; both held: what it has sent is read first. That may
+    // configure the window (a new size, another frame), so what to write is decided after it.
+    auto freeBuffer = [&]() -> int {
+        for (int i = 0; i < 2; ++i)
+            if (!w.buffers[i].busy && i != w.committedBuffer) return i;
+        for (int i = 0; i < 2; ++i)
+            if (!w.buffers[i].busy) return i;
+        return -1;
+    };
+    for (int attempt = 0; freeBuffer() < 0 && attempt < 3 && Alive(); ++attempt) Roundtrip();
+    if (!w.surface) return;  // the round trip ended the window's role
     // The buffer holds the part of the window the surface shows; below, rectangles are in its
     // coordinates (those of the window less the part's origin).
     const TRect part = IntersectRect(ShownArea(w), w.image.Bounds());
@@ -106,20 +117,7 @@ void Connection::Show(Window& w, const TRect& windowDirty) {
         if (b.Valid() && (b.Width() != width || b.Height() != height || b.Format() != format)) b.Release();
         b.stale = UnionRect(b.stale, dirty);
     }
-    // A buffer the compositor has let go of; both held: what it has sent is read first.
-    auto freeBuffer = [&]() -> int {
-        for (int i = 0; i < 2; ++i)
-            if (!w.buffers[i].busy && i != w.committedBuffer) return i;
-        for (int i = 0; i < 2; ++i)
-            if (!w.buffers[i].busy) return i;
-        return -1;
-    };
     int index = freeBuffer();
-    for (int attempt = 0; index < 0 && attempt < 3 && Alive(); ++attempt) {
-        Roundtrip();
-        index = freeBuffer();
-    }
-    if (!w.surface) return;  // the round trip ended the window's role
     if (index < 0) index = w.committedBuffer == 0 ? 1 : 0;  // a compositor that holds both: take one back
     ShmBuffer& b = w.buffers[index];
     if (!b.Valid()) {
