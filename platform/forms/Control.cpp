@@ -108,6 +108,22 @@ bool TControl::IsEnabled() const {
     return true;
 }
 
+bool TControl::ShowHint() const {
+    if (parentShowHint_ && parent_) return parent_->ShowHint();
+    return showHint_;
+}
+
+void TControl::SetShowHint(bool Value) {
+    showHint_ = Value;
+    parentShowHint_ = false;
+}
+
+TCursor TControl::ShownCursor() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (c->cursor_ != crDefault) return c->cursor_;
+    return crArrow;
+}
+
 char32_t TControl::Accelerator() const { return MnemonicOf(caption_); }
 
 bool TControl::DialogChar(char32_t) { return false; }
