@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vb {
@@ -86,6 +87,9 @@ std::vector<std::string> AccessibleStateNames(AccessibleStates States);
 // What a node stands for, so an action can reach it.
 enum class AccessibleKind { Application, Form, Control, MenuBar, BarItem, Level, LevelItem, ListItem };
 
+// The parent of the application node.
+constexpr std::uint32_t kNoAccessibleNode = 0xFFFFFFFFu;
+
 struct AccessibleNode {
     std::uint32_t Id = 0;  // 0 is the application
     AccessibleRole Role = AccessibleRole::Filler;
@@ -93,8 +97,8 @@ struct AccessibleNode {
     std::string Description;
     AccessibleStates States = 0;
     TRect Extents{};        // screen coordinates; empty when it has none
-    int Parent = -1;        // index in the snapshot, -1 for the application
-    std::vector<int> Children;
+    std::uint32_t Parent = kNoAccessibleNode;
+    std::vector<std::uint32_t> Children;  // ids, in reading order
     bool HasText = false;   // labels and edits: Text is read aloud through the Text interface
     std::string Text;
     int Caret = 0;          // in characters
@@ -120,7 +124,7 @@ private:
     std::uint32_t next_ = 1;
 };
 
-// One event a reader wants, from comparing two snapshots.
+// One event a reader wants, from comparing two snapshots or from the live model.
 struct AccessibleEvent {
     enum class Type { StateChanged, Focus, WindowCreate, WindowDestroy, WindowActivate, WindowDeactivate, ChildAdded, ChildRemoved, NameChanged };
     Type Kind = Type::StateChanged;
@@ -138,25 +142,88 @@ public:
     // The live tree now.
     static AccessibleTree Snapshot(AccessibleIds& Ids);
 
-    const std::vector<AccessibleNode>& Nodes() const { return nodes_; }
-    const AccessibleNode& Root() const { return nodes_.front(); }
+    const AccessibleNode& Root() const { return nodes_.at(0); }
+    int Size() const { return static_cast<int>(nodes_.size()); }
     // The node with Id, or nil.
     const AccessibleNode* Find(std::uint32_t Id) const;
     // The first node (depth first) with Role and Name, or nil.
     const AccessibleNode* Find(AccessibleRole Role, std::string_view Name) const;
+    // Child Index of Node; EArgumentOutOfRange past its children.
+    const AccessibleNode& Child(const AccessibleNode& Node, int Index) const;
+    // Every node, depth first from the application.
+    std::vector<const AccessibleNode*> DepthFirst() const;
     // The deepest showing node whose extents hold the screen point, among Node and below.
     const AccessibleNode* NodeAt(const AccessibleNode& Node, TPoint Screen) const;
-    int IndexOf(const AccessibleNode& Node) const;
     int IndexInParent(const AccessibleNode& Node) const;
 
     // What changed from Before to this snapshot, in the order a reader wants it: windows made,
-    // children added, names and states (the focus last), children removed, windows destroyed.
+    // children added, names and states, the focus, children removed, windows destroyed.
     std::vector<AccessibleEvent> Diff(const AccessibleTree& Before) const;
 
 private:
-    std::vector<AccessibleNode> nodes_;
-    std::map<std::uint32_t, int> index_;
+    std::unordered_map<std::uint32_t, AccessibleNode> nodes_;
     friend class AccessibleTreeBuilder;
+    friend class AccessibleModel;
+};
+
+// The live tree a reader on the bus is served, kept up to date by the forms' and the menu
+// system's notifications: each changes only the nodes of what changed (a menu level opening adds
+// its level and items, a selection moves two states) and gives the events of the change at once,
+// without comparing whole trees. The focus and the active frame are settled at idle (Settle),
+// once the menus and forms have finished changing. A model marked stale (nobody hears events)
+// pays nothing for notifications and is taken anew when it is read next.
+class AccessibleModel {
+public:
+    AccessibleModel();
+    const AccessibleTree& Tree() const { return tree_; }
+    AccessibleIds& Ids() { return ids_; }
+
+    // Takes the whole tree anew, without events.
+    void Rebuild();
+    // Takes the whole tree anew and gives the events from the last one (the repair for what no
+    // notification tells, such as moves).
+    void Resync();
+    bool Stale() const { return stale_; }
+    void MarkStale() { stale_ = true; }
+
+    // ---- Notifications: each updates the nodes concerned and keeps its events ----
+    void FormChanged(TForm* Form);
+    void ControlChanged(TControl* Control);
+    void FocusChanged();
+    void LevelOpened(int Level);
+    void LevelClosing(int Level);
+    void SelectionChanged(int Level);
+    void MenuItemsChanged();
+    // Settles the focus, the active frame and frames whose forms went without a word.
+    void Settle();
+
+    bool HasEvents() const;
+    // The events kept since the last call, settling first.
+    std::vector<AccessibleEvent> TakeEvents();
+
+    // Screen extents of the node's object now (moves are not notified), else its last ones.
+    TRect CurrentExtents(const AccessibleNode& Node) const;
+
+private:
+    // Replaces the subtree of Old (kNoAccessibleNode: none) under Parent with the one Build makes
+    // (which returns its root, or kNoAccessibleNode for none), at Old's place or at Index.
+    template <class Build>
+    void replace(std::uint32_t parent, std::uint32_t old, int index, Build build);
+    void detach(std::uint32_t id, std::vector<AccessibleNode>& into);
+    // Takes the subtree of Id out and tells that it went.
+    void remove(std::uint32_t id);
+    void setStates(AccessibleNode& n, AccessibleStates states);
+    int frameIndexFor(std::uint32_t id) const;
+
+    AccessibleIds ids_;
+    AccessibleTree tree_;
+    bool stale_ = true;
+    bool unsettled_ = false;
+    std::uint32_t focus_ = kNoAccessibleNode;
+    // Nodes added since the events were last taken: their own changes are not told, as a reader
+    // reads them whole when it hears they came.
+    std::vector<std::uint32_t> fresh_;
+    std::vector<AccessibleEvent> made_, added_, changed_, removed_, destroyed_, focusEvents_;
 };
 
 // Does the node's one action ("click"): for a menu item what a click on it does, for a bar item
