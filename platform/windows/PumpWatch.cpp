@@ -54,7 +54,9 @@ WatchWait Prepare(DesktopState& s, int& timeoutMs) {
     return w;
 }
 
-bool Dispatch(DesktopState& s, WatchWait& w) {
+// Lets the watches that are ready work; true when one did. ByDescriptor: one whose descriptor
+// was ready did.
+bool Dispatch(DesktopState& s, WatchWait& w, bool* byDescriptor = nullptr) {
     bool worked = false;
     for (std::size_t i = 0; i < w.watches.size(); ++i) {
         const int id = w.watches[i].first;
@@ -65,6 +67,7 @@ bool Dispatch(DesktopState& s, WatchWait& w) {
         if (!ready && watch.TimeoutMs() != 0) continue;
         watch.Dispatch();
         worked = true;
+        if (ready && byDescriptor) *byDescriptor = true;
     }
     return worked;
 }
@@ -99,8 +102,8 @@ bool DesktopState::ServeWatches() {
         lastWatchPoll = now;
         if (::poll(w.fds.data(), w.fds.size(), 0) < 0) return false;
     }
-    watchesWorked = Dispatch(*this, w);
-    return watchesWorked;
+    watchesWorked = false;
+    return Dispatch(*this, w, &watchesWorked);
 }
 
 } // namespace win
