@@ -4,6 +4,7 @@
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/ExtCtrls.h"
@@ -14,7 +15,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 namespace vb {
@@ -187,7 +187,8 @@ private:
 
     std::string writeIndex() {
         const fs::path path = folder_ / "index.html";
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        TOutputFile file(path.string());
+        std::ostream& out = file.Stream();
         out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             << "<title>Velbrant Demo: the tour</title>\n"
             << "<style>body{font-family:sans-serif;margin:2em;background:#f4f4f4}"
@@ -202,7 +203,7 @@ private:
                 << "<img src=\"" << htmlEscape(file) << "\" alt=\"" << htmlEscape(shot.text) << "\">\n</figure>\n";
         }
         out << "</body>\n</html>\n";
-        if (!out.flush()) throw EFCreateError("Cannot write file \"" + path.string() + "\"");
+        file.Commit();
         return path.string();
     }
 

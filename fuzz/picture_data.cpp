@@ -38,12 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         vb::TBitmap again;
+        // The copy has a budget of its own, as a second file would: the first load used some.
+        vb::TPixelBudget againBudget(std::int64_t{1} << 22);
+        vb::TPixelBudgetScope againScope(againBudget);
         vb::LoadBitmapData(again, vb::SaveBitmapData(bitmap));
         if (again.Width() != bitmap.Width() || again.Height() != bitmap.Height()) std::abort();
     } else {
         vb::TPictureData kept;
         if (refused([&] { kept = vb::LoadPictureData(bitmap, bytes); })) return 0;
         vb::TBitmap again;
+        vb::TPixelBudget againBudget(std::int64_t{1} << 22);
+        vb::TPixelBudgetScope againScope(againBudget);
         const vb::TPictureData back = vb::LoadPictureData(again, vb::SavePictureData(bitmap, kept));
         if (again.Width() != bitmap.Width() || again.Height() != bitmap.Height() || back.GraphicClass != kept.GraphicClass)
             std::abort();

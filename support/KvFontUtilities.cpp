@@ -9,11 +9,11 @@
 namespace vb {
 namespace {
 
-// The longest prefix of name that fits in `room` bytes and does not end inside a UTF-8 character.
-std::size_t fittingPrefix(const std::string& name, std::size_t room) {
-    if (name.size() <= room) return name.size();
-    std::size_t n = room;
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+// The longest prefix of name that fits in `Room` bytes and does not end inside a UTF-8 character.
+std::size_t fittingPrefix(const std::string& Name, std::size_t Room) {
+    if (Name.size() <= Room) return Name.size();
+    std::size_t n = Room;
+    while (n > 0 && (static_cast<unsigned char>(Name[n]) & 0xC0) == 0x80) --n;
     return n;
 }
 

@@ -20,16 +20,16 @@ UnitState& unitState() {
 
 ModuleFunctions PlatformModuleFunctions() { return {&LoadLibraryA, &GetProcAddress, &FreeLibrary}; }
 
-LayeredWindowsProbe ProbeLayeredWindows(const ModuleFunctions& modules) {
+LayeredWindowsProbe ProbeLayeredWindows(const ModuleFunctions& Modules) {
     LayeredWindowsProbe p;
-    p.User32 = modules.LoadLibrary("user32.dll");
+    p.User32 = Modules.LoadLibrary("user32.dll");
     p.Supported = false;
     if (p.User32 == 0) return p;
-    p.UpdateLayeredWindow = reinterpret_cast<TUpdateLayeredWindow>(modules.GetProcAddress(p.User32, "UpdateLayeredWindow"));
+    p.UpdateLayeredWindow = reinterpret_cast<TUpdateLayeredWindow>(Modules.GetProcAddress(p.User32, "UpdateLayeredWindow"));
     p.SetLayeredWindowAttributes =
-        reinterpret_cast<TSetLayeredWindowAttributes>(modules.GetProcAddress(p.User32, "SetLayeredWindowAttributes"));
+        reinterpret_cast<TSetLayeredWindowAttributes>(Modules.GetProcAddress(p.User32, "SetLayeredWindowAttributes"));
     // The entries stay valid: the emulated system modules stay loaded for the whole run.
-    modules.FreeLibrary(p.User32);
+    Modules.FreeLibrary(p.User32);
     p.Supported = p.SetLayeredWindowAttributes != nullptr;
     return p;
 }

@@ -28,7 +28,7 @@ struct ModuleFunctions {
 ModuleFunctions PlatformModuleFunctions();
 
 // Runs the probe steps against the running desktop's modules and returns what they found.
-LayeredWindowsProbe ProbeLayeredWindows(const ModuleFunctions& modules = PlatformModuleFunctions());
+LayeredWindowsProbe ProbeLayeredWindows(const ModuleFunctions& Modules = PlatformModuleFunctions());
 
 // The unit's start-up: runs the probe once and keeps its result for the whole run.
 void InitKvLayeredWindows();

@@ -3,6 +3,7 @@
 #include "demo/art/DemoArt.h"
 
 #include "demo/Unit1.h"
+#include "drive/builder/SharedMenus.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/FormWriter.h"
@@ -16,75 +17,47 @@
 namespace vb::demo_art {
 namespace {
 
-// What an item does when clicked.
-enum class Click { New, None, Enabled, Exit, About, Download };
+using builder::MenuItemSpec;
 
-struct ItemSpec {
-    const char* name;
-    const char* caption;
-    const char* hint = "";
-    const char* shortCut = "";
-    int image = -1;
-    Click click = Click::New;
-};
+// What an item does when clicked (MenuItemSpec::action); New is what an item without one does.
+namespace click {
+enum : int { New, None, Enabled, Exit, About, Download };
+} // namespace click
 
-class Builder {
+// Binds each item's OnClick to the form's handler for its action; separators and items that get
+// a submenu later have none.
+class Builder : public builder::FormBuilder {
 public:
-    explicit Builder(TForm1* Form) : form_(Form) {}
+    explicit Builder(TForm1* Form) : FormBuilder(Form), form_(Form) {}
 
-    template <class T>
-    T* Make(const char* Name) {
-        auto* c = new T(form_);
-        c->SetName(Name);
-        return c;
-    }
-
-    // Adds items under Parent. Separators and items that get a submenu later have no OnClick.
-    TMenuItem* Items(TMenuItem* Parent, std::initializer_list<ItemSpec> Specs) {
-        TMenuItem* last = nullptr;
-        for (const ItemSpec& spec : Specs) {
-            last = Make<TMenuItem>(spec.name);
-            last->SetCaption(spec.caption);
-            last->SetHint(spec.hint);
-            if (*spec.shortCut) last->SetShortCut(TextToShortCut(spec.shortCut));
-            last->SetImageIndex(spec.image);
-            if (!last->IsLine()) last->SetOnClick(clickHandler(spec.click));
-            Parent->Add(last);
-        }
-        return last;
-    }
     // An item with a submenu: no OnClick.
     TMenuItem* SubMenu(TMenuItem* Parent, const char* Name, const char* Caption) {
-        TMenuItem* item = Items(Parent, {{Name, Caption, "", "", -1, Click::None}});
-        return item;
-    }
-    TMenuItem* Item(const char* Name) { return As<TMenuItem>(form_->FindComponent(Name)); }
-
-    TNotifyEvent clickHandler(Click What) const {
-        switch (What) {
-        case Click::New: return TNotifyEvent::Bind<&TForm1::MnuNewClick>(form_);
-        case Click::Enabled: return TNotifyEvent::Bind<&TForm1::mnuEnabledClick>(form_);
-        case Click::Exit: return TNotifyEvent::Bind<&TForm1::Exit1Click>(form_);
-        case Click::About: return TNotifyEvent::Bind<&TForm1::About1Click>(form_);
-        case Click::Download: return TNotifyEvent::Bind<&TForm1::Downloadlatestversion1Click>(form_);
-        case Click::None: break;
-        }
-        return {};
+        return Items(Parent, {{Name, Caption, "", "", -1, click::None}});
     }
     TForm1* Form() const { return form_; }
 
+protected:
+    void ItemMade(TMenuItem* Item, const MenuItemSpec& Spec) override {
+        if (!Item->IsLine()) Item->SetOnClick(clickHandler(Spec.action));
+    }
+
 private:
+    TNotifyEvent clickHandler(int What) const {
+        switch (What) {
+        case click::New: return TNotifyEvent::Bind<&TForm1::MnuNewClick>(form_);
+        case click::Enabled: return TNotifyEvent::Bind<&TForm1::mnuEnabledClick>(form_);
+        case click::Exit: return TNotifyEvent::Bind<&TForm1::Exit1Click>(form_);
+        case click::About: return TNotifyEvent::Bind<&TForm1::About1Click>(form_);
+        case click::Download: return TNotifyEvent::Bind<&TForm1::Downloadlatestversion1Click>(form_);
+        default: break;
+        }
+        return {};
+    }
+
     TForm1* form_;
 };
 
-void SetFont(TFont* Font, const char* Name, int Height, TColor Color, TFontStyles Style) {
-    Font->SetName(Name);
-    Font->SetHeight(Height);
-    Font->SetColor(Color);
-    Font->SetStyle(Style);
-}
-
-void SetPicture(TKvBarPicture* Target, std::unique_ptr<TBitmap> Picture) { Target->SetPicture(Picture.get()); }
+using builder::SetFont;
 
 // What all four menu components share.
 template <class Menu>
@@ -97,58 +70,15 @@ void CommonSettings(Builder& b, Menu* menu, TImageList* images) {
 void BuildPopupMenu1(Builder& b, TImageList* images) {
     auto* menu = b.Make<TKvBarPopupMenu>("KvBarPopupMenu1");
     CommonSettings(b, menu, images);
-    menu->SetAutoLineReduction(maManual);
-    TKvBar* bar = menu->Bar();
-    bar->SetBorder(clBlack);
-    bar->SetGradientStart(clBtnFace);
-    SetPicture(bar->BarPicture(), MakeCogPicture());
-    bar->BarPicture()->SetOffsetY(-6);
-    SetPicture(bar->BarBackPicture(), MakeEveningSkyPicture());
-    bar->BarBackPicture()->SetDrawStyle(dsStretch);
-    TKvBarCaption* caption = bar->BarCaption();
-    SetFont(caption->Font(), "Tahoma", -19, clWhite, {fsBold, fsItalic});
-    caption->SetCaption("Toolmenu");
-    caption->SetOffsetY(12);
-    caption->SetAlignment(vaTop);
-    SetFont(menu->Separators()->Font(), "MS Sans Serif", -11, clWindowText, {});
-    menu->Separators()->SetSeparatorStyle(ssShortLine);
-    SetFont(menu->MenuFont(), "Arial", -11, clWindowText, {});
-    menu->MenuFont()->SetCharset(ANSI_CHARSET);
-    b.Items(menu->Items(), {{"mnuEditingLine", "-", "Edit"},
-                            {"mnuCut", "Cut", "", "Ctrl+X", 2},
-                            {"mnuCopy", "Copy", "", "Ctrl+C", 3},
-                            {"mnuPaste", "Paste", "", "Ctrl+V", 6},
-                            {"mnuSelectionLine", "-", "Selection"},
-                            {"mnuSelectAll", "Select All", "", "Ctrl+A"},
-                            {"mnuSearchLine", "-", "Search"},
-                            {"mnuSearch", "Search", "", "Ctrl+F", 5},
-                            {"mnuReplace", "Replace", "", "Ctrl+R", 4},
-                            {"mnuEnabledLine", "-"},
-                            {"mnuEnabled", "Enabled", "", "Ctrl+E", -1, Click::Enabled},
-                            {"mnuConfigurationLine", "-", "Configuration"},
-                            {"mnuProperties", "Properties", "", "Ctrl+P", 0}});
-    b.Item("mnuSelectionLine")->SetEnabled(false);
-    b.Item("mnuEnabled")->SetChecked(true);
+    builder::BuildToolMenu(b, menu, MakeCogPicture(), MakeEveningSkyPicture(), click::Enabled);
 }
 
 void BuildPopupMenu2(Builder& b, TImageList* images) {
     auto* menu = b.Make<TKvBarPopupMenu>("KvBarPopupMenu2");
     CommonSettings(b, menu, images);
     menu->SetAutoLineReduction(maManual);
-    TKvBar* bar = menu->Bar();
-    bar->SetGradientStart(static_cast<TColor>(0x0057D1FF));
-    bar->SetGradientEnd(static_cast<TColor>(0x00302794));
-    bar->SetWidth(48);
-    SetPicture(bar->BarPicture(), MakeEmblemPicture(48, 255));
-    bar->BarPicture()->SetTransparent(false);
-    SetPicture(bar->BarBackPicture(), MakeCheckerTile());
-    bar->BarBackPicture()->SetDrawStyle(dsTile);
-    TKvBarCaption* caption = bar->BarCaption();
-    SetFont(caption->Font(), "Tahoma", -19, clBlack, {fsBold});
-    caption->SetAlignment(vaMiddle);
-    SetFont(menu->Separators()->Font(), "MS Sans Serif", -11, clWindowText, {});
-    menu->Separators()->SetSeparatorStyle(ssShortLine);
-    SetFont(menu->MenuFont(), "MS Sans Serif", -11, clWindowText, {});
+    builder::StyleWideBar(menu->Bar(), MakeEmblemPicture(48, 255), MakeCheckerTile());
+    builder::UseShortLineSeparators(*menu, "MS Sans Serif");
 
     b.Items(menu->Items(), {{"MenuItem1", "-", "Some submenus"}});
     TMenuItem* sample = b.SubMenu(menu->Items(), "MenuItem2", "Sample");
@@ -182,11 +112,11 @@ void BuildPopupMenu2(Builder& b, TImageList* images) {
     }
     b.Items(menu->Items(), {{"MenuItem12", "-", "Copyright"},
                             {"ThisisdemoapplicationfortheVelbrant1", "This a is demo application for the Velbrant.", "",
-                             "", -1, Click::None},
-                            {"NoticeItem1", demo_text::kNotice, "", "", -1, Click::None},
-                            {"WebAddressItem1", demo_text::kWebAddress, "", "", -1, Click::None},
+                             "", -1, click::None},
+                            {"NoticeItem1", demo_text::kNotice, "", "", -1, click::None},
+                            {"WebAddressItem1", demo_text::kWebAddress, "", "", -1, click::None},
                             {"N5", "-"},
-                            {"Exit1", "&Exit the Demo", "", "Alt+F4", -1, Click::Exit}});
+                            {"Exit1", "&Exit the Demo", "", "Alt+F4", -1, click::Exit}});
     for (const char* name : {"ThisisdemoapplicationfortheVelbrant1", "NoticeItem1", "WebAddressItem1"})
         b.Item(name)->SetEnabled(false);
 }
@@ -196,22 +126,7 @@ TKvBarMainMenu* BuildMainMenu(Builder& b, TImageList* images) {
     CommonSettings(b, menu, images);
     menu->SetBiDiMode(bdLeftToRight);
     menu->SetParentBiDiMode(false);
-    TKvBar* bar = menu->Bar();
-    bar->SetBorder(clBlack);
-    bar->SetGradientStart(clGradientActiveCaption);
-    bar->SetGradientEnd(clActiveCaption);
-    bar->SetSide(sRight);
-    SetPicture(bar->BarPicture(), MakeEmblemPicture(32, 36));
-    bar->BarPicture()->SetTransparent(false);
-    SetPicture(bar->BarBackPicture(), MakeStripeTile());
-    bar->BarBackPicture()->SetDrawStyle(dsTile);
-    TKvBarCaption* caption = bar->BarCaption();
-    SetFont(caption->Font(), "Tahoma", -19, clWhite, {fsBold, fsItalic});
-    caption->SetCaption("Velbrant Demo");
-    caption->SetDirection(dUpToDown);
-    SetFont(menu->Separators()->Font(), "MS Sans Serif", -11, clWindowText, {});
-    menu->Separators()->SetSeparatorStyle(ssShortLine);
-    SetFont(menu->MenuFont(), "Arial", -11, clWindowText, {});
+    builder::StyleMainMenu(menu, MakeEmblemPicture(32, 36), MakeStripeTile(), "Velbrant Demo");
 
     TMenuItem* file = b.SubMenu(menu->Items(), "MnuFile", "File");
     file->SetAutoLineReduction(maManual);
@@ -226,7 +141,7 @@ TKvBarMainMenu* BuildMainMenu(Builder& b, TImageList* images) {
                    {"Close1", "Close", "", "", 8},
                    {"CloseAll1", "Close All"},
                    {"N7", "-", "Application"},
-                   {"Exit2", "Exit", "", "", -1, Click::Exit}});
+                   {"Exit2", "Exit", "", "", -1, click::Exit}});
     TMenuItem* edit = b.SubMenu(menu->Items(), "Testing2", "Edit");
     b.Items(edit, {{"N14", "-", "Editing"},
                    {"Cut1", "Cut", "", "Ctrl+X", 2},
@@ -257,8 +172,8 @@ TKvBarMainMenu* BuildMainMenu(Builder& b, TImageList* images) {
                   {"FAQ2", "FAQ", "", "", 15},
                   {"Homepage1", "Homepage", "", "", 15},
                   {"N10", "-", "Download"},
-                  {"Downloadlatestversion1", "Download latest version...", "", "", 13, Click::Download}});
-    b.Items(help, {{"N11", "-", "Copyright"}, {"About1", "About", "", "", 14, Click::About}});
+                  {"Downloadlatestversion1", "Download latest version...", "", "", 13, click::Download}});
+    b.Items(help, {{"N11", "-", "Copyright"}, {"About1", "About", "", "", 14, click::About}});
     return menu;
 }
 
@@ -270,11 +185,7 @@ void BuildPopupMenu3(Builder& b, TImageList* images) {
     bar->BarPicture()->SetOffsetY(-12);
     bar->BarBackPicture()->SetTransparent(false);
     SetFont(bar->BarCaption()->Font(), "Tahoma", -19, clWhite, {fsBold, fsItalic});
-    TKvSeparators* separators = menu->Separators();
-    SetFont(separators->Font(), "Times New Roman", -13, clWindowText, {fsBold, fsItalic});
-    separators->SetAlignment(taRightJustify);
-    separators->SetSeparatorStyle(ssCaption);
-    separators->SetUseSystemFont(false);
+    builder::UseCaptionSeparators(menu->Separators());
     SetFont(menu->MenuFont(), "Times New Roman", -13, clWindowText, {fsItalic});
     menu->SetUseSystemFont(false);
     menu->SetOnBeforeDrawBar(TOnBeforeDrawBarEvent::Bind<&TForm1::KvBarPopupMenu3BeforeDrawBar>(b.Form()));

@@ -7,12 +7,12 @@
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/menus/ImageList.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<vb::Desktop> desktop = vb::CreateHeadlessDesktop();
         if (argc == 3 && std::string(argv[1]) == "--art") {
             writeArt(argv[2]);
-            return 0;
+            return vb::StandardOutputWritten("velbrant-make-demo");
         }
         if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
             std::cerr << "usage: velbrant-make-demo [FILE] | --art FOLDER\n";
@@ -68,15 +68,11 @@ int main(int argc, char** argv) {
         const std::string text = vb::demo_art::DemoFormText();
         if (argc < 2) {
             std::cout << text;
-            return 0;
+            return vb::StandardOutputWritten("velbrant-make-demo");
         }
-        std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-        if (!(out << text).flush()) {
-            std::cerr << "velbrant-make-demo: cannot write " << argv[1] << "\n";
-            return 1;
-        }
+        vb::WriteOutputFile(argv[1], text);
         std::cout << argv[1] << "\n";
-        return 0;
+        return vb::StandardOutputWritten("velbrant-make-demo");
     } catch (const vb::Exception& e) {
         std::cerr << "velbrant-make-demo: " << e.Message() << "\n";
     }

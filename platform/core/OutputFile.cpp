@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <streambuf>
 #include <vector>
 
@@ -141,6 +142,12 @@ void TOutputFile::Commit() {
     if (error == 0 && closed != 0) error = errno;
     if (error != 0) throw EFCreateError(Format("Cannot write file \"%s\". %s", {f.path, std::strerror(error)}));
     f.committed = true;
+}
+
+int StandardOutputWritten(std::string_view Program, int Status) {
+    if (std::cout.flush()) return Status;
+    std::cerr << Program << ": Cannot write to standard output\n";
+    return 1;
 }
 
 void WriteOutputFile(const std::string& Path, std::string_view Bytes) {

@@ -38,4 +38,8 @@ private:
 // Writes Bytes as the whole file at Path.
 void WriteOutputFile(const std::string& Path, std::string_view Bytes);
 
+// What a program wrote to standard output must have arrived there (a full device, a closed
+// pipe): Status, or 1 after "PROGRAM: Cannot write to standard output" on standard error.
+int StandardOutputWritten(std::string_view Program, int Status = 0);
+
 } // namespace vb

@@ -30,6 +30,17 @@ std::uint8_t KeyboardShiftState(bool AltDown) {
     return shift;
 }
 
+std::uint8_t MouseShiftState(WPARAM WParam) {
+    std::uint8_t shift = 0;
+    if (WParam & MK_SHIFT) shift |= ShiftBit(TShiftStateFlag::ssShift);
+    if (WParam & MK_CONTROL) shift |= ShiftBit(TShiftStateFlag::ssCtrl);
+    if (GetKeyState(VK_MENU) < 0) shift |= ShiftBit(TShiftStateFlag::ssAlt);
+    if (WParam & MK_LBUTTON) shift |= ShiftBit(TShiftStateFlag::ssLeft);
+    if (WParam & MK_RBUTTON) shift |= ShiftBit(TShiftStateFlag::ssRight);
+    if (WParam & MK_MBUTTON) shift |= ShiftBit(TShiftStateFlag::ssMiddle);
+    return shift;
+}
+
 // ---- TControl --------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner)
@@ -219,6 +230,22 @@ void TControl::Invalidate() {
 
 void TControl::Click() {
     if (onClick_) onClick_(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, std::uint8_t Shift, int X, int Y) {
+    if (onMouseDown_) onMouseDown_(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(std::uint8_t Shift, int X, int Y) {
+    if (onMouseMove_) onMouseMove_(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, std::uint8_t Shift, int X, int Y) {
+    if (onMouseUp_) onMouseUp_(this, Button, Shift, X, Y);
+}
+
+void TControl::DblClick() {
+    if (onDblClick_) onDblClick_(this);
 }
 
 // ---- TGraphicControl -------------------------------------------------------------------------
@@ -517,9 +544,10 @@ void TWinControl::CreateWnd() {
     handle_ = CreateWindowExA(exStyle, ClassName(), Caption().c_str(), style, Left(), Top(), Width(), Height(), parent,
                               0, 0, [this](HWND h, UINT m, WPARAM w, LPARAM l) {
                                   if (!handle_) handle_ = h; // messages arrive before CreateWindowExA returns
-                                  return WndProc(m, w, l);
+                                  return MainWndProc(m, w, l);
                               });
     if (!handle_) throw EOutOfResources(Format("Cannot create the window of control '%s'", {Name()}));
+    SetClassLongPtrA(handle_, GCL_STYLE, CS_DBLCLKS);
 }
 
 HWND TWinControl::Handle() {
@@ -594,6 +622,106 @@ LRESULT TWinControl::DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam) {
     return DefWindowProcA(handle_, Msg, WParam, LParam);
 }
 
+namespace {
+
+bool isMouseMessage(UINT Msg) {
+    switch (Msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TMouseButton buttonOf(UINT Msg) {
+    switch (Msg) {
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK: return mbRight;
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: return mbMiddle;
+    default: return mbLeft;
+    }
+}
+
+} // namespace
+
+LRESULT TWinControl::MainWndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (isMouseMessage(Msg)) return mouseMessage(Msg, WParam, LParam);
+    // Double-clicks are for the client area: on the frame and the menu bar a second press stays one.
+    if (Msg == WM_NCLBUTTONDBLCLK || Msg == WM_NCRBUTTONDBLCLK || Msg == WM_NCMBUTTONDBLCLK) Msg -= 2;
+    if (Msg == WM_CAPTURECHANGED && mouseControl_ && static_cast<HWND>(LParam) != handle_) mouseControl_ = nullptr;
+    return WndProc(Msg, WParam, LParam);
+}
+
+LRESULT TWinControl::mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    const TPoint p = PointFromLParam(LParam);
+    const bool isDouble = Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDBLCLK || Msg == WM_MBUTTONDBLCLK;
+    const bool isDown = isDouble || Msg == WM_LBUTTONDOWN || Msg == WM_RBUTTONDOWN || Msg == WM_MBUTTONDOWN;
+    const bool isUp = Msg == WM_LBUTTONUP || Msg == WM_RBUTTONUP || Msg == WM_MBUTTONUP;
+    const TMouseButton button = buttonOf(Msg);
+    std::uint8_t shift = MouseShiftState(WParam);
+    if (isDouble) shift |= ShiftBit(TShiftStateFlag::ssDouble);
+
+    // A windowless child under the mouse (or holding it) gets the message in its own coordinates.
+    TGraphicControl* graphic = mouseControl_;
+    if (!graphic)
+        for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+            auto* g = As<TGraphicControl>(*it);
+            if (g && g->Visible() && g->IsEnabled() && g->BoundsRect().Contains(p)) {
+                graphic = g;
+                break;
+            }
+        }
+    if (graphic) {
+        TControl* target = graphic;
+        const int x = p.X - graphic->Left(), y = p.Y - graphic->Top();
+        const HWND self = handle_;
+        if (isDown) {
+            if (!mouseControl_) {
+                mouseControl_ = graphic;
+                SetCapture(handle_);
+            }
+            target->MouseDown(button, shift, x, y);
+            if (isDouble && IsWindow(self) && mouseControl_ == graphic) target->DblClick();
+        } else if (isUp) {
+            const bool inside = graphic->ClientRect().Contains(Point(x, y));
+            // The last button let go frees the mouse; a left release inside is a click.
+            if (!(WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) {
+                mouseControl_ = nullptr;
+                if (GetCapture() == handle_) ReleaseCapture();
+            }
+            if (button == mbLeft && inside) target->Click();
+            if (IsWindow(self)) target->MouseUp(button, shift, x, y);
+        } else {
+            target->MouseMove(shift, x, y);
+        }
+        // The right release goes on, so that the window asks for the context menu.
+        if (Msg == WM_RBUTTONUP && IsWindow(self)) return WndProc(Msg, WParam, LParam);
+        return 0;
+    }
+
+    // The control's own handling first; a double-click reaches it as a press.
+    const UINT own = isDouble ? Msg - 2 : Msg;
+    const HWND self = handle_;
+    const LRESULT result = WndProc(own, WParam, LParam);
+    if (!IsWindow(self) || handle_ != self) return result; // the handling destroyed the control
+    // The control holds the mouse from a press to the last release, unless its own handling gave
+    // it to another window (a list that drops down).
+    const bool held = (WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+    if (isDown && !GetCapture() && held) SetCapture(handle_);
+    if (isUp && !held && GetCapture() == handle_) ReleaseCapture();
+    if (isDown) {
+        MouseDown(button, shift, p.X, p.Y);
+        if (isDouble && IsWindow(self)) DblClick();
+    } else if (isUp) {
+        MouseUp(button, shift, p.X, p.Y);
+    } else {
+        MouseMove(shift, p.X, p.Y);
+    }
+    return result;
+}
+
 LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
     case kControlOfWindow:
@@ -613,7 +741,10 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     }
     case WM_SETFOCUS:
-        if (TForm* form = GetParentForm(); form && form != this) form->ControlFocused(this);
+        if (TForm* form = GetParentForm()) {
+            if (form != this) form->ControlFocused(this);
+            form->FocusEntered(this);
+        }
         DoEnter();
         NotifyFocusChanged(this, true);
         return 0;
@@ -659,9 +790,15 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         break;
     }
-    case WM_KEYUP:
-        KeyUp(static_cast<UINT>(WParam), KeyboardShiftState(false));
+    case WM_KEYUP: {
+        UINT k = static_cast<UINT>(WParam);
+        const std::uint8_t shift = KeyboardShiftState(false);
+        if (TForm* form = GetParentForm(); form && form != this && form->KeyPreview() && form->OnKeyUp())
+            form->OnKeyUp()(form, k, shift);
+        if (k && onKeyUp_) onKeyUp_(this, k, shift);
+        if (k) KeyUp(k, shift);
         break;
+    }
     case WM_CHAR: {
         const auto ch = static_cast<char32_t>(WParam);
         if (ch == '\t' || ch == '\r' || ch == 27) {
@@ -683,16 +820,7 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         break;
     }
     case WM_LBUTTONUP:
-        if (Enabled()) {
-            const TPoint client = PointFromLParam(LParam);
-            if (ClientRect().Contains(client)) {
-                TControl* target = ControlAtPos(client);
-                if (target && As<TGraphicControl>(target) && target->IsEnabled())
-                    target->Click();
-                else
-                    Click();
-            }
-        }
+        if (Enabled() && ClientRect().Contains(PointFromLParam(LParam))) Click();
         break;
     default:
         break;

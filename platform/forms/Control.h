@@ -19,6 +19,14 @@
 // button), Escape the cancel button, unless the control wants the key itself (WantKeys). A
 // character with Alt, or without it on a control that takes no characters, clicks the control
 // whose caption has it as mnemonic (&); when none has, Alt+key goes on to the form's menu bar.
+//
+// Input events: OnMouseDown, OnMouseMove and OnMouseUp follow the control's own handling of the
+// press, move or release, in client coordinates, with the keys and buttons held (Shift); the second
+// press of a double-click has ssDouble and is followed by OnDblClick. A windowless control gets the
+// mouse from its parent, which holds it from the press to the release. OnEnter and OnExit come
+// when the form's focused control changes: OnExit on the controls the focus leaves (innermost
+// first), then OnEnter on those it enters (outermost first); moving to another form and back
+// raises neither. OnKeyUp comes with each released key before the control's own use.
 #include "platform/core/Object.h"
 #include "platform/forms/ControlLayout.h"
 #include "platform/gdi/GraphicsObjects.h"
@@ -34,6 +42,7 @@ namespace vb {
 
 class TCanvas;
 class TForm;
+class TGraphicControl;
 class TPopupMenu;
 class TWinControl;
 
@@ -41,6 +50,12 @@ class TWinControl;
 using TKeyEvent = TMethod<void(TObject* Sender, UINT& Key, std::uint8_t Shift)>;
 // A typed character; a handler that sets Key to 0 takes it, and the control does not see it.
 using TKeyPressEvent = TMethod<void(TObject* Sender, char32_t& Key)>;
+
+enum TMouseButton : int { mbLeft, mbRight, mbMiddle };
+// A press or a release at a client point.
+using TMouseEvent = TMethod<void(TObject* Sender, TMouseButton Button, std::uint8_t Shift, int X, int Y)>;
+// The mouse moved over the control (or, while it holds the mouse, anywhere).
+using TMouseMoveEvent = TMethod<void(TObject* Sender, std::uint8_t Shift, int X, int Y)>;
 
 // The keys a control handles itself instead of leaving them to the dialog navigation.
 enum TWantKey : unsigned { wkArrows = 1, wkTab = 2, wkChars = 4, wkReturn = 8, wkEscape = 16 };
@@ -91,6 +106,14 @@ public:
     void SetPopupMenu(TPopupMenu* Value);
     const TNotifyEvent& OnClick() const { return onClick_; }
     void SetOnClick(TNotifyEvent Value) { onClick_ = std::move(Value); }
+    const TNotifyEvent& OnDblClick() const { return onDblClick_; }
+    void SetOnDblClick(TNotifyEvent Value) { onDblClick_ = std::move(Value); }
+    const TMouseEvent& OnMouseDown() const { return onMouseDown_; }
+    void SetOnMouseDown(TMouseEvent Value) { onMouseDown_ = std::move(Value); }
+    const TMouseMoveEvent& OnMouseMove() const { return onMouseMove_; }
+    void SetOnMouseMove(TMouseMoveEvent Value) { onMouseMove_ = std::move(Value); }
+    const TMouseEvent& OnMouseUp() const { return onMouseUp_; }
+    void SetOnMouseUp(TMouseEvent Value) { onMouseUp_ = std::move(Value); }
 
     TPoint ClientToScreen(TPoint P) const;
     TPoint ScreenToClient(TPoint P) const;
@@ -155,6 +178,12 @@ protected:
     virtual void FontChanged();
     virtual void CaptionChanged() {}
     virtual void EnabledChanged() {}
+    // The mouse at a client point; the defaults raise the events. A windowed control's own
+    // handling of the message has run by then.
+    virtual void MouseDown(TMouseButton Button, std::uint8_t Shift, int X, int Y);
+    virtual void MouseMove(std::uint8_t Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, std::uint8_t Shift, int X, int Y);
+    virtual void DblClick();
 
     TRect bounds_{0, 0, 0, 0};
 
@@ -177,6 +206,10 @@ private:
     std::unique_ptr<TFont> font_;
     TPopupMenu* popupMenu_ = nullptr;
     TNotifyEvent onClick_;
+    TNotifyEvent onDblClick_;
+    TMouseEvent onMouseDown_;
+    TMouseMoveEvent onMouseMove_;
+    TMouseEvent onMouseUp_;
     TAlign align_ = alNone;
     TAnchors anchors_ = kDefaultAnchors;
     bool alignWithMargins_ = false;
@@ -237,6 +270,15 @@ public:
     // KeyPreview gets it before its focused control).
     const TKeyPressEvent& OnKeyPress() const { return onKeyPress_; }
     void SetOnKeyPress(TKeyPressEvent Value) { onKeyPress_ = std::move(Value); }
+    // Raised for a key released while the control has the focus (a form with KeyPreview gets it
+    // first); setting Key to 0 keeps the control from its own use.
+    const TKeyEvent& OnKeyUp() const { return onKeyUp_; }
+    void SetOnKeyUp(TKeyEvent Value) { onKeyUp_ = std::move(Value); }
+    // The focus came into the control (or a control inside it) from elsewhere on its form, or left.
+    const TNotifyEvent& OnEnter() const { return onEnter_; }
+    void SetOnEnter(TNotifyEvent Value) { onEnter_ = std::move(Value); }
+    const TNotifyEvent& OnExit() const { return onExit_; }
+    void SetOnExit(TNotifyEvent Value) { onExit_ = std::move(Value); }
     bool DialogChar(char32_t Key) override;
     void ParentFontChanged() override;
     void ParentColorChanged() override;
@@ -289,6 +331,10 @@ protected:
     // The window procedure. The default paints (PaintWindow), opens the automatic popup on a
     // right click and hands keys to the form for its shortcuts.
     virtual LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // What the window receives: mouse messages go to a windowless child under the mouse (or the
+    // one holding it), or to WndProc and then the mouse events; a double-click reaches WndProc as
+    // a second press. Everything else goes to WndProc.
+    LRESULT MainWndProc(UINT Msg, WPARAM WParam, LPARAM LParam);
     LRESULT DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam);
     // Paints the client area; the default fills it with Color.
     virtual void PaintWindow(HDC DC);
@@ -303,6 +349,9 @@ private:
     void insertControl(TControl* Control);
     void removeControl(TControl* Control);
     void collectTabOrder(std::vector<TWinControl*>& out) const;
+    LRESULT mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // The windowless child that holds the mouse from a press until its release, or nil.
+    TGraphicControl* mouseControl_ = nullptr;
 
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
@@ -315,6 +364,9 @@ private:
     int alignDisabled_ = 0;
     TKeyEvent onKeyDown_;
     TKeyPressEvent onKeyPress_;
+    TKeyEvent onKeyUp_;
+    TNotifyEvent onEnter_;
+    TNotifyEvent onExit_;
     // Raises OnKeyPress of the previewing form, then the control's own; false when one of them
     // took the character.
     bool keyPressEvents(char32_t& Key);
@@ -361,5 +413,7 @@ TWinControl* FindControl(HWND Handle);
 
 // The modifier state of the keyboard as shortcuts use it (Shift, Ctrl, Alt bits of TShiftState).
 std::uint8_t KeyboardShiftState(bool AltDown);
+// The keys and buttons a mouse message's WParam says are held, with Alt from the keyboard.
+std::uint8_t MouseShiftState(WPARAM WParam);
 
 } // namespace vb

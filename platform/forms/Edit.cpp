@@ -1,5 +1,6 @@
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/private/ControlPaint.h"
+#include "platform/forms/private/TextEditing.h"
 #include "platform/core/ScopeExit.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/text/TextLayout.h"
@@ -13,36 +14,6 @@ namespace {
 
 constexpr int kBorder = 2;  // the sunken edge
 constexpr int kPadding = 1; // between the edge and the text
-
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-int PreviousChar(const std::string& text, int at) {
-    if (at <= 0) return 0;
-    --at;
-    while (at > 0 && IsContinuation(text[static_cast<std::size_t>(at)])) --at;
-    return at;
-}
-
-int NextChar(const std::string& text, int at) {
-    const int n = static_cast<int>(text.size());
-    if (at >= n) return n;
-    ++at;
-    while (at < n && IsContinuation(text[static_cast<std::size_t>(at)])) ++at;
-    return at;
-}
-
-// The width of text in a font, measured on the screen's DC.
-int MeasureText(TFont* font, std::string_view text) {
-    if (text.empty()) return 0;
-    const HDC dc = GetDC(0);
-    if (!dc) return 0;
-    const HGDIOBJ old = SelectObject(dc, font->Handle());
-    TSize size{};
-    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(0, dc);
-    return size.cx;
-}
 
 } // namespace
 

@@ -160,12 +160,13 @@ void TForm::CreateWnd() {
                               std::max(1, Height()), 0, 0, 0,
                               [this](HWND h, UINT m, WPARAM w, LPARAM l) {
                                   if (!handle_) handle_ = h; // messages arrive before CreateWindowExA returns
-                                  return WndProc(m, w, l);
+                                  return MainWndProc(m, w, l);
                               });
     if (!handle_) {
         sizing_ = false;
         throw EOutOfResources("Cannot create the form's window");
     }
+    SetClassLongPtrA(handle_, GCL_STYLE, CS_DBLCLKS);
     if (menu_) {
         MenuSystem::Get().AttachMenuBar(handle_, menu_);
         menu_->SetWindowHandle(handle_);
@@ -310,6 +311,33 @@ void TForm::ControlFocused(TWinControl* Control) {
     activeControl_ = nullptr; // kept only once the notification is, so that no reference outlives its component
     if (Control) FreeNotification(Control);
     activeControl_ = Control;
+}
+
+namespace {
+// The windowed controls from Control up to the form, the form left out.
+std::vector<HWND> focusChain(TWinControl* Control, const TForm* Form) {
+    std::vector<HWND> chain;
+    for (TWinControl* c = Control; c && c != Form; c = c->Parent())
+        if (c->HandleAllocated()) chain.push_back(c->Handle());
+    return chain;
+}
+} // namespace
+
+void TForm::FocusEntered(TWinControl* Control) {
+    const HWND previous = enteredWindow_ && IsWindow(enteredWindow_) ? enteredWindow_ : 0;
+    const HWND next = Control && Control != this && Control->HandleAllocated() ? Control->Handle() : 0;
+    if (previous == next) return;
+    enteredWindow_ = next;
+    const std::vector<HWND> left = focusChain(previous ? FindControl(previous) : nullptr, this);
+    const std::vector<HWND> entered = focusChain(Control, this);
+    auto contains = [](const std::vector<HWND>& chain, HWND h) { return std::find(chain.begin(), chain.end(), h) != chain.end(); };
+    // Each control is looked up again before its event: a handler may free the others.
+    for (HWND h : left)
+        if (!contains(entered, h))
+            if (TWinControl* c = FindControl(h); c && c->OnExit()) c->OnExit()(c);
+    for (auto it = entered.rbegin(); it != entered.rend(); ++it)
+        if (!contains(left, *it))
+            if (TWinControl* c = FindControl(*it); c && c->OnEnter()) c->OnEnter()(c);
 }
 
 void TForm::FocusNextAfterLoss(TWinControl* Control) {

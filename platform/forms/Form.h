@@ -130,6 +130,9 @@ public:
     TButtonControl* CancelButton() const;
     // Told by its controls: one got the focus; one is about to lose it by being disabled or hidden.
     void ControlFocused(TWinControl* Control);
+    // The focus came to Control (the form itself: to no control): raises OnExit and OnEnter on the
+    // controls it left and entered since the last time.
+    void FocusEntered(TWinControl* Control);
     void FocusNextAfterLoss(TWinControl* Control);
 
     // The system menu (made on first use; not part of the form's components).
@@ -205,6 +208,7 @@ private:
                                 static_cast<TBorderIcons>(biMaximize);
     TMainMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
+    HWND enteredWindow_ = 0; // the control the focus last came to, by window (it may be gone)
     std::unique_ptr<TPopupMenu> systemMenu_;
     std::unique_ptr<TIcon> icon_ = std::make_unique<TIcon>();
     TModalResult modalResult_ = mrNone;

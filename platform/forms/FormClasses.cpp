@@ -76,6 +76,10 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Reference<TPopupMenu>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
         .Boolean("Visible", &TControl::Visible, &TControl::SetVisible).Default(true)
         .Event("OnClick", &TControl::OnClick, &TControl::SetOnClick)
+        .Event("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick)
+        .Event("OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown)
+        .Event("OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove)
+        .Event("OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp)
         .Integer("ExplicitLeft", &TControl::ExplicitLeft, &TControl::SetExplicitLeft).Range(-100000, 100000)
         .Stored([](const TControl& c) { return c.ExplicitLeft() != c.Left(); }).WrittenLast()
         .Integer("ExplicitTop", &TControl::ExplicitTop, &TControl::SetExplicitTop).Range(-100000, 100000)
@@ -88,7 +92,13 @@ void RegisterControlClasses(TClassRegistry& r) {
             static_cast<TControl*>(child)->SetParentComponent(parent);
         });
     r.Register<TWinControl, TControl>()
-        .Object("Padding", &TWinControl::Padding, &TWinControl::SetPadding).Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown).Event("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress).Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
+        .Object("Padding", &TWinControl::Padding, &TWinControl::SetPadding)
+        .Event("OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter)
+        .Event("OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit)
+        .Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown)
+        .Event("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress)
+        .Event("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp)
+        .Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
         auto* control = static_cast<TWinControl*>(self);
         for (int i = 0; i < control->ControlCount(); ++i) proc(control->Controls(i));
     });

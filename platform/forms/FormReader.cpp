@@ -6,6 +6,7 @@
 #include "platform/forms/FormText.h"
 #include "platform/forms/Properties.h"
 #include "platform/forms/StandIn.h"
+#include "platform/forms/private/CompactFormText.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/windows/Windows.h"
@@ -63,9 +64,13 @@ public:
     // read them, while they are still in the caches, and keeps copies of what it needs later.
     Reader(TComponent* root, std::string_view fileName, const TReadOptions& options, bool consume)
         : root_(root), file_(fileName), options_(options), consume_(consume) {}
+    // A reader of the compact tree of Text: each line is parsed as it is read, and goes after.
+    Reader(TComponent* root, std::string_view fileName, const TReadOptions& options, std::string_view text)
+        : root_(root), file_(fileName), text_(text), options_(options), consume_(true) {}
 
     // Reads the tree; on failure destroys every component it created and rethrows.
-    void read(const TFormObject& node) {
+    template <class Node>
+    void read(const Node& node) {
         TPixelBudget pictures(options_.MaxPicturePixels);
         TPixelBudgetScope scope(pictures);
         try {
@@ -117,7 +122,35 @@ private:
         }
     }
 
-    void readAll(const TFormObject& node) {
+    // What the reader asks of the two trees.
+    void noteObject(const TFormObject& node) const {
+        if (options_.OnObject) options_.OnObject(node);
+    }
+    void noteObject(const TCompactFormObject& node) const {
+        if (options_.OnObject) options_.OnObject(node.Header());
+    }
+    template <class F>
+    void eachProperty(const TFormObject& node, F&& f) const {
+        for (const TFormProperty& p : node.properties) f(p);
+    }
+    template <class F>
+    void eachProperty(const TCompactFormObject& node, F&& f) const {
+        for (const TCompactProperty& at : node.properties) {
+            const TFormProperty p = ParseFormPropertyAt(text_, file_, at);
+            f(p);
+        }
+    }
+    const std::vector<TFormProperty>& properties(const TFormObject& node, std::vector<TFormProperty>&) const {
+        return node.properties;
+    }
+    const std::vector<TFormProperty>& properties(const TCompactFormObject& node, std::vector<TFormProperty>& made) const {
+        made.reserve(node.properties.size());
+        for (const TCompactProperty& at : node.properties) made.push_back(ParseFormPropertyAt(text_, file_, at));
+        return made;
+    }
+
+    template <class Node>
+    void readAll(const Node& node) {
         line_ = node.line;
         const TClassInfo* rootClass = TClassRegistry::Instance().Find(root_->ClassName());
         if (!rootClass) fail(node.line, ClassNotFoundMessage(root_->ClassName()));
@@ -131,7 +164,7 @@ private:
             fail(node.line, "The form file describes a " + ShortForMessage(node.className) + ", not a " + rootClass->Name());
         }
         rootClass_ = rootClass;
-        if (options_.OnObject) options_.OnObject(node);
+        noteObject(node);
         if (!root_->ComponentState().Contains(csLoading)) root_->BeginLoading();
         noteLoaded(root_, node.line);
         guarded(node.line, [&] { return "Invalid component name " + ShortForMessage(node.name); }, [&] { root_->SetName(node.name); });
@@ -165,11 +198,14 @@ private:
     }
 
     // Context owns the components nested in Node: the root, or the frame that Node is part of.
-    void readBody(const TFormObject& node, TComponent* component, const TClassInfo& cls, TComponent* context) {
+    template <class Node>
+    void readBody(const Node& node, TComponent* component, const TClassInfo& cls, TComponent* context) {
         if (TStandInData* standIn = StandInDataOf(component)) {
             // A stand-in keeps its lines as they are; a control takes its place and size from them.
+            std::vector<TFormProperty> made;
+            const std::vector<TFormProperty>& lines = properties(node, made);
             if (auto* control = As<TControl>(component))
-                for (const TFormProperty& p : node.properties)
+                for (const TFormProperty& p : lines)
                     if (p.value.kind == TFormValue::Integer && p.value.integer >= -100000 && p.value.integer <= 16384) {
                         const int v = static_cast<int>(p.value.integer);
                         if (SameIdent(p.key, "Left")) control->SetLeft(v);
@@ -179,22 +215,29 @@ private:
                         else if (SameIdent(p.key, "TabOrder"))
                             if (auto* win = As<TWinControl>(control)) win->SetTabOrder(v);
                     }
-            standIn->SetStoredProperties(node.properties);
+            if (made.empty())
+                standIn->SetStoredProperties(lines);
+            else
+                standIn->SetStoredProperties(std::move(made));
         } else {
             // A skipped line is kept with the last line before it that its class wrote by itself.
-            const std::string* after = nullptr;
-            static const std::string kFirst;
-            for (const TFormProperty& p : node.properties)
-                if (readProperty(component, context, cls, p, after ? *after : kFirst)) after = &p.key;
+            std::string after;
+            eachProperty(node, [&](const TFormProperty& p) {
+                if (readProperty(component, context, cls, p, after)) after = p.key;
+            });
         }
         reserveFor(node.children.size());
-        for (const TFormObject& child : node.children) {
+        for (const Node& child : node.children) {
             readChild(child, component, context);
-            if (consume_) release(const_cast<TFormObject&>(child)); // the tree is the reader's own then
+            release(const_cast<Node&>(child)); // the tree is the reader's own then
         }
     }
 
-    static void release(TFormObject& node) {
+    void release(TCompactFormObject&) const {}
+    void release(TFormObject& node) const {
+        if (consume_) dropLines(node);
+    }
+    static void dropLines(TFormObject& node) {
         std::vector<TFormProperty>().swap(node.properties);
         std::vector<TFormObject>().swap(node.children);
         std::string().swap(node.name);
@@ -216,12 +259,19 @@ private:
         if (options_.KeptNames) skippedLines_.push_back({component, after, p});
     }
 
-    TComponent* makeStandIn(const TFormObject& node, TComponent* parent, TComponent* context) {
+    // Where a stand-in is placed: in its parent when that is a control or a stand-in, which keep
+    // it; else (a menu, say) in its context, at whose top level it is written, so that reading
+    // the written text again makes the same kind of stand-in in the same place.
+    static TComponent* standInHolder(TComponent* parent, TComponent* context) {
+        return Is<TWinControl>(parent) || StandInDataOf(parent) ? parent : context;
+    }
+
+    template <class Node>
+    TComponent* makeStandIn(const Node& node, TComponent* parent, TComponent* context) {
         // An object with a size in a control becomes a control, so that the form lays out around it.
         bool sized = false;
-        for (const TFormProperty& p : node.properties)
-            sized = sized || SameIdent(p.key, "Width") || SameIdent(p.key, "Height");
-        const bool control = sized && Is<TWinControl>(parent);
+        eachProperty(node, [&](const TFormProperty& p) { sized = sized || SameIdent(p.key, "Width") || SameIdent(p.key, "Height"); });
+        const bool control = sized && Is<TWinControl>(standInHolder(parent, context));
         TComponent* c = nullptr;
         guarded(node.line, [&] { return "Cannot create a stand-in for " + ShortForMessage(node.name); }, [&] {
             if (control)
@@ -235,14 +285,16 @@ private:
         return c;
     }
 
-    void keepHeader(const TFormObject& node, TComponent* c) {
+    template <class Node>
+    void keepHeader(const Node& node, TComponent* c) {
         if (options_.KeptNames && (node.keyword == TFormObject::Inherited || node.childIndex))
             headers_.push_back({c, node.keyword == TFormObject::Inherited, node.childIndex});
     }
 
-    void readChild(const TFormObject& node, TComponent* parent, TComponent* context) {
+    template <class Node>
+    void readChild(const Node& node, TComponent* parent, TComponent* context) {
         line_ = node.line;
-        if (options_.OnObject) options_.OnObject(node);
+        noteObject(node);
         const TClassInfo* cls = TClassRegistry::Instance().Find(node.className);
         if (cls && !cls->CanCreate() && options_.Lenient) cls = nullptr;
         TComponent* standIn = nullptr;
@@ -284,8 +336,9 @@ private:
         }
         if (parentStandIn && !(Is<TControl>(c) && Is<TWinControl>(parent)) && !As<TStandInComponent>(c)) {
         } else if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
-            guarded(node.line, [&] { return "Cannot place " + ShortForMessage(node.name) + " in " + parent->Name(); },
-                    [&] { (*setParent)(c, parent); });
+            TComponent* holder = As<TStandInControl>(standIn) ? standInHolder(parent, context) : parent;
+            guarded(node.line, [&] { return "Cannot place " + ShortForMessage(node.name) + " in " + holder->Name(); },
+                    [&] { (*setParent)(c, holder); });
         } else if (parent != context) {
             fail(node.line, "A " + ShortForMessage(node.className) + " cannot be placed in " + parent->Name() + " (" +
                                 parent->ClassName() + ")");
@@ -579,6 +632,7 @@ private:
 
     TComponent* root_;
     std::string_view file_;
+    std::string_view text_; // of the compact tree
     int line_ = 1; // of the object or line being read
     const TClassInfo* rootClass_ = nullptr;
     std::vector<TComponent*> created_;
@@ -625,23 +679,20 @@ void ReadComponent(TComponent* Root, std::string_view Text, std::string_view Fil
 
 void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName, const TReadOptions& Options) {
     if (!Root) throw EReadError(std::string(FileName) + ":1: No component to read into");
-    TFormObject tree = ParseFormText(Text, FileName);
-    Reader(Root, FileName, Options, true).read(tree);
+    const TCompactFormObject tree = ParseCompactFormText(Text, FileName);
+    Reader(Root, FileName, Options, Text).read(tree);
 }
 
 TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner) {
     return ReadComponentFromText(Text, FileName, Owner, TReadOptions{});
 }
 
-TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner,
-                                  const TReadOptions& Options) {
-    return ReadComponentFromTree(ParseFormText(Text, FileName), FileName, Owner, Options);
-}
-
 namespace {
 
-TComponent* readFromTree(const TFormObject& tree, std::string_view FileName, TComponent* Owner,
-                         const TReadOptions& Options, bool consume) {
+// Reader makes the reader of the root component.
+template <class Node, class MakeReader>
+TComponent* readFromTree(const Node& tree, std::string_view FileName, TComponent* Owner, const TReadOptions& Options,
+                         MakeReader&& makeReader) {
     const TClassInfo* cls = TClassRegistry::Instance().Find(tree.className);
     if (!cls && Options.UnregisteredRootAsForm) cls = TClassRegistry::Instance().Find(TForm::StaticClassName());
     auto failAt = [&](const std::string& message) {
@@ -657,20 +708,27 @@ TComponent* readFromTree(const TFormObject& tree, std::string_view FileName, TCo
     } catch (const std::bad_alloc&) {
         failAt("Cannot create " + ShortForMessage(tree.name) + " of class " + ShortForMessage(tree.className) + ": Out of memory");
     }
-    Reader(root.get(), FileName, Options, consume).read(tree);
+    makeReader(root.get()).read(tree);
     return root.release();
 }
 
 } // namespace
 
+TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner,
+                                  const TReadOptions& Options) {
+    const TCompactFormObject tree = ParseCompactFormText(Text, FileName);
+    return readFromTree(tree, FileName, Owner, Options,
+                        [&](TComponent* root) { return Reader(root, FileName, Options, Text); });
+}
+
 TComponent* ReadComponentFromTree(const TFormObject& Tree, std::string_view FileName, TComponent* Owner,
                                   const TReadOptions& Options) {
-    return readFromTree(Tree, FileName, Owner, Options, false);
+    return readFromTree(Tree, FileName, Owner, Options, [&](TComponent* root) { return Reader(root, FileName, Options, false); });
 }
 
 TComponent* ReadComponentFromTree(TFormObject&& Tree, std::string_view FileName, TComponent* Owner,
                                   const TReadOptions& Options) {
-    return readFromTree(Tree, FileName, Owner, Options, true);
+    return readFromTree(Tree, FileName, Owner, Options, [&](TComponent* root) { return Reader(root, FileName, Options, true); });
 }
 
 std::string ReadFileText(const std::string& Path) { return ReadRegularFile(Path, static_cast<std::int64_t>(kMaxFileBytes)); }

@@ -1,10 +1,12 @@
 #include "platform/forms/FormText.h"
+#include "platform/forms/private/CompactFormText.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/forms/Properties.h"
 
 #include <array>
+#include <type_traits>
 #include <limits>
 #include <new>
 
@@ -98,20 +100,30 @@ public:
     Parser(std::string_view text, std::string_view fileName, const TFormTextLimits& limits)
         : text_(text), file_(fileName), limits_(limits) {}
 
-    TFormObject parseRoot() {
+    // Node is TFormObject for the full tree, TCompactFormObject for the reader's.
+    template <class Node>
+    Node parseRoot() {
         if (text_.size() > limits_.maxBytes)
             fail(Format("File is too large (%u bytes, at most %u)",
                         {static_cast<unsigned long long>(text_.size()), static_cast<unsigned long long>(limits_.maxBytes)}));
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
         try {
             skipSpace();
-            TFormObject root = parseObject(1);
+            Node root = parseObject<Node>(1);
             skipSpace();
             if (pos_ < text_.size()) fail("Expected end of file but found " + describe(text_, pos_));
             return root;
         } catch (const std::bad_alloc&) {
             fail("Out of memory");
         }
+    }
+
+    // One property line at At, which ParseCompactFormText has seen whole.
+    TFormProperty propertyAt(const TCompactProperty& at) {
+        pos_ = at.offset;
+        line_ = at.line;
+        compact_ = false;
+        return parseProperty(1);
     }
 
 private:
@@ -186,18 +198,32 @@ private:
         ++pos_;
     }
 
-    // Counts one node of the tree, refusing a text with more than the limit.
+    // Counts one node of the tree, refusing a text with more than the limit (in the reader's
+    // tree, a property line with more values).
     void countNode() {
-        if (++nodes_ > limits_.maxNodes)
+        if (++nodes_ > limits_.maxNodes) {
+            if (compact_)
+                fail(Format("A property value has more than %u values and collection items; one may have at most that many",
+                            {static_cast<unsigned long long>(limits_.maxNodes)}));
             fail(Format("The form text has more than %u objects, property lines and values; a form file may have at most that many",
                         {static_cast<unsigned long long>(limits_.maxNodes)}));
+        }
     }
 
-    TFormObject parseObject(int depth) {
+    template <class Node>
+    Node parseObject(int depth) {
+        constexpr bool compact = std::is_same_v<Node, TCompactFormObject>;
+        compact_ = compact;
         if (depth > limits_.maxDepth)
             fail(Format("Objects are nested too deeply (more than %d levels)", {limits_.maxDepth}));
-        countNode();
-        TFormObject object;
+        if (compact) {
+            if (++objects_ > limits_.maxNodes)
+                fail(Format("The form text has more than %u objects; a form file may have at most that many",
+                            {static_cast<unsigned long long>(limits_.maxNodes)}));
+        } else {
+            countNode();
+        }
+        Node object;
         object.line = line_;
         std::string_view keyword = identifier();
         if (SameIdent(keyword, "inherited"))
@@ -241,15 +267,26 @@ private:
             if (atEnd()) fail("Expected 'end' of object " + object.name + " but found end of file");
             std::size_t start = pos_;
             std::string_view word = identifier();
-            if (SameIdent(word, "end")) return object;
+            if (SameIdent(word, "end")) {
+                if constexpr (compact) object.properties.shrink_to_fit();
+                return object;
+            }
             if (isObjectKeyword(word)) {
                 pos_ = start;
-                object.children.push_back(parseObject(depth + 1));
+                object.children.push_back(parseObject<Node>(depth + 1));
                 continue;
             }
             if (word.empty()) fail("Expected a property name but found " + describe(text_, pos_));
             pos_ = start;
-            object.properties.push_back(parseProperty(depth));
+            if constexpr (compact) {
+                // The line is checked whole and only its place kept; its values count by themselves.
+                const TCompactProperty at{static_cast<std::uint32_t>(pos_), line_};
+                nodes_ = 0;
+                parseProperty(depth);
+                object.properties.push_back(at);
+            } else {
+                object.properties.push_back(parseProperty(depth));
+            }
         }
     }
 
@@ -532,6 +569,8 @@ private:
     std::size_t pos_ = 0;
     int line_ = 1;
     std::size_t nodes_ = 0;
+    std::size_t objects_ = 0;
+    bool compact_ = false;
 };
 
 std::string indentOf(int level) { return std::string(static_cast<std::size_t>(level) * 2, ' '); }
@@ -625,7 +664,33 @@ void printObject(const TFormObject& object, int depth, Printed& printed) {
 } // namespace
 
 TFormObject ParseFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits) {
-    return Parser(text, fileName, limits).parseRoot();
+    return Parser(text, fileName, limits).parseRoot<TFormObject>();
+}
+
+TCompactFormObject ParseCompactFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits) {
+    return Parser(text, fileName, limits).parseRoot<TCompactFormObject>();
+}
+
+void CheckFormSyntax(std::string_view text, std::string_view fileName, const TFormTextLimits& limits) {
+    (void)ParseCompactFormText(text, fileName, limits);
+}
+
+TFormProperty ParseFormPropertyAt(std::string_view text, std::string_view fileName, const TCompactProperty& at) {
+    try {
+        return Parser(text, fileName, {}).propertyAt(at);
+    } catch (const std::bad_alloc&) {
+        throw EReadError(Format("%s:%d: Out of memory", {std::string(fileName), at.line}));
+    }
+}
+
+TFormObject TCompactFormObject::Header() const {
+    TFormObject header;
+    header.keyword = keyword;
+    header.name = name;
+    header.className = className;
+    header.childIndex = childIndex;
+    header.line = line;
+    return header;
 }
 
 std::string PrintFormText(const TFormObject& root) { return PrintFormText(root, std::numeric_limits<std::size_t>::max()); }

@@ -86,11 +86,16 @@ struct TFormTextLimits {
     // Objects, property lines, values (each of a list) and collection items together: the tree
     // takes some hundred bytes for each, however short its text, so their number bounds its
     // memory. A real form has some thousands; a property line is two (its line and its value).
+    // The reader's compact tree (CheckFormSyntax, ReadComponentFromText) keeps a few bytes a
+    // line: it bounds the objects by this number, and the values and items of each line.
     std::size_t maxNodes = std::size_t{1} << 20;
 };
 
 // Parses one root object and nothing after it but white space.
 TFormObject ParseFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
+// Checks the syntax as ParseFormText does, raising the same errors, without keeping the tree:
+// some bytes a line. The reader (ReadComponentFromText) reads texts so.
+void CheckFormSyntax(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
 std::string PrintFormText(const TFormObject& root);
 // The same, raising EWriteError ("The form text would be at least N bytes, more than the M
 // bytes that a form file may have") as soon as the text passes MaxBytes.

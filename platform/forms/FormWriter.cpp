@@ -2,13 +2,13 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/core/OutputFile.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/StandIn.h"
 #include "platform/forms/Properties.h"
 #include "platform/graphics/Color.h"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <new>
 #include <unordered_set>
@@ -302,10 +302,7 @@ std::string checkedText(std::string text) {
 }
 
 void writeFile(const std::string& text, const std::string& Path) {
-    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFCreateError("Cannot create file \"" + Path + "\"");
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) throw EFCreateError("Cannot write file \"" + Path + "\"");
+    WriteOutputFile(Path, text);
 }
 
 } // namespace

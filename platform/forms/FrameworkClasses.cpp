@@ -204,6 +204,9 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterGroupControlClasses(registry);
     RegisterStaticTextClass(registry);
     RegisterCommonControlClasses(registry);
+    RegisterScrollBarClass(registry);
+    RegisterMemoClass(registry);
+    RegisterComboBoxClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -3,9 +3,9 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/core/OutputFile.h"
 #include "platform/graphics/ImageCodec.h"
 
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -74,10 +74,7 @@ void TBitmap::SaveToStream(std::ostream& stream) {
 
 void TBitmap::SaveToFile(const std::string& path) {
     const std::vector<std::uint8_t> bytes = SaveToBytes();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFCreateError(Format("Cannot create file \"%s\"", {path}));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw EWriteError(Format("Cannot write file \"%s\"", {path}));
+    WriteOutputFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace vb

@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vb {
@@ -188,9 +189,14 @@ HBRUSH HandleTable::SysColorBrush(int index) {
     return brush;
 }
 
+int HandleTable::fontHeight(const SystemFont& font) const {
+    return -std::max(1, static_cast<int>(std::lround(font.Points * screenPixelsPerInch_ / 72.0)));
+}
+
 void HandleTable::SetLook(const SystemLook& look) {
     const bool fontsChanged = !(look.Fonts == look_.Fonts);
     look_ = look;
+    menuFontHeight_ = fontHeight(look_.Fonts.Menu);
     for (std::size_t i = 0; i < sysBrushes_.size(); ++i)
         if (BrushObject* b = Brush(sysBrushes_[i])) b->color = look_.Colors.Colors[i] & 0xFFFFFFu;
     if (!fontsChanged) return;
@@ -726,6 +732,8 @@ int GetDeviceCaps(HDC handle, int index) {
 }
 
 int GetScreenPixelsPerInch() { return Table().ScreenPixelsPerInch(); }
+
+int SystemMenuFontHeight() { return Table().MenuFontHeight(); }
 
 BOOL SetSubpixelText(BOOL enable) {
     const BOOL was = Table().SubpixelText() ? TRUE : FALSE;

@@ -10,6 +10,7 @@
 // its windows (Desktop::SetLook), so that they paint anew.
 #include "platform/gdi/Handles.h"
 #include "platform/graphics/ColorScheme.h"
+#include "platform/text/Font.h"
 
 #include <string>
 
@@ -19,7 +20,7 @@ namespace vb {
 enum class TextSmoothing : std::uint8_t {
     Mono,       // two-level, hinted (classic)
     Grey,       // coverage levels blended over the target
-    Subpixel,   // a coverage per colour channel, red to blue from left to right
+    Subpixel,   // a coverage per colour channel, in the order of SystemFonts::Subpixels
 };
 
 struct SystemFont {
@@ -32,6 +33,10 @@ struct SystemFonts {
     SystemFont Menu;     // menu items and the menu bar
     SystemFont Caption;  // window captions (drawn bold)
     TextSmoothing Smoothing = TextSmoothing::Mono;
+    // How all text is fitted to the pixels, and the order of the screen's subpixels for
+    // subpixel text (DEFAULT_QUALITY text in the Subpixel smoothing, clear-type text).
+    FontHinting Hinting = FontHinting::Full;
+    SubpixelLayout Subpixels = SubpixelLayout::Rgb;
     bool operator==(const SystemFonts&) const = default;
 };
 
@@ -43,6 +48,9 @@ struct SystemLook {
 
 // The character height (negative, in pixels) of Font at the screen's density.
 int SystemFontHeight(const SystemFont& Font);
+// That of the current look's menu font, kept with the look (-11 in the classic look at 96 pixels
+// per inch).
+int SystemMenuFontHeight();
 
 const SystemLook& GetSystemLook();
 // Of the current drawing state; FALSE while there is none.

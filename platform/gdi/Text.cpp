@@ -47,6 +47,8 @@ FontRequest RequestOf(const LOGFONTA& log) {
         case TextSmoothing::Subpixel: r.Quality = FontQuality::Subpixel; break;
         }
     }
+    r.Hinting = Table().Look().Fonts.Hinting;
+    r.Subpixels = Table().Look().Fonts.Subpixels;
     return r;
 }
 

@@ -76,9 +76,6 @@ const ColorScheme& classic() {
     return scheme;
 }
 
-const ColorScheme* g_current = nullptr;
-std::uint32_t g_generation = 0;
-
 double linear(std::uint8_t channel) {
     const double c = channel / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -99,6 +96,11 @@ ColorScheme withAccent(const char* name, Table table, TColor accent) {
 
 } // namespace
 
+namespace scheme_detail {
+const ColorScheme* g_current = nullptr;
+std::uint32_t g_generation = 0;
+} // namespace scheme_detail
+
 const ColorScheme& ClassicScheme() { return classic(); }
 
 ColorScheme LightSchemeWithAccent(TColor Accent) { return withAccent("light", kLight, Accent); }
@@ -118,16 +120,12 @@ const std::vector<std::string>& BuiltInSchemeNames() {
     return names;
 }
 
-const ColorScheme& CurrentColorScheme() { return g_current ? *g_current : classic(); }
-
 const ColorScheme* SetCurrentSystemColors(const ColorScheme* Scheme) {
-    const ColorScheme* const was = g_current;
-    g_current = Scheme;
-    ++g_generation;
+    const ColorScheme* const was = scheme_detail::g_current;
+    scheme_detail::g_current = Scheme;
+    ++scheme_detail::g_generation;
     return was;
 }
-
-std::uint32_t SystemColorsGeneration() { return g_generation; }
 
 double ContrastRatio(TColor A, TColor B) {
     const double a = luminance(A & 0xFFFFFFu), b = luminance(B & 0xFFFFFFu);

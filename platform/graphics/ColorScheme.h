@@ -42,13 +42,21 @@ const std::vector<std::string>& BuiltInSchemeNames();
 ColorScheme LightSchemeWithAccent(TColor Accent);
 ColorScheme DarkSchemeWithAccent(TColor Accent);
 
+namespace scheme_detail {
+// Read inline on every colour resolved and tool selected; written only by SetCurrentSystemColors.
+extern const ColorScheme* g_current;
+extern std::uint32_t g_generation;
+} // namespace scheme_detail
+
 // The scheme system colours resolve through now.
-const ColorScheme& CurrentColorScheme();
+inline const ColorScheme& CurrentColorScheme() {
+    return scheme_detail::g_current ? *scheme_detail::g_current : ClassicScheme();
+}
 // Installs Scheme as the current one (nil: classic) and returns the one before. Every install
 // counts one step of SystemColorsGeneration, so objects that resolved a system colour can tell
 // that it may have changed.
 const ColorScheme* SetCurrentSystemColors(const ColorScheme* Scheme);
-std::uint32_t SystemColorsGeneration();
+inline std::uint32_t SystemColorsGeneration() { return scheme_detail::g_generation; }
 
 // The contrast ratio of two RGB colours (1 to 21), as accessibility guidelines define it.
 double ContrastRatio(TColor A, TColor B);

@@ -5,6 +5,7 @@
 #endif
 #include "platform/windows/Backend.h"
 #include "platform/windows/Desktop.h"
+#include "platform/windows/PumpWatch.h"
 
 #include <cctype>
 #include <chrono>
@@ -33,8 +34,7 @@ bool containsWord(std::string text, std::string word) {
 
 // What an X display's settings manager says fills in what the portal left unsaid. Without a
 // settings manager the display says nothing (its Xft resources only refine the smoothing then).
-void fillFromDisplay(DesktopSettings& s, Desktop& d) {
-    const std::optional<DisplayLookHints> x = d.GetBackend().LookHints();
+void fillFromDisplay(DesktopSettings& s, const std::optional<DisplayLookHints>& x) {
     if (!x || (!x->settingsManager && !s.SaysAnything())) return;
     if (x->themeName) {
         if (!s.ColorScheme && containsWord(*x->themeName, "dark")) s.ColorScheme = 1;
@@ -44,19 +44,37 @@ void fillFromDisplay(DesktopSettings& s, Desktop& d) {
         }
     }
     if (!s.InterfaceFont && x->fontName) s.InterfaceFont = ParseFontName(*x->fontName);
+    const std::optional<SubpixelLayout> order = x->rgba ? SubpixelsFrom(*x->rgba) : std::nullopt;
     if (!s.Smoothing && x->antialias)
-        s.Smoothing = !*x->antialias ? TextSmoothing::Mono
-                      : x->rgba.value_or("none") == "rgb" ? TextSmoothing::Subpixel
-                                                          : TextSmoothing::Grey;
+        s.Smoothing = !*x->antialias ? TextSmoothing::Mono : order ? TextSmoothing::Subpixel : TextSmoothing::Grey;
+    if (!s.Subpixels && order) s.Subpixels = order;
+    if (!s.Hinting) {
+        if (x->hinting == false) s.Hinting = FontHinting::None;
+        else if (x->hintStyle) s.Hinting = HintingFrom(*x->hintStyle);
+    }
 }
 
 } // namespace
 
 struct DesktopLookFollower::State {
     Desktop* desktop = nullptr;
-    DesktopSettings settings;
+    DesktopSettings portalSettings;  // what the portal says
+    DesktopSettings settings;        // with what the display fills in
+    std::optional<DisplayLookHints> display;
+    int displayWatch = 0;
     bool portal = false;
     std::string antialiasing, rgbaOrder;
+
+    // The look of what the portal and the display say now.
+    void apply() {
+        settings = portalSettings;
+        fillFromDisplay(settings, display);
+        desktop->SetLook(LookFromSettings(settings));
+    }
+    void displayChanged() {
+        display = desktop->GetBackend().LookHints();
+        apply();
+    }
 #ifdef VB_HAVE_DBUS
     std::optional<dbus::Bus> bus;
     // Held in an optional: a default-made Slot cannot be made outside the D-Bus room.
@@ -68,14 +86,14 @@ struct DesktopLookFollower::State {
         const dbus::Value& v = value.Unwrapped();
         if (ns == kAppearance) {
             if (key == "color-scheme") {
-                settings.ColorScheme = v.AsUInt() ? std::optional<int>(static_cast<int>(*v.AsUInt() & 3)) : std::nullopt;
+                portalSettings.ColorScheme = v.AsUInt() ? std::optional<int>(static_cast<int>(*v.AsUInt() & 3)) : std::nullopt;
             } else if (key == "contrast") {
-                settings.Contrast = v.AsUInt() ? std::optional<int>(static_cast<int>(*v.AsUInt() & 1)) : std::nullopt;
+                portalSettings.Contrast = v.AsUInt() ? std::optional<int>(static_cast<int>(*v.AsUInt() & 1)) : std::nullopt;
             } else if (key == "accent-color") {
-                settings.Accent.reset();
+                portalSettings.Accent.reset();
                 if (v.Type == 'r' && v.Items.size() == 3) {
                     const auto r = v.Items[0].AsDouble(), g = v.Items[1].AsDouble(), b = v.Items[2].AsDouble();
-                    if (r && g && b) settings.Accent = AccentFromChannels(*r, *g, *b);
+                    if (r && g && b) portalSettings.Accent = AccentFromChannels(*r, *g, *b);
                 }
             } else {
                 return false;
@@ -85,10 +103,13 @@ struct DesktopLookFollower::State {
         if (ns == kInterface) {
             if (key == "font-name") {
                 const auto text = v.AsString();
-                settings.InterfaceFont = text ? ParseFontName(*text) : std::nullopt;
+                portalSettings.InterfaceFont = text ? ParseFontName(*text) : std::nullopt;
             } else if (key == "font-antialiasing" || key == "font-rgba-order") {
                 (key == "font-antialiasing" ? antialiasing : rgbaOrder) = v.AsString().value_or("");
-                settings.Smoothing = SmoothingFrom(antialiasing, rgbaOrder);
+                portalSettings.Smoothing = SmoothingFrom(antialiasing, rgbaOrder);
+                portalSettings.Subpixels = SubpixelsFrom(rgbaOrder);
+            } else if (key == "font-hinting") {
+                portalSettings.Hinting = HintingFrom(v.AsString().value_or(""));
             } else {
                 return false;
             }
@@ -124,6 +145,7 @@ struct DesktopLookFollower::State {
             static constexpr std::pair<const char*, const char*> kKeys[] = {
                 {kAppearance, "color-scheme"}, {kAppearance, "contrast"},       {kAppearance, "accent-color"},
                 {kInterface, "font-name"},     {kInterface, "font-antialiasing"}, {kInterface, "font-rgba-order"},
+                {kInterface, "font-hinting"},
             };
             for (const auto& [ns, key] : kKeys)
                 if (std::optional<dbus::Value> value = read(ns, key)) take(ns, key, *value);
@@ -133,7 +155,7 @@ struct DesktopLookFollower::State {
                 const char* key = nullptr;
                 m.Read("ss", &ns, &key);
                 const dbus::Value value = m.ReadValue();
-                if (take(ns ? ns : "", key ? key : "", value)) desktop->SetLook(LookFromSettings(settings));
+                if (take(ns ? ns : "", key ? key : "", value)) apply();
             }));
             bus->JoinPump(*desktop);
         } catch (const Exception&) {
@@ -141,7 +163,7 @@ struct DesktopLookFollower::State {
             changes.reset();
             bus.reset();
             portal = false;
-            settings = {};
+            portalSettings = {};
         }
     }
 #else
@@ -151,7 +173,9 @@ struct DesktopLookFollower::State {
 
 DesktopLookFollower::DesktopLookFollower(Desktop& D) : state_(std::make_unique<State>()) { state_->desktop = &D; }
 
-DesktopLookFollower::~DesktopLookFollower() = default;
+DesktopLookFollower::~DesktopLookFollower() {
+    if (state_->displayWatch) state_->desktop->RemoveWatch(state_->displayWatch);
+}
 
 DesktopLookFollower* DesktopLookFollower::Of(Desktop& D) { return static_cast<DesktopLookFollower*>(D.Part(&kPartKey)); }
 
@@ -163,10 +187,14 @@ DesktopLookFollower& DesktopLookFollower::Follow(Desktop& D) {
     follower->state_->changes.reset();
     follower->state_->bus.reset();
 #endif
-    follower->state_->settings = {};
-    follower->state_->start();
-    fillFromDisplay(follower->state_->settings, D);
-    D.SetLook(LookFromSettings(follower->state_->settings));
+    State& state = *follower->state_;
+    state.portalSettings = {};
+    state.start();
+    // The display's settings are followed as the portal's are, where the backend tells of changes.
+    if (!state.displayWatch)
+        if (std::unique_ptr<PumpWatch> watch = D.GetBackend().WatchLookHints([&state] { state.displayChanged(); }))
+            state.displayWatch = D.AddWatch(std::move(watch));
+    state.displayChanged();
     return *follower;
 }
 

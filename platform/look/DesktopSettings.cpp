@@ -79,7 +79,24 @@ std::optional<TColor> AccentFromChannels(double Red, double Green, double Blue) 
 std::optional<TextSmoothing> SmoothingFrom(std::string_view Antialiasing, std::string_view RgbaOrder) {
     if (Antialiasing == "none") return TextSmoothing::Mono;
     if (Antialiasing == "grayscale") return TextSmoothing::Grey;
-    if (Antialiasing == "rgba") return RgbaOrder.empty() || RgbaOrder == "rgb" ? TextSmoothing::Subpixel : TextSmoothing::Grey;
+    if (Antialiasing == "rgba") return RgbaOrder.empty() || SubpixelsFrom(RgbaOrder) ? TextSmoothing::Subpixel : TextSmoothing::Grey;
+    return std::nullopt;
+}
+
+std::optional<SubpixelLayout> SubpixelsFrom(std::string_view RgbaOrder) {
+    if (RgbaOrder == "rgb") return SubpixelLayout::Rgb;
+    if (RgbaOrder == "bgr") return SubpixelLayout::Bgr;
+    if (RgbaOrder == "vrgb") return SubpixelLayout::Vrgb;
+    if (RgbaOrder == "vbgr") return SubpixelLayout::Vbgr;
+    return std::nullopt;
+}
+
+std::optional<FontHinting> HintingFrom(std::string_view Style) {
+    if (Style.starts_with("hint")) Style.remove_prefix(4);
+    if (Style == "none") return FontHinting::None;
+    if (Style == "slight") return FontHinting::Slight;
+    if (Style == "medium") return FontHinting::Medium;
+    if (Style == "full") return FontHinting::Full;
     return std::nullopt;
 }
 
@@ -99,6 +116,8 @@ SystemLook LookFromSettings(const DesktopSettings& Settings) {
     look.Fonts.Menu = font;
     look.Fonts.Caption = font;
     look.Fonts.Smoothing = Settings.Smoothing.value_or(TextSmoothing::Grey);
+    look.Fonts.Hinting = Settings.Hinting.value_or(FontHinting::Full);
+    look.Fonts.Subpixels = Settings.Subpixels.value_or(SubpixelLayout::Rgb);
     return look;
 }
 

@@ -6,7 +6,8 @@
 // with its smoothing. LookFromSettings turns them into a SystemLook: contrast gives
 // contrast-dark or contrast-light, else a dark preference dark and anything else light, the
 // accent as the highlight of light and dark; the font is the desktop's interface font, else
-// fontconfig's sans-serif at 9 points, smoothed as the desktop says (grey by default). A desktop
+// fontconfig's sans-serif at 9 points, smoothed and hinted as the desktop says (grey and fully
+// hinted by default). A desktop
 // that says nothing at all gives the classic look.
 #include "platform/gdi/SystemLook.h"
 
@@ -22,8 +23,10 @@ struct DesktopSettings {
     std::optional<TColor> Accent;
     std::optional<SystemFont> InterfaceFont;
     std::optional<TextSmoothing> Smoothing;
+    std::optional<FontHinting> Hinting;
+    std::optional<SubpixelLayout> Subpixels;
 
-    bool SaysAnything() const { return ColorScheme || Contrast || Accent || InterfaceFont || Smoothing; }
+    bool SaysAnything() const { return ColorScheme || Contrast || Accent || InterfaceFont || Smoothing || Hinting || Subpixels; }
     bool operator==(const DesktopSettings&) const = default;
 };
 
@@ -38,8 +41,13 @@ SystemFont DefaultInterfaceFont();
 // An accent colour as the portal gives it: red, green and blue from 0 to 1; nothing when any lies
 // outside (the portal's "not set").
 std::optional<TColor> AccentFromChannels(double Red, double Green, double Blue);
-// GNOME's font-antialiasing ("none", "grayscale", "rgba") with its font-rgba-order: subpixels only
-// in the order the painter draws them (rgb), grey otherwise.
+// GNOME's font-antialiasing ("none", "grayscale", "rgba") with its font-rgba-order: subpixels in
+// any of the four orders, grey where the order is none or unknown.
 std::optional<TextSmoothing> SmoothingFrom(std::string_view Antialiasing, std::string_view RgbaOrder);
+// A subpixel order as GNOME and Xft write it: rgb, bgr, vrgb, vbgr; nothing for none or others.
+std::optional<SubpixelLayout> SubpixelsFrom(std::string_view RgbaOrder);
+// A hinting as GNOME's font-hinting (none, slight, medium, full) or Xft's hintstyle (hintnone …
+// hintfull) writes it; nothing for others.
+std::optional<FontHinting> HintingFrom(std::string_view Style);
 
 } // namespace vb

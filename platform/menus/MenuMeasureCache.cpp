@@ -8,10 +8,14 @@
 namespace vb::menus {
 
 std::vector<TSize> MenuMeasureCache::MeasureAll(const TMenu* menu, const std::vector<TMenuItem*>& items, bool topLevel) {
-    // Sizes measured in other system fonts are of no use.
-    if (!(fonts_ == GetSystemLook().Fonts)) {
-        sizes_.clear();
-        fonts_ = GetSystemLook().Fonts;
+    // Sizes measured in other system fonts are of no use; the fonts are compared only after a
+    // change of look.
+    if (lookGeneration_ != SystemColorsGeneration()) {
+        lookGeneration_ = SystemColorsGeneration();
+        if (!(fonts_ == GetSystemLook().Fonts)) {
+            sizes_.clear();
+            fonts_ = GetSystemLook().Fonts;
+        }
     }
     MemoryDCHandle dc;
     DcCanvas canvas(dc.Get());

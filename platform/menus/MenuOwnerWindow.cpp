@@ -53,6 +53,11 @@ LRESULT MenuOwnerWindow::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_ACTIVATEAPP:
         if (w == FALSE) handlers_.cancel();
         return 0;
+    case WM_SETTINGCHANGE:
+        // The system fonts changed: open levels and menu bars are measured again in them, once
+        // the desktop has told every window.
+        ScheduleChanges();
+        return 0;
     case kApplyChanges:
         changesPosted_ = false;
         handlers_.applyChanges();

@@ -295,7 +295,7 @@ int Scaled(int at96) {
     const int ppi = GetScreenPixelsPerInch();
     return ppi == 96 ? at96 : MulDiv(at96, ppi, 96);
 }
-int FontHeight() { return SystemFontHeight(GetSystemLook().Fonts.Menu); }
+int FontHeight() { return SystemMenuFontHeight(); }
 } // namespace MenuMetrics
 
 void ApplySystemMenuFont(TFont* Font) {

@@ -147,6 +147,11 @@ const MenuLayout* MenuSystem::BarLayout(HWND Form) const { return parts_->bars.L
 
 TRect MenuSystem::BarItemScreenRect(HWND Form, int Slot) const { return parts_->bars.SlotScreenRect(Form, Slot); }
 
+bool MenuSystem::SelectOpenItem(int Level, int Slot, bool OpenSubmenu) {
+    if (Level < 0) return false;
+    return parts_->tracker.SelectItem(static_cast<std::size_t>(Level), Slot, OpenSubmenu);
+}
+
 void MenuSystem::OpenBarItem(HWND Form, int Index, bool SelectFirst) {
     parts_->tracker.OpenBarItem(Form, Index, SelectFirst, true, SelectFirst);
 }

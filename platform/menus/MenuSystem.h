@@ -109,6 +109,10 @@ public:
     TRect OpenItemScreenRect(int Level, int Slot) const;
     // The level and slot that show Item, the last level first; false when no open level shows it.
     bool FindOpenItem(const TMenuItem* Item, int& Level, int& Slot) const;
+    // Selects Slot of open level Level as the pointer would, closing the levels after it, and
+    // opens the item's submenu at once when OpenSubmenu is set and it has one (a tool that puts
+    // menus back as they were); false for an unknown level or slot.
+    bool SelectOpenItem(int Level, int Slot, bool OpenSubmenu);
     // The window that owns popup menu windows (created on first use).
     HWND OwnerWindow();
 

@@ -337,6 +337,13 @@ void MenuTracker::selectIn(std::size_t index, int slot) {
     scrolled(index);
 }
 
+bool MenuTracker::SelectItem(std::size_t index, int slot, bool open) {
+    if (index >= levels_.size() || slot < 0 || slot >= static_cast<int>(levels_[index]->Layout().slots.size())) return false;
+    CloseLevelsFrom(index + 1);
+    selectIn(index, slot);
+    return !open || openSubmenu(index, false);
+}
+
 void MenuTracker::SelectFirst(std::size_t index) {
     if (index < levels_.size()) levels_[index]->SelectStep(+1, true);
 }

@@ -87,7 +87,9 @@ constexpr TShortCut scShift = 0x2000;
 constexpr TShortCut scCtrl = 0x4000;
 constexpr TShortCut scAlt = 0x8000;
 
-enum class TShiftStateFlag : std::uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+// The mouse buttons held, and ssDouble for the second press of a double-click, come with mouse
+// events; shortcuts use only the first three.
+enum class TShiftStateFlag : std::uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
 using TShiftState = std::uint8_t; // bits of TShiftStateFlag
 constexpr TShiftState ShiftBit(TShiftStateFlag f) { return static_cast<TShiftState>(f); }
 

@@ -150,22 +150,27 @@ GlyphImage RotateQuarter(const GlyphImage& up, int quarter) {
     return out;
 }
 
-GlyphImage FromBitmap(const FT_GlyphSlot slot) {
+GlyphImage FromBitmap(const FT_GlyphSlot slot, bool blueFirst = false) {
     GlyphImage img;
     const FT_Bitmap& bm = slot->bitmap;
     img.Left = slot->bitmap_left;
     img.Top = -slot->bitmap_top;
     img.Width = static_cast<std::int32_t>(bm.pixel_mode == FT_PIXEL_MODE_LCD ? bm.width / 3 : bm.width);
-    img.Height = static_cast<std::int32_t>(bm.rows);
+    img.Height = static_cast<std::int32_t>(bm.pixel_mode == FT_PIXEL_MODE_LCD_V ? bm.rows / 3 : bm.rows);
     if (img.Width <= 0 || img.Height <= 0 || !bm.buffer) {
         img.Width = img.Height = 0;
         return img;
     }
     img.Coverage.assign(static_cast<std::size_t>(img.Width) * static_cast<std::size_t>(img.Height), 0);
+    // The bitmap's rows top down.
+    auto rowAt = [&bm](std::int64_t y) {
+        return bm.pitch >= 0 ? bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch
+                             : bm.buffer + static_cast<std::ptrdiff_t>(bm.rows - 1 - y) * (-bm.pitch);
+    };
+    // The first subpixel of a pixel is blue on BGR screens: its coverage goes to the blue channel.
+    const int first = blueFirst ? 2 : 0, last = 2 - first;
     for (std::int32_t y = 0; y < img.Height; ++y) {
-        const unsigned char* row =
-            bm.pitch >= 0 ? bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch
-                          : bm.buffer + static_cast<std::ptrdiff_t>(img.Height - 1 - y) * (-bm.pitch);
+        const unsigned char* row = rowAt(bm.pixel_mode == FT_PIXEL_MODE_LCD_V ? 3 * y : y);
         std::uint8_t* out = img.Coverage.data() + static_cast<std::size_t>(y) * img.Width;
         if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
             for (std::int32_t x = 0; x < img.Width; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
@@ -178,8 +183,22 @@ GlyphImage FromBitmap(const FT_GlyphSlot slot) {
             if (img.Channels.empty()) img.Channels.assign(img.Coverage.size() * 3, 0);
             std::uint8_t* channels = img.Channels.data() + static_cast<std::size_t>(y) * img.Width * 3;
             for (std::int32_t x = 0; x < img.Width; ++x) {
-                for (int c = 0; c < 3; ++c) channels[3 * x + c] = row[3 * x + c];
+                channels[3 * x + first] = row[3 * x];
+                channels[3 * x + 1] = row[3 * x + 1];
+                channels[3 * x + last] = row[3 * x + 2];
                 out[x] = std::max({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
+            }
+        } else if (bm.pixel_mode == FT_PIXEL_MODE_LCD_V) {
+            // Three rows a pixel, top to bottom.
+            if (img.Channels.empty()) img.Channels.assign(img.Coverage.size() * 3, 0);
+            std::uint8_t* channels = img.Channels.data() + static_cast<std::size_t>(y) * img.Width * 3;
+            const unsigned char* middle = rowAt(3 * y + 1);
+            const unsigned char* bottom = rowAt(3 * y + 2);
+            for (std::int32_t x = 0; x < img.Width; ++x) {
+                channels[3 * x + first] = row[x];
+                channels[3 * x + 1] = middle[x];
+                channels[3 * x + last] = bottom[x];
+                out[x] = std::max({row[x], middle[x], bottom[x]});
             }
         }
     }
@@ -273,7 +292,8 @@ std::size_t FontRequestHash::operator()(const FontRequest& r) const noexcept {
     mix(static_cast<std::uint32_t>(r.Weight));
     mix((r.Italic ? 1u : 0u) | (r.Underline ? 2u : 0u) | (r.StrikeOut ? 4u : 0u) |
         (static_cast<std::uint32_t>(r.CharSet) << 8) | (static_cast<std::uint32_t>(r.PitchAndFamily) << 16) |
-        (static_cast<std::uint32_t>(r.Quality) << 24));
+        (static_cast<std::uint32_t>(r.Quality) << 24) | (static_cast<std::uint32_t>(r.Hinting) << 28) |
+        (static_cast<std::uint32_t>(r.Subpixels) << 30));
     return h;
 }
 
@@ -532,6 +552,14 @@ bool Font::Impl::IsScalable(FT_Face face) const {
 
 FT_Int32 Font::Impl::AdvanceFlags(FT_Face face) const {
     FT_Int32 flags = Request.Quality == FontQuality::Mono ? FT_LOAD_TARGET_MONO : (FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP);
+    switch (Request.Hinting) {
+    case FontHinting::Full:
+    case FontHinting::Medium: break;
+    case FontHinting::Slight:
+        if (Request.Quality != FontQuality::Mono) flags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
+        break;
+    case FontHinting::None: flags |= FT_LOAD_NO_HINTING; break;
+    }
     if (!UseBitmaps) flags |= FT_LOAD_NO_BITMAP;
     if (!IsScalable(face)) flags &= ~FT_LOAD_NO_BITMAP;
     return flags;
@@ -703,9 +731,11 @@ GlyphImage Font::Impl::Render(const CharGlyph& glyph, int phaseX, int phaseY) {
     if (!face || FT_Load_Glyph(face, glyph.Index, RenderFlags(face)) != 0) return {};
     FT_GlyphSlot slot = face->glyph;
     // Subpixels lie side by side on the screen: only upright text uses them.
+    const bool subpixels = Request.Quality == FontQuality::Subpixel && Quarter == 0;
+    const bool vertical = Request.Subpixels == SubpixelLayout::Vrgb || Request.Subpixels == SubpixelLayout::Vbgr;
     const FT_Render_Mode mode = Request.Quality == FontQuality::Mono ? FT_RENDER_MODE_MONO
-                                : Request.Quality == FontQuality::Subpixel && Quarter == 0 ? FT_RENDER_MODE_LCD
-                                                                                            : FT_RENDER_MODE_NORMAL;
+                                : subpixels                          ? (vertical ? FT_RENDER_MODE_LCD_V : FT_RENDER_MODE_LCD)
+                                                                     : FT_RENDER_MODE_NORMAL;
     GlyphImage img;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Outline* outline = &slot->outline;
@@ -725,7 +755,7 @@ GlyphImage Font::Impl::Render(const CharGlyph& glyph, int phaseX, int phaseY) {
             FT_Outline_Translate(outline, phaseX * 64 / kPhases, -phaseY * 64 / kPhases);
         }
         if (FT_Render_Glyph(slot, mode) != 0) return {};
-        img = FromBitmap(slot);
+        img = FromBitmap(slot, Request.Subpixels == SubpixelLayout::Bgr || Request.Subpixels == SubpixelLayout::Vbgr);
         if (Quarter > 0) return RotateQuarter(img, Quarter);
         return img;
     }

@@ -20,10 +20,21 @@ VB_DECLARE_EXCEPTION(EFontError, Exception);
 enum class FontQuality : std::uint8_t {
     Mono,         // hinted, two-level: every ink pixel is exactly the text colour (menus)
     Antialiased,  // hinted vertically, 256 coverage levels blended over the target
-    // Upright text with a coverage per colour channel (red, green, blue from left to right), the
+    // Upright text with a coverage per colour channel (in the request's SubpixelLayout), the
     // ClearType-style look; laid out exactly as Antialiased, and drawn so at other angles.
     Subpixel,
 };
+
+// How glyph outlines are fitted to the pixel grid, as desktops name it (fontconfig's hintstyle).
+enum class FontHinting : std::uint8_t {
+    Full,    // both directions, to the font's own instructions (classic)
+    Medium,  // drawn as Full: FreeType knows no step between (as cairo draws it too)
+    Slight,  // vertically only, so that shapes and advances keep their design
+    None,    // the outlines as designed
+};
+
+// The order of a screen's subpixels in a pixel: left to right, or (V) top to bottom.
+enum class SubpixelLayout : std::uint8_t { Rgb, Bgr, Vrgb, Vbgr };
 
 constexpr std::int32_t kFontWeightNormal = 400;
 constexpr std::int32_t kFontWeightBold = 700;
@@ -46,6 +57,8 @@ struct FontRequest {
     std::uint8_t CharSet = 1;          // recorded; every face is addressed in Unicode
     std::uint8_t PitchAndFamily = 0;   // low two bits: 0 default, 1 fixed, 2 variable
     FontQuality Quality = FontQuality::Mono;
+    FontHinting Hinting = FontHinting::Full;
+    SubpixelLayout Subpixels = SubpixelLayout::Rgb;  // for Subpixel quality
 
     friend bool operator==(const FontRequest&, const FontRequest&) = default;
 };

@@ -1,5 +1,6 @@
 // The parts of a backend every backend shares: starting the desktop's opener.
 #include "platform/windows/Backend.h"
+#include "platform/windows/PumpWatch.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,8 @@ extern char** environ;
 namespace vb {
 
 Backend::~Backend() { ReapChildren(); }
+
+std::unique_ptr<PumpWatch> Backend::WatchLookHints(std::function<void()>) const { return nullptr; }
 
 bool Backend::WaitForEventOrDescriptors(int timeoutMs, std::span<pollfd> descriptors) {
     if (descriptors.empty()) return WaitForEvent(timeoutMs);

@@ -17,6 +17,8 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +27,7 @@
 
 namespace vb {
 
+class PumpWatch;
 class Region;
 class Surface;
 
@@ -134,13 +137,16 @@ struct LaunchRequest {
 
 // The desktop's look as a native side states it: whether a settings manager answered, the
 // interface font's name ("Cantarell 11"), the theme's name ("Adwaita-dark"), whether text is
-// smoothed and its subpixel order (none, rgb, bgr, vrgb, vbgr).
+// smoothed, its subpixel order (none, rgb, bgr, vrgb, vbgr), whether it is hinted and how
+// (hintnone, hintslight, hintmedium, hintfull).
 struct DisplayLookHints {
     bool settingsManager = false;
     std::optional<std::string> fontName;
     std::optional<std::string> themeName;
     std::optional<bool> antialias;
     std::optional<std::string> rgba;
+    std::optional<bool> hinting;
+    std::optional<std::string> hintStyle;
 };
 
 class Backend {
@@ -176,6 +182,10 @@ public:
     // settings manager and its Xft resources); nothing when it says nothing. The desktop's look
     // (platform/look) reads it here, so it links no backend.
     virtual std::optional<DisplayLookHints> LookHints() const { return std::nullopt; }
+    // A watch for the desktop's pump (Desktop::AddWatch) that runs Changed whenever what
+    // LookHints says may have changed (X11: the settings manager's settings, or the manager
+    // itself); nil when the native side never tells.
+    virtual std::unique_ptr<PumpWatch> WatchLookHints(std::function<void()> Changed) const;
 
     virtual NativeWindow CreateNativeWindow(const NativeWindowState& state) = 0;
     virtual void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) = 0;

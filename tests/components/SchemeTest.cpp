@@ -79,6 +79,35 @@ TEST_F(SchemeSwitch, RepaintsTheOpenMenuAndItsBarAndKeepsEverythingElse) {
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(SchemeSwitch, AFontChangeMeasuresTheOpenMenuAgainAndKeepsItsSelection) {
+    const HWND window = Open(popup);
+    HoverSlot(window, 1);
+    const TSize smallWindow = OuterSize(window);
+    const TRect smallItem = SlotRect(4);
+
+    SystemLook large;
+    large.Fonts.Menu.Points = 16;
+    desktop->SetLook(large);
+    Pump();
+    ASSERT_EQ(MenuSystem::Get().LevelCount(), 1);
+    EXPECT_EQ(MenuSystem::Get().Level(0).window, window);
+    EXPECT_EQ(MenuSystem::Get().Level(0).selected, 1);
+    const TRect largeItem = SlotRect(4);
+    EXPECT_GT(largeItem.Height(), smallItem.Height());
+    EXPECT_GT(largeItem.Width(), smallItem.Width());
+    EXPECT_GT(OuterSize(window).cy, smallWindow.cy);
+    // The selected item is painted in its new rectangle, whole.
+    const TRect selected = SlotRect(1);
+    EXPECT_EQ(WindowPixel(window, selected.Right - 3, selected.Bottom - 2), Rgb(ClassicScheme().Colors[COLOR_HIGHLIGHT]));
+
+    desktop->SetLook(SystemLook{});
+    Pump();
+    EXPECT_EQ(SlotRect(4), smallItem);
+    EXPECT_EQ(OuterSize(window).cx, smallWindow.cx);
+    EXPECT_EQ(OuterSize(window).cy, smallWindow.cy);
+    EXPECT_EQ(MenuSystem::Get().Level(0).selected, 1);
+}
+
 TEST_F(SchemeSwitch, BarOfAClosedMenuIsPaintedInTheNewSchemeAtTheNextOpening) {
     // A popup that is on no form and not open hears nothing; the bar is buffered per opening
     // size, so the next opening with a freed buffer shows the new colours once the owner says so.

@@ -184,6 +184,32 @@ TEST(LenientRead, AnUnknownFrameWithoutASizeStaysAFrame) {
     EXPECT_EQ(WriteComponent(again.root.get(), again.kept), first);
 }
 
+// An unknown object with a size nested in a menu, which holds no controls, is written at the top
+// of the form; it is a control there from the first read on, so that the second resave is the
+// first (found by fuzzing the reader: it moved among the controls on the second round).
+TEST(LenientRead, ASizedStandInInAMenuIsAControlOfTheForm) {
+    const std::string text = "object Form1: TForm\n"
+                             "  object Button1: TButton\n"
+                             "    TabOrder = 0\n"
+                             "  end\n"
+                             "  inline Frame1: TForeignFrame\n"
+                             "  end\n"
+                             "  object PopupMenu1: TPopupMenu\n"
+                             "    object Gauge1: TForeignGauge\n"
+                             "      Height = 25\n"
+                             "      TabOrder = 1\n"
+                             "    end\n"
+                             "  end\n"
+                             "end\n";
+    LenientRead read(text);
+    auto* gauge = As<TStandInControl>(read.root->FindComponent("Gauge1"));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->Parent(), read.root.get());
+    const std::string first = WriteComponent(read.root.get(), read.kept);
+    LenientRead again(first);
+    EXPECT_EQ(WriteComponent(again.root.get(), again.kept), first);
+}
+
 // Tab orders with gaps and repeats, around a stand-in: the controls take their places by the
 // values read (ties in file order), every place is written back, and a second resave is the first.
 TEST(LenientRead, GappyAndRepeatedTabOrdersResaveStably) {

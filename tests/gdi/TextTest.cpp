@@ -2,6 +2,8 @@
 // never by glyph shapes.
 #include "GdiTestSupport.h"
 
+#include "platform/gdi/SystemLook.h"
+
 #include <cstring>
 
 namespace vb {
@@ -379,6 +381,67 @@ TEST(Text, ClearTypeQualityUsesSubpixelsOnlyWhenSwitchedOn) {
     EXPECT_TRUE(SetSubpixelText(FALSE));
     EXPECT_GT(fringes(*on), 20);
     EXPECT_EQ(fringes(*draw(NONANTIALIASED_QUALITY)), 0);
+}
+
+TEST(Text, DefaultQualityTextIsSmoothedHintedAndOrderedAsTheDesktopSays) {
+    struct LookGuard {
+        ~LookGuard() { SetSystemLook(SystemLook{}); }
+    } restore;
+    auto draw = [](TextSmoothing smoothing, FontHinting hinting, SubpixelLayout order) {
+        SystemLook look;
+        look.Fonts.Smoothing = smoothing;
+        look.Fonts.Hinting = hinting;
+        look.Fonts.Subpixels = order;
+        EXPECT_TRUE(SetSystemLook(look));
+        auto m = std::make_unique<MemoryDC>(200, 30, clWhite);
+        SelectedFont font(m->dc(), -13);
+        SetBkMode(m->dc(), TRANSPARENT);
+        TextOutA(m->dc(), 5, 5, "Hinted wavy text", 16);
+        return m;
+    };
+    auto same = [](const MemoryDC& a, const MemoryDC& b, bool swapRedAndBlue) {
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const COLORREF c = b.at(x, y);
+                if (a.at(x, y) != (swapRedAndBlue ? RGB(GetBValue(c), GetGValue(c), GetRValue(c)) : c)) return false;
+            }
+        return true;
+    };
+    auto colours = [](const MemoryDC& m, bool fringedOnly) {
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const COLORREF c = m.at(x, y);
+                const bool grey = GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+                n += fringedOnly ? !grey : c != clWhite && c != clBlack;
+            }
+        return n;
+    };
+    using enum FontHinting;
+    using enum SubpixelLayout;
+    // Two levels without smoothing, whatever the hinting.
+    EXPECT_EQ(colours(*draw(TextSmoothing::Mono, Full, Rgb), false), 0);
+    EXPECT_EQ(colours(*draw(TextSmoothing::Mono, None, Rgb), false), 0);
+    // Grey: each hinting a picture of its own, but medium is drawn as full.
+    const auto full = draw(TextSmoothing::Grey, Full, Rgb);
+    const auto slight = draw(TextSmoothing::Grey, Slight, Rgb);
+    const auto none = draw(TextSmoothing::Grey, None, Rgb);
+    EXPECT_GT(colours(*full, false), 20);
+    EXPECT_EQ(colours(*full, true), 0);
+    EXPECT_FALSE(same(*full, *slight, false));
+    EXPECT_FALSE(same(*full, *none, false));
+    EXPECT_FALSE(same(*slight, *none, false));
+    EXPECT_TRUE(same(*full, *draw(TextSmoothing::Grey, Medium, Rgb), false));
+    // Subpixels: blue-first screens take the mirror of red-first ones' channels; vertical
+    // stripes are a picture of their own.
+    const auto rgb = draw(TextSmoothing::Subpixel, Full, Rgb);
+    const auto vrgb = draw(TextSmoothing::Subpixel, Full, Vrgb);
+    EXPECT_GT(colours(*rgb, true), 20);
+    EXPECT_GT(colours(*vrgb, true), 20);
+    EXPECT_TRUE(same(*rgb, *draw(TextSmoothing::Subpixel, Full, Bgr), true));
+    EXPECT_TRUE(same(*vrgb, *draw(TextSmoothing::Subpixel, Full, Vbgr), true));
+    EXPECT_FALSE(same(*rgb, *vrgb, false));
+    EXPECT_FALSE(same(*rgb, *draw(TextSmoothing::Subpixel, Slight, Rgb), false));
 }
 
 TEST(Text, DrawTextClipsToItsRectangleUnlessNoClip) {

@@ -66,8 +66,23 @@ TEST(DesktopSettings, FontNamesAccentsAndSmoothingAreReadAsDesktopsWriteThem) {
     EXPECT_EQ(SmoothingFrom("none", ""), TextSmoothing::Mono);
     EXPECT_EQ(SmoothingFrom("grayscale", "rgb"), TextSmoothing::Grey);
     EXPECT_EQ(SmoothingFrom("rgba", "rgb"), TextSmoothing::Subpixel);
-    EXPECT_EQ(SmoothingFrom("rgba", "bgr"), TextSmoothing::Grey);
+    EXPECT_EQ(SmoothingFrom("rgba", "bgr"), TextSmoothing::Subpixel);
+    EXPECT_EQ(SmoothingFrom("rgba", "none"), TextSmoothing::Grey);
     EXPECT_FALSE(SmoothingFrom("", ""));
+    const std::pair<const char*, std::optional<SubpixelLayout>> orders[] = {
+        {"rgb", SubpixelLayout::Rgb}, {"bgr", SubpixelLayout::Bgr}, {"vrgb", SubpixelLayout::Vrgb},
+        {"vbgr", SubpixelLayout::Vbgr}, {"none", std::nullopt}, {"RGB", std::nullopt}};
+    for (const auto& [text, order] : orders) EXPECT_EQ(SubpixelsFrom(text), order) << text;
+    const std::pair<const char*, std::optional<FontHinting>> hintings[] = {
+        {"none", FontHinting::None},       {"slight", FontHinting::Slight},     {"medium", FontHinting::Medium},
+        {"full", FontHinting::Full},       {"hintnone", FontHinting::None},     {"hintslight", FontHinting::Slight},
+        {"hintfull", FontHinting::Full},   {"hint", std::nullopt},              {"", std::nullopt}};
+    for (const auto& [text, hinting] : hintings) EXPECT_EQ(HintingFrom(text), hinting) << text;
+    DesktopSettings s;
+    s.Hinting = FontHinting::Slight;
+    s.Subpixels = SubpixelLayout::Vbgr;
+    EXPECT_EQ(LookFromSettings(s).Fonts.Hinting, FontHinting::Slight);
+    EXPECT_EQ(LookFromSettings(s).Fonts.Subpixels, SubpixelLayout::Vbgr);
 }
 
 TEST(SchemeChoice, TheOptionThenTheEnvironmentThenTheKindOfDesktop) {

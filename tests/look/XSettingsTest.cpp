@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 namespace vb::test {
 namespace {
@@ -79,6 +82,8 @@ TEST(XSettings, AreReadInEitherByteOrderAndMalformedOnesChangeNothing) {
                                       .Text("Gtk/FontName", "Cantarell 11")
                                       .Text("Xft/RGBA", "rgb")
                                       .Text("Net/ThemeName", "Adwaita-dark")
+                                      .Integer("Xft/Hinting", 1)
+                                      .Text("Xft/HintStyle", "hintslight")
                                       .Bytes();
         X11DesktopSettings s;
         ASSERT_TRUE(ParseXSettings(bytes, s)) << msb;
@@ -87,6 +92,8 @@ TEST(XSettings, AreReadInEitherByteOrderAndMalformedOnesChangeNothing) {
         EXPECT_EQ(s.themeName, "Adwaita-dark");
         EXPECT_EQ(s.antialias, true);
         EXPECT_EQ(s.rgba, "rgb");
+        EXPECT_EQ(s.hintStyle, "hintslight");
+        EXPECT_EQ(s.hinting, true);
         // Every shorter piece is refused whole.
         for (std::size_t n = 0; n < bytes.size(); n += 3) {
             X11DesktopSettings cut;
@@ -149,6 +156,76 @@ TEST(XSettings, ASettingsManagerOnTheDisplayGivesTheLookWithoutAPortal) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", oldBus.c_str(), 1);
     if (oldDisplay) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
     else ::unsetenv("DISPLAY");
+}
+
+// Pumps the desktop until Done holds or two seconds have passed.
+bool pumpUntil(Desktop& desktop, const std::function<bool()>& Done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        desktop.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(XSettings, AreFollowedLiveThroughNewValuesANewManagerAndNone) {
+    PrivateBus bus;  // a session bus without a portal on it
+    const std::string oldBus = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+    XServer server;
+    xcb_connection_t* c = server.Connection();
+    const xcb_atom_t settings = server.Atom("_XSETTINGS_SETTINGS");
+    const xcb_atom_t selection = server.Atom("_XSETTINGS_S0");
+    auto publish = [&](xcb_window_t manager, const std::string& bytes) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, manager, settings, settings, 8, static_cast<std::uint32_t>(bytes.size()),
+                            bytes.data());
+        server.Sync();
+    };
+    const xcb_window_t first = server.MakeWindow({0, 0, 1, 1}, 0);
+    publish(first, SettingsBytes(false).Text("Net/ThemeName", "Adwaita-dark").Text("Gtk/FontName", "DejaVu Sans 10").Bytes());
+    xcb_set_selection_owner(c, first, selection, XCB_CURRENT_TIME);
+    server.Sync();
+
+    std::unique_ptr<Desktop> desktop = CreateX11Desktop({server.Display()});
+    UseScheme(*desktop, "desktop");
+    ASSERT_EQ(desktop->Look().Colors.Name, "desktop: dark");
+    const unsigned changes = desktop->LookChanges();
+
+    // A new value of the manager's settings: light, smoothed on a BGR screen, slightly hinted.
+    publish(first, SettingsBytes(true)
+                       .Text("Net/ThemeName", "Adwaita")
+                       .Text("Gtk/FontName", "DejaVu Sans 10")
+                       .Integer("Xft/Antialias", 1)
+                       .Text("Xft/RGBA", "bgr")
+                       .Text("Xft/HintStyle", "hintslight")
+                       .Bytes());
+    EXPECT_TRUE(pumpUntil(*desktop, [&] { return desktop->Look().Colors.Name == "desktop: light"; }))
+        << desktop->Look().Colors.Name;
+    EXPECT_EQ(desktop->Look().Fonts.Smoothing, TextSmoothing::Subpixel);
+    EXPECT_EQ(desktop->Look().Fonts.Subpixels, SubpixelLayout::Bgr);
+    EXPECT_EQ(desktop->Look().Fonts.Hinting, FontHinting::Slight);
+    EXPECT_EQ(desktop->LookChanges(), changes + 1);  // one change of look for one new value
+
+    // Another manager takes over, with a high-contrast theme and hinting switched off.
+    const xcb_window_t second = server.MakeWindow({0, 0, 1, 1}, 0);
+    publish(second, SettingsBytes(false).Text("Net/ThemeName", "HighContrast").Integer("Xft/Hinting", 0).Bytes());
+    xcb_set_selection_owner(c, second, selection, XCB_CURRENT_TIME);
+    server.Sync();
+    EXPECT_TRUE(pumpUntil(*desktop, [&] { return desktop->Look().Colors.Name == "desktop: contrast-light"; }))
+        << desktop->Look().Colors.Name;
+    EXPECT_EQ(desktop->Look().Fonts.Hinting, FontHinting::None);
+    // The first manager's window says no more.
+    publish(first, SettingsBytes(false).Text("Net/ThemeName", "Adwaita-dark").Bytes());
+    desktop->ProcessMessages();
+    EXPECT_EQ(desktop->Look().Colors.Name, "desktop: contrast-light");
+
+    // The manager goes: the display says nothing, and the look is classic again.
+    xcb_destroy_window(c, second);
+    server.Sync();
+    EXPECT_TRUE(pumpUntil(*desktop, [&] { return desktop->Look() == SystemLook{}; })) << desktop->Look().Colors.Name;
+    desktop.reset();
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", oldBus.c_str(), 1);
 }
 
 } // namespace

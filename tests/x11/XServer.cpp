@@ -31,7 +31,8 @@ using XcbPtr = std::unique_ptr<T, FreeDeleter>;
 
 // ---- ChildProcess ----
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd,
+                           const std::string& output) {
     if (argv.empty()) throw std::runtime_error("no program to start");
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -61,6 +62,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
         if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+        if (!output.empty()) {
+            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(127);
+        }
         execvpe(args[0], args.data(), envp.data());
         const int error = errno;
         (void)!write(failPipe[1], &error, sizeof error);
@@ -184,7 +189,9 @@ void XServer::Stop() {
 
 std::vector<std::string> XServer::Environment() const { return {"DISPLAY=" + display_}; }
 
-ChildProcess XServer::Start(const std::vector<std::string>& argv) const { return ChildProcess(argv, Environment()); }
+ChildProcess XServer::Start(const std::vector<std::string>& argv, const std::string& output) const {
+    return ChildProcess(argv, Environment(), -1, output);
+}
 
 void XServer::Xdotool(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"xdotool"};

@@ -21,8 +21,10 @@ namespace vb::test {
 class ChildProcess {
 public:
     ChildProcess() = default;
-    // Raises std::runtime_error when the program cannot be started.
-    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1);
+    // Raises std::runtime_error when the program cannot be started. With an Output path, the
+    // program's standard output and error go to that file.
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1,
+                 const std::string& output = {});
     ~ChildProcess();
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -56,8 +58,8 @@ public:
     // DISPLAY=... for programs started against this server.
     std::vector<std::string> Environment() const;
 
-    // Starts a program with DISPLAY set to this server.
-    ChildProcess Start(const std::vector<std::string>& argv) const;
+    // Starts a program with DISPLAY set to this server (its output to the file Output when given).
+    ChildProcess Start(const std::vector<std::string>& argv, const std::string& output = {}) const;
     // Runs xdotool with these arguments and waits for it; raises when it fails.
     void Xdotool(const std::vector<std::string>& args) const;
 

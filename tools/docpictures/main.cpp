@@ -1,8 +1,10 @@
 // velbrant-doc-pictures DIR: writes every documentation picture into DIR (docs/pictures).
 #include "tools/docpictures/DocPictures.h"
 
+#include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
+
 #include <exception>
-#include <fstream>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -14,14 +16,12 @@ int main(int argc, char** argv) {
         for (const std::string& name : vb::docpictures::PictureNames()) {
             const auto bytes = vb::docpictures::EncodePicture(vb::docpictures::RenderPicture(name));
             const std::string path = std::string(argv[1]) + "/" + name;
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())).flush()) {
-                std::cerr << "velbrant-doc-pictures: cannot write " << path << "\n";
-                return 1;
-            }
+            vb::WriteOutputFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             std::cout << path << "\n";
         }
-        return 0;
+        return vb::StandardOutputWritten("velbrant-doc-pictures");
+    } catch (const vb::Exception& e) {
+        std::cerr << "velbrant-doc-pictures: " << e.Message() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "velbrant-doc-pictures: " << e.what() << "\n";
     }

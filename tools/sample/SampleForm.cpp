@@ -1,6 +1,7 @@
 #include "tools/sample/SampleForm.h"
 
 #include "components/Velbrant.h"
+#include "drive/builder/SharedMenus.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormWriter.h"
@@ -234,112 +235,20 @@ void AddCommandImages(TImageList* List) {
 
 namespace {
 
-// Builds the components of the form; every component is owned by the form and named.
-class Builder {
-public:
-    explicit Builder(TForm* Form) : form_(Form) {}
+using builder::FormBuilder;
 
-    template <class T>
-    T* Make(const std::string& Name) {
-        auto* c = new T(form_);
-        c->SetName(Name);
-        return c;
-    }
-
-    struct ItemSpec {
-        const char* name;
-        const char* caption;
-        const char* hint = "";
-        const char* shortCut = "";
-        int image = -1;
-    };
-
-    // Adds items under Parent; returns the last one.
-    TMenuItem* Items(TMenuItem* Parent, std::initializer_list<ItemSpec> Specs) {
-        TMenuItem* last = nullptr;
-        for (const ItemSpec& spec : Specs) {
-            last = Make<TMenuItem>(spec.name);
-            last->SetCaption(spec.caption);
-            last->SetHint(spec.hint);
-            if (*spec.shortCut) last->SetShortCut(TextToShortCut(spec.shortCut));
-            last->SetImageIndex(spec.image);
-            Parent->Add(last);
-        }
-        return last;
-    }
-    TMenuItem* Item(const std::string& Name) { return As<TMenuItem>(form_->FindComponent(Name)); }
-
-private:
-    TForm* form_;
-};
-
-void SetFont(TFont* Font, const char* Name, int Height, TColor Color, TFontStyles Style) {
-    Font->SetName(Name);
-    Font->SetHeight(Height);
-    Font->SetColor(Color);
-    Font->SetStyle(Style);
-}
-
-void SetPicture(TKvBarPicture* Target, std::unique_ptr<TBitmap> Picture) { Target->SetPicture(Picture.get()); }
-
-void BuildToolMenu(Builder& b, TImageList* images) {
+void BuildToolMenu(FormBuilder& b, TImageList* images) {
     auto* menu = b.Make<TKvBarPopupMenu>("ToolMenu");
     menu->SetImages(images);
-    menu->SetAutoLineReduction(maManual);
-    TKvBar* bar = menu->Bar();
-    bar->SetBorder(clBlack);
-    bar->SetGradientStart(clBtnFace);
-    SetPicture(bar->BarPicture(), MakeCogPicture());
-    bar->BarPicture()->SetOffsetY(-6);
-    SetPicture(bar->BarBackPicture(), MakeEveningSkyPicture());
-    bar->BarBackPicture()->SetDrawStyle(dsStretch);
-    TKvBarCaption* caption = bar->BarCaption();
-    SetFont(caption->Font(), "Tahoma", -19, clWhite, {fsBold, fsItalic});
-    caption->SetCaption("Toolmenu");
-    caption->SetOffsetY(12);
-    caption->SetAlignment(vaTop);
     menu->Separators()->SetCaptionColor(clGray);
-    SetFont(menu->Separators()->Font(), "MS Sans Serif", -11, clWindowText, {});
-    menu->Separators()->SetSeparatorStyle(ssShortLine);
-    SetFont(menu->MenuFont(), "Arial", -11, clWindowText, {});
-    menu->MenuFont()->SetCharset(ANSI_CHARSET);
-    b.Items(menu->Items(), {{"mnuEditingLine", "-", "Edit"},
-                            {"mnuCut", "Cut", "", "Ctrl+X", 2},
-                            {"mnuCopy", "Copy", "", "Ctrl+C", 3},
-                            {"mnuPaste", "Paste", "", "Ctrl+V", 6},
-                            {"mnuSelectionLine", "-", "Selection"},
-                            {"mnuSelectAll", "Select All", "", "Ctrl+A"},
-                            {"mnuSearchLine", "-", "Search"},
-                            {"mnuSearch", "Search", "", "Ctrl+F", 5},
-                            {"mnuReplace", "Replace", "", "Ctrl+R", 4},
-                            {"mnuEnabledLine", "-"},
-                            {"mnuEnabled", "Enabled", "", "Ctrl+E"},
-                            {"mnuConfigurationLine", "-", "Configuration"},
-                            {"mnuProperties", "Properties", "", "Ctrl+P", 0}});
-    b.Item("mnuSelectionLine")->SetEnabled(false);
-    b.Item("mnuEnabled")->SetChecked(true);
+    builder::BuildToolMenu(b, menu, MakeCogPicture(), MakeEveningSkyPicture(), 0);
 }
 
-TKvBarMainMenu* BuildMainMenu(Builder& b, TImageList* images) {
+TKvBarMainMenu* BuildMainMenu(FormBuilder& b, TImageList* images) {
     auto* menu = b.Make<TKvBarMainMenu>("MainMenu");
     menu->SetImages(images);
-    TKvBar* bar = menu->Bar();
-    bar->SetBorder(clBlack);
-    bar->SetGradientStart(clGradientActiveCaption);
-    bar->SetGradientEnd(clActiveCaption);
-    bar->SetSide(sRight);
-    SetPicture(bar->BarPicture(), MakeEmblemPicture(32));
-    bar->BarPicture()->SetTransparent(false);
-    SetPicture(bar->BarBackPicture(), MakeStripeTile());
-    bar->BarBackPicture()->SetDrawStyle(dsTile);
-    TKvBarCaption* caption = bar->BarCaption();
-    SetFont(caption->Font(), "Tahoma", -19, clWhite, {fsBold, fsItalic});
-    caption->SetCaption("Velbrant");
-    caption->SetDirection(dUpToDown);
     menu->Separators()->SetCaptionColor(clGray);
-    SetFont(menu->Separators()->Font(), "MS Sans Serif", -11, clWindowText, {});
-    menu->Separators()->SetSeparatorStyle(ssShortLine);
-    SetFont(menu->MenuFont(), "Arial", -11, clWindowText, {});
+    builder::StyleMainMenu(menu, MakeEmblemPicture(32), MakeStripeTile(), "Velbrant");
 
     TMenuItem* file = b.Items(menu->Items(), {{"mnuFile", "&File"}});
     file->SetAutoLineReduction(maManual);
@@ -386,30 +295,17 @@ TKvBarMainMenu* BuildMainMenu(Builder& b, TImageList* images) {
     return menu;
 }
 
-void BuildSamplePopup(Builder& b, TImageList* images) {
+void BuildSamplePopup(FormBuilder& b, TImageList* images) {
     auto* menu = b.Make<TKvBarPopupMenu>("SamplePopup");
     menu->SetImages(images);
     menu->SetAutoLineReduction(maManual);
-    TKvBar* bar = menu->Bar();
-    bar->SetGradientStart(static_cast<TColor>(0x0057D1FF));
-    bar->SetGradientEnd(static_cast<TColor>(0x00302794));
-    bar->SetWidth(48);
-    SetPicture(bar->BarPicture(), MakeEmblemPicture(48));
-    bar->BarPicture()->SetTransparent(false);
-    SetPicture(bar->BarBackPicture(), MakeCheckerTile());
-    bar->BarBackPicture()->SetDrawStyle(dsTile);
-    TKvBarCaption* caption = bar->BarCaption();
-    SetFont(caption->Font(), "Tahoma", -19, clBlack, {fsBold});
+    builder::StyleWideBar(menu->Bar(), MakeEmblemPicture(48), MakeCheckerTile());
+    TKvBarCaption* caption = menu->Bar()->BarCaption();
     caption->SetCaption("Sample");
-    caption->SetAlignment(vaMiddle);
     caption->SetHighlightColor(clWhite);
-    TKvSeparators* separators = menu->Separators();
-    separators->SetCaptionColor(clGray);
-    SetFont(separators->Font(), "Times New Roman", -13, clWindowText, {fsBold, fsItalic});
-    separators->SetAlignment(taRightJustify);
-    separators->SetSeparatorStyle(ssCaption);
-    separators->SetUseSystemFont(false);
-    SetFont(menu->MenuFont(), "Arial", -11, clWindowText, {});
+    menu->Separators()->SetCaptionColor(clGray);
+    builder::UseCaptionSeparators(menu->Separators());
+    builder::SetFont(menu->MenuFont(), "Arial", -11, clWindowText, {});
 
     b.Items(menu->Items(), {{"spSubmenusLine", "-", "Some submenus"}, {"spSample", "Sample"}});
     b.Items(b.Item("spSample"), {{"spSubLine", "-", "Submenu 1"},
@@ -454,7 +350,7 @@ TForm* BuildSampleForm(TComponent* Owner) {
     form->SetClientWidth(480);
     form->SetClientHeight(320);
 
-    Builder b(form.get());
+    FormBuilder b(form.get());
     auto* images = b.Make<TImageList>("MenuImages");
     AddCommandImages(images);
     BuildToolMenu(b, images);

@@ -3,8 +3,8 @@
 #include "tools/sample/SampleForm.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 
-#include <fstream>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -12,15 +12,11 @@ int main(int argc, char** argv) {
         const std::string text = vb::sample::SampleFormText();
         if (argc < 2) {
             std::cout << text;
-            return 0;
+            return vb::StandardOutputWritten("velbrant-make-sample");
         }
-        std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-        if (!(out << text).flush()) {
-            std::cerr << "velbrant-make-sample: cannot write " << argv[1] << "\n";
-            return 1;
-        }
+        vb::WriteOutputFile(argv[1], text);
         std::cout << argv[1] << "\n";
-        return 0;
+        return vb::StandardOutputWritten("velbrant-make-sample");
     } catch (const vb::Exception& e) {
         std::cerr << "velbrant-make-sample: " << e.Message() << "\n";
     }

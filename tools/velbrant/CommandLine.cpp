@@ -178,6 +178,8 @@ int RunTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostrea
     viewCommand->add_option("FORM", view.FormPath, "The form file")->required();
     viewCommand->add_option("--display", view.Display, "An X display to use instead of the one the environment names");
     viewCommand->add_option("--scheme", view.Scheme, kSchemeHelpReal)->check(schemeCheck);
+    viewCommand->add_flag("--watch", view.Watch,
+                          "Read the form again whenever its file is saved; one that does not read leaves the last on screen");
 
     if (Args.size() > 1 && !Args[1].empty() && Args[1][0] != '-' && Args[1] != "render" && Args[1] != "resave" &&
         Args[1] != "play" && Args[1] != "view") {

@@ -12,12 +12,15 @@
 
 namespace vb::tool {
 
+// From the text, the reader parses each line as it comes to it, so that what the text takes
+// beside the components is a few bytes a line.
 TFormFile::TFormFile(std::string Path, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
-    read(ParseFormText(ReadFileText(path_), path_));
+    const std::string text = ReadFileText(path_);
+    root_.reset(ReadComponentFromText(text, path_, nullptr, readOptions()));
 }
 
 TFormFile::TFormFile(std::string Path, std::string_view Text, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
-    read(ParseFormText(Text, path_));
+    root_.reset(ReadComponentFromText(Text, path_, nullptr, readOptions()));
 }
 
 TFormFile::TFormFile(std::string Path, const TFormObject& Tree, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
@@ -45,6 +48,7 @@ TReadOptions TFormFile::readOptions() {
     options.OnSkipped = [this](const TSkippedItem& item) { skipped_.push_back(item); };
     // Each object's line is noted as the reader comes to it.
     options.OnObject = [this](const TFormObject& node) {
+        if (lines_.empty()) rootLine_ = node.line;
         lines_.push_back({static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(node.name.size()), node.line});
         names_ += node.name;
     };

@@ -201,18 +201,19 @@ public:
     void Run() {
         checkOptions();
         {
-            // The text is parsed first: one that does not parse needs no desktop. The components
-            // are made once the desktop is there, as a program makes them. The reader frees the
-            // tree as it goes, and the text goes once the components are read.
+            // The text's syntax is checked first: one that does not parse needs no desktop. The
+            // components are made once the desktop is there, as a program makes them, and the
+            // text goes once they are read.
             std::string fileText;
             if (!options_.FormText) fileText = ReadFileText(options_.FormPath);
-            TFormObject tree = ParseFormText(options_.FormText ? *options_.FormText : fileText, options_.FormPath);
+            const std::string_view text = options_.FormText ? std::string_view(*options_.FormText) : fileText;
+            CheckFormSyntax(text, options_.FormPath);
             const std::string scheme = ChooseSchemeName(options_.Scheme, false);
             desktop_ =
                 CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy, options_.PixelsPerInch});
             UseScheme(*desktop_, scheme);
             app_ = std::make_unique<TApplication>();
-            file_ = std::make_unique<TFormFile>(options_.FormPath, std::move(tree), options_.Lenient);
+            file_ = std::make_unique<TFormFile>(options_.FormPath, text, options_.Lenient);
         }
         runWithDesktop();
     }

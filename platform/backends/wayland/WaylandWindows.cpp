@@ -43,6 +43,17 @@ std::uint32_t PositionerAdjustment(std::uint8_t adjustments) {
     return a;
 }
 
+// The place and size of a popup's configure. Constraint adjustment only ever makes a popup
+// smaller than it asked; a height greater than asked comes from wlroots 0.15 (sway 1.7), whose
+// resize adjustment adds what sticks out past the output's edge instead of taking it off: the
+// height meant is then the asked one less that overflow.
+TRect PopupGeometry(const TRect& given, TSize asked) {
+    TRect g = given;
+    if (asked.cy > 0 && g.Height() > asked.cy) g.Bottom = g.Top + std::max(1, asked.cy - (g.Height() - asked.cy));
+    if (asked.cx > 0 && g.Width() > asked.cx) g.Right = g.Left + asked.cx;
+    return g;
+}
+
 void SurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial) {
     auto* w = static_cast<Window*>(data);
     w->connection->OnSurfaceConfigure(*w, serial);
@@ -197,6 +208,7 @@ void Connection::mapWindow(Window& w) {
     } else {
         xdg_positioner* positioner = xdg_wm_base_create_positioner(wmBase);
         xdg_positioner_set_size(positioner, width, height);
+        w.askedSize = {width, height};
         const TPoint origin = parent->state.rect.TopLeft();
         const int parentWidth = std::max(1, ToSurface(parent->state.rect.Width()));
         const int parentHeight = std::max(1, ToSurface(parent->state.rect.Height()));
@@ -304,7 +316,7 @@ void Connection::OnSurfaceConfigure(Window& w, std::uint32_t serial) {
     } else if (w.popup) {
         const Window* parent = Find(w.parent);
         const TPoint origin = parent ? parent->state.rect.TopLeft() : w.state.rect.TopLeft();
-        const TRect g = w.pendingGeometry;
+        const TRect g = PopupGeometry(w.pendingGeometry, w.askedSize);
         const TRect rect = Bounds(origin.X + ToPixels(g.Left), origin.Y + ToPixels(g.Top),
                                   g.Width() > 0 ? ToPixels(g.Width()) : w.state.rect.Width(),
                                   g.Height() > 0 ? ToPixels(g.Height()) : w.state.rect.Height());

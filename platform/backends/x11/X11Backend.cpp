@@ -2,6 +2,7 @@
 // the desktop made on it.
 #include "platform/backends/x11/X11Backend.h"
 #include "platform/backends/x11/X11Settings.h"
+#include "platform/windows/PumpWatch.h"
 
 #include "platform/backends/x11/private/X11Impl.h"
 
@@ -20,7 +21,10 @@ TRect X11Backend::WorkArea() const { return impl_->workArea(); }
 std::optional<DisplayLookHints> X11Backend::LookHints() const {
     const std::optional<X11DesktopSettings> x = ReadX11DesktopSettings(impl_->options_.display);
     if (!x) return std::nullopt;
-    return DisplayLookHints{x->settingsManager, x->fontName, x->themeName, x->antialias, x->rgba};
+    return DisplayLookHints{x->settingsManager, x->fontName, x->themeName, x->antialias, x->rgba, x->hinting, x->hintStyle};
+}
+std::unique_ptr<PumpWatch> X11Backend::WatchLookHints(std::function<void()> Changed) const {
+    return WatchX11DesktopSettings(impl_->options_.display, std::move(Changed));
 }
 
 std::string X11Backend::AccessibilityBusAddress() const {

@@ -1,7 +1,10 @@
 // XSETTINGS and the Xft resources, read on a connection of their own.
 #include "platform/backends/x11/X11Settings.h"
 
+#include "platform/windows/PumpWatch.h"
+
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -89,7 +92,9 @@ bool ParseXSettings(const std::string& Bytes, X11DesktopSettings& Out) {
         if (type == 0) {  // an integer
             std::uint32_t value = 0;
             if (!r.Card32(value)) return false;
+            // -1 is "the default": left unsaid.
             if (name == "Xft/Antialias" && static_cast<std::int32_t>(value) >= 0) s.antialias = value != 0;
+            else if (name == "Xft/Hinting" && static_cast<std::int32_t>(value) >= 0) s.hinting = value != 0;
         } else if (type == 1) {  // a string
             std::uint32_t length = 0;
             std::string value;
@@ -97,6 +102,7 @@ bool ParseXSettings(const std::string& Bytes, X11DesktopSettings& Out) {
             if (name == "Gtk/FontName") s.fontName = value;
             else if (name == "Net/ThemeName") s.themeName = value;
             else if (name == "Xft/RGBA") s.rgba = value;
+            else if (name == "Xft/HintStyle") s.hintStyle = value;
         } else if (type == 2) {  // a colour
             if (!r.Skip(8)) return false;
         } else {
@@ -131,7 +137,10 @@ std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& Disp
         std::string value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(" \t"));
         value.erase(value.find_last_not_of(" \t\r") + 1);
-        if (key == "Xft.antialias") s.antialias = value == "1" || value == "true" || value == "True";
+        const bool yes = value == "1" || value == "true" || value == "True";
+        if (key == "Xft.antialias") s.antialias = yes;
+        else if (key == "Xft.hinting") s.hinting = yes;
+        else if (key == "Xft.hintstyle") s.hintStyle = value;
         else if (key == "Xft.rgba") s.rgba = value;
     }
 
@@ -143,6 +152,84 @@ std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& Disp
         ParseXSettings(property(c.get(), owner->owner, settings, settings), s);
     }
     return s;
+}
+
+namespace {
+
+// The settings manager watched: XFixes tells of every change of the selection's owner, and the
+// owner's PropertyNotify of every new value of its settings.
+class SettingsWatch : public PumpWatch {
+public:
+    SettingsWatch(std::unique_ptr<xcb_connection_t, Disconnect> c, int screenNumber, xcb_window_t root, std::uint8_t xfixesEvent,
+                  std::function<void()> changed)
+        : c_(std::move(c)), xfixesEvent_(xfixesEvent), changed_(std::move(changed)) {
+        selection_ = atom(c_.get(), "_XSETTINGS_S" + std::to_string(screenNumber));
+        settings_ = atom(c_.get(), "_XSETTINGS_SETTINGS");
+        xcb_xfixes_select_selection_input(c_.get(), root, selection_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        XcbPtr<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c_.get(), xcb_get_selection_owner(c_.get(), selection_), nullptr));
+        watchOwner(owner ? owner->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE));
+        xcb_flush(c_.get());
+    }
+
+    // A lost connection says nothing more (and would be ready for ever): the look stays as it
+    // was last said.
+    int Descriptor() const override { return xcb_connection_has_error(c_.get()) ? -1 : xcb_get_file_descriptor(c_.get()); }
+
+    void Dispatch() override {
+        bool changed = false;
+        while (XcbPtr<xcb_generic_event_t> e{xcb_poll_for_event(c_.get())}) {
+            const std::uint8_t type = e->response_type & 0x7F;
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e.get());
+                if (p->window == owner_ && p->atom == settings_) changed = true;
+            } else if (type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+                const auto* n = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(e.get());
+                if (n->selection == selection_) {
+                    watchOwner(n->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? n->owner
+                                                                                            : static_cast<xcb_window_t>(XCB_WINDOW_NONE));
+                    changed = true;
+                }
+            }
+        }
+        xcb_flush(c_.get());
+        if (changed && changed_) changed_();
+    }
+
+private:
+    void watchOwner(xcb_window_t owner) {
+        owner_ = owner;
+        if (owner_ == XCB_WINDOW_NONE) return;
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_.get(), owner_, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    std::unique_ptr<xcb_connection_t, Disconnect> c_;
+    std::uint8_t xfixesEvent_;
+    std::function<void()> changed_;
+    xcb_atom_t selection_ = XCB_ATOM_NONE, settings_ = XCB_ATOM_NONE;
+    xcb_window_t owner_ = XCB_WINDOW_NONE;
+};
+
+} // namespace
+
+std::unique_ptr<PumpWatch> WatchX11DesktopSettings(const std::string& Display, std::function<void()> Changed) {
+    int screenNumber = 0;
+    std::unique_ptr<xcb_connection_t, Disconnect> c(xcb_connect(Display.empty() ? nullptr : Display.c_str(), &screenNumber));
+    if (!c || xcb_connection_has_error(c.get())) return nullptr;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) return nullptr;
+    const xcb_window_t root = it.data->root;
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c.get(), &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) return nullptr;
+    XcbPtr<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c.get(), xcb_xfixes_query_version(c.get(), 5, 0), nullptr));
+    if (!version) return nullptr;
+    return std::make_unique<SettingsWatch>(std::move(c), screenNumber, root, xfixes->first_event, std::move(Changed));
 }
 
 } // namespace vb

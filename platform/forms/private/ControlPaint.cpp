@@ -83,6 +83,10 @@ void DrawSunkenFrame(HDC DC, const TRect& Rect, TRect& Inner) {
 }
 
 void DrawScrollArrow(HDC DC, const TRect& Rect, bool Up, bool Pressed, bool Enabled) {
+    DrawArrowButton(DC, Rect, Up ? adUp : adDown, Pressed, Enabled);
+}
+
+void DrawArrowButton(HDC DC, const TRect& Rect, TArrowDirection Direction, bool Pressed, bool Enabled) {
     TRect r = Rect;
     if (Pressed) {
         FrameRect(DC, &r, GetSysColorBrush(COLOR_BTNSHADOW));
@@ -91,14 +95,24 @@ void DrawScrollArrow(HDC DC, const TRect& Rect, bool Up, bool Pressed, bool Enab
     } else {
         DrawEdge(DC, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
     }
-    // A triangle 7 pixels wide and 4 high in the middle.
-    const COLORREF ink = GetSysColor(Enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     const int shift = Pressed ? 1 : 0;
-    const int cx = Rect.Left + (Rect.Width() - 7) / 2 + shift;
-    const int cy = Rect.Top + (Rect.Height() - 4) / 2 + shift;
+    // The glyph's 7 x 4 box (4 x 7 across) sits in the middle, rounded up and left.
+    const bool upright = Direction == adUp || Direction == adDown;
+    const int cx = Rect.Left + (upright ? (Rect.Width() - 7) / 2 + 4 : (Rect.Width() - 4) / 2 + 2);
+    const int cy = Rect.Top + (upright ? (Rect.Height() - 4) / 2 + 2 : (Rect.Height() - 7) / 2 + 4);
+    DrawArrowGlyph(DC, Point(cx + shift, cy + shift), Direction, GetSysColor(Enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+}
+
+void DrawArrowGlyph(HDC DC, TPoint Center, TArrowDirection Direction, COLORREF Color) {
+    // A triangle 7 pixels wide and 4 deep around the centre.
     for (int row = 0; row < 4; ++row) {
-        const int y = Up ? cy + row : cy + 3 - row;
-        for (int x = 3 - row; x <= 3 + row; ++x) SetPixel(DC, cx + x, y, ink);
+        const int depth = Direction == adUp || Direction == adLeft ? row - 2 : 1 - row;
+        for (int across = -row; across <= row; ++across) {
+            if (Direction == adUp || Direction == adDown)
+                SetPixel(DC, Center.X - 1 + across, Center.Y + depth, Color);
+            else
+                SetPixel(DC, Center.X + depth, Center.Y - 1 + across, Color);
+        }
     }
 }
 

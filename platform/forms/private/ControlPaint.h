@@ -25,6 +25,12 @@ void DrawSunkenFrame(HDC DC, const TRect& Rect, TRect& Inner);
 void FillSolid(HDC DC, const TRect& Rect, COLORREF Color);
 // The box of a scroll-bar arrow button with its triangle (Up: pointing up).
 void DrawScrollArrow(HDC DC, const TRect& Rect, bool Up, bool Pressed, bool Enabled);
+enum TArrowDirection : int { adUp, adDown, adLeft, adRight };
+// An arrow button in any direction: a raised box (pushed: flat in a shadow frame, the arrow one
+// pixel down and right) with the triangle in the middle.
+void DrawArrowButton(HDC DC, const TRect& Rect, TArrowDirection Direction, bool Pressed, bool Enabled);
+// The triangle alone, 7 pixels across and 4 deep, centred at Center.
+void DrawArrowGlyph(HDC DC, TPoint Center, TArrowDirection Direction, COLORREF Color);
 
 // Lower-cased mnemonic of a caption (the character after a single &), 0 for none.
 char32_t MnemonicOf(const std::string& Caption);

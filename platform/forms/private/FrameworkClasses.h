@@ -17,6 +17,12 @@ void RegisterStandardControlClasses(TClassRegistry& registry);
 void RegisterShapeClasses(TClassRegistry& registry);
 // TProgressBar (ComCtrls.cpp).
 void RegisterCommonControlClasses(TClassRegistry& registry);
+// TScrollBar (ScrollBar.cpp).
+void RegisterScrollBarClass(TClassRegistry& registry);
+// TMemo (Memo.cpp).
+void RegisterMemoClass(TClassRegistry& registry);
+// TComboBox (ComboBox.cpp).
+void RegisterComboBoxClass(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).

@@ -183,7 +183,13 @@ public:
 
     // The screen's density; see GetScreenPixelsPerInch.
     int ScreenPixelsPerInch() const { return screenPixelsPerInch_; }
-    void SetScreenPixelsPerInch(int value) { screenPixelsPerInch_ = value; }
+    void SetScreenPixelsPerInch(int value) {
+        screenPixelsPerInch_ = value;
+        menuFontHeight_ = fontHeight(look_.Fonts.Menu);
+    }
+    // The look's menu font height at the screen's density, worked out when either changes: items
+    // ask for it each time they are painted.
+    int MenuFontHeight() const { return menuFontHeight_; }
     bool SubpixelText() const { return subpixelText_; }
     void SetSubpixelText(bool value) { subpixelText_ = value; }
     // The look of the desktop this table draws for. SetLook recolours the system-colour brushes
@@ -218,6 +224,8 @@ private:
     int screenPixelsPerInch_ = 96;
     bool subpixelText_ = false;
     SystemLook look_;
+    int fontHeight(const SystemFont& font) const;
+    int menuFontHeight_ = -11;
 };
 
 // The current drawing state's table (kept beside DrawingState::Current() for the fast path).

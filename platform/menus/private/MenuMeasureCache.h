@@ -26,6 +26,7 @@ private:
     using Sizes = std::unordered_map<const TMenuItem*, TSize>;
     std::unordered_map<const TMenu*, Sizes> sizes_;
     SystemFonts fonts_;  // the system fonts the sizes were measured in
+    std::uint32_t lookGeneration_ = 0;  // the SystemColorsGeneration they were compared at
 };
 
 } // namespace vb::menus

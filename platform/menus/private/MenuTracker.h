@@ -62,6 +62,9 @@ public:
     void Execute(TMenuItem* item);
     // Selects the first command of the deepest level.
     void SelectFirst(std::size_t index);
+    // Selects Slot of open level Index, closing the levels after it, and opens its submenu when
+    // Open and it has one; false for an unknown level or slot.
+    bool SelectItem(std::size_t index, int slot, bool open);
 
     // ---- Menu bars (MenuBarTracking.cpp) ----
     // Shows Menu in the bar of Form (nil removes the bar); the bar's non-client messages come here.

@@ -98,6 +98,7 @@ struct Window {
     bool waitForSize = false;
     // What the role's configure said, applied with the xdg_surface's configure that ends it.
     TRect pendingGeometry{};  // a popup's place relative to its parent, surface units
+    TSize askedSize{};        // the size a popup's positioner asked for, surface units
     TSize pendingSize{};      // a toplevel's suggested size, surface units (0: ours)
     bool pendingActivated = false;
     ShmBuffer buffers[2];

@@ -1,0 +1,643 @@
+#include "platform/forms/ComboBox.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/forms/Form.h"
+#include "platform/menus/Menus.h"
+
+#include "platform/core/ScopeExit.h"
+#include "platform/forms/Properties.h"
+#include "platform/forms/private/ControlPaint.h"
+#include "platform/forms/private/FrameworkClasses.h"
+#include "platform/forms/private/ScrollBarParts.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/windows/Windows.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vb {
+
+namespace {
+
+constexpr int kBorder = 2;
+constexpr int kIndent = 2;
+constexpr UINT kFreeList = WM_APP + 0x320; // posted to the combo box: free the closed list's window
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+bool startsWithNoCase(const std::string& text, char32_t ch) {
+    if (text.empty() || ch >= 0x80) return false;
+    return std::tolower(static_cast<unsigned char>(text[0])) == std::tolower(static_cast<int>(ch));
+}
+
+} // namespace
+
+// ---- The list that drops down ------------------------------------------------------------------
+
+// A popup window below the combo box that holds the mouse while it is open.
+class TComboBox::DropDownList {
+public:
+    DropDownList(TComboBox& combo, int mark) : combo_(combo), mark_(mark) {
+        const int count = combo.items_->Count();
+        const int h = combo.ItemHeight();
+        rows_ = std::clamp(count, 1, combo.dropDownCount_);
+        const TSize size{combo.Width(), rows_ * h + 2};
+        TPoint at = combo.ClientToScreen(Point(0, combo.Height()));
+        // Above the box where the screen ends below it.
+        if (at.Y + size.cy > GetSystemMetrics(SM_CYSCREEN)) at.Y = combo.ClientToScreen(Point(0, 0)).Y - size.cy;
+        top_ = std::clamp(mark_ - rows_ + 1, 0, std::max(0, count - rows_));
+        tracker_.Layout = [this] { return bar(); };
+        tracker_.Range = [this] { return range(); };
+        tracker_.Scroll = [this](TScrollCode, int position) { SetTop(position); };
+        HWND owner = 0;
+        if (TForm* form = combo.GetParentForm(); form && form->HandleAllocated()) owner = form->Handle();
+        window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "VelbrantComboList", "", WS_POPUP,
+                                  at.X, at.Y, size.cx, size.cy, owner, 0, 0,
+                                  [this](HWND h, UINT m, WPARAM w, LPARAM l) {
+                                      if (!window_ && !retired_) window_ = h; // messages come before CreateWindowExA returns
+                                      return h == window_ ? proc(m, w, l) : DefWindowProcA(h, m, w, l);
+                                  });
+        if (!window_) throw EOutOfResources("Cannot create the list of a combo box");
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+        SetCapture(window_);
+    }
+    ~DropDownList() {
+        const HWND window = window_;
+        window_ = 0;
+        if (window && IsWindow(window)) DestroyWindow(window);
+    }
+    // Closed: out of sight and without the mouse; the window itself goes later.
+    void Retire() {
+        retired_ = true;
+        tracker_.Cancel();
+        if (GetCapture() == window_) ReleaseCapture();
+        ShowWindow(window_, SW_HIDE);
+    }
+
+    HWND Window() const { return window_; }
+    int Mark() const { return mark_; }
+    int Top() const { return top_; }
+    void SetMark(int index) {
+        const int count = combo_.items_->Count();
+        if (count == 0) return;
+        mark_ = std::clamp(index, 0, count - 1);
+        if (mark_ < top_) top_ = mark_;
+        if (mark_ >= top_ + rows_) top_ = mark_ - rows_ + 1;
+        InvalidateRect(window_, nullptr, TRUE);
+    }
+    void SetTop(int top) {
+        top_ = std::clamp(top, 0, std::max(0, combo_.items_->Count() - rows_));
+        InvalidateRect(window_, nullptr, TRUE);
+    }
+    int Rows() const { return rows_; }
+    TRect ItemRect(int index) const {
+        const int h = combo_.ItemHeight();
+        const int right = bar().Bar.IsEmpty() ? combo_.Width() - 1 : bar().Bar.Left;
+        const int y = 1 + (index - top_) * h;
+        return {1, y, right, y + h};
+    }
+
+private:
+    ScrollRange range() const {
+        ScrollRange r;
+        r.Max = std::max(0, combo_.items_->Count() - 1);
+        r.Page = rows_;
+        r.Position = top_;
+        return r;
+    }
+    ScrollBarLayout bar() const {
+        if (combo_.items_->Count() <= rows_) return {};
+        const int w = combo_.Width();
+        const TRect rect{w - 1 - GetSystemMetrics(SM_CXVSCROLL), 1, w - 1, 1 + rows_ * combo_.ItemHeight()};
+        return LayOutScrollBar(rect, true, range());
+    }
+    int itemAt(TPoint p) const {
+        const TRect first = ItemRect(top_);
+        if (p.X < first.Left || p.X >= first.Right || p.Y < 1 || p.Y >= 1 + rows_ * combo_.ItemHeight()) return -1;
+        const int index = top_ + (p.Y - 1) / combo_.ItemHeight();
+        return index < combo_.items_->Count() ? index : -1;
+    }
+
+    LRESULT proc(UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (retired_) return DefWindowProcA(window_, msg, wParam, lParam);
+        switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            const HDC dc = BeginPaint(window_, &ps);
+            const ScopeExit end([&] { EndPaint(window_, &ps); });
+            if (dc) paint(dc);
+            return 0;
+        }
+        case WM_MOUSEMOVE: {
+            const TPoint p = PointFromLParam(lParam);
+            if (tracker_.Tracking()) {
+                tracker_.Move(p);
+            } else if (const int index = itemAt(p); index >= 0 && index != mark_) {
+                mark_ = index;
+                InvalidateRect(window_, nullptr, TRUE);
+            }
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: {
+            const TPoint p = PointFromLParam(lParam);
+            TRect client{};
+            GetClientRect(window_, &client);
+            if (!client.Contains(p)) {
+                combo_.closeUp(false); // a press outside: the list goes, nothing is chosen
+                return 0;
+            }
+            pressedInside_ = true;
+            if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) tracker_.Press(window_, p);
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            combo_.buttonDown_ = false;
+            combo_.Invalidate();
+            if (tracker_.Tracking()) {
+                holding_ = true;
+                tracker_.Release();
+                holding_ = false;
+                SetCapture(window_);
+                return 0;
+            }
+            // The release of the press that opened the list leaves it open, unless the mouse was
+            // dragged onto an item.
+            const int index = itemAt(PointFromLParam(lParam));
+            if (index >= 0) {
+                mark_ = index;
+                combo_.closeUp(true);
+            }
+            return 0;
+        }
+        case WM_TIMER:
+            if (wParam == ScrollBarTracker::kTimerId) tracker_.Timer();
+            return 0;
+        case WM_MOUSEWHEEL:
+            SetTop(top_ - 3 * (GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA));
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (!holding_ && static_cast<HWND>(lParam) != window_) combo_.closeUp(false);
+            return 0;
+        default: return DefWindowProcA(window_, msg, wParam, lParam);
+        }
+    }
+
+    void paint(HDC dc) {
+        TRect client{};
+        GetClientRect(window_, &client);
+        FillSolid(dc, client, ColorToRGB(combo_.Color()));
+        FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+        const ScrollBarLayout layout = bar();
+        if (!layout.Bar.IsEmpty()) PaintScrollBar(dc, layout, range(), tracker_.Pressed(), true);
+        const HGDIOBJ oldFont = SelectObject(dc, combo_.Font()->Handle());
+        SetBkMode(dc, TRANSPARENT);
+        const int last = std::min(combo_.items_->Count(), top_ + rows_);
+        for (int i = top_; i < last; ++i) {
+            const TRect r = ItemRect(i);
+            const bool marked = i == mark_;
+            if (marked) FillSolid(dc, r, GetSysColor(COLOR_HIGHLIGHT));
+            SetTextColor(dc, marked ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorToRGB(combo_.Font()->Color()));
+            const std::string& text = combo_.items_->Strings(i);
+            TRect textRect{r.Left + kIndent, r.Top, r.Right, r.Bottom};
+            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
+        SelectObject(dc, oldFont);
+    }
+
+    TComboBox& combo_;
+    HWND window_ = 0;
+    int mark_ = -1;
+    int top_ = 0;
+    int rows_ = 1;
+    bool retired_ = false;
+    bool holding_ = false; // the scroll bar gives the mouse back: the list keeps it
+    bool pressedInside_ = false;
+    ScrollBarTracker tracker_;
+};
+
+// ---- TComboBox -----------------------------------------------------------------------------------
+
+TComboBox::TComboBox(TComponent* AOwner) : TCustomControl(AOwner), items_(std::make_unique<TStrings>()) {
+    items_->OnChange = [this] { itemsChanged(); };
+    SetColor(clWindow);
+    SetTabStop(true);
+    SetBounds(0, 0, 145, 21);
+}
+
+TComboBox::~TComboBox() {
+    Destroying();
+    list_.reset();
+    retired_.reset();
+}
+
+void TComboBox::SetStyle(TComboBoxStyle Value) {
+    if (style_ == Value) return;
+    style_ = Value;
+    if (!editable() && !ComponentState().Contains(csLoading))
+        edit_.Text = itemIndex_ >= 0 ? items_->Strings(itemIndex_) : std::string();
+    Invalidate();
+}
+
+void TComboBox::itemsChanged() {
+    if (sorting_) return;
+    if (sorted_ && !ComponentState().Contains(csLoading)) sortItems();
+    if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+    if (list_) InvalidateRect(list_->Window(), nullptr, TRUE);
+    Invalidate();
+}
+
+void TComboBox::sortItems() {
+    std::vector<std::string> lines = items_->Lines();
+    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+    });
+    if (lines == items_->Lines()) return;
+    sorting_ = true;
+    const ScopeExit done([this] { sorting_ = false; });
+    items_->SetLines(std::move(lines));
+    itemIndex_ = -1;
+    for (int i = 0; i < items_->Count(); ++i)
+        if (items_->Strings(i) == edit_.Text) {
+            itemIndex_ = i;
+            break;
+        }
+}
+
+void TComboBox::SetSorted(bool Value) {
+    if (sorted_ == Value) return;
+    sorted_ = Value;
+    if (sorted_ && !ComponentState().Contains(csLoading)) sortItems();
+    Invalidate();
+}
+
+void TComboBox::SetItemIndex(int Value) {
+    if (ComponentState().Contains(csLoading)) {
+        readItemIndex_ = Value;
+        return;
+    }
+    const int index = Value < 0 || Value >= items_->Count() ? -1 : Value;
+    itemIndex_ = index;
+    edit_.Text = index >= 0 ? items_->Strings(index) : std::string();
+    edit_.Anchor = 0;
+    edit_.Caret = static_cast<int>(edit_.Text.size());
+    scroll_ = 0;
+    if (list_) list_->SetMark(index);
+    Invalidate();
+}
+
+void TComboBox::SetText(const std::string& Value) {
+    if (ComponentState().Contains(csLoading)) {
+        edit_.Text = Value;
+        return;
+    }
+    if (!editable()) {
+        const int index = items_->IndexOf(Value);
+        if (index >= 0 || Value.empty()) SetItemIndex(index);
+        return;
+    }
+    edit_.Text = Value;
+    edit_.Anchor = edit_.Caret = static_cast<int>(Value.size());
+    itemIndex_ = -1;
+    for (int i = 0; i < items_->Count(); ++i)
+        if (items_->Strings(i) == Value) {
+            itemIndex_ = i;
+            break;
+        }
+    Invalidate();
+}
+
+void TComboBox::Loaded() {
+    TCustomControl::Loaded();
+    // The index was read before the items; the text stays as it was read.
+    if (readItemIndex_ >= 0 && readItemIndex_ < items_->Count()) itemIndex_ = readItemIndex_;
+    readItemIndex_ = -1;
+}
+
+int TComboBox::ItemHeight() {
+    if (itemHeight_ > 0) return itemHeight_;
+    const HDC dc = GetDC(0);
+    if (!dc) return 13;
+    const HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(0, dc);
+    return std::max(1, static_cast<int>(tm.tmHeight));
+}
+
+void TComboBox::SetItemHeight(int Value) {
+    if (ComponentState().Contains(csLoading)) itemHeightStored_ = true;
+    itemHeight_ = std::clamp(Value, 0, 1000);
+    Invalidate();
+}
+
+std::string TComboBox::SelText() const {
+    return edit_.Text.substr(static_cast<std::size_t>(edit_.SelStart()), static_cast<std::size_t>(edit_.SelLength()));
+}
+
+void TComboBox::SelectAll() {
+    edit_.Anchor = 0;
+    edit_.Caret = static_cast<int>(edit_.Text.size());
+    Invalidate();
+}
+
+unsigned TComboBox::WantKeys() const {
+    return wkArrows | (editable() ? wkChars : 0u) | (list_ ? wkReturn | wkEscape : 0u);
+}
+
+HWND TComboBox::ListHandle() const { return list_ ? list_->Window() : 0; }
+int TComboBox::ListMark() const { return list_ ? list_->Mark() : -1; }
+int TComboBox::ListTop() const { return list_ ? list_->Top() : 0; }
+TRect TComboBox::ListItemRect(int Index) const { return list_ ? list_->ItemRect(Index) : TRect{}; }
+
+TRect TComboBox::ButtonRect() const {
+    const int w = GetSystemMetrics(SM_CXVSCROLL);
+    return {std::max(kBorder, Width() - kBorder - w), kBorder, Width() - kBorder, std::max(kBorder, Height() - kBorder)};
+}
+
+TRect TComboBox::TextRect() const {
+    return {kBorder, kBorder, ButtonRect().Left, std::max(kBorder, Height() - kBorder)};
+}
+
+void TComboBox::SetDroppedDown(bool Value) {
+    if (Value == DroppedDown()) return;
+    if (!Value) {
+        closeUp(false);
+        return;
+    }
+    if (!HandleAllocated() || !Showing()) return;
+    const HWND self = Handle();
+    if (onDropDown_) onDropDown_(this);
+    if (!IsWindow(self) || list_) return;
+    // The chosen item is marked; in a drop-down box the first item that starts with the text.
+    int mark = itemIndex_;
+    if (mark < 0 && editable() && !edit_.Text.empty())
+        for (int i = 0; i < items_->Count() && mark < 0; ++i)
+            if (sameNoCase(std::string_view(items_->Strings(i)).substr(0, edit_.Text.size()), edit_.Text)) mark = i;
+    list_ = std::make_unique<DropDownList>(*this, mark);
+    Invalidate();
+}
+
+void TComboBox::closeUp(bool Choose) {
+    if (!list_) return;
+    const int mark = list_->Mark();
+    // The window cannot go while it handles the message that closed it: it goes from the queue.
+    list_->Retire();
+    retired_ = std::move(list_);
+    buttonDown_ = false;
+    Invalidate();
+    if (HandleAllocated()) PostMessageA(handle_, kFreeList, 0, 0);
+    const HWND self = handle_;
+    if (Choose && mark >= 0) choose(mark);
+    if (self && IsWindow(self) && onCloseUp_) onCloseUp_(this);
+}
+
+void TComboBox::choose(int Index) {
+    if (items_->Count() == 0) return;
+    Index = std::clamp(Index, 0, items_->Count() - 1);
+    if (Index == itemIndex_ && edit_.Text == items_->Strings(Index)) return;
+    SetItemIndex(Index);
+    SelectAll();
+    const HWND self = handle_;
+    Click();
+    if (self && !IsWindow(self)) return;
+    if (onSelect_) onSelect_(this);
+    else if (onChange_) onChange_(this);
+}
+
+void TComboBox::textEdited() {
+    if (itemIndex_ >= 0 && edit_.Text != items_->Strings(itemIndex_)) itemIndex_ = -1;
+    Invalidate();
+    if (onChange_) onChange_(this);
+}
+
+void TComboBox::KeyDown(UINT Key, std::uint8_t Shift) {
+    const bool shift = (Shift & ShiftBit(TShiftStateFlag::ssShift)) != 0;
+    const bool ctrl = (Shift & ShiftBit(TShiftStateFlag::ssCtrl)) != 0;
+    const int count = items_->Count();
+    if (list_) {
+        const int page = std::max(1, list_->Rows() - 1);
+        const int mark = list_->Mark();
+        switch (Key) {
+        case VK_UP: list_->SetMark(mark < 0 ? 0 : mark - 1); return;
+        case VK_DOWN: list_->SetMark(mark + 1); return;
+        case VK_PRIOR: list_->SetMark(mark - page); return;
+        case VK_NEXT: list_->SetMark(mark < 0 ? page : mark + page); return;
+        case VK_RETURN:
+        case VK_F4: closeUp(true); return;
+        case VK_ESCAPE: closeUp(false); return;
+        default: break;
+        }
+        if (!editable() && (Key == VK_HOME || Key == VK_END)) {
+            list_->SetMark(Key == VK_HOME ? 0 : count - 1);
+            return;
+        }
+    } else {
+        const int page = std::max(1, std::min(count, dropDownCount_) - 1);
+        switch (Key) {
+        case VK_F4: SetDroppedDown(true); return;
+        case VK_UP: choose(itemIndex_ < 0 ? 0 : itemIndex_ - 1); return;
+        case VK_DOWN: choose(itemIndex_ + 1); return;
+        case VK_PRIOR: choose(itemIndex_ - page); return;
+        case VK_NEXT: choose(itemIndex_ < 0 ? page : itemIndex_ + page); return;
+        default: break;
+        }
+        if (!editable()) {
+            switch (Key) {
+            case VK_LEFT: choose(itemIndex_ < 0 ? 0 : itemIndex_ - 1); return;
+            case VK_RIGHT: choose(itemIndex_ + 1); return;
+            case VK_HOME: choose(0); return;
+            case VK_END: choose(count - 1); return;
+            default: break;
+            }
+        }
+    }
+    if (editable()) {
+        bool changed = false;
+        if (edit_.Key(Key, shift, ctrl, false, changed)) {
+            if (changed) textEdited();
+            else Invalidate();
+            return;
+        }
+    }
+    TCustomControl::KeyDown(Key, Shift);
+}
+
+void TComboBox::KeyPress(char32_t Key) {
+    if (editable()) {
+        if (edit_.Char(Key, maxLength_, false)) textEdited();
+        return;
+    }
+    if (Key < 32 || items_->Count() == 0) return;
+    const int from = list_ ? list_->Mark() : itemIndex_;
+    for (int step = 1; step <= items_->Count(); ++step) {
+        const int i = (std::max(from, -1) + step) % items_->Count();
+        if (startsWithNoCase(items_->Strings(i), Key)) {
+            if (list_) list_->SetMark(i);
+            else choose(i);
+            return;
+        }
+    }
+}
+
+void TComboBox::DoEnter() {
+    if (editable()) SelectAll();
+    TCustomControl::DoEnter();
+}
+
+void TComboBox::DoExit() {
+    closeUp(false);
+    TCustomControl::DoExit();
+}
+
+LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+    case kFreeList:
+        if (!list_ || retired_.get() != list_.get()) retired_.reset();
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (!FocusOnPress()) return 0;
+        const TPoint p = PointFromLParam(LParam);
+        if (list_) {
+            closeUp(false);
+            return 0;
+        }
+        if (!editable() || ButtonRect().Contains(p)) {
+            buttonDown_ = true;
+            SetDroppedDown(true);
+            return 0;
+        }
+        edit_.Caret = edit_.PlaceAt(Font(), p.X - TextRect().Left - kIndent + scroll_);
+        if (!(WParam & MK_SHIFT)) edit_.Anchor = edit_.Caret;
+        dragging_ = true;
+        SetCapture(handle_);
+        Invalidate();
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (dragging_) {
+            edit_.Caret = edit_.PlaceAt(Font(), PointFromLParam(LParam).X - TextRect().Left - kIndent + scroll_);
+            Invalidate();
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (dragging_ && GetCapture() == handle_) ReleaseCapture();
+        dragging_ = false;
+        if (buttonDown_) {
+            buttonDown_ = false;
+            Invalidate();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        dragging_ = false;
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (WParam == VK_DOWN || WParam == VK_UP) {
+            if (list_) closeUp(true);
+            else SetDroppedDown(true);
+            return 0;
+        }
+        break;
+    case WM_MOUSEWHEEL: {
+        const int notches = GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA;
+        if (list_) list_->SetTop(list_->Top() - 3 * notches);
+        else if (notches != 0 && items_->Count() > 0) choose(itemIndex_ - notches);
+        return 0;
+    }
+    default: break;
+    }
+    return TCustomControl::WndProc(Msg, WParam, LParam);
+}
+
+void TComboBox::Paint() {
+    TCanvas* canvas = Canvas();
+    const HDC dc = canvas->Handle();
+    TRect inner{};
+    DrawSunkenFrame(dc, ClientRect(), inner);
+    const bool enabled = IsEnabled();
+    FillSolid(dc, inner, ColorToRGB(enabled ? Color() : clBtnFace));
+    DrawArrowButton(dc, ButtonRect(), adDown, buttonDown_ && list_, enabled);
+    canvas->SetFont(Font());
+    const HDC textDc = canvas->Handle();
+    const int saved = SaveDC(textDc);
+    const ScopeExit restore([&] { RestoreDC(textDc, saved); });
+    const TRect text = TextRect();
+    IntersectClipRect(textDc, text.Left, text.Top, text.Right, text.Bottom);
+    SetBkMode(textDc, TRANSPARENT);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(textDc, &tm);
+    const int y = text.Top + std::max(0, (text.Height() - tm.tmHeight) / 2);
+    const bool focused = Focused();
+    const COLORREF ink = ColorToRGB(enabled ? Font()->Color() : clGrayText);
+    if (!editable()) {
+        // The chosen item, shown selected while the box has the focus and the list is up.
+        const TRect band = InflateRect(text, -1, -1);
+        const bool selected = focused && !list_;
+        if (selected) FillSolid(textDc, band, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(textDc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
+        TextOutA(textDc, text.Left + kIndent, y, edit_.Text.c_str(), static_cast<int>(edit_.Text.size()));
+        if (selected) DrawFocusRect(textDc, &band);
+        return;
+    }
+    // The text as an edit box shows it: the caret kept in view.
+    const std::string_view value(edit_.Text);
+    const int caretX = MeasureText(Font(), value.substr(0, static_cast<std::size_t>(edit_.Caret)));
+    const int room = std::max(1, text.Width() - 2 * kIndent);
+    if (caretX - scroll_ >= room) scroll_ = caretX - room + 1;
+    if (caretX < scroll_) scroll_ = caretX;
+    const int x = text.Left + kIndent - scroll_;
+    SetTextColor(textDc, ink);
+    TextOutA(textDc, x, y, edit_.Text.c_str(), static_cast<int>(edit_.Text.size()));
+    if (focused && edit_.SelLength() > 0) {
+        const int x1 = x + MeasureText(Font(), value.substr(0, static_cast<std::size_t>(edit_.SelStart())));
+        const int x2 = x + MeasureText(Font(), value.substr(0, static_cast<std::size_t>(edit_.SelStart() + edit_.SelLength())));
+        FillSolid(textDc, {x1, y, x2, y + tm.tmHeight}, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(textDc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        const std::string selected = SelText();
+        TextOutA(textDc, x1, y, selected.c_str(), static_cast<int>(selected.size()));
+    }
+    if (focused && !list_) FillSolid(textDc, {x + caretX, y, x + caretX + 1, y + tm.tmHeight}, ColorToRGB(Font()->Color()));
+}
+
+void RegisterComboBoxClass(TClassRegistry& r) {
+    static const TEnumInfo style{"TComboBoxStyle",
+                                 {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"}};
+    // The designer writes the items last, after the events.
+    r.Register<TComboBox, TCustomControl>()
+        .Redeclare("Caption").NotStored()
+        .Redeclare("Color").Default(clWindow)
+        .Redeclare("TabStop").Default(true)
+        .Enumeration("Style", style, &TComboBox::Style, &TComboBox::SetStyle).Default(csDropDown)
+        .WrittenBefore("TabOrder")
+        .Integer("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount).Default(8).Range(1, 10000)
+        .WrittenBefore("TabOrder")
+        .Integer("ItemHeight", [](TComboBox& c) { return c.ItemHeight(); }, &TComboBox::SetItemHeight)
+        .Stored([](const TComboBox& c) { return c.ItemHeightStored(); })
+        .Range(0, 1000)
+        .WrittenBefore("TabOrder")
+        .Integer("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex).Default(-1).Range(-1, 1 << 30)
+        .WrittenBefore("TabOrder")
+        .Integer("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength).Default(0).Range(0, 1 << 30)
+        .WrittenBefore("TabOrder")
+        .Boolean("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted).Default(false)
+        .WrittenBefore("TabOrder")
+        .String("Text", &TComboBox::Text, &TComboBox::SetText)
+        .Event("OnChange", &TComboBox::OnChange, &TComboBox::SetOnChange)
+        .Event("OnCloseUp", &TComboBox::OnCloseUp, &TComboBox::SetOnCloseUp)
+        .Event("OnDropDown", &TComboBox::OnDropDown, &TComboBox::SetOnDropDown)
+        .Event("OnSelect", &TComboBox::OnSelect, &TComboBox::SetOnSelect)
+        .Object("Items", &TComboBox::Items, [](TComboBox& c, TStrings* v) { c.SetItems(v); });
+}
+
+} // namespace vb

@@ -1,0 +1,40 @@
+#pragma once
+// The form text as the reader reads it: the objects' headers and, of each property line, only
+// where it stands in the text. The syntax of the whole text is checked at once, as by
+// ParseFormText, but a line's value is parsed again only when the reader comes to it, so that
+// the tree takes some bytes a line however short the lines are (the full tree takes some
+// hundred). The text must outlive the tree.
+#include "platform/forms/FormText.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vb {
+
+struct TCompactProperty {
+    std::uint32_t offset = 0; // of the key's first character
+    std::int32_t line = 0;
+};
+
+struct TCompactFormObject {
+    TFormObject::Keyword keyword = TFormObject::Object;
+    std::string name;
+    std::string className;
+    std::optional<std::int64_t> childIndex;
+    int line = 0;
+    std::vector<TCompactProperty> properties;
+    std::vector<TCompactFormObject> children;
+    // The header alone, as TFormObject (no lines, no nested objects).
+    TFormObject Header() const;
+};
+
+// Raises EReadError "<file>:<line>: <what is wrong>" as ParseFormText does. Objects are bounded
+// by limits.maxNodes in all, and so are the values and collection items of one property line.
+TCompactFormObject ParseCompactFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
+// The property line at At of a text that ParseCompactFormText took.
+TFormProperty ParseFormPropertyAt(std::string_view text, std::string_view fileName, const TCompactProperty& at);
+
+} // namespace vb
