@@ -3,15 +3,17 @@
 // and the player's dump read it in process; the AT-SPI2 bridge serves it over D-Bus).
 //
 // The tree is taken as a snapshot of the live objects: the application › a frame per shown form
-// (a dialog for a modal form, an alert for a message box) › its menu bar with the bar items and
-// its controls by role; each open menu level is a menu (the first level of a popup menu a popup
-// menu, a child of the application) whose children are its items, hung under the item it opened
-// from. Nodes keep an id that stays the same for the same object from snapshot to snapshot
-// (AccessibleIds), so readers can hold on to them; a node is looked up by id in the newest
-// snapshot and is gone when its object is.
+// (a dialog for a modal form, an alert for a message box; frames in the order they were first
+// seen) › its menu bar with the bar items and its controls by role; each open menu level is a
+// menu (the first level of a popup menu a popup menu, a child of the application) whose children
+// are its items, hung under the item it opened from. Nodes keep an id that stays the same for the
+// same object from snapshot to snapshot (AccessibleIds), so readers can hold on to them; a node
+// is looked up by id and is gone when its object is.
 //
 // Comparing two snapshots gives the events a reader wants (Diff): state changes, focus, windows
-// made, destroyed, activated and deactivated, children added and removed, names changed.
+// made, destroyed, activated and deactivated, children added and removed, names changed. The
+// bridge does not compare snapshots: it keeps an AccessibleModel, which the notifications of the
+// forms and the menu system change node by node and which gives the same events directly.
 //
 // Errors: taking a snapshot raises nothing; without a desktop or an application it holds the
 // application node alone. Actions on a node that is gone do nothing and report false.
