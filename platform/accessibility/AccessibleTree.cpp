@@ -225,27 +225,30 @@ public:
         return s;
     }
 
+    // Open level Index. The first level of a popup menu is a node of its own (a popup menu) with
+    // the items; the items of a drop-down or a submenu hang under the item they open from, as in
+    // the toolkits, whose item with a submenu is the menu (a reader would name the menu twice).
+    // Returns the popup menu's node, else Parent.
     std::uint32_t Level(std::uint32_t parent, int index) {
         const MenuLevelInfo level = menus_->Level(index);
         if (!level.parent || !level.layout) return kNoAccessibleNode;
-        const bool popup = index == 0 && !menus_->TrackingBarForm();
-        AccessibleNode& n = add(parent, AccessibleKind::Level, level.parent, popup ? AccessibleRole::PopupMenu : AccessibleRole::Menu, 1);
-        n.Level = index;
-        n.Window = level.window;
-        n.States = asEnabled | asSensitive | asShowing | asVisible;
-        if (popup) {
+        std::uint32_t holder = parent;
+        if (index == 0 && !menus_->TrackingBarForm()) {
+            AccessibleNode& n = add(parent, AccessibleKind::Level, level.parent, AccessibleRole::PopupMenu, 1);
+            n.Level = index;
+            n.Window = level.window;
+            n.States = asEnabled | asSensitive | asShowing | asVisible;
             if (TMenu* menu = level.parent->GetParentMenu()) n.Name = menu->Name();
-        } else {
-            n.Name = StripHotkey(level.parent->Caption());
+            TRect r{};
+            if (GetWindowRect(level.window, &r)) n.Extents = r;
+            holder = n.Id;
         }
-        TRect r{};
-        if (GetWindowRect(level.window, &r)) n.Extents = r;
         const bool next = index + 1 < menus_->LevelCount();
         const TMenuItem* nextParent = next ? menus_->Level(index + 1).parent : nullptr;
         for (int slot = 0; slot < static_cast<int>(level.layout->slots.size()); ++slot) {
             TMenuItem* item = level.layout->slots[static_cast<std::size_t>(slot)].item;
             const bool sub = HasSubItems(item);
-            AccessibleNode& i = add(n.Id, AccessibleKind::LevelItem, item, sub ? AccessibleRole::Menu : AccessibleRole::MenuItem);
+            AccessibleNode& i = add(holder, AccessibleKind::LevelItem, item, sub ? AccessibleRole::Menu : AccessibleRole::MenuItem);
             i.Level = index;
             i.Slot = slot;
             fillItem(i, *item, false);
@@ -256,7 +259,7 @@ public:
                 Level(i.Id, index + 1);
             }
         }
-        return n.Id;
+        return holder;
     }
 
     std::uint32_t Control(std::uint32_t parent, TControl& c) {
@@ -447,7 +450,12 @@ const AccessibleNode* AccessibleTree::NodeAt(const AccessibleNode& Node, TPoint 
 namespace {
 
 bool IsWindowRole(AccessibleRole r) { return r == AccessibleRole::Frame || r == AccessibleRole::Dialog || r == AccessibleRole::Alert; }
-bool IsMenuRole(AccessibleRole r) { return r == AccessibleRole::Menu || r == AccessibleRole::PopupMenu; }
+// Whether N comes and goes with a menu opening and closing, so its showing is told: a popup
+// menu, and the items hung under the item they open from.
+bool ShowsWithMenu(const AccessibleNode& n, const AccessibleNode& parent) {
+    return n.Kind == AccessibleKind::Level ||
+           (n.Kind == AccessibleKind::LevelItem && (parent.Kind == AccessibleKind::BarItem || parent.Kind == AccessibleKind::LevelItem));
+}
 
 // The states whose changes are told as state-changed events (focused is told with the focus).
 constexpr AccessibleState kToldStates[] = {asShowing, asSelected, asChecked, asEnabled, asSensitive, asExpanded};
@@ -486,7 +494,7 @@ std::vector<AccessibleEvent> AccessibleTree::Diff(const AccessibleTree& Before) 
             // Only the top of a new subtree is announced.
             if (const AccessibleNode* parent = Find(n.Parent); parent && Before.Find(parent->Id)) {
                 added.push_back(ChildEvent(AccessibleEvent::Type::ChildAdded, *parent, n.Id, IndexInParent(n)));
-                if (IsMenuRole(n.Role)) changed.push_back({AccessibleEvent::Type::StateChanged, n.Id, n.Role, "showing", true});
+                if (ShowsWithMenu(n, *parent)) changed.push_back({AccessibleEvent::Type::StateChanged, n.Id, n.Role, "showing", true});
             }
             if (n.States & asFocused) {
                 focus.push_back({AccessibleEvent::Type::StateChanged, n.Id, n.Role, "focused", true});
@@ -510,7 +518,7 @@ std::vector<AccessibleEvent> AccessibleTree::Diff(const AccessibleTree& Before) 
         const AccessibleNode& o = *op;
         if (Find(o.Id)) continue;
         if (const AccessibleNode* parent = Before.Find(o.Parent); parent && Find(parent->Id)) {
-            if (IsMenuRole(o.Role)) removed.push_back({AccessibleEvent::Type::StateChanged, o.Id, o.Role, "showing", false});
+            if (ShowsWithMenu(o, *parent)) removed.push_back({AccessibleEvent::Type::StateChanged, o.Id, o.Role, "showing", false});
             removed.push_back(ChildEvent(AccessibleEvent::Type::ChildRemoved, *parent, o.Id, Before.IndexInParent(o)));
         }
         if (IsWindowRole(o.Role)) destroyed.push_back({AccessibleEvent::Type::WindowDestroy, o.Id, o.Role});
@@ -684,8 +692,9 @@ void AccessibleModel::replace(std::uint32_t parent, std::uint32_t old, int index
             if (IsWindowRole(m.Role)) made_.push_back({AccessibleEvent::Type::WindowCreate, m.Id, m.Role});
             // Only the top of a new subtree is announced.
             if (m.Parent == parent || was.count(m.Parent)) {
-                added_.push_back(ChildEvent(AccessibleEvent::Type::ChildAdded, tree_.nodes_.at(m.Parent), m.Id, tree_.IndexInParent(m)));
-                if (IsMenuRole(m.Role)) changed_.push_back({AccessibleEvent::Type::StateChanged, m.Id, m.Role, "showing", true});
+                const AccessibleNode& up = tree_.nodes_.at(m.Parent);
+                added_.push_back(ChildEvent(AccessibleEvent::Type::ChildAdded, up, m.Id, tree_.IndexInParent(m)));
+                if (ShowsWithMenu(m, up)) changed_.push_back({AccessibleEvent::Type::StateChanged, m.Id, m.Role, "showing", true});
             }
             if (IsWindowRole(m.Role) && (m.States & asActive)) made_.push_back({AccessibleEvent::Type::WindowActivate, m.Id, m.Role});
         }
@@ -699,7 +708,9 @@ void AccessibleModel::replace(std::uint32_t parent, std::uint32_t old, int index
                 const auto& siblings = p->second->Children;
                 oldIndex = static_cast<int>(std::find(siblings.begin(), siblings.end(), o.Id) - siblings.begin());
             }
-            if (IsMenuRole(o.Role)) removed_.push_back({AccessibleEvent::Type::StateChanged, o.Id, o.Role, "showing", false});
+            const auto before = was.find(o.Parent);
+            if (ShowsWithMenu(o, before != was.end() ? *before->second : *parentNow))
+                removed_.push_back({AccessibleEvent::Type::StateChanged, o.Id, o.Role, "showing", false});
             removed_.push_back(ChildEvent(AccessibleEvent::Type::ChildRemoved, *parentNow, o.Id, oldIndex));
         }
         if (IsWindowRole(o.Role)) destroyed_.push_back({AccessibleEvent::Type::WindowDestroy, o.Id, o.Role});
@@ -715,7 +726,7 @@ void AccessibleModel::remove(std::uint32_t id) {
     if (auto parent = nodes.find(n.Parent); parent != nodes.end()) {
         auto& siblings = parent->second.Children;
         const auto at = std::find(siblings.begin(), siblings.end(), id);
-        if (IsMenuRole(n.Role)) removed_.push_back({AccessibleEvent::Type::StateChanged, id, n.Role, "showing", false});
+        if (ShowsWithMenu(n, parent->second)) removed_.push_back({AccessibleEvent::Type::StateChanged, id, n.Role, "showing", false});
         removed_.push_back(ChildEvent(AccessibleEvent::Type::ChildRemoved, parent->second, id, static_cast<int>(at - siblings.begin())));
         if (at != siblings.end()) siblings.erase(at);
     }
@@ -786,31 +797,54 @@ void AccessibleModel::FocusChanged() {
     if (!stale_) unsettled_ = true;
 }
 
+// The node an open level's items hang under: its popup menu node, or the item it opens from.
+std::uint32_t AccessibleModel::itemsHolder(int Level) {
+    MenuSystem* menus = MenuSystem::Instance();
+    const MenuLevelInfo info = menus->Level(Level);
+    if (Level > 0) return ids_.IdOf(AccessibleKind::LevelItem, info.parent);
+    if (menus->TrackingBarForm()) return ids_.IdOf(AccessibleKind::BarItem, info.parent);
+    return ids_.IdOf(AccessibleKind::Level, info.parent, 1);
+}
+
 void AccessibleModel::LevelOpened(int Level) {
     MenuSystem* menus = MenuSystem::Instance();
     if (stale_ || !menus || Level < 0 || Level >= menus->LevelCount()) return;
     const MenuLevelInfo info = menus->Level(Level);
     if (!info.parent) return;
-    std::uint32_t parent = 0;
-    if (Level > 0) parent = ids_.IdOf(AccessibleKind::LevelItem, info.parent);
-    else if (menus->TrackingBarForm()) parent = ids_.IdOf(AccessibleKind::BarItem, info.parent);
+    if (Level == 0 && !menus->TrackingBarForm()) {
+        // A popup menu: its node under the application.
+        const std::uint32_t id = ids_.IdOf(AccessibleKind::Level, info.parent, 1);
+        replace(0, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, Level); });
+        return;
+    }
+    const std::uint32_t parent = itemsHolder(Level);
     // The item it opens from is not in the tree (a bar laid out since): read everything.
     if (!tree_.Find(parent)) return Resync();
-    const std::uint32_t id = ids_.IdOf(AccessibleKind::Level, info.parent, 1);
-    replace(parent, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(parent, Level); });
-    if (AccessibleNode& item = tree_.nodes_.at(parent); parent && tree_.Find(id)) setStates(item, item.States | asExpanded);
+    const std::size_t before = tree_.nodes_.at(parent).Children.size();
+    AccessibleTreeBuilder(tree_, ids_).Level(parent, Level);
+    AccessibleNode& item = tree_.nodes_.at(parent);
+    for (std::size_t i = before; i < item.Children.size(); ++i) {
+        AccessibleNode& child = tree_.nodes_.at(item.Children[i]);
+        fresh_.push_back(child.Id);
+        if (child.Id == focus_) child.States |= asFocused;
+        added_.push_back(ChildEvent(AccessibleEvent::Type::ChildAdded, item, child.Id, static_cast<int>(i)));
+        changed_.push_back({AccessibleEvent::Type::StateChanged, child.Id, child.Role, "showing", true});
+    }
+    setStates(item, item.States | asExpanded);
+    unsettled_ = true;
 }
 
 void AccessibleModel::LevelClosing(int Level) {
     MenuSystem* menus = MenuSystem::Instance();
     if (stale_ || !menus || Level < 0 || Level >= menus->LevelCount()) return;
-    const MenuLevelInfo info = menus->Level(Level);
-    const AccessibleNode* level = tree_.Find(ids_.IdOf(AccessibleKind::Level, info.parent, 1));
-    if (!level) return;
-    const std::uint32_t parent = level->Parent;
-    remove(level->Id);
-    AccessibleNode& item = tree_.nodes_.at(parent);
-    if (item.Kind == AccessibleKind::BarItem || item.Kind == AccessibleKind::LevelItem) setStates(item, item.States & ~asExpanded);
+    const std::uint32_t holder = itemsHolder(Level);
+    const AccessibleNode* n = tree_.Find(holder);
+    if (!n) return;
+    if (n->Kind == AccessibleKind::Level) return remove(holder);
+    // The items go, the last first, so each is told at the place it had.
+    while (!tree_.nodes_.at(holder).Children.empty()) remove(tree_.nodes_.at(holder).Children.back());
+    AccessibleNode& item = tree_.nodes_.at(holder);
+    setStates(item, item.States & ~asExpanded);
 }
 
 void AccessibleModel::SelectionChanged(int Level) {
@@ -834,10 +868,11 @@ void AccessibleModel::SelectionChanged(int Level) {
     }
     if (Level >= menus->LevelCount()) return;
     const MenuLevelInfo info = menus->Level(Level);
-    const AccessibleNode* level = tree_.Find(ids_.IdOf(AccessibleKind::Level, info.parent, 1));
-    if (!level) return;
-    for (const std::uint32_t i : level->Children) {
+    const AccessibleNode* holder = tree_.Find(itemsHolder(Level));
+    if (!holder) return;
+    for (const std::uint32_t i : holder->Children) {
         AccessibleNode& item = tree_.nodes_.at(i);
+        if (item.Kind != AccessibleKind::LevelItem || item.Level != Level) continue;
         const bool selected = item.Slot == info.selected && item.Role != AccessibleRole::Separator;
         setStates(item, selected ? item.States | asSelected : item.States & ~asSelected);
     }

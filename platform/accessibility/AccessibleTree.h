@@ -4,9 +4,10 @@
 //
 // The tree is taken as a snapshot of the live objects: the application › a frame per shown form
 // (a dialog for a modal form, an alert for a message box; frames in the order they were first
-// seen) › its menu bar with the bar items and its controls by role; each open menu level is a
-// menu (the first level of a popup menu a popup menu, a child of the application) whose children
-// are its items, hung under the item it opened from. Nodes keep an id that stays the same for the
+// seen) › its menu bar with the bar items and its controls by role. The items of an open
+// drop-down or submenu hang under the item they open from (a bar item or an item with sub-items,
+// role menu, is the menu, as in the toolkits); the first level of a popup menu is a popup menu,
+// a child of the application, whose children are its items. Nodes keep an id that stays the same for the
 // same object from snapshot to snapshot (AccessibleIds), so readers can hold on to them; a node
 // is looked up by id and is gone when its object is.
 //
@@ -214,6 +215,7 @@ private:
     void detach(std::uint32_t id, std::vector<AccessibleNode>& into);
     // Takes the subtree of Id out and tells that it went.
     void remove(std::uint32_t id);
+    std::uint32_t itemsHolder(int Level);
     void setStates(AccessibleNode& n, AccessibleStates states);
     int frameIndexFor(std::uint32_t id) const;
 

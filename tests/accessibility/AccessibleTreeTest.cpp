@@ -88,13 +88,11 @@ TEST_F(AccessibleTreeTest, AltFShowsTheFileMenuAndDownMovesTheFocus) {
     const AccessibleNode* file = open.Find(AccessibleRole::Menu, "File");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->States & asExpanded);
-    ASSERT_EQ(file->Children.size(), 1u);
-    const AccessibleNode& level = Child(open, *file, 0);
-    EXPECT_EQ(level.Role, AccessibleRole::Menu);
-    EXPECT_TRUE(level.States & asShowing);
+    // The items hang under File itself: the bar item is the menu.
     int separators = 0, items = 0;
-    for (const std::uint32_t c : level.Children) {
+    for (const std::uint32_t c : file->Children) {
         const AccessibleNode& i = *open.Find(c);
+        EXPECT_TRUE(i.States & asShowing);
         if (i.Role == AccessibleRole::Separator) {
             ++separators;
             EXPECT_FALSE(i.States & asEnabled);
@@ -106,11 +104,16 @@ TEST_F(AccessibleTreeTest, AltFShowsTheFileMenuAndDownMovesTheFocus) {
     }
     EXPECT_GT(separators, 0);
     EXPECT_GT(items, 3);
-    // Opening: the level is added under File, shows, and an item of it has the focus.
+    // Opening: the items are added under File and show, and one of them has the focus.
     const std::vector<AccessibleEvent> opened = open.Diff(before);
-    ASSERT_EQ(Of(opened, AccessibleEvent::Type::ChildAdded).size(), 1u);
-    EXPECT_EQ(Of(opened, AccessibleEvent::Type::ChildAdded)[0].Id, file->Id);
-    EXPECT_EQ(Of(opened, AccessibleEvent::Type::ChildAdded)[0].Child, level.Id);
+    const auto added = Of(opened, AccessibleEvent::Type::ChildAdded);
+    ASSERT_EQ(added.size(), file->Children.size());
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        EXPECT_EQ(added[i].Id, file->Id);
+        EXPECT_EQ(added[i].Child, file->Children[i]);
+        EXPECT_EQ(added[i].Index, static_cast<int>(i));
+    }
+    EXPECT_EQ(Of(opened, AccessibleEvent::Type::StateChanged, "showing").size(), file->Children.size());
     const auto focusOn = [](const AccessibleTree& t) -> const AccessibleNode* {
         for (const AccessibleNode* n : t.DepthFirst())
             if (n->States & asFocused) return n;
@@ -135,17 +138,17 @@ TEST_F(AccessibleTreeTest, AltFShowsTheFileMenuAndDownMovesTheFocus) {
     EXPECT_TRUE(focusEvents[1].On);
     EXPECT_EQ(Of(moved, AccessibleEvent::Type::Focus).size(), 1u);
 
-    // Escape twice: the level goes (showing false, removed), then the bar lets go.
+    // Escape twice: the items go (showing false, removed), then the bar lets go.
     Key(VK_ESCAPE);
     Key(VK_ESCAPE);
     const AccessibleTree closed = Tree();
     const std::vector<AccessibleEvent> gone = closed.Diff(down);
     const auto showing = Of(gone, AccessibleEvent::Type::StateChanged, "showing");
-    ASSERT_EQ(showing.size(), 1u);
-    EXPECT_EQ(showing[0].Id, level.Id);
+    ASSERT_EQ(showing.size(), file->Children.size());
     EXPECT_FALSE(showing[0].On);
-    EXPECT_EQ(Of(gone, AccessibleEvent::Type::ChildRemoved).size(), 1u);
-    EXPECT_EQ(closed.Find(level.Id), nullptr);
+    EXPECT_EQ(Of(gone, AccessibleEvent::Type::ChildRemoved).size(), file->Children.size());
+    EXPECT_EQ(closed.Find(first->Id), nullptr);
+    EXPECT_TRUE(closed.Find(file->Id)->Children.empty());
     EXPECT_EQ(focusOn(closed)->Kind, AccessibleKind::Control);  // back on the form's control
 }
 
@@ -184,9 +187,8 @@ TEST_F(AccessibleTreeTest, ActionsDoWhatAClickDoes) {
     t = Tree();
     const AccessibleNode* help = t.Find(AccessibleRole::Menu, "Help");
     ASSERT_TRUE(help && (help->States & asExpanded));
-    const AccessibleNode& level = Child(t, *help, 0);
     const AccessibleNode* about = nullptr;
-    for (const std::uint32_t c : level.Children)
+    for (const std::uint32_t c : help->Children)
         if (t.Find(c)->Role == AccessibleRole::MenuItem) about = t.Find(c);
     ASSERT_NE(about, nullptr);
     bool boxShown = false;

@@ -47,10 +47,10 @@ try:
     # Alt+F: the File menu shows with its items and separators.
     file_item = children(bar)[0]
     key("alt+f")
-    level = wait_for(lambda: file_item.childCount == 1 and children(file_item)[0])
-    check(level is not None and pyatspi.STATE_EXPANDED in states(file_item), "Alt+F expands File")
-    items = children(level) if level else []
-    check(level is not None and level.getRole() == pyatspi.ROLE_MENU and pyatspi.STATE_SHOWING in states(level),
+    # The bar item is the menu: its items hang under it while it is open.
+    items = wait_for(lambda: file_item.childCount > 0 and children(file_item)) or []
+    check(bool(items) and pyatspi.STATE_EXPANDED in states(file_item), "Alt+F expands File")
+    check(bool(items) and file_item.getRole() == pyatspi.ROLE_MENU and all(pyatspi.STATE_SHOWING in states(i) for i in items),
           "the File menu shows")
     check(any(i.getRole() == pyatspi.ROLE_SEPARATOR for i in items), "with separators")
     check(sum(1 for i in items if i.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
@@ -91,9 +91,9 @@ try:
     # DoAction runs an item: Help's About shows its message box.
     help_item = children(bar)[4]
     help_item.queryAction().doAction(0)
-    level = wait_for(lambda: help_item.childCount == 1 and children(help_item)[0])
-    check(level is not None, "DoAction on Help opens its menu")
-    about = level and find(level, pyatspi.ROLE_MENU_ITEM, "About", 1)
+    opened = wait_for(lambda: help_item.childCount > 0)
+    check(bool(opened), "DoAction on Help opens its menu")
+    about = opened and find(help_item, pyatspi.ROLE_MENU_ITEM, "About", 1)
     check(bool(about), "with 'About'")
     if about:
         mark = len(events)

@@ -40,10 +40,10 @@ try:
     # Alt+F: File with its items.
     file_item = children(bar)[0]
     key("alt+f")
-    level = wait_for(lambda: file_item.childCount == 1 and children(file_item)[0])
-    check(level is not None and pyatspi.STATE_EXPANDED in states(file_item), "Alt+F expands File")
-    items = {i.name: i for i in children(level)} if level else {}
-    roles = [i.getRole() for i in children(level)] if level else []
+    shown = wait_for(lambda: file_item.childCount > 0 and children(file_item)) or []
+    check(bool(shown) and pyatspi.STATE_EXPANDED in states(file_item), "Alt+F expands File, whose items hang under it")
+    items = {i.name: i for i in shown}
+    roles = [i.getRole() for i in shown]
     check(roles == [pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_SEPARATOR, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_MENU],
           "New, a separator, the check item Read only, the submenu Recent")
     new = items.get("New")
@@ -66,8 +66,8 @@ try:
             break
     mark = len(events)
     key("Right")
-    sub = wait_for(lambda: recent.childCount == 1 and children(recent)[0])
-    check(sub is not None and [i.name for i in children(sub)] == ["Shopping", "Ideas"], "Right opens Recent")
+    sub = wait_for(lambda: recent.childCount > 0 and children(recent)) or []
+    check([i.name for i in sub] == ["Shopping", "Ideas"] and pyatspi.STATE_EXPANDED in states(recent), "Right opens Recent")
     check(bool(events_since(mark, "object:children-changed:add")), "with children-changed")
     key("Escape")
     check(wait_for(lambda: recent.childCount == 0) is not None and pyatspi.STATE_EXPANDED not in states(recent),
@@ -78,8 +78,8 @@ try:
     check(read_only is not None and read_only.queryAction().doAction(0), "DoAction on Read only")
     check(wait_for(lambda: file_item.childCount == 0) is not None, "closes the menu")
     key("alt+f")
-    level = wait_for(lambda: file_item.childCount == 1 and children(file_item)[0])
-    read_only = level and find(level, pyatspi.ROLE_CHECK_MENU_ITEM, "Read only", 1)
+    opened = wait_for(lambda: file_item.childCount > 0)
+    read_only = opened and find(file_item, pyatspi.ROLE_CHECK_MENU_ITEM, "Read only", 1)
     check(bool(read_only) and pyatspi.STATE_CHECKED in states(read_only), "and Read only is checked")
     key("Escape")
     key("Escape")
