@@ -94,10 +94,16 @@ struct Toolmenu {
         }
         popup->Items()->Items(10)->SetChecked(true);
 
+        Open();
+    }
+    // Opens the popup and notes its window and the items it shows.
+    void Open() {
         popup->Popup(100, 100);
         desktop->ProcessMessages();
         const MenuLevelInfo level = MenuSystem::Get().Level(0);
         window = level.window;
+        shown.clear();
+        rects.clear();
         for (std::size_t s = 0; s < level.layout->slots.size(); ++s) {
             shown.push_back(level.layout->slots[s].item);
             rects.push_back(MenuSystem::Get().OpenItemRect(0, static_cast<int>(s)));
@@ -343,3 +349,116 @@ void BM_AddItemsToShownPopup(benchmark::State& state) {
 BENCHMARK(BM_AddItemsToShownPopup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+#ifdef VB_BENCH_CAIRO
+#include "bench/cairo/CairoToolmenu.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+std::vector<std::uint32_t> PixelsOf(const TBitmap& bitmap) {
+    std::vector<std::uint32_t> pixels;
+    const Surface& s = const_cast<TBitmap&>(bitmap).Pixels();
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) pixels.push_back(s.At(x, y) & 0xFFFFFFu);
+    return pixels;
+}
+
+// The toolmenu as the headless desktop lays it out, for cairo to paint the same.
+vb::bench::CairoToolmenuSpec CairoSpecOf(const Toolmenu& menu) {
+    vb::bench::CairoToolmenuSpec spec;
+    TRect client{};
+    GetClientRect(menu.window, &client);
+    spec.width = client.Width();
+    spec.height = client.Height();
+    spec.barWidth = menu.popup->Bar()->Width();
+    for (std::size_t i = 0; i < menu.shown.size(); ++i) {
+        const TMenuItem* item = menu.shown[i];
+        const TRect& r = menu.rects[i];
+        spec.items.push_back({r.Left, r.Top, r.Right, r.Bottom, item->Caption(), item->Hint(), ShortCutToText(item->ShortCut()),
+                              item->ImageIndex(), item->Enabled(), item->Checked()});
+    }
+    for (int i = 0; i < 17; ++i) spec.icons.push_back(PixelsOf(*Picture(16, 16, RGB(static_cast<std::uint8_t>(i * 13), 80, 160), clWhite)));
+    spec.barBack = PixelsOf(*Picture(34, 200, RGB(250, 140, 40), RGB(200, 30, 20)));
+    spec.barPicture = PixelsOf(*Picture(32, 32, RGB(60, 40, 160), RGB(0, 149, 151)));
+    spec.caption = "Toolmenu";
+    return spec;
+}
+
+void BM_CairoToolmenuFirstOpening(benchmark::State& state) {
+    Toolmenu menu;
+    vb::bench::CairoToolmenu cairo(CairoSpecOf(menu));
+    for (auto _ : state) cairo.FirstOpening();
+}
+BENCHMARK(BM_CairoToolmenuFirstOpening);
+
+void BM_CairoToolmenuReopening(benchmark::State& state) {
+    Toolmenu menu;
+    vb::bench::CairoToolmenu cairo(CairoSpecOf(menu));
+    for (auto _ : state) cairo.Reopening();
+}
+BENCHMARK(BM_CairoToolmenuReopening);
+
+// The headless goals side by side, alternately in rounds of a batch each: the component's first
+// opening and reopening against cairo's, and the whole popup through the menu system (window,
+// tracking, compositing; bar repainted) against the component's first opening. Medians of the
+// rounds' times per opening, in microseconds, and the ratios.
+void BM_ToolmenuAgainstCairo(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Toolmenu menu;
+    vb::bench::CairoToolmenu cairo(CairoSpecOf(menu));
+    TKvBarProtected* bar = menu.popup->BarProtected();
+    constexpr int kBatch = 200;
+    const int rounds = static_cast<int>(state.range(0));
+    std::vector<double> first, reopen, cairoFirst, cairoReopen, path;
+    auto timed = [&](std::vector<double>& into, auto&& body) {
+        const auto start = Clock::now();
+        for (int i = 0; i < kBatch; ++i) body();
+        into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kBatch);
+    };
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            timed(first, [&] {
+                bar->SetMeasuring(true);
+                bar->SetBufferValid(false);
+                menu.MeasureAndPaint();
+            });
+            timed(cairoFirst, [&] { cairo.FirstOpening(); });
+            timed(reopen, [&] {
+                bar->SetMeasuring(true);
+                menu.MeasureAndPaint();
+            });
+            timed(cairoReopen, [&] { cairo.Reopening(); });
+            MenuSystem::Get().CloseAll();
+            menu.desktop->ProcessMessages();
+            timed(path, [&] {
+                bar->SetBufferValid(false);
+                menu.popup->Popup(100, 100);
+                menu.desktop->ProcessMessages();
+                menu.popup->CloseMenu();
+                menu.desktop->ProcessMessages();
+            });
+            menu.Open();
+        }
+        state.SetIterationTime(1);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double f = median(first), r = median(reopen), cf = median(cairoFirst), cr = median(cairoReopen), p = median(path);
+    state.counters["first_us"] = f;
+    state.counters["cairo_first_us"] = cf;
+    state.counters["first_ratio"] = f / cf;
+    state.counters["reopen_us"] = r;
+    state.counters["cairo_reopen_us"] = cr;
+    state.counters["reopen_ratio"] = r / cr;
+    state.counters["path_us"] = p;
+    state.counters["path_ratio"] = p / f;
+}
+BENCHMARK(BM_ToolmenuAgainstCairo)->Arg(15)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+#endif

@@ -7,6 +7,12 @@ target_compile_options(vb_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missin
 if(VB_WERROR)
   target_compile_options(vb_options INTERFACE -Werror)
 endif()
+# g++ 12 warns of overlapping copies inside libstdc++'s own std::string when it inlines
+# "text" + std::string(...) at -O2 and above (GCC bug 105651, mended in g++ 13): an optimiser's
+# false alarm about library code, which the release build (./x bench) stopped on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(vb_options INTERFACE -Wno-restrict)
+endif()
 
 # Sanitizers and fuzzing coverage are settings of the whole build: every object of it carries them,
 # the fuzzers' coverage reaches into every library, and every program links the runtimes.

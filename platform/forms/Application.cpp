@@ -1,5 +1,8 @@
 #include "platform/forms/Application.h"
 
+#include "platform/forms/StatusBar.h"
+#include "platform/forms/private/HintTracker.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormReader.h"
@@ -28,6 +31,7 @@ TApplication::TApplication() : TComponent(nullptr) {
 
 TApplication::~TApplication() {
     Destroying();
+    hints_.reset();
     // OnDestroy of every form first, while each form is whole; then the forms go.
     for (int i = ComponentCount() - 1; i >= 0; --i)
         if (auto* form = As<TForm>(Components(i))) form->DoDestroy();
@@ -165,7 +169,40 @@ void TApplication::ProcessMessages() {
     }
 }
 
+namespace {
+// Every status bar with AutoHint among the components Owner owns, and theirs.
+void showInStatusBars(TComponent* owner, const std::string& hint, int depth) {
+    if (!owner || depth > 64) return;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        TComponent* c = owner->Components(i);
+        if (auto* bar = As<TStatusBar>(c); bar && bar->AutoHint()) bar->ShowHintText(hint);
+        showInStatusBars(c, hint, depth + 1);
+    }
+}
+} // namespace
+
+void TApplication::SetHint(const std::string& Value) {
+    if (hint_ == Value) return;
+    hint_ = Value;
+    if (onHint_) onHint_(this);
+    showInStatusBars(this, hint_, 0);
+}
+
+void TApplication::SetShowHint(bool Value) {
+    showHint_ = Value;
+    if (!Value) CancelHint();
+}
+
+void TApplication::CancelHint() {
+    if (hints_) hints_->Cancel();
+}
+
+const THintWindow* TApplication::HintWindow() const { return hints_ ? &hints_->Window() : nullptr; }
+
 void TApplication::FormShown(TForm* Form) {
+    // The hints follow the pointer from the first form shown on.
+    if (!hints_ && Desktop::Current() && !ComponentState().Contains(csDestroying))
+        hints_ = std::make_unique<THintTracker>(*this);
     if (firstShown_ || !Form || Form->Modal() || ComponentState().Contains(csDestroying)) return;
     firstShown_ = Form;
     FreeNotification(Form);

@@ -17,12 +17,15 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vb {
 
 class TForm;
+class THintTracker;
+class THintWindow;
 
 using TExceptionEvent = TMethod<void(TObject* Sender, const std::exception& E)>;
 using TIdleEvent = TMethod<void(TObject* Sender, bool& Done)>;
@@ -104,6 +107,29 @@ public:
     const std::vector<std::string>& ShownMessages() const { return shownMessages_; }
     void NoteShownMessage(const std::string& Text) { shownMessages_.push_back(Text); }
 
+    // ---- Hints (Hints.h) ----
+    // The long hint of the control under the pointer or of the menu item selected. Setting a new
+    // one raises OnHint, then shows it in every status bar with AutoHint.
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& Value);
+    const TNotifyEvent& OnHint() const { return onHint_; }
+    void SetOnHint(TNotifyEvent Value) { onHint_ = std::move(Value); }
+    // Whether hint windows open at all (True).
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool Value);
+    // Milliseconds: the pause before a hint opens (500), before the next when one showed just
+    // before (50), and how long one stays (2500).
+    int HintPause() const { return hintPause_; }
+    void SetHintPause(int Value) { hintPause_ = Value; }
+    int HintShortPause() const { return hintShortPause_; }
+    void SetHintShortPause(int Value) { hintShortPause_ = Value; }
+    int HintHidePause() const { return hintHidePause_; }
+    void SetHintHidePause(int Value) { hintHidePause_ = Value; }
+    // Closes the hint window.
+    void CancelHint();
+    // The hint window, nil until the first form shows on a desktop.
+    const THintWindow* HintWindow() const;
+
     // Has Form ready its menus' first showing (TForm::PrepareMenus) when the queue is next empty,
     // before OnIdle; a form freed before that is forgotten.
     void PrepareMenusWhenIdle(TForm* Form);
@@ -129,6 +155,13 @@ private:
     TExceptionEvent onException_;
     std::vector<std::string> shownMessages_;
     std::vector<TForm*> menusToPrepare_;
+    std::string hint_;
+    TNotifyEvent onHint_;
+    bool showHint_ = true;
+    int hintPause_ = 500;
+    int hintShortPause_ = 50;
+    int hintHidePause_ = 2500;
+    std::unique_ptr<THintTracker> hints_;
 };
 
 // The one application object, or nil while there is none.

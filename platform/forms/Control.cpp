@@ -108,6 +108,22 @@ bool TControl::IsEnabled() const {
     return true;
 }
 
+bool TControl::ShowHint() const {
+    if (parentShowHint_ && parent_) return parent_->ShowHint();
+    return showHint_;
+}
+
+void TControl::SetShowHint(bool Value) {
+    showHint_ = Value;
+    parentShowHint_ = false;
+}
+
+TCursor TControl::ShownCursor() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (c->cursor_ != crDefault) return c->cursor_;
+    return crArrow;
+}
+
 char32_t TControl::Accelerator() const { return MnemonicOf(caption_); }
 
 bool TControl::DialogChar(char32_t) { return false; }
@@ -330,6 +346,18 @@ TWinControl* focusedControlIn(TWinControl* root) {
 }
 } // namespace
 
+namespace {
+
+// A control is in its parent's lists once; looked for from the back, since an owner frees its
+// controls last first.
+template <typename T>
+void EraseFromBack(std::vector<T*>& list, const T* value) {
+    const auto it = std::find(list.rbegin(), list.rend(), value);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+
+} // namespace
+
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), padding_(std::make_unique<TPadding>()) {
     padding_->OnChange = [this] { Realign(); };
 }
@@ -338,7 +366,7 @@ TWinControl::~TWinControl() {
     Destroying();
     // Out of the parent's tab order while this is still a windowed control (the parent's
     // removeControl, from ~TControl, no longer sees one).
-    if (TWinControl* parent = Parent()) std::erase(parent->tabList_, this);
+    if (TWinControl* parent = Parent()) EraseFromBack(parent->tabList_, static_cast<const TWinControl*>(this));
     for (TControl* c : controls_) c->parent_ = nullptr;
     controls_.clear();
     tabList_.clear();
@@ -363,18 +391,6 @@ void TWinControl::insertControl(TControl* Control) {
     }
     Control->Invalidate();
 }
-
-namespace {
-
-// A control is in its parent's lists once; looked for from the back, since an owner frees its
-// controls last first.
-template <typename T>
-void EraseFromBack(std::vector<T*>& list, const T* value) {
-    const auto it = std::find(list.rbegin(), list.rend(), value);
-    if (it != list.rend()) list.erase(std::next(it).base());
-}
-
-} // namespace
 
 void TWinControl::removeControl(TControl* Control) {
     EraseFromBack(controls_, Control);

@@ -29,6 +29,7 @@
 // raises neither. OnKeyUp comes with each released key before the control's own use.
 #include "platform/core/Object.h"
 #include "platform/forms/ControlLayout.h"
+#include "platform/forms/Cursors.h"
 #include "platform/gdi/GraphicsObjects.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
@@ -92,6 +93,17 @@ public:
     virtual void SetCaption(const std::string& Value);
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& Value) { hint_ = Value; }
+    // Whether the hint window opens for the control (Hints.h). With ParentShowHint (the default)
+    // the control follows its parent's; setting ShowHint clears ParentShowHint.
+    bool ShowHint() const;
+    void SetShowHint(bool Value);
+    bool ParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool Value) { parentShowHint_ = Value; }
+    // The pointer's shape over the control (Cursors.h); crDefault takes the parent's.
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor Value) { cursor_ = Value; }
+    // The shape the pointer takes over the control: its own, else the nearest parent's, else an arrow.
+    TCursor ShownCursor() const;
     // The parent's colour while ParentColor is set; setting a colour clears ParentColor.
     TColor Color() const;
     void SetColor(TColor Value);
@@ -202,6 +214,9 @@ private:
     bool followingParentFont_ = false;
     std::string caption_;
     std::string hint_;
+    bool showHint_ = false;
+    bool parentShowHint_ = true;
+    TCursor cursor_ = crDefault;
     TColor color_ = clBtnFace;
     std::unique_ptr<TFont> font_;
     TPopupMenu* popupMenu_ = nullptr;
@@ -287,6 +302,14 @@ public:
     // ---- Layout of the children (ControlLayout.h) ----
     TPadding* Padding() { return padding_.get(); }
     void SetPadding(TPadding* Value) { padding_->Assign(Value); }
+    // ParentBackground: the control shows its parent's background where it has none of its own
+    // (stored; the classic look paints every control's own background, as the framework does
+    // without themes). DoubleBuffered: stored; every window here is painted off the screen and
+    // shown whole, so painting never flickers whatever it says.
+    bool ParentBackground() const { return parentBackground_; }
+    void SetParentBackground(bool Value) { parentBackground_ = Value; }
+    bool DoubleBuffered() const { return doubleBuffered_; }
+    void SetDoubleBuffered(bool Value) { doubleBuffered_ = Value; }
     // With AutoSize the control fits its children (on the sides its own Align leaves free).
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool Value);
@@ -360,6 +383,8 @@ private:
     std::unique_ptr<TPadding> padding_;
     std::vector<std::int64_t> designSize_;
     bool autoSize_ = false;
+    bool parentBackground_ = true;
+    bool doubleBuffered_ = false;
     bool realigning_ = false;
     int alignDisabled_ = 0;
     TKeyEvent onKeyDown_;

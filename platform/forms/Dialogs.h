@@ -8,6 +8,9 @@
 // names, so a program's tests can find them (FindComponent) while the dialog is open.
 #include "platform/core/Object.h"
 #include "platform/gdi/GraphicsObjects.h"
+#include "platform/graphics/Color.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -63,6 +66,112 @@ private:
     int minFontSize_ = 0;
     int maxFontSize_ = 0;
 };
+
+// The options of the file dialogs, as the framework names them (bit n of TOpenOptions for
+// option n). Those the dialog acts on: ofOverwritePrompt (a save over an existing file asks
+// first), ofFileMustExist, ofPathMustExist (OK with a file or folder that is not there says so
+// and keeps the dialog open), ofNoChangeDir (kept: the program's working folder never changes
+// here), ofForceShowHidden (lists names that start with a dot); the others are stored as read.
+enum TOpenOption : int {
+    ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate, ofAllowMultiSelect,
+    ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn,
+    ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog, ofNoDereferenceLinks,
+    ofEnableIncludeNotify, ofEnableSizing, ofDontAddToRecent, ofForceShowHidden
+};
+using TOpenOptions = std::uint32_t;
+constexpr TOpenOptions OpenOption(TOpenOption Option) { return TOpenOptions{1} << Option; }
+constexpr TOpenOptions kDefaultOpenOptions = OpenOption(ofHideReadOnly) | OpenOption(ofEnableSizing);
+
+// The open dialog ("OpenDialog", caption Title or "Open"). Its controls: the edit "Folder" with
+// the folder shown (typing a folder and Return goes there), the list "FileList" of its
+// subfolders ("[name]", with "[..]" for the parent) and of the files that match the chosen
+// filter, the edit "FileName", the list "FilterList" of the filter's descriptions, and the
+// buttons "OK" ("Open", "Save" in the save dialog) and "Cancel". Choosing a file in the list puts
+// its name in FileName; Return or OK on a folder (chosen, or typed) opens it, on a name with * or ?
+// filters the list by it, else takes the file: the name is joined to the folder, DefaultExt is
+// added to a name without an extension, and the options are checked. Execute returns true and
+// sets FileName (the whole path) and FilterIndex; Cancel, Escape and closing change nothing.
+//
+// Filter: "Text files (*.txt)|*.txt|All files|*.*": pairs of a description and masks separated
+// by ';'. Masks match without regard to case; "*.*" matches every name. FilterIndex counts from 1.
+class TOpenDialog : public TCommonDialog {
+    VB_CLASS(TOpenDialog, TCommonDialog)
+public:
+    explicit TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& Value) { fileName_ = Value; }
+    const std::string& Filter() const { return filter_; }
+    void SetFilter(const std::string& Value) { filter_ = Value; }
+    int FilterIndex() const { return filterIndex_; }
+    void SetFilterIndex(int Value) { filterIndex_ = Value; }
+    const std::string& InitialDir() const { return initialDir_; }
+    void SetInitialDir(const std::string& Value) { initialDir_ = Value; }
+    // Without a dot: "txt".
+    const std::string& DefaultExt() const { return defaultExt_; }
+    void SetDefaultExt(const std::string& Value) { defaultExt_ = Value; }
+    TOpenOptions Options() const { return options_; }
+    void SetOptions(TOpenOptions Value) { options_ = Value; }
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& Value) { title_ = Value; }
+
+    bool Execute() override;
+    // The filter's pairs: description and masks.
+    struct FilterEntry {
+        std::string Description;
+        std::vector<std::string> Masks;
+    };
+    std::vector<FilterEntry> FilterEntries() const;
+    // Whether a file name matches a mask (case-insensitive; * and ?; "*.*" matches all).
+    static bool MatchesMask(const std::string& Name, const std::string& Mask);
+
+protected:
+    // The save dialog asks before it overwrites and needs no existing file.
+    virtual bool Saving() const { return false; }
+
+private:
+    std::string fileName_, filter_, initialDir_, defaultExt_, title_;
+    int filterIndex_ = 1;
+    TOpenOptions options_ = kDefaultOpenOptions;
+};
+
+// The save dialog ("SaveDialog", caption Title or "Save As"): the open dialog whose OK is "Save";
+// with ofOverwritePrompt a file that exists is replaced only after "Yes" in the box
+// "ConfirmForm" ("NAME already exists. Do you want to replace it?", buttons "Yes" and "No").
+class TSaveDialog : public TOpenDialog {
+    VB_CLASS(TSaveDialog, TOpenDialog)
+public:
+    explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
+
+protected:
+    bool Saving() const override { return true; }
+};
+
+enum TColorDialogOption : int { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
+using TColorDialogOptions = std::uint32_t;
+
+// The colour dialog ("ColorDialog", caption "Color"): the grid "BasicColors" of 48 colours
+// (arrow keys and clicks choose; the chosen one has a dotted frame), the edit "ColorValue" with
+// the colour as six hexadecimal digits RRGGBB (typing a valid value chooses it), the panel
+// "Sample" showing it, and the buttons "OK" and "Cancel". Execute starts from Color and, on OK,
+// returns true and sets it; Cancel, Escape and closing leave it.
+class TColorDialog : public TCommonDialog {
+    VB_CLASS(TColorDialog, TCommonDialog)
+public:
+    explicit TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+    TColor Color() const { return color_; }
+    void SetColor(TColor Value) { color_ = Value; }
+    TColorDialogOptions Options() const { return options_; }
+    void SetOptions(TColorDialogOptions Value) { options_ = Value; }
+    bool Execute() override;
+
+private:
+    TColor color_ = clBlack;
+    TColorDialogOptions options_ = 0;
+};
+
+// A modal question with the buttons "Yes" and "No" (the form "ConfirmForm", the label "Message",
+// the application's title as caption); true for Yes. Escape and closing answer No.
+bool ConfirmYesNo(const std::string& Text);
 
 // The scalable font families of the system, sorted, with the classic names the font engine maps
 // to them (Arial, Times New Roman, Courier New).

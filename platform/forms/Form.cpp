@@ -1,12 +1,15 @@
 #include "platform/forms/Form.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeExit.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormsObserver.h"
+#include "platform/forms/PageControl.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/menus/MenuPreparation.h"
 #include "platform/menus/MenuSystem.h"
 #include "platform/windows/Desktop.h"
+#include "platform/windows/Monitors.h"
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
@@ -258,6 +261,12 @@ void TForm::SetVisible(bool Value) {
     }
     if (!Desktop::Current()) return; // shown once a desktop exists
     Handle();
+    if (windowState_ == wsMinimized) {
+        applyWindowState();
+        NotifyFormStateChanged(this);
+        return;
+    }
+    applyWindowState();
     ShowWindow(handle_, SW_SHOW);
     SetActiveWindow(handle_);
     focusActiveControl();
@@ -267,6 +276,46 @@ void TForm::SetVisible(bool Value) {
         if (!menusPrepared_) app->PrepareMenusWhenIdle(this);
     }
     if (onShow_) onShow_(this);
+}
+
+void TForm::SetWindowState(TWindowState Value) {
+    if (windowState_ == Value) return;
+    if (windowState_ == wsNormal) restored_ = BoundsRect();
+    windowState_ = Value;
+    if (HandleAllocated() && Visible() && !ComponentState().Contains(csLoading)) {
+        applyWindowState();
+        if (Value != wsMinimized) {
+            ShowWindow(handle_, SW_SHOW);
+            focusActiveControl();
+        }
+        NotifyFormStateChanged(this);
+    }
+}
+
+// Maximized fills the work area of the screen and minimized hides the window (the window manager
+// keeps it on the task bar); normal gives back the bounds the form had before.
+void TForm::applyWindowState() {
+    if (!HandleAllocated() || applyingState_) return;
+    applyingState_ = true;
+    const ScopeExit done([this] { applyingState_ = false; });
+    switch (windowState_) {
+    case wsMaximized: {
+        if (restored_.Width() <= 0) restored_ = BoundsRect();
+        TRect work{};
+        if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) || work.Width() <= 0)
+            work = Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        SetBounds(work.Left, work.Top, work.Width(), work.Height());
+        break;
+    }
+    case wsMinimized:
+        if (restored_.Width() <= 0) restored_ = BoundsRect();
+        ShowWindow(handle_, SW_MINIMIZE);
+        break;
+    case wsNormal:
+        if (restored_.Width() > 0) SetBounds(restored_.Left, restored_.Top, restored_.Width(), restored_.Height());
+        restored_ = {0, 0, 0, 0};
+        break;
+    }
 }
 
 void TForm::PrepareMenus() {
@@ -381,7 +430,16 @@ bool TForm::DialogKey(TWinControl* Control, UINT Key) {
     };
     switch (Key) {
     case VK_TAB:
-        if ((wants & wkTab) || ctrl) return false;
+        if (ctrl) {
+            // Ctrl+Tab turns the pages of the page control the focus is in.
+            for (TControl* c = Control; c; c = c->Parent())
+                if (auto* pages = As<TPageControl>(c)) {
+                    pages->SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+                    return true;
+                }
+            return false;
+        }
+        if (wants & wkTab) return false;
         SelectNext(Control == this ? nullptr : Control, GetKeyState(VK_SHIFT) >= 0, true);
         return true;
     case VK_RETURN:
@@ -450,7 +508,7 @@ void TForm::ShowSystemMenu() {
         switch (static_cast<SystemCommand>(item->Tag())) {
         case kMinimize: item->SetEnabled((borderIcons_ & static_cast<TBorderIcons>(biMinimize)) && !Modal()); break;
         case kMaximize: item->SetEnabled((borderIcons_ & static_cast<TBorderIcons>(biMaximize)) && sizeable); break;
-        case kRestore:
+        case kRestore: item->SetEnabled(windowState_ != wsNormal); break;
         case kMove:
         case kSize: item->SetEnabled(false); break;
         default: break;
@@ -469,8 +527,9 @@ void TForm::systemMenuCommand(TObject* Sender) {
     auto* item = As<TMenuItem>(static_cast<TComponent*>(Sender));
     if (!item || !HandleAllocated()) return;
     switch (static_cast<SystemCommand>(item->Tag())) {
-    case kMinimize: SendMessageA(handle_, WM_SYSCOMMAND, SC_MINIMIZE, 0); break;
-    case kMaximize: SendMessageA(handle_, WM_SYSCOMMAND, SC_MAXIMIZE, 0); break;
+    case kMinimize: SetWindowState(wsMinimized); break;
+    case kMaximize: SetWindowState(wsMaximized); break;
+    case kRestore: SetWindowState(wsNormal); break;
     case kClose: SendMessageA(handle_, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     default: break;
     }
@@ -613,6 +672,12 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         break;
     case WM_SYSCOMMAND:
+        if ((WParam & 0xFFF0) == SC_MAXIMIZE || (WParam & 0xFFF0) == SC_MINIMIZE || (WParam & 0xFFF0) == SC_RESTORE) {
+            SetWindowState((WParam & 0xFFF0) == SC_MAXIMIZE   ? wsMaximized
+                           : (WParam & 0xFFF0) == SC_MINIMIZE ? wsMinimized
+                                                              : wsNormal);
+            return 0;
+        }
         if ((WParam & 0xFFF0) == SC_MOUSEMENU || ((WParam & 0xFFF0) == SC_KEYMENU && LParam == ' ')) {
             ShowSystemMenu();
             return 0;

@@ -43,6 +43,11 @@ enum class TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaxi
 using enum TBorderIcon;
 using TBorderIcons = std::uint8_t; // bits of TBorderIcon
 
+// How the form shows: in its own bounds, filling the screen's work area, or minimized (hidden
+// until restored). Applied when the form shows and whenever it changes while shown; a real
+// window asks the window manager.
+enum TWindowState : int { wsNormal, wsMinimized, wsMaximized };
+
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using enum TCloseAction;
 using TCloseEvent = TMethod<void(TObject* Sender, TCloseAction& Action)>;
@@ -91,6 +96,10 @@ public:
     // The form's own icon (empty: the application's); set copies it.
     TIcon* Icon() const { return icon_.get(); }
     void SetIcon(TIcon* Value) { icon_->Assign(Value); }
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState Value);
+    // The bounds the form has in wsNormal (its bounds while it is normal).
+    TRect RestoredBounds() const { return windowState_ == wsNormal ? BoundsRect() : restored_; }
 
     // What the designer stored: the height of its font's text and the screen density it was
     // designed at, whether the form is made in the old order, whether it scales to the screen,
@@ -197,6 +206,7 @@ private:
     void attachMenu();
     void focusActiveControl();
     void systemMenuCommand(TObject* Sender);
+    void applyWindowState();
 
     int clientWidth_ = 320;
     int clientHeight_ = 240;
@@ -214,6 +224,9 @@ private:
     TModalResult modalResult_ = mrNone;
     TFormState formState_ = 0;
     bool keyPreview_ = false;
+    TWindowState windowState_ = wsNormal;
+    TRect restored_{0, 0, 0, 0};
+    bool applyingState_ = false;
     int textHeight_ = 13;
     int pixelsPerInch_ = 96;
     bool oldCreateOrder_ = false;

@@ -31,10 +31,22 @@ const TEnumInfo& anchorKindType() {
     static const TEnumInfo info{"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}};
     return info;
 }
+const TEnumInfo& windowStateType() {
+    static const TEnumInfo info{"TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"}};
+    return info;
+}
 const TEnumInfo& borderIconType() {
     static const TEnumInfo info{"TBorderIcon", {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}};
     return info;
 }
+
+constexpr TIdentMap kCursorIdents{
+    [](std::int64_t value) { return CursorToIdent(static_cast<TCursor>(value)); },
+    [](std::string_view ident) -> std::optional<std::int64_t> {
+        if (auto c = IdentToCursor(ident)) return *c;
+        return std::nullopt;
+    },
+};
 
 } // namespace
 
@@ -72,8 +84,12 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Object("Constraints", &TControl::Constraints, &TControl::SetConstraints)
         .Boolean("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true)
         .Object("Font", &TControl::Font, &TControl::SetFont)
+        .Integer("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault).Range(-32768, 32767).Idents(kCursorIdents)
         .String("Hint", &TControl::Hint, &TControl::SetHint)
+        .Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true)
         .Reference<TPopupMenu>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
+        .Boolean("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false)
+        .Stored([](const TControl& c) { return !c.ParentShowHint(); })
         .Boolean("Visible", &TControl::Visible, &TControl::SetVisible).Default(true)
         .Event("OnClick", &TControl::OnClick, &TControl::SetOnClick)
         .Event("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick)
@@ -92,6 +108,8 @@ void RegisterControlClasses(TClassRegistry& r) {
             static_cast<TControl*>(child)->SetParentComponent(parent);
         });
     r.Register<TWinControl, TControl>()
+        .Boolean("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false)
+        .Boolean("ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground).Default(true)
         .Object("Padding", &TWinControl::Padding, &TWinControl::SetPadding)
         .Event("OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter)
         .Event("OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit)
@@ -114,6 +132,9 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Redeclare("Width").NotStored()
         .Redeclare("Height").NotStored()
         .Redeclare("Visible").NotStored()
+        // A form has no parent to take ShowHint from.
+        .Redeclare("ParentShowHint").NotStored()
+        .Redeclare("ShowHint").Stored([](const TControl&) { return true; })
         .Set("BorderIcons", borderIconType(), &TForm::BorderIcons, &TForm::SetBorderIcons)
         .Default(static_cast<TBorderIcons>(biSystemMenu) | static_cast<TBorderIcons>(biMinimize) |
                  static_cast<TBorderIcons>(biMaximize))
@@ -126,6 +147,7 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Boolean("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview).Default(false)
         .Reference<TMainMenu>("Menu", &TForm::Menu, &TForm::SetMenu)
         .Enumeration("Position", positionType(), &TForm::Position, &TForm::SetPosition).Default(poDesigned)
+        .Enumeration("WindowState", windowStateType(), &TForm::WindowState, &TForm::SetWindowState).Default(wsNormal)
         .Event("OnClose", &TForm::OnClose, &TForm::SetOnClose)
         .Event("OnCreate", &TForm::OnCreate, &TForm::SetOnCreate)
         .Event("OnDestroy", &TForm::OnDestroy, &TForm::SetOnDestroy)

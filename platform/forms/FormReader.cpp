@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/forms/Collection.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormText.h"
 #include "platform/forms/Properties.h"
@@ -48,6 +49,7 @@ std::string kindName(TPropKind kind) {
     case pkBinary: return "binary data";
     case pkIntegerList: return "a list of integers";
     case pkStringList: return "a list of strings";
+    case pkCollection: return "a collection";
     }
     return "a value";
 }
@@ -350,15 +352,24 @@ private:
     // True when the line was set directly, so that lines skipped after it can be kept with it.
     bool readProperty(TComponent* component, TComponent* context, const TClassInfo& cls, const TFormProperty& p,
                       const std::string& after) {
+        return readPropertyOf(component, context, component, cls, p, after, nullptr);
+    }
+
+    // Reads a line into Object (the component itself, or an item of one of its collections, In
+    // naming the collection). A lenient read keeps a skipped line of the component for its resave;
+    // one of an item is only reported.
+    bool readPropertyOf(TComponent* component, TComponent* context, TPersistent* object, const TClassInfo& cls,
+                        const TFormProperty& p, const std::string& after, const std::string* in) {
         line_ = p.line;
         // What this program's classes do not have is skipped by a lenient read, and kept.
         auto missing = [&](const std::string& message) {
             if (!options_.Lenient) fail(p.line, message);
-            skip(p.line, "property " + ShortForMessage(p.key) + " of " + (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
-            keepSkipped(component, after, p);
+            skip(p.line, "property " + (in ? *in + "." : std::string()) + ShortForMessage(p.key) + " of " +
+                             (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
+            if (!in) keepSkipped(component, after, p);
             return false;
         };
-        TPersistent* target = component;
+        TPersistent* target = object;
         const TClassInfo* info = &cls;
         const TPropInfo* prop = nullptr;
         std::string key; // the key in registered spelling, kept only for unbound methods
@@ -384,7 +395,7 @@ private:
         }
         assign(component, context, target, *prop, p, key, after);
         // A line that is read but never written (ItemHeight) is kept too, so a lenient resave has it.
-        if (options_.Lenient && prop->ReadOnlyInFiles && p.key.find('.') == std::string::npos) {
+        if (!in && options_.Lenient && prop->ReadOnlyInFiles && p.key.find('.') == std::string::npos) {
             keepSkipped(component, after, p);
             return false;
         }
@@ -530,6 +541,22 @@ private:
             if (v.kind != TFormValue::Binary) wrongValue(component, prop, p);
             guarded(p.line, where, [&] { prop.SetBytes(target, v.bytes); });
             return;
+        case pkCollection: {
+            if (v.kind != TFormValue::Collection) wrongValue(component, prop, p, "expected a collection < item ... end >");
+            auto* collection = As<TCollection>(prop.GetObject(target));
+            if (!collection) fail(p.line, "Cannot read " + path(component, p.key) + ": it holds no collection");
+            guarded(p.line, where, [&] { collection->Clear(); });
+            for (const TFormCollectionItem& stored : v.items) {
+                TCollectionItem* item = nullptr;
+                guarded(stored.line, where, [&] { item = collection->Add(); });
+                const TClassInfo* itemClass = TClassRegistry::Instance().Find(item->ClassName());
+                if (!itemClass) fail(stored.line, ClassNotFoundMessage(item->ClassName()));
+                const std::string in = ShortForMessage(p.key) + "[" + IntToStr(item->Index()) + "]";
+                for (const TFormProperty& line : stored.properties)
+                    readPropertyOf(component, context, item, *itemClass, line, after, &in);
+            }
+            return;
+        }
         }
     }
 

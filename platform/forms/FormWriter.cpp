@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/core/OutputFile.h"
+#include "platform/forms/Collection.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/StandIn.h"
 #include "platform/forms/Properties.h"
@@ -229,6 +230,17 @@ private:
                 v.bytes = p->GetBytes(object);
                 if (v.bytes.empty()) continue;
                 break;
+            case pkCollection: {
+                auto* collection = As<TCollection>(p->GetObject(object));
+                if (!collection || collection->Count() == 0) continue;
+                v.kind = TFormValue::Collection;
+                for (int i = 0; i < collection->Count(); ++i) {
+                    TCollectionItem* item = collection->GetItem(i);
+                    TFormCollectionItem& stored = v.items.emplace_back();
+                    writeProperties(component, context, item, classOf(item), "", stored.properties, depth + 1);
+                }
+                break;
+            }
             }
             out.push_back(std::move(property));
         }

@@ -207,6 +207,10 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterScrollBarClass(registry);
     RegisterMemoClass(registry);
     RegisterComboBoxClass(registry);
+    RegisterStatusBarClasses(registry);
+    RegisterPageControlClasses(registry);
+    RegisterFileDialogClasses(registry);
+    RegisterColorDialogClass(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -45,6 +45,7 @@ enum class TPropKind {
     pkBinary,      // bytes, written as hexadecimal in braces
     pkIntegerList, // integers, written as a list: ( 401 815 )
     pkStringList,  // strings, written as a list: ( 'one' 'two' )
+    pkCollection,  // an owned TCollection, written as its items: < item Text = 'a' end >
 };
 using enum TPropKind;
 
@@ -283,6 +284,14 @@ public:
         p.SetObject = [get](TPersistent* o, TPersistent* v) {
             if (TPersistent* target = detail::get<T>(o, get)) target->Assign(v);
         };
+        return *this;
+    }
+    // An owned TCollection (Collection.h): GetObject returns it. The reader empties it and adds
+    // one item for each stored one; the writer leaves an empty collection out.
+    template <class G>
+    TClassBuilder& Collection(std::string name, G get) {
+        TPropInfo& p = add(std::move(name), pkCollection);
+        p.GetObject = [get](TPersistent* o) -> TPersistent* { return detail::get<T>(o, get); };
         return *this;
     }
     template <class G, class S>

@@ -4,6 +4,7 @@
 #include "platform/core/Format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vb {
 
@@ -19,6 +20,38 @@ Surface::Surface(std::int32_t width, std::int32_t height, Pixel fill) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+}
+
+namespace {
+
+// Fills n pixels: a short run by stores, the rest copied from it in blocks that stay in the
+// first-level cache (the library's block copy is wider than the compiler's stores).
+void FillPixels(Pixel* p, std::size_t n, Pixel value) {
+    const std::size_t head = std::min<std::size_t>(n, 256);
+    std::fill_n(p, head, value);
+    for (std::size_t done = head; done < n;) {
+        const std::size_t k = std::min({done, n - done, std::size_t{4096}});
+        std::memcpy(p + done, p, k * sizeof(Pixel));
+        done += k;
+    }
+}
+
+} // namespace
+
+Surface::Surface(std::int32_t width, std::int32_t height, Pixel fill, std::vector<Pixel>&& storage) {
+    CheckSurfaceSize(width, height);
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(storage);
+    // Storage of a surface of the same size or larger is shrunk without being written; only
+    // the pixels it lacks are made (zero) before the fill.
+    pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    FillPixels(pixels_.data(), pixels_.size(), fill);
+}
+
+std::vector<Pixel> Surface::ReleaseStorage() {
+    width_ = height_ = 0;
+    return std::move(pixels_);
 }
 
 void Surface::Resize(std::int32_t width, std::int32_t height, Pixel fill) {

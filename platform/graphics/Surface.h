@@ -18,6 +18,9 @@ public:
     Surface() = default;
     // Raises EOutOfResources for negative sizes or sizes beyond kMaxSide / kMaxPixels.
     Surface(std::int32_t width, std::int32_t height, Pixel fill = 0);
+    // The same, in storage that an earlier surface gave up (ReleaseStorage): no allocation when
+    // it holds enough pixels already.
+    Surface(std::int32_t width, std::int32_t height, Pixel fill, std::vector<Pixel>&& storage);
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
@@ -36,6 +39,8 @@ public:
     // Changes the size; the pixels that stay keep their place, new pixels get fill.
     void Resize(std::int32_t width, std::int32_t height, Pixel fill = 0);
     void Fill(Pixel p);
+    // Gives up the pixels' storage, for a later surface to take; the surface is empty after it.
+    std::vector<Pixel> ReleaseStorage();
 
     friend bool operator==(const Surface& a, const Surface& b) {
         return a.width_ == b.width_ && a.height_ == b.height_ && a.pixels_ == b.pixels_;

@@ -25,6 +25,8 @@ TSize MenuLevel::WindowSizeFor(const MenuLayout& layout, int areaHeight) {
 
 MenuLevel::MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, TRect workArea, HWND owner, bool keyboardCues)
     : parent_(parent), layout_(std::move(layout)), workArea_(workArea), keyboardCues_(keyboardCues) {
+    // A menu window's surface is made filled with the menu colour.
+    createdColor_ = GetSysColor(COLOR_MENU);
     window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuWindowClass, "", WS_POPUP, window.Left, window.Top,
                               window.Width(), window.Height(), owner, 0, 0,
                               [this](HWND h, UINT m, WPARAM w, LPARAM l) { return proc(h, m, w, l); });
@@ -266,6 +268,7 @@ LRESULT MenuLevel::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (h == window_) {
             if (TMenu* menu = parent_ ? parent_->GetParentMenu() : nullptr) menu->SystemLookChanged();
             fullPaint_ = true;
+            untouched_ = false;
             dirty_.clear();
         }
         return 0;
@@ -276,6 +279,7 @@ LRESULT MenuLevel::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (h == window_ && HIWORD(l) != clientHeight_) {
             fitWindow(HIWORD(l) + 2 * kBorder);
             fullPaint_ = true;
+            untouched_ = false;
             dirty_.clear();
             InvalidateRect(h, nullptr, FALSE);
         }
@@ -308,11 +312,12 @@ void MenuLevel::paint(const TRect& asked) {
     const HWND window = window_;
     WindowDC dc(window, false);
     if (!dc.Get()) return;
+    const bool fresh = untouched_ && GetSysColor(COLOR_MENU) == createdColor_;
+    untouched_ = false;
     if (full) {
         TRect client{};
         GetClientRect(window, &client);
-        HBRUSH menuBrush = GetSysColorBrush(COLOR_MENU);
-        FillRect(dc.Get(), &client, menuBrush);
+        if (!fresh) FillRect(dc.Get(), &client, GetSysColorBrush(COLOR_MENU));
         if (scrolls_) paintArrows(dc.Get());
     }
     // A scrolling level's items are clipped to the area between the arrows.

@@ -72,10 +72,10 @@ void BlendRows(const Surface& image, TPoint imageAt, Surface& target, const TRec
 } // namespace
 
 void ComposeArea(DesktopState& s, const TRect& area) {
-    const TRect a = IntersectRect(area, s.screen.Bounds());
+    const TRect a = IntersectRect(area, s.Screen().Bounds());
     if (a.IsEmpty()) return;
     // The desktop's own surface is the background.
-    const Surface& background = s.DesktopRecord().surface;
+    const Surface& background = s.DesktopSurface();
     const TRect bg = IntersectRect(a, background.Bounds());
     for (int y = bg.Top; y < bg.Bottom; ++y)
         std::memcpy(s.screen.Row(y) + bg.Left, background.Row(y) + bg.Left, static_cast<std::size_t>(bg.Width()) * sizeof(Pixel));

@@ -62,7 +62,6 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
 DesktopState::DesktopState(std::unique_ptr<Backend> b, DesktopOptions o) : backend(std::move(b)), options(o) {
     CheckSurfaceSize(options.width, options.height);
     drawing.SetLook(options.look);
-    screen = Surface(options.width, options.height);
     auto desktop = std::make_unique<WindowRecord>();
     desktop->handle = nextHandle++;
     desktop->className = "#32769";
@@ -71,11 +70,23 @@ DesktopState::DesktopState(std::unique_ptr<Backend> b, DesktopOptions o) : backe
     desktop->rect = {0, 0, options.width, options.height};
     desktop->nc.client = desktop->rect;
     desktop->background = COLOR_BACKGROUND + 1;
-    desktop->surface = Surface(options.width, options.height, ColorToPixel(GetSysColor(COLOR_BACKGROUND)));
     desktopHandle = desktop->handle;
     windows.emplace(desktopHandle, std::move(desktop));
     realTime = backend->RealTime();
     clockStart = std::chrono::steady_clock::now();
+}
+
+// The screen-sized surfaces are made when first drawn on or composed: a desktop on a real server
+// may never need them, and each is the size of the screen.
+Surface& DesktopState::DesktopSurface() {
+    Surface& surface = DesktopRecord().surface;
+    if (surface.Empty()) surface = Surface(options.width, options.height, ColorToPixel(GetSysColor(COLOR_BACKGROUND)));
+    return surface;
+}
+
+Surface& DesktopState::Screen() {
+    if (screen.Empty()) screen = Surface(options.width, options.height);
+    return screen;
 }
 
 void DesktopState::SyncClock() {
@@ -194,8 +205,9 @@ void Desktop::SetLook(const SystemLook& look) {
     s.drawing.SetLook(look);
     s.options.look = look;
     ++s.lookChanges;
+    // A desktop surface not made yet takes the new colour when it is.
     WindowRecord& desktop = s.DesktopRecord();
-    desktop.surface.Fill(ColorToPixel(GetSysColor(COLOR_BACKGROUND)));
+    if (!desktop.surface.Empty()) desktop.surface.Fill(ColorToPixel(GetSysColor(COLOR_BACKGROUND)));
     MarkPresent(s, s.desktopHandle);
 
     // Top-level windows first, bottom to top, each before its children.
@@ -398,13 +410,13 @@ void Desktop::InjectNativeEvent(const NativeEvent& event) {
 // ---- The screen ----
 
 const Surface& Desktop::Screenshot() {
-    ComposeArea(*state_, state_->screen.Bounds());
+    ComposeArea(*state_, state_->Screen().Bounds());
     return state_->screen;
 }
 
 void Desktop::Compose(const TRect& area) { ComposeArea(*state_, area); }
 
-const Surface& Desktop::Screen() const { return state_->screen; }
+const Surface& Desktop::Screen() const { return state_->Screen(); }
 
 void Desktop::SaveScreenshot(const std::string& path) { SavePng(Screenshot(), path); }
 

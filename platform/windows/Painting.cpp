@@ -318,6 +318,7 @@ BOOL GetUpdateRect(HWND hwnd, TRect* rect, BOOL erase) {
     if (any && erase && r->erasePending) {
         Region clip = r->update;
         clip.Offset(r->nc.client.Left, r->nc.client.Top);
+        if (r->desktopWindow) s->DesktopSurface();
         const HDC dc = CreateSurfaceDC(&r->surface, r->nc.client.TopLeft(), clip, hwnd);
         r->erasePending = false;
         s->dcs[dc] = {hwnd, DcRecord::Kind::Paint};
@@ -412,6 +413,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     area.IntersectRect({0, 0, r->nc.client.Width(), r->nc.client.Height()});
     Region clip = area;
     clip.Offset(r->nc.client.Left, r->nc.client.Top);
+    if (r->desktopWindow) s->DesktopSurface();
     const HDC dc = CreateSurfaceDC(&r->surface, r->nc.client.TopLeft(), clip, hwnd);
     if (!dc) return 0;
     s->dcs[dc] = {hwnd, DcRecord::Kind::Paint};

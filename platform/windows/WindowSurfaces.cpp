@@ -75,8 +75,7 @@ HDC GetDC(HWND hwnd) {
     DesktopState* s = State();
     if (!s) return 0;
     if (!hwnd || hwnd == s->desktopHandle) {
-        WindowRecord& d = s->DesktopRecord();
-        const HDC dc = CreateSurfaceDC(&d.surface, {0, 0}, 0);
+        const HDC dc = CreateSurfaceDC(&s->DesktopSurface(), {0, 0}, 0);
         if (dc) s->dcs[dc] = {s->desktopHandle, DcRecord::Kind::Screen};
         return dc;
     }

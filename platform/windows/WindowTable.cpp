@@ -99,6 +99,19 @@ Pixel BackgroundPixel(const WindowRecord& r) {
     return ColorToPixel(GetSysColor(COLOR_BTNFACE));
 }
 
+// A menu window's surface, in the storage of one that went when one holds enough pixels (the
+// smallest such), filled as any new window's is.
+Surface MenuSurface(DesktopState& s, const WindowRecord& r) {
+    const auto needed = static_cast<std::size_t>(r.rect.Width()) * static_cast<std::size_t>(r.rect.Height());
+    auto best = s.spareSurfaces.end();
+    for (auto it = s.spareSurfaces.begin(); it != s.spareSurfaces.end(); ++it)
+        if (it->capacity() >= needed && (best == s.spareSurfaces.end() || it->capacity() < best->capacity())) best = it;
+    if (best == s.spareSurfaces.end()) return Surface(r.rect.Width(), r.rect.Height(), BackgroundPixel(r));
+    std::vector<Pixel> storage = std::move(*best);
+    s.spareSurfaces.erase(best);
+    return Surface(r.rect.Width(), r.rect.Height(), BackgroundPixel(r), std::move(storage));
+}
+
 HWND ActivateWindow(DesktopState& s, HWND hwnd, WPARAM how);
 
 // Gives the activation to another window when hwnd stops being able to hold it.
@@ -179,6 +192,9 @@ void FreeWindow(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
         RemoveFrom(s.zorder, hwnd);
         s.restackNeeded = true;
     }
+    if (r->menuWindow && s.spareSurfaces.size() < DesktopState::kSpareSurfaces &&
+        r->surface.Width() * std::int64_t{r->surface.Height()} <= DesktopState::kSpareSurfacePixels)
+        s.spareSurfaces.push_back(r->surface.ReleaseStorage());
     s.windows.erase(hwnd);
 }
 
@@ -334,7 +350,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     r.rect = Bounds(ClampCoordinate(x), ClampCoordinate(y), ClampSide(width), ClampSide(height));
     r.id = child ? static_cast<LONG_PTR>(menu) : 0;
     if (proc) r.proc = std::make_shared<WNDPROC>(std::move(proc));
-    r.surface = Surface(r.rect.Width(), r.rect.Height(), BackgroundPixel(r));
+    r.surface = r.menuWindow ? MenuSurface(*s, r) : Surface(r.rect.Width(), r.rect.Height(), BackgroundPixel(r));
     const HWND h = r.handle;
     s->windows.emplace(h, std::move(rec));
     if (child) {

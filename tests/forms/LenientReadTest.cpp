@@ -15,7 +15,7 @@
 namespace vb {
 namespace {
 
-// As such a program's designer writes it (unknown: TStatusBar, TToolBar, TToolButton,
+// As such a program's designer writes it (unknown: TJvStatusBar, TJvToolBar, TJvToolButton,
 // TJvPopupMenu, TStringGrid; properties that none of our classes has: ItemHeight's neighbours,
 // Panels, ColWidths, Scale).
 const char* const kForeignForm = R"(object MainForm: TMainForm
@@ -45,7 +45,7 @@ const char* const kForeignForm = R"(object MainForm: TMainForm
     PopupMenu = JvPopupMenu1
     TabOrder = 0
   end
-  object StatusBar1: TStatusBar
+  object StatusBar1: TJvStatusBar
     Left = 0
     Top = 281
     Width = 400
@@ -56,12 +56,12 @@ const char* const kForeignForm = R"(object MainForm: TMainForm
         Width = 50
       end>
   end
-  object ToolBar1: TToolBar
+  object ToolBar1: TJvToolBar
     Left = 0
     Top = 0
     Width = 400
     Height = 29
-    object ToolButton1: TToolButton
+    object ToolButton1: TJvToolButton
       Left = 0
       Top = 2
       Caption = 'New'
@@ -127,9 +127,9 @@ TEST(LenientRead, UnknownControlsBecomeStandInsAroundTheMenus) {
     EXPECT_EQ(read.skipped, (std::vector<std::string>{
                                 "Main.dfm:11: skipped property Font.Quality of MainForm",
                                 "Main.dfm:25: skipped reference to JvPopupMenu1 in ListBox1.PopupMenu, which is a stand-in",
-                                "Main.dfm:28: skipped class TStatusBar of StatusBar1: read as a stand-in",
-                                "Main.dfm:39: skipped class TToolBar of ToolBar1: read as a stand-in",
-                                "Main.dfm:44: skipped class TToolButton of ToolButton1: read as a stand-in",
+                                "Main.dfm:28: skipped class TJvStatusBar of StatusBar1: read as a stand-in",
+                                "Main.dfm:39: skipped class TJvToolBar of ToolBar1: read as a stand-in",
+                                "Main.dfm:44: skipped class TJvToolButton of ToolButton1: read as a stand-in",
                                 "Main.dfm:58: skipped class TStringGrid of Grid1: read as a stand-in",
                                 "Main.dfm:78: skipped class TJvPopupMenu of JvPopupMenu1: read as a stand-in",
                             }));
@@ -143,7 +143,7 @@ TEST(LenientRead, UnknownControlsBecomeStandInsAroundTheMenus) {
     // Stand-ins keep name, place, size and children.
     auto* bar = As<TStandInControl>(form->FindComponent("ToolBar1"));
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->StoredClassName(), "TToolBar");
+    EXPECT_EQ(bar->StoredClassName(), "TJvToolBar");
     EXPECT_EQ(bar->Width(), 400);
     EXPECT_EQ(bar->Parent(), form);
     auto* button = As<TButton>(form->FindComponent("Button1"));

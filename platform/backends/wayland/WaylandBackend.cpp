@@ -4,7 +4,10 @@
 #include "platform/backends/wayland/private/WaylandImpl.h"
 #include "platform/core/Exceptions.h"
 
+#include "fractional-scale-v1-client.h"
+#include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
+#include "xdg-output-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
 #include <wayland-client.h>
@@ -41,6 +44,22 @@ void OutputScale(void* data, wl_output* output, int32_t factor) {
 }
 const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale};
 
+// The first output's size in the compositor's units: against its mode, the scale it shows at.
+void XdgOutputPosition(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void XdgOutputSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+    static_cast<Connection*>(data)->logicalSize = {width, height};
+}
+void XdgOutputDone(void*, zxdg_output_v1*) {}
+void XdgOutputName(void*, zxdg_output_v1*, const char*) {}
+void XdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgOutputListener = {XdgOutputPosition, XdgOutputSize, XdgOutputDone, XdgOutputName,
+                                                    XdgOutputDescription};
+
+void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    static_cast<Connection*>(data)->preferredScale120 = static_cast<int>(std::min<std::uint32_t>(scale, 8 * 120));
+}
+const wp_fractional_scale_v1_listener kFractionalScaleListener = {PreferredScale};
+
 void RegistryGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
     auto* c = static_cast<Connection*>(data);
     const std::string_view i(interface);
@@ -54,6 +73,14 @@ void RegistryGlobal(void* data, wl_registry* registry, std::uint32_t name, const
     } else if (i == zxdg_decoration_manager_v1_interface.name) {
         c->decorations = static_cast<zxdg_decoration_manager_v1*>(
             wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
+    } else if (i == wp_viewporter_interface.name) {
+        c->viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    } else if (i == wp_fractional_scale_manager_v1_interface.name) {
+        c->fractionalScales = static_cast<wp_fractional_scale_manager_v1*>(
+            wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
+    } else if (i == zxdg_output_manager_v1_interface.name) {
+        c->xdgOutputs = static_cast<zxdg_output_manager_v1*>(
+            wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
     } else if (i == wl_seat_interface.name && !c->seat) {
         c->seatName = name;
         c->BindSeat(static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u))));
@@ -94,13 +121,41 @@ Connection::Connection(const WaylandOptions& options) {
         disconnect();
         throw EInvalidOperation("The Wayland display " + shown + " offers no " + missing);
     }
-    if (outputSize.cx <= 0 || outputSize.cy <= 0) outputSize = {1024 * scale, 768 * scale};
+    chooseScale();
+    if (outputSize.cx <= 0 || outputSize.cy <= 0) outputSize = {1024 * scale120 / 120, 768 * scale120 / 120};
     xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (const char* size = std::getenv("XCURSOR_SIZE"); size && std::atoi(size) > 0)
-        cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), std::atoi(size) * scale, shm);
-    else
-        cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), 24 * scale, shm);
+    const char* cursorSize = std::getenv("XCURSOR_SIZE");
+    const int size = cursorSize && std::atoi(cursorSize) > 0 ? std::min(std::atoi(cursorSize), 256) : 24;
+    cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * CursorScale(), shm);
     cursorSurface = wl_compositor_create_surface(compositor);
+}
+
+void Connection::chooseScale() {
+    scale120 = scale * 120;
+    if (!Viewported()) return;
+    // Where the compositor scales by fractions, the desktop draws at the scale it prefers: the one
+    // it names for a new surface where it does so at once, else the first output's mode against
+    // its size in the compositor's units, else the whole scale.
+    wl_surface* probe = wl_compositor_create_surface(compositor);
+    wp_fractional_scale_v1* preferred = wp_fractional_scale_manager_v1_get_fractional_scale(fractionalScales, probe);
+    wp_fractional_scale_v1_add_listener(preferred, &kFractionalScaleListener, this);
+    zxdg_output_v1* output = nullptr;
+    if (xdgOutputs && !outputs.empty()) {
+        output = zxdg_output_manager_v1_get_xdg_output(xdgOutputs, outputs.front().second);
+        zxdg_output_v1_add_listener(output, &kXdgOutputListener, this);
+    }
+    wl_display_roundtrip(display);
+    if (output) zxdg_output_v1_destroy(output);
+    wp_fractional_scale_v1_destroy(preferred);
+    wl_surface_destroy(probe);
+    if (preferredScale120 >= 120) {
+        scale120 = preferredScale120;
+    } else if (logicalSize.cx > 0 && logicalSize.cy > 0 && outputSize.cx > 0 && outputSize.cy > 0) {
+        // The larger sides, so that a rotated output reads the same.
+        const std::int64_t pixels = std::max(outputSize.cx, outputSize.cy);
+        const std::int64_t units = std::max(logicalSize.cx, logicalSize.cy);
+        scale120 = static_cast<int>(std::clamp<std::int64_t>((pixels * 120 + units / 2) / units, 120, 8 * 120));
+    }
 }
 
 Connection::~Connection() { disconnect(); }
@@ -118,6 +173,9 @@ void Connection::disconnect() {
     if (seat) wl_seat_release(seat);
     for (auto& [id, output] : outputs) wl_output_destroy(output);
     if (decorations) zxdg_decoration_manager_v1_destroy(decorations);
+    if (viewporter) wp_viewporter_destroy(viewporter);
+    if (fractionalScales) wp_fractional_scale_manager_v1_destroy(fractionalScales);
+    if (xdgOutputs) zxdg_output_manager_v1_destroy(xdgOutputs);
     if (wmBase) xdg_wm_base_destroy(wmBase);
     if (shm) wl_shm_destroy(shm);
     if (compositor) wl_compositor_destroy(compositor);
@@ -182,7 +240,7 @@ public:
 WaylandBackend::WaylandBackend(WaylandOptions options) : impl_(std::make_unique<Impl>(options)) {}
 WaylandBackend::~WaylandBackend() = default;
 
-std::optional<int> WaylandBackend::PixelsPerInch() const { return 96 * impl_->scale; }
+std::optional<int> WaylandBackend::PixelsPerInch() const { return (96 * impl_->scale120 + 60) / 120; }
 
 NativeWindow WaylandBackend::CreateNativeWindow(const NativeWindowState& state) { return impl_->Create(state); }
 void WaylandBackend::UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) { impl_->Update(window, state); }
@@ -210,6 +268,8 @@ bool WaylandBackend::WaitForEvent(int timeoutMs) {
 
 TSize WaylandBackend::ScreenSize() const { return impl_->outputSize; }
 int WaylandBackend::Scale() const { return impl_->scale; }
+double WaylandBackend::ScaleFactor() const { return impl_->scale120 / 120.0; }
+bool WaylandBackend::Viewported() const { return impl_->Viewported(); }
 bool WaylandBackend::Connected() const { return impl_->Alive(); }
 std::string WaylandBackend::LostReason() const { return impl_->lost; }
 const WaylandStatistics& WaylandBackend::Statistics() const { return impl_->stats; }

@@ -14,7 +14,9 @@
 // wl_shm buffers, two per surface, reused, premultiplied ARGB where a window is translucent or has
 // a region (whose rectangles are also the surface's input region), else XRGB; only what changed is
 // copied and damaged. The output's integer scale becomes the desktop's density (96 per unit) and
-// the buffers' scale. Keys go through libxkbcommon with the compositor's keymap and repeat
+// the buffers' scale; where the compositor offers fractional-scale-v1 and wp_viewporter, its
+// preferred scale becomes the density, and each surface's viewport shows the buffer at its size
+// in the compositor's units. Keys go through libxkbcommon with the compositor's keymap and repeat
 // settings, to the desktop's focus whichever surface the compositor gives the keyboard to. The
 // clock is real; the pump waits on the connection, the next timer and the next key repeat.
 #include "platform/windows/Backend.h"
@@ -37,6 +39,7 @@ struct WaylandStatistics {
     std::uint64_t pixelsCopied = 0; // pixels written into buffers
     std::uint64_t buffersMade = 0;  // wl_shm buffers made
     std::uint64_t popupsDone = 0;   // popup chains the compositor dismissed
+    std::uint64_t repositions = 0;  // popups placed anew (xdg_popup.reposition) as their size changed
 };
 
 class WaylandBackend : public Backend {
@@ -72,8 +75,14 @@ public:
 
     // The output's size in the desktop's pixels (1024 x 768 before any output is announced).
     TSize ScreenSize() const;
-    // The output's scale (1 without one).
+    // The first output's whole scale (1 without one).
     int Scale() const;
+    // The scale the desktop draws at: the whole scale, or the compositor's preferred fractional
+    // scale where it offers fractional-scale-v1 (and wp_viewporter); 96 pixels per inch per unit.
+    double ScaleFactor() const;
+    // Whether surfaces show their buffers through a viewport (a fractional scale) rather than
+    // with a buffer scale.
+    bool Viewported() const;
     // False once the connection to the compositor is lost (it went away or reported an error).
     bool Connected() const;
     // Why the connection was lost, for the message a program ends with.

@@ -2,6 +2,7 @@
 // premultiplied ARGB for translucent and shaped windows, and commits that damage what changed.
 #include "platform/backends/wayland/private/WaylandImpl.h"
 
+#include "viewporter-client.h"
 #include "xdg-shell-client.h"
 
 #include <wayland-client.h>
@@ -166,8 +167,10 @@ void Connection::Commit(Window& w) {
     // The region is also where input lands.
     if (w.shape) {
         wl_region* region = wl_compositor_create_region(compositor);
-        for (const TRect& r : w.shape->Rects())
-            wl_region_add(region, ToSurface(r.Left), ToSurface(r.Top), ToSurface(r.Width()), ToSurface(r.Height()));
+        for (const TRect& r : w.shape->Rects()) {
+            const int left = ToSurface(r.Left), top = ToSurface(r.Top);
+            wl_region_add(region, left, top, ToSurface(r.Right) - left, ToSurface(r.Bottom) - top);
+        }
         wl_surface_set_input_region(w.surface, region);
         wl_region_destroy(region);
     } else {
@@ -176,7 +179,12 @@ void Connection::Commit(Window& w) {
     wl_surface_attach(w.surface, b.Buffer(), 0, 0);
     const TRect d = IntersectRect(w.commitDamage, Bounds(0, 0, b.Width(), b.Height()));
     if (!d.IsEmpty()) wl_surface_damage_buffer(w.surface, d.Left, d.Top, d.Width(), d.Height());
-    xdg_surface_set_window_geometry(w.xdgSurface, 0, 0, std::max(1, ToSurface(b.Width())), std::max(1, ToSurface(b.Height())));
+    const TSize size{std::max(1, ToSurface(b.Width())), std::max(1, ToSurface(b.Height()))};
+    if (w.viewport && size != w.viewportSize) {
+        wp_viewport_set_destination(w.viewport, size.cx, size.cy);
+        w.viewportSize = size;
+    }
+    xdg_surface_set_window_geometry(w.xdgSurface, 0, 0, size.cx, size.cy);
     wl_surface_commit(w.surface);
     b.busy = true;
     w.committedBuffer = w.pendingBuffer;

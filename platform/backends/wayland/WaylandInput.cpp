@@ -108,9 +108,10 @@ void Connection::PointerEnter(std::uint32_t serial, wl_surface* surface, double 
         if (wl_cursor* cursor = wl_cursor_theme_get_cursor(cursorTheme, "left_ptr"); cursor && cursor->image_count > 0) {
             wl_cursor_image* image = cursor->images[0];
             if (wl_buffer* buffer = wl_cursor_image_get_buffer(image)) {
-                if (scale > 1) wl_surface_set_buffer_scale(cursorSurface, scale);
-                wl_pointer_set_cursor(pointer, serial, cursorSurface, static_cast<int32_t>(image->hotspot_x) / scale,
-                                      static_cast<int32_t>(image->hotspot_y) / scale);
+                const int cursorScale = CursorScale();
+                if (cursorScale > 1) wl_surface_set_buffer_scale(cursorSurface, cursorScale);
+                wl_pointer_set_cursor(pointer, serial, cursorSurface, static_cast<int32_t>(image->hotspot_x) / cursorScale,
+                                      static_cast<int32_t>(image->hotspot_y) / cursorScale);
                 wl_surface_attach(cursorSurface, buffer, 0, 0);
                 wl_surface_damage_buffer(cursorSurface, 0, 0, static_cast<int32_t>(image->width), static_cast<int32_t>(image->height));
                 wl_surface_commit(cursorSurface);

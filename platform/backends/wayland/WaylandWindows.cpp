@@ -3,6 +3,7 @@
 // and requests tell the desktop.
 #include "platform/backends/wayland/private/WaylandImpl.h"
 
+#include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
@@ -138,6 +139,11 @@ void Connection::Update(NativeWindow id, const NativeWindowState& state) {
             xdg_toplevel_set_max_size(w->toplevel, width, height);
         }
     }
+    // A popup whose size changes while it shows is placed anew by the compositor where it can
+    // (xdg_popup.reposition); elsewhere the buffer of the new size shows where it was.
+    if (w->popup && w->configured && SizeOf(before.rect) != SizeOf(state.rect) &&
+        xdg_popup_get_version(w->popup) >= XDG_POPUP_REPOSITION_SINCE_VERSION)
+        reposition(*w);
     const bool looksChanged = shapeChanged || before.layered != state.layered || before.alpha != state.alpha ||
                               before.useColorKey != state.useColorKey || before.colorKey != state.colorKey;
     if (looksChanged && w->haveImage) {
@@ -181,7 +187,13 @@ void Connection::mapWindow(Window& w) {
         if (!parent || !parent->xdgSurface) return;
     }
     w.surface = wl_compositor_create_surface(compositor);
-    if (scale > 1) wl_surface_set_buffer_scale(w.surface, scale);
+    // A fractional scale shows the buffer through a viewport at the surface's size; a whole one
+    // says it as the buffer's scale.
+    if (Viewported())
+        w.viewport = wp_viewporter_get_viewport(viewporter, w.surface);
+    else if (scale120 > 120)
+        wl_surface_set_buffer_scale(w.surface, scale120 / 120);
+    w.viewportSize = {};
     w.xdgSurface = xdg_wm_base_get_xdg_surface(wmBase, w.surface);
     xdg_surface_add_listener(w.xdgSurface, &kSurfaceListener, &w);
     w.configured = false;
@@ -206,38 +218,7 @@ void Connection::mapWindow(Window& w) {
             zxdg_toplevel_decoration_v1_set_mode(w.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
         }
     } else {
-        xdg_positioner* positioner = xdg_wm_base_create_positioner(wmBase);
-        xdg_positioner_set_size(positioner, width, height);
-        w.askedSize = {width, height};
-        const TPoint origin = parent->state.rect.TopLeft();
-        const int parentWidth = std::max(1, ToSurface(parent->state.rect.Width()));
-        const int parentHeight = std::max(1, ToSurface(parent->state.rect.Height()));
-        TRect anchor{};
-        std::uint32_t anchorEdge = XDG_POSITIONER_ANCHOR_TOP_LEFT;
-        std::uint32_t gravity = XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT;
-        std::uint32_t adjustment = XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X | XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y;
-        TPoint offset{};
-        if (s.placement.IsSet()) {
-            const TRect a = OffsetRect(s.placement.anchor, -origin.X, -origin.Y);
-            anchor = Rect(ToSurface(a.Left), ToSurface(a.Top), ToSurface(a.Right), ToSurface(a.Bottom));
-            anchorEdge = PositionerEdge(s.placement.anchorEdges);
-            gravity = PositionerEdge(s.placement.gravity);
-            adjustment = PositionerAdjustment(s.placement.adjustments);
-            offset = {ToSurface(s.placement.offset.X), ToSurface(s.placement.offset.Y)};
-        } else {
-            const TRect r = OffsetRect(s.rect, -origin.X, -origin.Y);
-            anchor = Bounds(ToSurface(r.Left), ToSurface(r.Top), 1, 1);
-        }
-        // The anchor lies within the parent's window geometry, as the protocol asks.
-        anchor.Left = std::clamp(anchor.Left, 0, parentWidth - 1);
-        anchor.Top = std::clamp(anchor.Top, 0, parentHeight - 1);
-        anchor.Right = std::clamp(anchor.Right, anchor.Left + 1, parentWidth);
-        anchor.Bottom = std::clamp(anchor.Bottom, anchor.Top + 1, parentHeight);
-        xdg_positioner_set_anchor_rect(positioner, anchor.Left, anchor.Top, anchor.Width(), anchor.Height());
-        xdg_positioner_set_anchor(positioner, anchorEdge);
-        xdg_positioner_set_gravity(positioner, gravity);
-        xdg_positioner_set_constraint_adjustment(positioner, adjustment);
-        xdg_positioner_set_offset(positioner, offset.X, offset.Y);
+        xdg_positioner* positioner = makePositioner(w, *parent);
         w.popup = xdg_surface_get_popup(w.xdgSurface, parent->xdgSurface, positioner);
         xdg_positioner_destroy(positioner);
         xdg_popup_add_listener(w.popup, &kPopupListener, &w);
@@ -253,6 +234,58 @@ void Connection::mapWindow(Window& w) {
     wl_surface_commit(w.surface);
 }
 
+xdg_positioner* Connection::makePositioner(Window& w, const Window& parent) {
+    const NativeWindowState& s = w.state;
+    const int width = std::max(1, ToSurface(s.rect.Width()));
+    const int height = std::max(1, ToSurface(s.rect.Height()));
+    xdg_positioner* positioner = xdg_wm_base_create_positioner(wmBase);
+    xdg_positioner_set_size(positioner, width, height);
+    w.askedSize = {width, height};
+    const TPoint origin = parent.state.rect.TopLeft();
+    const int parentWidth = std::max(1, ToSurface(parent.state.rect.Width()));
+    const int parentHeight = std::max(1, ToSurface(parent.state.rect.Height()));
+    TRect anchor{};
+    std::uint32_t anchorEdge = XDG_POSITIONER_ANCHOR_TOP_LEFT;
+    std::uint32_t gravity = XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT;
+    std::uint32_t adjustment = XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X | XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y;
+    TPoint offset{};
+    if (s.placement.IsSet()) {
+        const TRect a = OffsetRect(s.placement.anchor, -origin.X, -origin.Y);
+        anchor = Rect(ToSurface(a.Left), ToSurface(a.Top), ToSurface(a.Right), ToSurface(a.Bottom));
+        anchorEdge = PositionerEdge(s.placement.anchorEdges);
+        gravity = PositionerEdge(s.placement.gravity);
+        adjustment = PositionerAdjustment(s.placement.adjustments);
+        offset = {ToSurface(s.placement.offset.X), ToSurface(s.placement.offset.Y)};
+    } else {
+        const TRect r = OffsetRect(s.rect, -origin.X, -origin.Y);
+        anchor = Bounds(ToSurface(r.Left), ToSurface(r.Top), 1, 1);
+    }
+    // The anchor lies within the parent's window geometry, as the protocol asks.
+    anchor.Left = std::clamp(anchor.Left, 0, parentWidth - 1);
+    anchor.Top = std::clamp(anchor.Top, 0, parentHeight - 1);
+    anchor.Right = std::clamp(anchor.Right, anchor.Left + 1, parentWidth);
+    anchor.Bottom = std::clamp(anchor.Bottom, anchor.Top + 1, parentHeight);
+    xdg_positioner_set_anchor_rect(positioner, anchor.Left, anchor.Top, anchor.Width(), anchor.Height());
+    xdg_positioner_set_anchor(positioner, anchorEdge);
+    xdg_positioner_set_gravity(positioner, gravity);
+    xdg_positioner_set_constraint_adjustment(positioner, adjustment);
+    xdg_positioner_set_offset(positioner, offset.X, offset.Y);
+    return positioner;
+}
+
+void Connection::reposition(Window& w) {
+    const Window* parent = Find(w.parent);
+    if (!parent || !parent->xdgSurface) return;
+    xdg_positioner* positioner = makePositioner(w, *parent);
+    xdg_popup_reposition(w.popup, positioner, ++repositionToken);
+    xdg_positioner_destroy(positioner);
+    ++stats.repositions;
+    // Pixels of the new size wait for the configure that says where it went.
+    w.repositioning = true;
+    w.waitForSize = true;
+    w.configuredSize = {-1, -1};
+}
+
 void Connection::unmapWindow(Window& w) {
     // Popups go in reverse order: those above this one first.
     if (auto it = std::find(popups.begin(), popups.end(), w.id); it != popups.end()) {
@@ -265,6 +298,8 @@ void Connection::unmapWindow(Window& w) {
     for (auto& [id, other] : windows)
         if (other.get() != &w && other->popup && other->parent == w.id) unmapWindow(*other);
     if (w.decoration) zxdg_toplevel_decoration_v1_destroy(w.decoration);
+    if (w.viewport) wp_viewport_destroy(w.viewport);
+    w.viewport = nullptr;
     if (w.popup) xdg_popup_destroy(w.popup);
     if (w.toplevel) xdg_toplevel_destroy(w.toplevel);
     if (w.xdgSurface) xdg_surface_destroy(w.xdgSurface);
@@ -275,6 +310,8 @@ void Connection::unmapWindow(Window& w) {
     w.xdgSurface = nullptr;
     w.surface = nullptr;
     w.configured = false;
+    w.repositioning = false;
+    w.waitForSize = false;
     w.grabbing = false;
     w.needsCommit = false;
     w.committedBuffer = -1;
@@ -305,7 +342,8 @@ void Connection::OnSurfaceConfigure(Window& w, std::uint32_t serial) {
             e.active = w.activated;
             Push(e);
         }
-        const TSize size{ToPixels(w.pendingSize.cx), ToPixels(w.pendingSize.cy)};
+        // A size in the compositor's units that is the window's own, rounded, leaves it as it is.
+        const TSize size{PixelsOf(w.pendingSize.cx, w.state.rect.Width()), PixelsOf(w.pendingSize.cy, w.state.rect.Height())};
         if (!w.state.fixedSize && size.cx > 0 && size.cy > 0 && size != SizeOf(w.state.rect)) {
             NativeEvent e;
             e.kind = NativeEventKind::Configure;
@@ -314,12 +352,16 @@ void Connection::OnSurfaceConfigure(Window& w, std::uint32_t serial) {
             Push(e);
         }
     } else if (w.popup) {
+        if (w.repositioning) {
+            w.repositioning = false;
+            w.waitForSize = false;
+        }
         const Window* parent = Find(w.parent);
         const TPoint origin = parent ? parent->state.rect.TopLeft() : w.state.rect.TopLeft();
         const TRect g = PopupGeometry(w.pendingGeometry, w.askedSize);
         const TRect rect = Bounds(origin.X + ToPixels(g.Left), origin.Y + ToPixels(g.Top),
-                                  g.Width() > 0 ? ToPixels(g.Width()) : w.state.rect.Width(),
-                                  g.Height() > 0 ? ToPixels(g.Height()) : w.state.rect.Height());
+                                  g.Width() > 0 ? PixelsOf(g.Width(), w.state.rect.Width()) : w.state.rect.Width(),
+                                  g.Height() > 0 ? PixelsOf(g.Height(), w.state.rect.Height()) : w.state.rect.Height());
         if (rect != w.state.rect) {
             NativeEvent e;
             e.kind = NativeEventKind::Configure;

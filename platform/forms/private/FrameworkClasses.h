@@ -23,6 +23,14 @@ void RegisterScrollBarClass(TClassRegistry& registry);
 void RegisterMemoClass(TClassRegistry& registry);
 // TComboBox (ComboBox.cpp).
 void RegisterComboBoxClass(TClassRegistry& registry);
+// TStatusBar and its panels (StatusBar.cpp).
+void RegisterStatusBarClasses(TClassRegistry& registry);
+// TPageControl and TTabSheet (PageControl.cpp).
+void RegisterPageControlClasses(TClassRegistry& registry);
+// TOpenDialog and TSaveDialog (FileDialogs.cpp).
+void RegisterFileDialogClasses(TClassRegistry& registry);
+// TColorDialog (ColorDialog.cpp).
+void RegisterColorDialogClass(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).

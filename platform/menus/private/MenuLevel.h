@@ -106,6 +106,11 @@ private:
     int scroll_ = 0;
     int clientHeight_ = 0;
     bool fullPaint_ = true;
+    // The window's client area still holds only what it was made with: the menu colour, which
+    // was createdColor_. Only this level draws on its window, and the first full paint need not
+    // fill it again.
+    bool untouched_ = true;
+    COLORREF createdColor_ = 0;
     std::vector<int> dirty_;
     // Expires when the level goes: a handler that closes the menus while the level paints.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

@@ -137,10 +137,19 @@ public:
     HWND desktopHandle = 0;
     std::vector<HWND> zorder;  // visible or not, bottom to top; topmost windows at the end
     bool restackNeeded = true;
+    // The pixel storage of menu windows that went, for the next ones (menus come and go; a new
+    // block each time costs an allocation and fresh pages). At most kSpareSurfaces are kept, each
+    // of a menu of at most kSpareSurfacePixels.
+    static constexpr std::size_t kSpareSurfaces = 4;
+    static constexpr std::int64_t kSpareSurfacePixels = 512 * 512;
+    std::vector<std::vector<Pixel>> spareSurfaces;
 
     WindowRecord* Find(HWND hwnd);
     WindowRecord* Live(HWND hwnd);  // a window that is not being destroyed
     WindowRecord& DesktopRecord() { return *windows.at(desktopHandle); }
+    // The desktop window's surface and the composed screen, made on first use.
+    Surface& DesktopSurface();
+    Surface& Screen();
 
     // The window's rectangle on the screen.
     TRect ScreenRect(const WindowRecord& r);

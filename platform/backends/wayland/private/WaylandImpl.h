@@ -7,6 +7,7 @@
 #include "platform/graphics/Surface.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -28,10 +29,15 @@ struct wl_seat;
 struct wl_shm;
 struct wl_surface;
 struct xdg_popup;
+struct xdg_positioner;
 struct xdg_surface;
 struct xdg_toplevel;
 struct xdg_wm_base;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewport;
+struct wp_viewporter;
 struct zxdg_decoration_manager_v1;
+struct zxdg_output_manager_v1;
 struct zxdg_toplevel_decoration_v1;
 struct xkb_context;
 struct xkb_keymap;
@@ -88,6 +94,8 @@ struct Window {
     xdg_toplevel* toplevel = nullptr;
     xdg_popup* popup = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
+    wp_viewport* viewport = nullptr;  // where the desktop's scale is fractional: the surface's size
+    TSize viewportSize{};             // the destination last set
     NativeWindow parent = 0;  // a popup's parent window
     bool configured = false;  // the first configure came: buffers may be attached
     bool activated = false;   // a toplevel's activated state
@@ -96,6 +104,7 @@ struct Window {
     // surface units; the size the desktop shows must match before a buffer goes out.
     TSize configuredSize{};
     bool waitForSize = false;
+    bool repositioning = false;  // a reposition was asked; its configure has not come yet
     // What the role's configure said, applied with the xdg_surface's configure that ends it.
     TRect pendingGeometry{};  // a popup's place relative to its parent, surface units
     TSize askedSize{};        // the size a popup's positioner asked for, surface units
@@ -159,8 +168,23 @@ public:
     void Roundtrip();
     void NoteLost(const std::string& why);
     void Push(const NativeEvent& e) { events.push_back(e); }
-    int ToSurface(int pixels) const { return pixels / scale; }
-    int ToPixels(double units) const { return static_cast<int>(units * scale); }
+    // The desktop's pixels in the compositor's units (surface coordinates), and back. Through a
+    // viewport lengths round to the nearest unit; with a whole buffer scale they are cut, as the
+    // compositor cuts a buffer's size to the surface's.
+    int ToSurface(int pixels) const {
+        const std::int64_t scaled = std::int64_t{pixels} * 120;
+        if (!Viewported()) return static_cast<int>(scaled / scale120);
+        return static_cast<int>((scaled + (pixels < 0 ? -scale120 / 2 : scale120 / 2)) / scale120);
+    }
+    int ToPixels(double units) const { return static_cast<int>(std::floor(units * scale120 / 120.0 + 1e-6)); }
+    // A length in the compositor's units as pixels. Through a viewport, the window's own length
+    // when that is what they round to, so that a fractional scale does not move a window by the
+    // rounding; with a whole buffer scale, a multiple of it, as the buffer must be.
+    int PixelsOf(int units, int own) const { return Viewported() && units == ToSurface(own) ? own : ToPixels(units); }
+    // Whether buffers are shown through a viewport (a fractional scale) rather than a buffer scale.
+    bool Viewported() const { return viewporter && fractionalScales; }
+    // The whole scale a cursor's buffer is drawn at.
+    int CursorScale() const { return (scale120 + 119) / 120; }
 
     // Globals.
     wl_display* display = nullptr;
@@ -169,11 +193,19 @@ public:
     wl_shm* shm = nullptr;
     xdg_wm_base* wmBase = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScales = nullptr;
+    zxdg_output_manager_v1* xdgOutputs = nullptr;
     wl_seat* seat = nullptr;
     std::uint32_t seatName = 0;
     std::vector<std::pair<std::uint32_t, wl_output*>> outputs;
-    int scale = 1;
-    TSize outputSize{};  // in pixels, the first output's current mode
+    int scale = 1;       // the first output's whole scale (wl_output.scale)
+    // The desktop's scale in 120ths (fractional-scale-v1's unit): 120 per whole scale, or the
+    // preferred fractional scale where the compositor offers one.
+    int scale120 = 120;
+    TSize outputSize{};     // in pixels, the first output's current mode
+    TSize logicalSize{};    // the first output's size in the compositor's units (xdg-output), if sent
+    int preferredScale120 = 0;  // what the compositor prefers for a new surface, if it said at once
 
     // The seat.
     wl_pointer* pointer = nullptr;
@@ -197,6 +229,7 @@ public:
     std::map<NativeWindow, std::unique_ptr<Window>> windows;
     std::vector<NativeWindow> popups;
     NativeWindow next = 1;
+    std::uint32_t repositionToken = 0;
     bool dismissed = false;  // the compositor ended the popup chain; the menus are closing
 
     std::deque<NativeEvent> events;
@@ -207,9 +240,14 @@ public:
 private:
     // Frees every protocol object and closes the connection (the constructor's failure, the end).
     void disconnect();
+    // The desktop's scale from what the compositor said at the start.
+    void chooseScale();
     void mapWindow(Window& w);
     void unmapWindow(Window& w);
     NativeWindow popupParent(const Window& w) const;
+    // A positioner for a popup at its placement (or its rectangle) over its parent, of its size.
+    xdg_positioner* makePositioner(Window& w, const Window& parent);
+    void reposition(Window& w);
 };
 
 } // namespace vb::wayland

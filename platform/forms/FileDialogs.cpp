@@ -1,0 +1,365 @@
+// TOpenDialog and TSaveDialog: a modal dialog of our own over the file system.
+#include "platform/core/Exceptions.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Properties.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/forms/private/FrameworkClasses.h"
+#include "platform/windows/Desktop.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace vb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// * and ? over bytes, iteratively (no recursion, linear in practice).
+bool wildcardMatch(const std::string& name, const std::string& mask) {
+    std::size_t n = 0, m = 0, starM = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starN = n;
+        } else if (starM != std::string::npos) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+constexpr int kMargin = 8;
+
+} // namespace
+
+bool TOpenDialog::MatchesMask(const std::string& Name, const std::string& Mask) {
+    if (Mask == "*.*" || Mask == "*") return true;
+    return wildcardMatch(lower(Name), lower(Mask));
+}
+
+std::vector<TOpenDialog::FilterEntry> TOpenDialog::FilterEntries() const {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= filter_.size() && !filter_.empty()) {
+        const std::size_t bar = filter_.find('|', start);
+        parts.push_back(filter_.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    std::vector<FilterEntry> entries;
+    for (std::size_t i = 0; i < parts.size(); i += 2) {
+        FilterEntry e;
+        e.Description = parts[i];
+        const std::string masks = i + 1 < parts.size() ? parts[i + 1] : std::string("*");
+        std::size_t from = 0;
+        while (from <= masks.size()) {
+            const std::size_t semi = masks.find(';', from);
+            std::string mask = masks.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+            mask.erase(0, mask.find_first_not_of(' '));
+            mask.erase(mask.find_last_not_of(' ') + 1);
+            if (!mask.empty()) e.Masks.push_back(mask);
+            if (semi == std::string::npos) break;
+            from = semi + 1;
+        }
+        if (e.Masks.empty()) e.Masks.push_back("*");
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+namespace {
+
+// The dialog while it is open: its form, its controls, and the folder it shows.
+class FileDialogForm {
+public:
+    FileDialogForm(TOpenDialog& dialog, bool saving, TComponent* owner)
+        : dialog_(dialog), saving_(saving), form_(new TForm(owner)), filters_(dialog.FilterEntries()) {
+        TForm* f = form_.get();
+        f->SetName(saving ? "SaveDialog" : "OpenDialog");
+        f->SetCaption(!dialog.Title().empty() ? dialog.Title() : saving ? "Save As" : "Open");
+        f->SetBorderStyle(bsDialog);
+        f->SetBorderIcons(static_cast<TBorderIcons>(biSystemMenu));
+        f->SetPosition(poScreenCenter);
+        f->SetClientWidth(420);
+        f->SetClientHeight(300);
+
+        label("FolderLabel", "&Look in:", kMargin, kMargin + 3);
+        folder_ = add<TEdit>("Folder", 70, kMargin, 342, 21);
+        list_ = add<TListBox>("FileList", kMargin, 36, 404, 160);
+        label("FileNameLabel", "File &name:", kMargin, 207);
+        name_ = add<TEdit>("FileName", 90, 204, 240, 21);
+        label("FilterLabel", "Files of &type:", kMargin, 233);
+        filterList_ = add<TListBox>("FilterList", 90, 232, 240, 60);
+        auto* ok = add<TButton>("OK", 340, 204, 72, 23);
+        ok->SetCaption(saving ? "&Save" : "&Open");
+        ok->SetDefault(true);
+        ok->SetOnClick(TNotifyEvent::Bind<&FileDialogForm::okClick>(this));
+        auto* cancel = add<TButton>("Cancel", 340, 233, 72, 23);
+        cancel->SetCaption("Cancel");
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
+        As<TLabel>(f->FindComponent("FolderLabel"))->SetFocusControl(folder_);
+        As<TLabel>(f->FindComponent("FileNameLabel"))->SetFocusControl(name_);
+        As<TLabel>(f->FindComponent("FilterLabel"))->SetFocusControl(filterList_);
+
+        std::vector<std::string> descriptions;
+        for (const auto& e : filters_) descriptions.push_back(e.Description);
+        if (descriptions.empty()) descriptions.push_back("All files");
+        filterList_->SetItems(descriptions);
+        filterList_->SetItemIndex(std::clamp(dialog.FilterIndex() - 1, 0, filterList_->Count() - 1));
+
+        // The folder: InitialDir, else the one of FileName, else the working folder.
+        std::error_code ec;
+        fs::path start = dialog.InitialDir();
+        const fs::path given = dialog.FileName();
+        if (start.empty() && given.has_parent_path()) start = given.parent_path();
+        if (start.empty() || !fs::is_directory(start, ec)) start = fs::current_path(ec);
+        folderPath_ = fs::absolute(start, ec).lexically_normal();
+        name_->SetText(given.filename().string());
+
+        list_->SetOnClick(TNotifyEvent::Bind<&FileDialogForm::picked>(this));
+        filterList_->SetOnClick(TNotifyEvent::Bind<&FileDialogForm::filterPicked>(this));
+        fill();
+        f->SetActiveControl(name_);
+    }
+
+    ~FileDialogForm() { form_->DoDestroy(); }
+
+    bool Run() {
+        if (form_->ShowModal() != mrOk) return false;
+        dialog_.SetFileName(chosen_);
+        if (!filters_.empty()) dialog_.SetFilterIndex(filterList_->ItemIndex() + 1);
+        return true;
+    }
+
+private:
+    template <class T>
+    T* add(const char* name, int left, int top, int width, int height) {
+        auto* control = new T(form_.get());
+        control->SetName(name);
+        control->SetParent(form_.get());
+        control->SetBounds(left, top, width, height);
+        return control;
+    }
+    void label(const char* name, const char* caption, int left, int top) {
+        auto* l = new TLabel(form_.get());
+        l->SetName(name);
+        l->SetParent(form_.get());
+        l->SetLeft(left);
+        l->SetTop(top);
+        l->SetCaption(caption);
+    }
+
+    std::vector<std::string> masks() const {
+        if (!typedMask_.empty()) return {typedMask_};
+        const int i = filterList_->ItemIndex();
+        if (i >= 0 && i < static_cast<int>(filters_.size())) return filters_[static_cast<std::size_t>(i)].Masks;
+        return {"*"};
+    }
+
+    // The folder's subfolders, then its files that match, each sorted without regard to case.
+    void fill() {
+        folder_->SetText(folderPath_.string());
+        std::vector<std::string> folders, files;
+        std::error_code ec;
+        const bool hidden = (dialog_.Options() & OpenOption(ofForceShowHidden)) != 0;
+        for (fs::directory_iterator it(folderPath_, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!hidden && name.starts_with('.')) continue;
+            std::error_code typeError;
+            if (it->is_directory(typeError)) {
+                folders.push_back(name);
+                continue;
+            }
+            const std::vector<std::string> m = masks();
+            if (std::any_of(m.begin(), m.end(), [&](const std::string& mask) { return TOpenDialog::MatchesMask(name, mask); }))
+                files.push_back(name);
+        }
+        const auto byName = [](const std::string& a, const std::string& b) { return lower(a) < lower(b); };
+        std::sort(folders.begin(), folders.end(), byName);
+        std::sort(files.begin(), files.end(), byName);
+        std::vector<std::string> lines;
+        if (folderPath_.has_relative_path()) lines.push_back("[..]");
+        for (const std::string& d : folders) lines.push_back("[" + d + "]");
+        for (std::string& file : files) lines.push_back(std::move(file));
+        list_->SetItems(lines);
+    }
+
+    static bool isFolderLine(const std::string& line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
+
+    void openFolder(const fs::path& path) {
+        std::error_code ec;
+        folderPath_ = fs::absolute(path, ec).lexically_normal();
+        if (folderPath_.has_relative_path() && folderPath_.filename().empty()) folderPath_ = folderPath_.parent_path();
+        fill();
+    }
+
+    void picked(TObject*) {
+        const int i = list_->ItemIndex();
+        if (i < 0) return;
+        const std::string& line = list_->Item(i);
+        if (!isFolderLine(line)) name_->SetText(line);
+    }
+
+    void filterPicked(TObject*) {
+        typedMask_.clear();
+        fill();
+    }
+
+    void okClick(TObject*) {
+        std::error_code ec;
+        // Return in the folder edit goes to the folder typed.
+        if (folder_->Focused()) {
+            const fs::path typed = folder_->Text();
+            if (fs::is_directory(typed, ec))
+                openFolder(typed);
+            else
+                ShowMessage(folder_->Text() + "\nThe folder does not exist.");
+            return;
+        }
+        // A folder chosen in the list opens.
+        if (list_->Focused() && list_->ItemIndex() >= 0 && isFolderLine(list_->Item(list_->ItemIndex()))) {
+            const std::string& line = list_->Item(list_->ItemIndex());
+            openFolder(line == "[..]" ? folderPath_.parent_path() : folderPath_ / line.substr(1, line.size() - 2));
+            return;
+        }
+        const std::string text = name_->Text();
+        if (text.empty()) return;
+        if (hasWildcard(text)) {
+            typedMask_ = text;
+            fill();
+            return;
+        }
+        fs::path path = fs::path(text).is_absolute() ? fs::path(text) : folderPath_ / text;
+        path = path.lexically_normal();
+        if (fs::is_directory(path, ec)) {
+            openFolder(path);
+            name_->SetText("");
+            return;
+        }
+        if (!path.has_extension() && !dialog_.DefaultExt().empty()) {
+            std::string ext = dialog_.DefaultExt();
+            if (ext.front() == '.') ext.erase(0, 1);
+            path += "." + ext;
+        }
+        const TOpenOptions options = dialog_.Options();
+        const bool exists = fs::exists(path, ec);
+        if ((options & OpenOption(ofPathMustExist)) && !fs::is_directory(path.parent_path(), ec)) {
+            ShowMessage(path.parent_path().string() + "\nThe folder does not exist.");
+            return;
+        }
+        if ((options & OpenOption(ofFileMustExist)) && !exists && !saving_) {
+            ShowMessage(path.string() + "\nFile not found.");
+            return;
+        }
+        if (saving_ && exists && (options & OpenOption(ofOverwritePrompt)) &&
+            !ConfirmYesNo(path.filename().string() + " already exists.\nDo you want to replace it?"))
+            return;
+        chosen_ = path.string();
+        form_->SetModalResult(mrOk);
+    }
+
+    TOpenDialog& dialog_;
+    bool saving_;
+    std::unique_ptr<TForm> form_;
+    std::vector<TOpenDialog::FilterEntry> filters_;
+    fs::path folderPath_;
+    std::string typedMask_;
+    std::string chosen_;
+    TEdit* folder_ = nullptr;
+    TListBox* list_ = nullptr;
+    TEdit* name_ = nullptr;
+    TListBox* filterList_ = nullptr;
+};
+
+} // namespace
+
+bool TOpenDialog::Execute() {
+    if (!Desktop::Current()) throw EInvalidOperation(std::string("There is no desktop to show a dialog on") + kMakeADesktop);
+    FileDialogForm dialog(*this, Saving(), Application());
+    return dialog.Run();
+}
+
+bool ConfirmYesNo(const std::string& Text) {
+    TApplication* app = Application();
+    if (app) app->NoteShownMessage(Text);
+    if (!Desktop::Current()) throw EInvalidOperation(std::string("There is no desktop to show a message on") + kMakeADesktop);
+    std::unique_ptr<TForm> form(new TForm(app));
+    const auto destroy = [&] { form->DoDestroy(); };
+    form->SetName("ConfirmForm");
+    form->SetCaption(app ? app->DisplayTitle() : "Confirm");
+    form->SetBorderStyle(bsDialog);
+    form->SetBorderIcons(static_cast<TBorderIcons>(biSystemMenu));
+    form->SetPosition(poScreenCenter);
+    auto* label = new TLabel(form.get());
+    label->SetName("Message");
+    label->SetShowAccelChar(false);
+    label->SetParent(form.get());
+    label->SetCaption(Text);
+    label->SetLeft(12);
+    label->SetTop(12);
+    auto button = [&](const char* name, const char* caption, TModalResult result) {
+        auto* b = new TButton(form.get());
+        b->SetName(name);
+        b->SetCaption(caption);
+        b->SetModalResult(result);
+        b->SetParent(form.get());
+        return b;
+    };
+    TButton* yes = button("Yes", "&Yes", mrYes);
+    TButton* no = button("No", "&No", mrNo);
+    yes->SetDefault(true);
+    no->SetCancel(true);
+    const int width = std::max(label->Width() + 24, 2 * 75 + 8 + 24);
+    const int top = label->Top() + label->Height() + 12;
+    yes->SetBounds(width / 2 - 75 - 4, top, 75, 23);
+    no->SetBounds(width / 2 + 4, top, 75, 23);
+    form->SetClientWidth(width);
+    form->SetClientHeight(top + 23 + 12);
+    form->SetActiveControl(yes);
+    const bool answer = form->ShowModal() == mrYes;
+    destroy();
+    return answer;
+}
+
+void RegisterFileDialogClasses(TClassRegistry& r) {
+    static const TEnumInfo options{"TOpenOption",
+                                   {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
+                                    "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
+                                    "ofFileMustExist", "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn",
+                                    "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames", "ofOldStyleDialog",
+                                    "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing",
+                                    "ofDontAddToRecent", "ofForceShowHidden"}};
+    r.Register<TOpenDialog, TCommonDialog>()
+        .String("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt)
+        .String("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName)
+        .String("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter)
+        .Integer("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1).Range(0, 100000)
+        .String("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir)
+        .Set("Options", options, &TOpenDialog::Options, &TOpenDialog::SetOptions).Default(kDefaultOpenOptions)
+        .String("Title", &TOpenDialog::Title, &TOpenDialog::SetTitle);
+    r.Register<TSaveDialog, TOpenDialog>();
+}
+
+} // namespace vb

@@ -1,0 +1,219 @@
+// The open, save and colour dialogs driven as a user drives them, and their storage.
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/FormReader.h"
+#include "platform/forms/FormWriter.h"
+#include "platform/forms/StdCtrls.h"
+#include "tests/controls/ControlsFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace vb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileDialogTest : public ControlsFixture {
+protected:
+    FileDialogTest() : folder(fs::temp_directory_path() / ("vb-dialog-" + std::to_string(::getpid()))) {
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Sub");
+        for (const char* name : {"b.txt", "A.TXT", "notes.md", ".hidden.txt"}) std::ofstream(folder / name) << "x";
+        std::ofstream(folder / "Sub" / "inner.txt") << "x";
+    }
+    ~FileDialogTest() override { fs::remove_all(folder); }
+
+    template <class T>
+    T* Find(const char* name) {
+        TForm* box = ModalForm();
+        EXPECT_NE(box, nullptr);
+        return box ? As<T>(box->FindComponent(name)) : nullptr;
+    }
+    std::vector<std::string> Listed() { return Find<TListBox>("FileList")->Lines(); }
+
+    fs::path folder;
+};
+
+TEST_F(FileDialogTest, TheOpenDialogListsTheFolderByFilterAndTakesATypedName) {
+    ShowForm();
+    auto* dialog = new TOpenDialog(form);
+    dialog->SetInitialDir(folder.string());
+    dialog->SetFilter("Text files (*.txt)|*.txt|All files|*.*");
+    dialog->SetOptions(dialog->Options() | OpenOption(ofFileMustExist));
+    std::vector<std::string> first, all;
+    OnIdleSteps({[&] {
+                     EXPECT_EQ(ModalForm()->Caption(), "Open");
+                     first = Listed();
+                     EXPECT_TRUE(Find<TEdit>("FileName")->Focused());
+                     desktop->PressKey(VK_TAB); // the filter list
+                     desktop->PressKey(VK_DOWN);
+                 },
+                 [&] {
+                     all = Listed();
+                     Find<TEdit>("FileName")->SetFocus();
+                     desktop->TypeText("missing");
+                     desktop->PressKey(VK_RETURN); // not found: a message, the dialog stays
+                 },
+                 [&] { desktop->PressKey(VK_RETURN); }, // closes the message
+                 [&] {
+                     ASSERT_NE(ModalForm(), nullptr);
+                     EXPECT_EQ(ModalForm()->Name(), "OpenDialog");
+                     Find<TEdit>("FileName")->SetText("notes.md");
+                     desktop->PressKey(VK_RETURN);
+                 }});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(first, (std::vector<std::string>{"[..]", "[Sub]", "A.TXT", "b.txt"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"[..]", "[Sub]", "A.TXT", "b.txt", "notes.md"}));
+    EXPECT_EQ(dialog->FileName(), (folder / "notes.md").string());
+    EXPECT_EQ(dialog->FilterIndex(), 2);
+    ASSERT_FALSE(app->ShownMessages().empty());
+    EXPECT_EQ(app->ShownMessages().back(), (folder / "missing").string() + "\nFile not found.");
+}
+
+TEST_F(FileDialogTest, FoldersOpenFromTheListAndEscapeChangesNothing) {
+    ShowForm();
+    auto* dialog = new TOpenDialog(form);
+    dialog->SetInitialDir(folder.string());
+    dialog->SetFileName("old.txt");
+    std::vector<std::string> inside;
+    OnIdleSteps({[&] {
+                     auto* list = Find<TListBox>("FileList");
+                     list->SetFocus();
+                     list->SetItemIndex(list->IndexOf("[Sub]"));
+                     desktop->PressKey(VK_RETURN);
+                 },
+                 [&] {
+                     inside = Listed();
+                     EXPECT_EQ(Find<TEdit>("Folder")->Text(), (folder / "Sub").string());
+                     desktop->PressKey(VK_ESCAPE);
+                 }});
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_EQ(inside, (std::vector<std::string>{"[..]", "inner.txt"}));
+    EXPECT_EQ(dialog->FileName(), "old.txt");
+}
+
+TEST_F(FileDialogTest, TheSaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
+    ShowForm();
+    auto* dialog = new TSaveDialog(form);
+    dialog->SetInitialDir(folder.string());
+    dialog->SetDefaultExt("txt");
+    dialog->SetOptions(dialog->Options() | OpenOption(ofOverwritePrompt));
+    OnIdleSteps({[&] {
+                     EXPECT_EQ(ModalForm()->Caption(), "Save As");
+                     EXPECT_EQ(Find<TButton>("OK")->Caption(), "&Save");
+                     desktop->TypeText("b");
+                     desktop->PressKey(VK_RETURN);
+                 },
+                 [&] {
+                     EXPECT_EQ(ModalForm()->Name(), "ConfirmForm");
+                     desktop->PressKey(VK_ESCAPE); // No: the dialog stays
+                 },
+                 [&] {
+                     EXPECT_EQ(ModalForm()->Name(), "SaveDialog");
+                     desktop->PressKey(VK_RETURN);
+                 },
+                 [&] { desktop->PressKey('Y', kmAlt); }});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->FileName(), (folder / "b.txt").string());
+    EXPECT_EQ(app->ShownMessages().back(), "b.txt already exists.\nDo you want to replace it?");
+}
+
+TEST(FileDialogMasks, MasksMatchWithoutCaseAndFiltersSplitIntoPairs) {
+    EXPECT_TRUE(TOpenDialog::MatchesMask("Notes.TXT", "*.txt"));
+    EXPECT_TRUE(TOpenDialog::MatchesMask("README", "*.*"));
+    EXPECT_TRUE(TOpenDialog::MatchesMask("a1.c", "a?.c"));
+    EXPECT_FALSE(TOpenDialog::MatchesMask("a12.c", "a?.c"));
+    EXPECT_FALSE(TOpenDialog::MatchesMask("x.txt.bak", "*.txt"));
+    TOpenDialog dialog(nullptr);
+    dialog.SetFilter("Pictures|*.png; *.jpg|Broken");
+    const auto entries = dialog.FilterEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Masks, (std::vector<std::string>{"*.png", "*.jpg"}));
+    EXPECT_EQ(entries[1].Description, "Broken");
+    EXPECT_EQ(entries[1].Masks, (std::vector<std::string>{"*"}));
+}
+
+TEST_F(FileDialogTest, TheColorDialogIsDrivenByArrowsAndTypedValues) {
+    ShowForm();
+    auto* dialog = new TColorDialog(form);
+    dialog->SetColor(static_cast<TColor>(0x0000FF)); // red
+    OnIdleSteps({[&] {
+                     EXPECT_EQ(Find<TEdit>("ColorValue")->Text(), "FF0000");
+                     EXPECT_TRUE(Find<TControl>("BasicColors") != nullptr);
+                     desktop->PressKey(VK_RIGHT); // yellow, beside red
+                 },
+                 [&] {
+                     EXPECT_EQ(Find<TEdit>("ColorValue")->Text(), "FFFF00");
+                     desktop->PressKey(VK_RETURN);
+                 }});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(Rgb(dialog->Color()), 0x00FFFFu);
+    OnIdleSteps({[&] {
+                     Find<TEdit>("ColorValue")->SetFocus();
+                     Find<TEdit>("ColorValue")->SelectAll();
+                     desktop->TypeText("123456");
+                 },
+                 [&] { desktop->PressKey(VK_ESCAPE); }});
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_EQ(Rgb(dialog->Color()), 0x00FFFFu);
+    OnIdleSteps({[&] {
+                     Find<TEdit>("ColorValue")->SetFocus();
+                     Find<TEdit>("ColorValue")->SelectAll();
+                     desktop->TypeText("123456");
+                 },
+                 [&] { desktop->PressKey(VK_RETURN); }});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(Rgb(dialog->Color()), 0x563412u);
+}
+
+TEST(FileDialogStorage, TheDialogsAreStoredAsTheDesignerWritesThem) {
+    const std::string text = R"(object Form2: TForm
+  Left = 0
+  Top = 0
+  Caption = 'Dialogs'
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  ClientHeight = 200
+  ClientWidth = 300
+  object OpenDialog1: TOpenDialog
+    DefaultExt = 'txt'
+    FileName = 'readme.txt'
+    Filter = 'Text files (*.txt)|*.txt|All files (*.*)|*.*'
+    FilterIndex = 2
+    InitialDir = '/tmp'
+    Options = [ofHideReadOnly, ofFileMustExist, ofEnableSizing]
+    Title = 'Open a text'
+    Left = 24
+    Top = 8
+  end
+  object SaveDialog1: TSaveDialog
+    Options = [ofOverwritePrompt, ofHideReadOnly, ofEnableSizing]
+    Left = 56
+    Top = 8
+  end
+  object ColorDialog1: TColorDialog
+    Color = clRed
+    Options = [cdFullOpen]
+    Left = 88
+    Top = 65528
+  end
+end
+)";
+    std::unique_ptr<TComponent> read(ReadComponentFromText(text, "Dialogs.vfm", nullptr));
+    auto* open = As<TOpenDialog>(read->FindComponent("OpenDialog1"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->FilterIndex(), 2);
+    EXPECT_TRUE(open->Options() & OpenOption(ofFileMustExist));
+    EXPECT_NE(As<TSaveDialog>(read->FindComponent("SaveDialog1")), nullptr);
+    EXPECT_EQ(As<TColorDialog>(read->FindComponent("ColorDialog1"))->Color(), clRed);
+    EXPECT_EQ(WriteComponent(read.get()), text);
+}
+
+} // namespace
+} // namespace vb::test

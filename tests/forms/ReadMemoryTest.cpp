@@ -1,0 +1,114 @@
+// What reading a text of the largest size takes beside its components is bounded by its size,
+// whatever the shape of its lines: a file of nothing but short property lines up to the 64 MiB
+// limit reads within an address space of 1 GiB. Each case runs in a child process whose address
+// space is limited (setrlimit), so that running out shows as a failed read, not as a test
+// machine out of memory; sanitizer builds reserve far more address space of their own and skip.
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/core/Exceptions.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/FormReader.h"
+#include "platform/forms/FormText.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VB_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VB_SANITIZED 1
+#endif
+#endif
+
+namespace vb::test {
+namespace {
+
+constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
+
+// A form whose lines are Line again and again, as many as the limit allows.
+std::string FormOfLines(const std::string& line) {
+    const std::string head = "object Form1: TForm\n", tail = "end\n";
+    std::string text;
+    text.reserve(kLimitBytes);
+    text += head;
+    while (text.size() + line.size() + tail.size() <= kLimitBytes) text += line;
+    text += tail;
+    return text;
+}
+
+// Reads Text in a child limited to AddressSpace bytes; the child's message, empty when it read.
+std::string ReadLimited(const std::string& text, std::size_t addressSpace) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        const rlimit limit{addressSpace, addressSpace};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::string message;
+        try {
+            std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
+            std::unique_ptr<TComponent> form(ReadComponentFromText(text, "lines.vfm", nullptr));
+        } catch (const Exception& e) {
+            message = e.Message();
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        (void)!::write(pipeFds[1], message.data(), message.size());
+        ::_exit(message.empty() ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "the child died (signal " + std::to_string(WTERMSIG(status)) + ")";
+    if (WEXITSTATUS(status) != 0 && message.empty()) return "failed without a message";
+    return message;
+}
+
+TEST(ReadMemory, AFileOfShortPropertyLinesReadsWithinItsBudget) {
+#ifdef VB_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+    struct Case {
+        const char* what;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the shortest line a form reads", "Tag=1\n"},
+        {"indented lines as the designer writes them", "  Tag = 1\n"},
+        {"short strings", "  Hint='a'\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = FormOfLines(c.line);
+        EXPECT_EQ(ReadLimited(text, std::size_t{1} << 30), "") << c.what << ": " << text.size() / c.line.size() << " lines";
+    }
+#endif
+}
+
+// A line whose one value has more items than a text may have nodes is refused at its line, and
+// the refusal too stays within the budget.
+TEST(ReadMemory, AValueOfTooManyItemsIsRefusedAtItsLine) {
+#ifdef VB_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+    std::string text = "object Form1: TForm\n  Tag = 1\n  DesignSize = (";
+    while (text.size() < kLimitBytes - 16) text += "1 ";
+    text += ")\nend\n";
+    EXPECT_EQ(ReadLimited(text, std::size_t{1} << 30),
+              "lines.vfm:3: A property value has more than 1048576 values and collection items; one may have at most that many");
+#endif
+}
+
+} // namespace
+} // namespace vb::test
