@@ -78,24 +78,24 @@ bool HasSubItems(const TMenuItem* item) {
 
 } // namespace
 
-std::string_view AccessibleRoleName(AccessibleRole Role) { return kRoleNames[static_cast<std::size_t>(Role)]; }
+std::string_view AccessibleRoleName(AccessibleRole role) { return kRoleNames[static_cast<std::size_t>(role)]; }
 
-std::string_view AccessibleStateName(AccessibleState State) {
+std::string_view AccessibleStateName(AccessibleState state) {
     for (int i = 0; i < kAccessibleStateCount; ++i)
-        if (State == (1u << i)) return kStateNames[static_cast<std::size_t>(i)];
+        if (state == (1u << i)) return kStateNames[static_cast<std::size_t>(i)];
     return "";
 }
 
-std::vector<std::string> AccessibleStateNames(AccessibleStates States) {
+std::vector<std::string> AccessibleStateNames(AccessibleStates states) {
     std::vector<std::string> out;
     for (int i = 0; i < kAccessibleStateCount; ++i)
-        if (States & (1u << i)) out.emplace_back(kStateNames[static_cast<std::size_t>(i)]);
+        if (states & (1u << i)) out.emplace_back(kStateNames[static_cast<std::size_t>(i)]);
     return out;
 }
 
-std::uint32_t AccessibleIds::IdOf(AccessibleKind Kind, const void* Object, int Extra) {
-    if (Kind == AccessibleKind::Application) return 0;
-    auto [it, made] = ids_.try_emplace({static_cast<int>(Kind), Object, Extra}, next_);
+std::uint32_t AccessibleIds::IdOf(AccessibleKind kind, const void* object, int extra) {
+    if (kind == AccessibleKind::Application) return 0;
+    auto [it, made] = ids_.try_emplace({static_cast<int>(kind), object, extra}, next_);
     if (made) ++next_;
     return it->second;
 }
@@ -390,9 +390,9 @@ private:
     MenuSystem* menus_ = nullptr;
 };
 
-AccessibleTree AccessibleTree::Snapshot(AccessibleIds& Ids) {
+AccessibleTree AccessibleTree::Snapshot(AccessibleIds& ids) {
     AccessibleTree tree;
-    AccessibleTreeBuilder(tree, Ids).Build();
+    AccessibleTreeBuilder(tree, ids).Build();
     return tree;
 }
 
@@ -415,33 +415,33 @@ std::vector<const AccessibleNode*> AccessibleTree::DepthFirst() const {
     return out;
 }
 
-const AccessibleNode* AccessibleTree::Find(AccessibleRole Role, std::string_view Name) const {
+const AccessibleNode* AccessibleTree::Find(AccessibleRole role, std::string_view name) const {
     for (const AccessibleNode* n : DepthFirst())
-        if (n->Role == Role && n->Name == Name) return n;
+        if (n->Role == role && n->Name == name) return n;
     return nullptr;
 }
 
-const AccessibleNode& AccessibleTree::Child(const AccessibleNode& Node, int Index) const {
-    if (Index < 0 || Index >= static_cast<int>(Node.Children.size()))
-        throw EInvalidOperation("The node has no child " + std::to_string(Index));
-    return nodes_.at(Node.Children[static_cast<std::size_t>(Index)]);
+const AccessibleNode& AccessibleTree::Child(const AccessibleNode& node, int index) const {
+    if (index < 0 || index >= static_cast<int>(node.Children.size()))
+        throw EInvalidOperation("The node has no child " + std::to_string(index));
+    return nodes_.at(node.Children[static_cast<std::size_t>(index)]);
 }
 
-int AccessibleTree::IndexInParent(const AccessibleNode& Node) const {
-    const AccessibleNode* parent = Find(Node.Parent);
+int AccessibleTree::IndexInParent(const AccessibleNode& node) const {
+    const AccessibleNode* parent = Find(node.Parent);
     if (!parent) return -1;
-    const auto it = std::find(parent->Children.begin(), parent->Children.end(), Node.Id);
+    const auto it = std::find(parent->Children.begin(), parent->Children.end(), node.Id);
     return it == parent->Children.end() ? -1 : static_cast<int>(it - parent->Children.begin());
 }
 
-const AccessibleNode* AccessibleTree::NodeAt(const AccessibleNode& Node, TPoint Screen) const {
+const AccessibleNode* AccessibleTree::NodeAt(const AccessibleNode& node, TPoint screen) const {
     // Later children lie on top (an open menu over its form): look at them first.
-    for (auto it = Node.Children.rbegin(); it != Node.Children.rend(); ++it) {
+    for (auto it = node.Children.rbegin(); it != node.Children.rend(); ++it) {
         const AccessibleNode* child = Find(*it);
         if (!child || !(child->States & asShowing)) continue;
-        if (const AccessibleNode* deeper = NodeAt(*child, Screen)) return deeper;
+        if (const AccessibleNode* deeper = NodeAt(*child, screen)) return deeper;
     }
-    if (Node.Kind != AccessibleKind::Application && Node.Extents.Contains(Screen)) return &Node;
+    if (node.Kind != AccessibleKind::Application && node.Extents.Contains(screen)) return &node;
     return nullptr;
 }
 
@@ -484,15 +484,15 @@ AccessibleEvent ChildEvent(AccessibleEvent::Type type, const AccessibleNode& par
 
 } // namespace
 
-std::vector<AccessibleEvent> AccessibleTree::Diff(const AccessibleTree& Before) const {
+std::vector<AccessibleEvent> AccessibleTree::Diff(const AccessibleTree& before) const {
     std::vector<AccessibleEvent> made, added, changed, focus, removed, destroyed;
     for (const AccessibleNode* np : DepthFirst()) {
         const AccessibleNode& n = *np;
-        const AccessibleNode* old = Before.Find(n.Id);
+        const AccessibleNode* old = before.Find(n.Id);
         if (!old) {
             if (IsWindowRole(n.Role)) made.push_back({AccessibleEvent::Type::WindowCreate, n.Id, n.Role});
             // Only the top of a new subtree is announced.
-            if (const AccessibleNode* parent = Find(n.Parent); parent && Before.Find(parent->Id)) {
+            if (const AccessibleNode* parent = Find(n.Parent); parent && before.Find(parent->Id)) {
                 added.push_back(ChildEvent(AccessibleEvent::Type::ChildAdded, *parent, n.Id, IndexInParent(n)));
                 if (ShowsWithMenu(n, *parent)) changed.push_back({AccessibleEvent::Type::StateChanged, n.Id, n.Role, "showing", true});
             }
@@ -514,12 +514,12 @@ std::vector<AccessibleEvent> AccessibleTree::Diff(const AccessibleTree& Before) 
             }
         }
     }
-    for (const AccessibleNode* op : Before.DepthFirst()) {
+    for (const AccessibleNode* op : before.DepthFirst()) {
         const AccessibleNode& o = *op;
         if (Find(o.Id)) continue;
-        if (const AccessibleNode* parent = Before.Find(o.Parent); parent && Find(parent->Id)) {
+        if (const AccessibleNode* parent = before.Find(o.Parent); parent && Find(parent->Id)) {
             if (ShowsWithMenu(o, *parent)) removed.push_back({AccessibleEvent::Type::StateChanged, o.Id, o.Role, "showing", false});
-            removed.push_back(ChildEvent(AccessibleEvent::Type::ChildRemoved, *parent, o.Id, Before.IndexInParent(o)));
+            removed.push_back(ChildEvent(AccessibleEvent::Type::ChildRemoved, *parent, o.Id, before.IndexInParent(o)));
         }
         if (IsWindowRole(o.Role)) destroyed.push_back({AccessibleEvent::Type::WindowDestroy, o.Id, o.Role});
     }
@@ -578,8 +578,8 @@ void ClickAt(const TRect& r) {
 
 } // namespace
 
-bool DoAccessibleAction(const AccessibleTree& Tree, std::uint32_t Id) {
-    const AccessibleNode* n = Tree.Find(Id);
+bool DoAccessibleAction(const AccessibleTree& tree, std::uint32_t id) {
+    const AccessibleNode* n = tree.Find(id);
     if (!n || !n->HasAction) return false;
     switch (n->Kind) {
     case AccessibleKind::LevelItem:
@@ -602,8 +602,8 @@ bool DoAccessibleAction(const AccessibleTree& Tree, std::uint32_t Id) {
     }
 }
 
-bool GrabAccessibleFocus(const AccessibleTree& Tree, std::uint32_t Id) {
-    const AccessibleNode* n = Tree.Find(Id);
+bool GrabAccessibleFocus(const AccessibleTree& tree, std::uint32_t id) {
+    const AccessibleNode* n = tree.Find(id);
     if (!n) return false;
     auto* w = As<TWinControl>(LiveControl(*n));
     if (!w || !w->CanFocus()) return false;
@@ -764,19 +764,19 @@ int AccessibleModel::frameIndexFor(std::uint32_t id) const {
     return index;
 }
 
-void AccessibleModel::FormChanged(TForm* Form) {
-    if (stale_ || !Form) return;
-    const std::uint32_t id = ids_.IdOf(AccessibleKind::Form, Form);
-    const HWND hwnd = Form->HandleAllocated() ? Form->Handle() : 0;
-    const bool shown = hwnd && Form->Showing() && FindControl(hwnd) == Form;
-    replace(0, id, frameIndexFor(id), [&] { return shown ? AccessibleTreeBuilder(tree_, ids_).Form(0, *Form) : kNoAccessibleNode; });
+void AccessibleModel::FormChanged(TForm* form) {
+    if (stale_ || !form) return;
+    const std::uint32_t id = ids_.IdOf(AccessibleKind::Form, form);
+    const HWND hwnd = form->HandleAllocated() ? form->Handle() : 0;
+    const bool shown = hwnd && form->Showing() && FindControl(hwnd) == form;
+    replace(0, id, frameIndexFor(id), [&] { return shown ? AccessibleTreeBuilder(tree_, ids_).Form(0, *form) : kNoAccessibleNode; });
 }
 
-void AccessibleModel::ControlChanged(TControl* Control) {
-    if (stale_ || !Control) return;
-    if (auto* form = As<TForm>(Control)) return FormChanged(form);
-    TForm* form = Control->GetParentForm();
-    TWinControl* parent = Control->Parent();
+void AccessibleModel::ControlChanged(TControl* control) {
+    if (stale_ || !control) return;
+    if (auto* form = As<TForm>(control)) return FormChanged(form);
+    TForm* form = control->GetParentForm();
+    TWinControl* parent = control->Parent();
     if (!form || !parent) return;
     const AccessibleNode* frame = tree_.Find(ids_.IdOf(AccessibleKind::Form, form));
     if (!frame) return;  // not shown
@@ -784,13 +784,13 @@ void AccessibleModel::ControlChanged(TControl* Control) {
     if (frame->Role == AccessibleRole::Alert) return FormChanged(form);
     const std::uint32_t parentId = parent == form ? frame->Id : ids_.IdOf(AccessibleKind::Control, parent);
     if (!tree_.Find(parentId)) return;  // in a hidden container
-    const std::uint32_t id = ids_.IdOf(AccessibleKind::Control, Control);
+    const std::uint32_t id = ids_.IdOf(AccessibleKind::Control, control);
     const AccessibleNode* n = tree_.Find(id);
-    if (!n && !Control->Visible()) return;
+    if (!n && !control->Visible()) return;
     // A control that comes into sight takes its place among its siblings: its container is
     // read again.
     if (!n) return parent == form ? FormChanged(form) : ControlChanged(parent);
-    replace(parentId, id, -1, [&] { return Control->Visible() ? AccessibleTreeBuilder(tree_, ids_).Control(parentId, *Control) : kNoAccessibleNode; });
+    replace(parentId, id, -1, [&] { return control->Visible() ? AccessibleTreeBuilder(tree_, ids_).Control(parentId, *control) : kNoAccessibleNode; });
 }
 
 void AccessibleModel::FocusChanged() {
@@ -798,30 +798,30 @@ void AccessibleModel::FocusChanged() {
 }
 
 // The node an open level's items hang under: its popup menu node, or the item it opens from.
-std::uint32_t AccessibleModel::itemsHolder(int Level) {
+std::uint32_t AccessibleModel::itemsHolder(int level) {
     MenuSystem* menus = MenuSystem::Instance();
-    const MenuLevelInfo info = menus->Level(Level);
-    if (Level > 0) return ids_.IdOf(AccessibleKind::LevelItem, info.parent);
+    const MenuLevelInfo info = menus->Level(level);
+    if (level > 0) return ids_.IdOf(AccessibleKind::LevelItem, info.parent);
     if (menus->TrackingBarForm()) return ids_.IdOf(AccessibleKind::BarItem, info.parent);
     return ids_.IdOf(AccessibleKind::Level, info.parent, 1);
 }
 
-void AccessibleModel::LevelOpened(int Level) {
+void AccessibleModel::LevelOpened(int level) {
     MenuSystem* menus = MenuSystem::Instance();
-    if (stale_ || !menus || Level < 0 || Level >= menus->LevelCount()) return;
-    const MenuLevelInfo info = menus->Level(Level);
+    if (stale_ || !menus || level < 0 || level >= menus->LevelCount()) return;
+    const MenuLevelInfo info = menus->Level(level);
     if (!info.parent) return;
-    if (Level == 0 && !menus->TrackingBarForm()) {
+    if (level == 0 && !menus->TrackingBarForm()) {
         // A popup menu: its node under the application.
         const std::uint32_t id = ids_.IdOf(AccessibleKind::Level, info.parent, 1);
-        replace(0, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, Level); });
+        replace(0, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, level); });
         return;
     }
-    const std::uint32_t parent = itemsHolder(Level);
+    const std::uint32_t parent = itemsHolder(level);
     // The item it opens from is not in the tree (a bar laid out since): read everything.
     if (!tree_.Find(parent)) return Resync();
     const std::size_t before = tree_.nodes_.at(parent).Children.size();
-    AccessibleTreeBuilder(tree_, ids_).Level(parent, Level);
+    AccessibleTreeBuilder(tree_, ids_).Level(parent, level);
     AccessibleNode& item = tree_.nodes_.at(parent);
     for (std::size_t i = before; i < item.Children.size(); ++i) {
         AccessibleNode& child = tree_.nodes_.at(item.Children[i]);
@@ -834,10 +834,10 @@ void AccessibleModel::LevelOpened(int Level) {
     unsettled_ = true;
 }
 
-void AccessibleModel::LevelClosing(int Level) {
+void AccessibleModel::LevelClosing(int level) {
     MenuSystem* menus = MenuSystem::Instance();
-    if (stale_ || !menus || Level < 0 || Level >= menus->LevelCount()) return;
-    const std::uint32_t holder = itemsHolder(Level);
+    if (stale_ || !menus || level < 0 || level >= menus->LevelCount()) return;
+    const std::uint32_t holder = itemsHolder(level);
     const AccessibleNode* n = tree_.Find(holder);
     if (!n) return;
     if (n->Kind == AccessibleKind::Level) return remove(holder);
@@ -847,11 +847,11 @@ void AccessibleModel::LevelClosing(int Level) {
     setStates(item, item.States & ~asExpanded);
 }
 
-void AccessibleModel::SelectionChanged(int Level) {
+void AccessibleModel::SelectionChanged(int level) {
     MenuSystem* menus = MenuSystem::Instance();
     if (stale_ || !menus) return;
     unsettled_ = true;
-    if (Level < 0) {
+    if (level < 0) {
         // A bar's selection: the bars of the frames (the form that was tracked is let go already).
         for (const std::uint32_t f : tree_.Root().Children) {
             const AccessibleNode& frame = tree_.nodes_.at(f);
@@ -866,13 +866,13 @@ void AccessibleModel::SelectionChanged(int Level) {
         }
         return;
     }
-    if (Level >= menus->LevelCount()) return;
-    const MenuLevelInfo info = menus->Level(Level);
-    const AccessibleNode* holder = tree_.Find(itemsHolder(Level));
+    if (level >= menus->LevelCount()) return;
+    const MenuLevelInfo info = menus->Level(level);
+    const AccessibleNode* holder = tree_.Find(itemsHolder(level));
     if (!holder) return;
     for (const std::uint32_t i : holder->Children) {
         AccessibleNode& item = tree_.nodes_.at(i);
-        if (item.Kind != AccessibleKind::LevelItem || item.Level != Level) continue;
+        if (item.Kind != AccessibleKind::LevelItem || item.Level != level) continue;
         const bool selected = item.Slot == info.selected && item.Role != AccessibleRole::Separator;
         setStates(item, selected ? item.States | asSelected : item.States & ~asSelected);
     }
