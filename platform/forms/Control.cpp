@@ -851,6 +851,10 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_LBUTTONUP:
         if (Enabled() && ClientRect().Contains(PointFromLParam(LParam))) Click();
         break;
+    case WM_MOUSEWHEEL:
+        // A wheel the control has no use for turns its parent, as the platform's windows do.
+        if (Parent() && Parent()->HandleAllocated()) return SendMessageA(Parent()->Handle(), Msg, WParam, LParam);
+        break;
     default:
         break;
     }
