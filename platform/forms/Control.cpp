@@ -397,6 +397,8 @@ void TWinControl::insertControl(TControl* Control) {
 
 void TWinControl::removeControl(TControl* Control) {
     EraseFromBack(controls_, Control);
+    if (Control == mouseControl_) mouseControl_ = nullptr;
+    if (Control == hoverControl_) hoverControl_ = nullptr;
     if (auto* win = As<TWinControl>(Control)) {
         EraseFromBack(tabList_, static_cast<const TWinControl*>(win));
         win->DestroyHandle();
@@ -683,15 +685,25 @@ LRESULT TWinControl::mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (isDouble) shift |= ShiftBit(TShiftStateFlag::ssDouble);
 
     // A windowless child under the mouse (or holding it) gets the message in its own coordinates.
-    TGraphicControl* graphic = mouseControl_;
-    if (!graphic)
-        for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-            auto* g = As<TGraphicControl>(*it);
-            if (g && g->Visible() && g->IsEnabled() && g->BoundsRect().Contains(p)) {
-                graphic = g;
-                break;
-            }
+    TGraphicControl* under = nullptr;
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        auto* g = As<TGraphicControl>(*it);
+        if (g && g->Visible() && g->IsEnabled() && g->BoundsRect().Contains(p)) {
+            under = g;
+            break;
         }
+    }
+    if (under != hoverControl_) {
+        TControl* left = hoverControl_;
+        hoverControl_ = under;
+        const HWND self = handle_;
+        if (left) left->MouseLeave();
+        if (!IsWindow(self)) return 0;
+        if (under && hoverControl_ == under) static_cast<TControl*>(under)->MouseEnter();
+        if (!IsWindow(self)) return 0;
+        under = hoverControl_;
+    }
+    TGraphicControl* graphic = mouseControl_ ? mouseControl_ : under;
     if (graphic) {
         TControl* target = graphic;
         const int x = p.X - graphic->Left(), y = p.Y - graphic->Top();
@@ -710,7 +722,7 @@ LRESULT TWinControl::mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
                 mouseControl_ = nullptr;
                 if (GetCapture() == handle_) ReleaseCapture();
             }
-            if (button == mbLeft && inside) target->Click();
+            if (button == mbLeft && inside && target->clickEvents_) target->Click();
             if (IsWindow(self)) target->MouseUp(button, shift, x, y);
         } else {
             target->MouseMove(shift, x, y);
@@ -800,6 +812,7 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             if (TForm* form = GetParentForm(); form && form != this && form->KeyPreview() && form->OnKeyDown())
                 form->OnKeyDown()(form, k, KeyboardShiftState(false));
             if (k && onKeyDown_) onKeyDown_(this, k, KeyboardShiftState(false));
+            if (k && keyFilter_ && keyFilter_(k)) return 0;
             if (k) KeyDown(k, KeyboardShiftState(false));
             return 0;
         }

@@ -35,6 +35,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/windows/Messages.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,12 @@ protected:
     virtual void MouseMove(std::uint8_t Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, std::uint8_t Shift, int X, int Y);
     virtual void DblClick();
+    // The mouse came over a windowless control or left it, as its parent sees the mouse.
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+    // Whether the parent raises Click for a left release inside (the default); a control that
+    // clicks itself at its own moment clears it.
+    void SetClickEvents(bool Value) { clickEvents_ = Value; }
 
     TRect bounds_{0, 0, 0, 0};
 
@@ -225,6 +232,7 @@ private:
     TMouseEvent onMouseDown_;
     TMouseMoveEvent onMouseMove_;
     TMouseEvent onMouseUp_;
+    bool clickEvents_ = true;
     TAlign align_ = alNone;
     TAnchors anchors_ = kDefaultAnchors;
     bool alignWithMargins_ = false;
@@ -298,6 +306,10 @@ public:
     void ParentFontChanged() override;
     void ParentColorChanged() override;
     void Loaded() override;
+    // A companion control (an up-down beside its edit) sees the keys that reach the control
+    // before the control's own use, after OnKeyDown; a filter that returns true takes the key.
+    // Nil removes it.
+    void SetKeyFilter(std::function<bool(UINT Key)> Filter) { keyFilter_ = std::move(Filter); }
 
     // ---- Layout of the children (ControlLayout.h) ----
     TPadding* Padding() { return padding_.get(); }
@@ -375,6 +387,8 @@ private:
     LRESULT mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
     // The windowless child that holds the mouse from a press until its release, or nil.
     TGraphicControl* mouseControl_ = nullptr;
+    // The windowless child the mouse is over, or nil.
+    TGraphicControl* hoverControl_ = nullptr;
 
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
@@ -390,6 +404,7 @@ private:
     TKeyEvent onKeyDown_;
     TKeyPressEvent onKeyPress_;
     TKeyEvent onKeyUp_;
+    std::function<bool(UINT Key)> keyFilter_;
     TNotifyEvent onEnter_;
     TNotifyEvent onExit_;
     // Raises OnKeyPress of the previewing form, then the control's own; false when one of them

@@ -207,6 +207,10 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterScrollBarClass(registry);
     RegisterMemoClass(registry);
     RegisterComboBoxClass(registry);
+    RegisterTrackBarClass(registry);
+    RegisterUpDownClass(registry);
+    RegisterSpeedButtonClass(registry);
+    RegisterBitBtnClass(registry);
     RegisterStatusBarClasses(registry);
     RegisterPageControlClasses(registry);
     RegisterFileDialogClasses(registry);

@@ -416,6 +416,20 @@ public:
         throw EPropertyError("Property " + std::string(name) + " does not exist in " + info_.Name());
     }
 
+    // Declares an inherited event again with another signature (an up-down's OnClick names the
+    // button that was pressed).
+    template <class G, class S>
+    TClassBuilder& RedeclareEvent(std::string_view name, G get, S set) {
+        Redeclare(name);
+        using M = detail::ValueOf<T, G>;
+        TPropInfo& p = last();
+        if (p.Kind != pkMethod) throw EPropertyError("Property " + std::string(name) + " of " + info_.Name() + " is no event");
+        p.MethodType = typeid(M);
+        p.GetMethod = [get](TPersistent* o) { return EraseMethod<M>(detail::get<T>(o, get)); };
+        p.SetMethod = [set](TPersistent* o, TMethodValue v) { detail::set<T>(o, set, RestoreMethod<M>(v)); };
+        return *this;
+    }
+
     // Writes the property declared last just before an inherited one, where the designer puts it
     // (a list box's Items before the TabOrder of every windowed control).
     TClassBuilder& WrittenBefore(std::string_view name) {

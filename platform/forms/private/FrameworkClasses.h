@@ -23,6 +23,14 @@ void RegisterScrollBarClass(TClassRegistry& registry);
 void RegisterMemoClass(TClassRegistry& registry);
 // TComboBox (ComboBox.cpp).
 void RegisterComboBoxClass(TClassRegistry& registry);
+// TTrackBar (TrackBar.cpp).
+void RegisterTrackBarClass(TClassRegistry& registry);
+// TUpDown (UpDown.cpp).
+void RegisterUpDownClass(TClassRegistry& registry);
+// TSpeedButton (SpeedButton.cpp).
+void RegisterSpeedButtonClass(TClassRegistry& registry);
+// TBitBtn (BitBtn.cpp).
+void RegisterBitBtnClass(TClassRegistry& registry);
 // TStatusBar and its panels (StatusBar.cpp).
 void RegisterStatusBarClasses(TClassRegistry& registry);
 // TPageControl and TTabSheet (PageControl.cpp).
