@@ -4,7 +4,7 @@
 // (bkCancel, bkNo); bkClose closes the form. What the kind gives is not stored; a caption or glyph
 // of the button's own is. Layout, Margin and Spacing place the glyph as on speed buttons.
 #include "platform/forms/StdCtrls.h"
-#include "platform/forms/private/ButtonGlyph.h"
+#include "platform/forms/ButtonGlyph.h"
 
 #include <memory>
 

@@ -8,7 +8,8 @@
 #include "platform/forms/Properties.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/forms/private/FrameworkClasses.h"
-#include "platform/forms/private/ScrollBarParts.h"
+#include "platform/forms/private/TextEditing.h"
+#include "platform/forms/ScrollBarParts.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/windows/Windows.h"
 
@@ -226,7 +227,8 @@ private:
 
 // ---- TComboBox -----------------------------------------------------------------------------------
 
-TComboBox::TComboBox(TComponent* AOwner) : TCustomControl(AOwner), items_(std::make_unique<TStrings>()) {
+TComboBox::TComboBox(TComponent* AOwner)
+    : TCustomControl(AOwner), items_(std::make_unique<TStrings>()), editing_(std::make_unique<LineEditing>()), edit_(*editing_) {
     items_->OnChange = [this] { itemsChanged(); };
     SetColor(clWindow);
     SetTabStop(true);
@@ -238,6 +240,10 @@ TComboBox::~TComboBox() {
     list_.reset();
     retired_.reset();
 }
+
+const std::string& TComboBox::Text() const { return edit_.Text; }
+int TComboBox::SelStart() const { return edit_.SelStart(); }
+int TComboBox::SelLength() const { return edit_.SelLength(); }
 
 void TComboBox::SetStyle(TComboBoxStyle Value) {
     if (style_ == Value) return;

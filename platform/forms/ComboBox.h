@@ -16,12 +16,13 @@
 // and OnCloseUp after it closed. Setting ItemIndex or Text in code raises none of them.
 #include "platform/forms/Control.h"
 #include "platform/forms/StringList.h"
-#include "platform/forms/private/TextEditing.h"
 
 #include <memory>
 #include <string>
 
 namespace vb {
+
+struct LineEditing;
 
 enum TComboBoxStyle : int { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
@@ -39,7 +40,7 @@ public:
     int ItemIndex() const { return itemIndex_; }
     // Chooses an item (-1: none, and in a drop-down list an empty text) without events.
     void SetItemIndex(int Value);
-    const std::string& Text() const { return edit_.Text; }
+    const std::string& Text() const;
     // Sets the text; in a drop-down list only the text of an item (or "") is taken.
     void SetText(const std::string& Value);
     int DropDownCount() const { return dropDownCount_; }
@@ -51,8 +52,8 @@ public:
     void SetSorted(bool Value);
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int Value) { maxLength_ = std::max(0, Value); }
-    int SelStart() const { return edit_.SelStart(); }
-    int SelLength() const { return edit_.SelLength(); }
+    int SelStart() const;
+    int SelLength() const;
     std::string SelText() const;
     void SelectAll();
 
@@ -106,7 +107,8 @@ private:
     TComboBoxStyle style_ = csDropDown;
     int itemIndex_ = -1;
     int readItemIndex_ = -1; // read before the items; taken once they are
-    LineEditing edit_;
+    std::unique_ptr<LineEditing> editing_; // the text, its selection and caret
+    LineEditing& edit_;
     int dropDownCount_ = 8;
     int itemHeight_ = 0;
     bool itemHeightStored_ = false;

@@ -215,6 +215,7 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterPageControlClasses(registry);
     RegisterFileDialogClasses(registry);
     RegisterColorDialogClass(registry);
+    RegisterToolBarClasses(registry);
     RegisterTimerClass(registry);
     RegisterActionClasses(registry);
     RegisterStandInClasses(registry);

@@ -18,7 +18,7 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/StringList.h"
-#include "platform/forms/private/ScrollBarParts.h"
+#include "platform/forms/ScrollBarParts.h"
 
 #include <memory>
 #include <string>

@@ -9,7 +9,7 @@
 // handler may change; then the position is set. OnChange follows every change of Position, made
 // by the user or by the program (not while the bar is read from a form file).
 #include "platform/forms/Control.h"
-#include "platform/forms/private/ScrollBarParts.h"
+#include "platform/forms/ScrollBarParts.h"
 
 namespace vb {
 

@@ -7,7 +7,7 @@
 // Glyph holds NumGlyphs images side by side (up, disabled, clicked, down); Layout, Margin and
 // Spacing place it beside the caption as on bitmap buttons.
 #include "platform/forms/Control.h"
-#include "platform/forms/private/ButtonGlyph.h"
+#include "platform/forms/ButtonGlyph.h"
 
 #include <memory>
 

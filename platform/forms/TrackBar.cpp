@@ -3,7 +3,7 @@
 #include "platform/forms/Properties.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/forms/private/FrameworkClasses.h"
-#include "platform/forms/private/ScrollBarParts.h"
+#include "platform/forms/ScrollBarParts.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/windows/Windows.h"
 

@@ -81,6 +81,18 @@ void MenuSystem::OpenPopup(TPopupMenu* Menu, TPoint Screen) {
         tracker.Stop();
 }
 
+void MenuSystem::OpenDropDown(TMenu* Menu, TMenuItem* Parent, TRect Anchor, bool Keyboard) {
+    menus::MenuTracker& tracker = parts_->tracker;
+    tracker.CloseAll();
+    parts_->Watch(Menu);
+    parts_->cache.Forget(Menu);
+    tracker.Begin(Menu, 0, Keyboard || tracker.LastInputWasKey());
+    if (!tracker.OpenLevel(Parent, Anchor, menus::MenuTracker::Placement::Below))
+        tracker.Stop();
+    else if (Keyboard)
+        tracker.SelectFirst(0);
+}
+
 void MenuSystem::AddObserver(TMenuSystemObserver* Observer) { parts_->observers.Add(Observer); }
 void MenuSystem::RemoveObserver(TMenuSystemObserver* Observer) { parts_->observers.Remove(Observer); }
 HWND MenuSystem::TrackingBarForm() const { return parts_->tracker.Tracking() ? parts_->tracker.BarForm() : 0; }
@@ -170,6 +182,14 @@ void TPopupMenu::Popup(int X, int Y) {
     DoPopup(this);
     Items()->RebuildHandle();
     MenuSystem::Get().OpenPopup(this, popupPoint_);
+}
+
+void TPopupMenu::PopupBelow(const TRect& Anchor, bool Keyboard) {
+    popupPoint_ = Point(Anchor.Left, Anchor.Bottom);
+    Items()->InitiateActions();
+    DoPopup(this);
+    Items()->RebuildHandle();
+    MenuSystem::Get().OpenDropDown(this, Items(), Anchor, Keyboard);
 }
 
 void TPopupMenu::CloseMenu() {

@@ -80,6 +80,10 @@ public:
     // ---- Popup menus ----
     // Measures the first level of Menu and shows it at the screen point (see TPopupMenu::Popup).
     void OpenPopup(TPopupMenu* Menu, TPoint Screen);
+    // Opens the sub-items of Parent (an item of Menu, or Menu's Items) as a drop-down below
+    // Anchor (screen coordinates; above it where there is no room), as a tool button opens its
+    // menu; from the keyboard the first item is selected.
+    void OpenDropDown(TMenu* Menu, TMenuItem* Parent, TRect Anchor, bool Keyboard);
     // Closes every open menu window. The popup's OnClose fires.
     void CloseAll();
     bool IsTracking() const;

@@ -466,6 +466,9 @@ public:
     // shifted or flipped to stay on the screen. Returns at once: the desktop's message pump
     // drives the tracking. A menu that is open already is closed first.
     virtual void Popup(int X, int Y);
+    // Opens the menu below Anchor (screen coordinates; above it where there is no room), as a
+    // tool button's drop-down menu opens; Keyboard selects the first item.
+    void PopupBelow(const TRect& Anchor, bool Keyboard = false);
     // Closes the menu if it is open (OnClose fires).
     void CloseMenu();
     bool IsOpen() const;

@@ -39,6 +39,8 @@ void RegisterPageControlClasses(TClassRegistry& registry);
 void RegisterFileDialogClasses(TClassRegistry& registry);
 // TColorDialog (ColorDialog.cpp).
 void RegisterColorDialogClass(TClassRegistry& registry);
+// TToolBar and TToolButton (ToolBar.cpp).
+void RegisterToolBarClasses(TClassRegistry& registry);
 // TStaticText (StaticText.cpp).
 void RegisterStaticTextClass(TClassRegistry& registry);
 // TGroupBox, TRadioButton, TRadioGroup (GroupControls.cpp).

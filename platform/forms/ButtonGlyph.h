@@ -1,5 +1,5 @@
 #pragma once
-// Private to the forms layer: the glyph and caption of speed buttons and bitmap buttons. A glyph
+// The glyph and caption of speed buttons and bitmap buttons. A glyph
 // bitmap holds NumGlyphs images side by side: up, disabled, clicked, down; a missing disabled image
 // is made from the up one, embossed. The bitmap's lower-left pixel is its transparent colour.
 #include "platform/gdi/Bitmap.h"

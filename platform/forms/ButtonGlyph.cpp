@@ -1,4 +1,4 @@
-#include "platform/forms/private/ButtonGlyph.h"
+#include "platform/forms/ButtonGlyph.h"
 
 #include "platform/graphics/Color.h"
 

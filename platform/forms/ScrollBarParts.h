@@ -1,5 +1,5 @@
 #pragma once
-// Private to the forms layer: the parts of a scroll bar (its two arrow buttons, the track and the
+// The parts of a scroll bar (its two arrow buttons, the track and the
 // thumb), laid out once from a range, painted in the classic look, and the mouse on them. The
 // scroll-bar control and the controls with scroll bars of their own (memos, scroll boxes) share it.
 #include "platform/gdi/Gdi.h"

@@ -1,4 +1,4 @@
-#include "platform/forms/private/ScrollBarParts.h"
+#include "platform/forms/ScrollBarParts.h"
 
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/gdi/Bitmap.h"
