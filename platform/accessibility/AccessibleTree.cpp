@@ -77,24 +77,24 @@ bool HasSubItems(const TMenuItem* item) {
 
 } // namespace
 
-std::string_view AccessibleRoleName(AccessibleRole Role) { return kRoleNames[static_cast<std::size_t>(Role)]; }
+std::string_view AccessibleRoleName(AccessibleRole role) { return kRoleNames[static_cast<std::size_t>(role)]; }
 
-std::string_view AccessibleStateName(AccessibleState State) {
+std::string_view AccessibleStateName(AccessibleState state) {
     for (int i = 0; i < kAccessibleStateCount; ++i)
-        if (State == (1u << i)) return kStateNames[static_cast<std::size_t>(i)];
+        if (state == (1u << i)) return kStateNames[static_cast<std::size_t>(i)];
     return "";
 }
 
-std::vector<std::string> AccessibleStateNames(AccessibleStates States) {
+std::vector<std::string> AccessibleStateNames(AccessibleStates states) {
     std::vector<std::string> out;
     for (int i = 0; i < kAccessibleStateCount; ++i)
-        if (States & (1u << i)) out.emplace_back(kStateNames[static_cast<std::size_t>(i)]);
+        if (states & (1u << i)) out.emplace_back(kStateNames[static_cast<std::size_t>(i)]);
     return out;
 }
 
-std::uint32_t AccessibleIds::IdOf(AccessibleKind Kind, const void* Object, int Extra) {
-    if (Kind == AccessibleKind::Application) return 0;
-    auto [it, made] = ids_.try_emplace({static_cast<int>(Kind), Object, Extra}, next_);
+std::uint32_t AccessibleIds::IdOf(AccessibleKind kind, const void* object, int extra) {
+    if (kind == AccessibleKind::Application) return 0;
+    auto [it, made] = ids_.try_emplace({static_cast<int>(kind), object, extra}, next_);
     if (made) ++next_;
     return it->second;
 }
@@ -371,58 +371,58 @@ private:
     HWND focusBarForm_ = 0;
 };
 
-AccessibleTree AccessibleTree::Snapshot(AccessibleIds& Ids) {
+AccessibleTree AccessibleTree::Snapshot(AccessibleIds& ids) {
     AccessibleTree tree;
-    AccessibleTreeBuilder(tree, Ids).Build();
+    AccessibleTreeBuilder(tree, ids).Build();
     return tree;
 }
 
-const AccessibleNode* AccessibleTree::Find(std::uint32_t Id) const {
-    auto it = index_.find(Id);
+const AccessibleNode* AccessibleTree::Find(std::uint32_t id) const {
+    auto it = index_.find(id);
     return it == index_.end() ? nullptr : &nodes_[static_cast<std::size_t>(it->second)];
 }
 
-const AccessibleNode* AccessibleTree::Find(AccessibleRole Role, std::string_view Name) const {
+const AccessibleNode* AccessibleTree::Find(AccessibleRole role, std::string_view name) const {
     for (const AccessibleNode& n : nodes_)
-        if (n.Role == Role && n.Name == Name) return &n;
+        if (n.Role == role && n.Name == name) return &n;
     return nullptr;
 }
 
-int AccessibleTree::IndexOf(const AccessibleNode& Node) const { return static_cast<int>(&Node - nodes_.data()); }
+int AccessibleTree::IndexOf(const AccessibleNode& node) const { return static_cast<int>(&node - nodes_.data()); }
 
-int AccessibleTree::IndexInParent(const AccessibleNode& Node) const {
-    if (Node.Parent < 0) return -1;
-    const auto& siblings = nodes_[static_cast<std::size_t>(Node.Parent)].Children;
-    const auto it = std::find(siblings.begin(), siblings.end(), IndexOf(Node));
+int AccessibleTree::IndexInParent(const AccessibleNode& node) const {
+    if (node.Parent < 0) return -1;
+    const auto& siblings = nodes_[static_cast<std::size_t>(node.Parent)].Children;
+    const auto it = std::find(siblings.begin(), siblings.end(), IndexOf(node));
     return it == siblings.end() ? -1 : static_cast<int>(it - siblings.begin());
 }
 
-const AccessibleNode* AccessibleTree::NodeAt(const AccessibleNode& Node, TPoint Screen) const {
+const AccessibleNode* AccessibleTree::NodeAt(const AccessibleNode& node, TPoint screen) const {
     // Later children lie on top (an open menu over its form): look at them first.
-    for (auto it = Node.Children.rbegin(); it != Node.Children.rend(); ++it) {
+    for (auto it = node.Children.rbegin(); it != node.Children.rend(); ++it) {
         const AccessibleNode& child = nodes_[static_cast<std::size_t>(*it)];
         if (!(child.States & asShowing)) continue;
-        if (const AccessibleNode* deeper = NodeAt(child, Screen)) return deeper;
+        if (const AccessibleNode* deeper = NodeAt(child, screen)) return deeper;
     }
-    if (Node.Kind != AccessibleKind::Application && Node.Extents.Contains(Screen)) return &Node;
+    if (node.Kind != AccessibleKind::Application && node.Extents.Contains(screen)) return &node;
     return nullptr;
 }
 
 // ---- Events ----
 
-std::vector<AccessibleEvent> AccessibleTree::Diff(const AccessibleTree& Before) const {
+std::vector<AccessibleEvent> AccessibleTree::Diff(const AccessibleTree& before) const {
     std::vector<AccessibleEvent> made, added, changed, focus, removed, destroyed;
     const auto isWindow = [](AccessibleRole r) {
         return r == AccessibleRole::Frame || r == AccessibleRole::Dialog || r == AccessibleRole::Alert;
     };
     for (const AccessibleNode& n : nodes_) {
-        const AccessibleNode* old = Before.Find(n.Id);
+        const AccessibleNode* old = before.Find(n.Id);
         if (!old) {
             if (isWindow(n.Role)) made.push_back({AccessibleEvent::Type::WindowCreate, n.Id, n.Role});
             if (n.Parent >= 0) {
                 const AccessibleNode& parent = nodes_[static_cast<std::size_t>(n.Parent)];
                 // Only the top of a new subtree is announced.
-                if (Before.Find(parent.Id)) {
+                if (before.Find(parent.Id)) {
                     AccessibleEvent e{AccessibleEvent::Type::ChildAdded, parent.Id, parent.Role};
                     e.Child = n.Id;
                     e.Index = IndexInParent(n);
@@ -462,16 +462,16 @@ std::vector<AccessibleEvent> AccessibleTree::Diff(const AccessibleTree& Before) 
             }
         }
     }
-    for (const AccessibleNode& o : Before.nodes_) {
+    for (const AccessibleNode& o : before.nodes_) {
         if (Find(o.Id)) continue;
         if (o.Parent >= 0) {
-            const AccessibleNode& parent = Before.nodes_[static_cast<std::size_t>(o.Parent)];
+            const AccessibleNode& parent = before.nodes_[static_cast<std::size_t>(o.Parent)];
             if (Find(parent.Id)) {
                 if (o.Role == AccessibleRole::Menu || o.Role == AccessibleRole::PopupMenu)
                     removed.push_back({AccessibleEvent::Type::StateChanged, o.Id, o.Role, "showing", false});
                 AccessibleEvent e{AccessibleEvent::Type::ChildRemoved, parent.Id, parent.Role};
                 e.Child = o.Id;
-                e.Index = Before.IndexInParent(o);
+                e.Index = before.IndexInParent(o);
                 removed.push_back(e);
             }
         }
@@ -532,8 +532,8 @@ void ClickAt(const TRect& r) {
 
 } // namespace
 
-bool DoAccessibleAction(const AccessibleTree& Tree, std::uint32_t Id) {
-    const AccessibleNode* n = Tree.Find(Id);
+bool DoAccessibleAction(const AccessibleTree& tree, std::uint32_t id) {
+    const AccessibleNode* n = tree.Find(id);
     if (!n || !n->HasAction) return false;
     switch (n->Kind) {
     case AccessibleKind::LevelItem:
@@ -556,8 +556,8 @@ bool DoAccessibleAction(const AccessibleTree& Tree, std::uint32_t Id) {
     }
 }
 
-bool GrabAccessibleFocus(const AccessibleTree& Tree, std::uint32_t Id) {
-    const AccessibleNode* n = Tree.Find(Id);
+bool GrabAccessibleFocus(const AccessibleTree& tree, std::uint32_t id) {
+    const AccessibleNode* n = tree.Find(id);
     if (!n) return false;
     auto* w = As<TWinControl>(LiveControl(*n));
     if (!w || !w->CanFocus()) return false;

@@ -55,7 +55,7 @@ enum class AccessibleRole {
 };
 
 // The role's name as AT-SPI2 spells it ("push button", "check menu item").
-std::string_view AccessibleRoleName(AccessibleRole Role);
+std::string_view AccessibleRoleName(AccessibleRole role);
 
 // States, one bit each; AccessibleStateName gives AT-SPI2's names.
 enum AccessibleState : std::uint32_t {
@@ -79,9 +79,9 @@ enum AccessibleState : std::uint32_t {
 };
 using AccessibleStates = std::uint32_t;
 constexpr int kAccessibleStateCount = 17;
-std::string_view AccessibleStateName(AccessibleState State);
+std::string_view AccessibleStateName(AccessibleState state);
 // The names of the states set, in bit order.
-std::vector<std::string> AccessibleStateNames(AccessibleStates States);
+std::vector<std::string> AccessibleStateNames(AccessibleStates states);
 
 // What a node stands for, so an action can reach it.
 enum class AccessibleKind { Application, Form, Control, MenuBar, BarItem, Level, LevelItem, ListItem };
@@ -113,7 +113,7 @@ struct AccessibleNode {
 // Keeps the ids of objects from snapshot to snapshot.
 class AccessibleIds {
 public:
-    std::uint32_t IdOf(AccessibleKind Kind, const void* Object, int Extra = 0);
+    std::uint32_t IdOf(AccessibleKind kind, const void* object, int extra = 0);
 
 private:
     std::map<std::tuple<int, const void*, int>, std::uint32_t> ids_;
@@ -136,22 +136,22 @@ struct AccessibleEvent {
 class AccessibleTree {
 public:
     // The live tree now.
-    static AccessibleTree Snapshot(AccessibleIds& Ids);
+    static AccessibleTree Snapshot(AccessibleIds& ids);
 
     const std::vector<AccessibleNode>& Nodes() const { return nodes_; }
     const AccessibleNode& Root() const { return nodes_.front(); }
-    // The node with Id, or nil.
-    const AccessibleNode* Find(std::uint32_t Id) const;
-    // The first node (depth first) with Role and Name, or nil.
-    const AccessibleNode* Find(AccessibleRole Role, std::string_view Name) const;
-    // The deepest showing node whose extents hold the screen point, among Node and below.
-    const AccessibleNode* NodeAt(const AccessibleNode& Node, TPoint Screen) const;
-    int IndexOf(const AccessibleNode& Node) const;
-    int IndexInParent(const AccessibleNode& Node) const;
+    // The node with id, or nil.
+    const AccessibleNode* Find(std::uint32_t id) const;
+    // The first node (depth first) with role and name, or nil.
+    const AccessibleNode* Find(AccessibleRole role, std::string_view name) const;
+    // The deepest showing node whose extents hold the screen point, among node and below.
+    const AccessibleNode* NodeAt(const AccessibleNode& node, TPoint screen) const;
+    int IndexOf(const AccessibleNode& node) const;
+    int IndexInParent(const AccessibleNode& node) const;
 
-    // What changed from Before to this snapshot, in the order a reader wants it: windows made,
+    // What changed from before to this snapshot, in the order a reader wants it: windows made,
     // children added, names and states (the focus last), children removed, windows destroyed.
-    std::vector<AccessibleEvent> Diff(const AccessibleTree& Before) const;
+    std::vector<AccessibleEvent> Diff(const AccessibleTree& before) const;
 
 private:
     std::vector<AccessibleNode> nodes_;
@@ -163,9 +163,9 @@ private:
 // opening its drop-down, for a button a click, for a check box a toggle. False when the node's
 // object is gone or it has no action. Input is injected into the desktop; handlers run from the
 // pump afterwards.
-bool DoAccessibleAction(const AccessibleTree& Tree, std::uint32_t Id);
+bool DoAccessibleAction(const AccessibleTree& tree, std::uint32_t id);
 
 // Gives the node's control the keyboard focus; false when it cannot have it.
-bool GrabAccessibleFocus(const AccessibleTree& Tree, std::uint32_t Id);
+bool GrabAccessibleFocus(const AccessibleTree& tree, std::uint32_t id);
 
 } // namespace vb
