@@ -133,7 +133,7 @@ json DescribeAccessibleNode(const AccessibleTree& Tree, const AccessibleNode& N)
     node["states"] = AccessibleStateNames(N.States);
     if (N.HasText) node["text"] = N.Text;
     json children = json::array();
-    for (const int c : N.Children) children.push_back(DescribeAccessibleNode(Tree, Tree.Nodes()[static_cast<std::size_t>(c)]));
+    for (const std::uint32_t c : N.Children) children.push_back(DescribeAccessibleNode(Tree, *Tree.Find(c)));
     node["children"] = std::move(children);
     return node;
 }

@@ -44,22 +44,22 @@ constexpr Table kDark = {
 };
 
 // White on black; the selection is a deep purple, so that the green of disabled text reads on it
-// as well as on black.
+// as well as on black. Every 3-D colour stands out from the black face (the light edge in grey).
 constexpr Table kContrastDark = {
     hex(0x000000), hex(0x000000), hex(0x5A0090), hex(0x000000), hex(0x000000), hex(0x000000), hex(0xFFFFFF),
     hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x000000), hex(0x000000), hex(0x000000), hex(0x5A0090),
     hex(0xFFFFFF), hex(0x000000), hex(0x3FF23F), hex(0x3FF23F), hex(0xFFFFFF), hex(0x3FF23F), hex(0xFFFFFF),
-    hex(0xFFFFFF), hex(0x000000), hex(0xFFFFFF), hex(0x000000), hex(0x000000), hex(0xFFFF00), hex(0x5A0090),
+    hex(0xFFFFFF), hex(0x9A9A9A), hex(0xFFFFFF), hex(0x000000), hex(0x000000), hex(0xFFFF00), hex(0x5A0090),
     hex(0x000000), hex(0x5A0090), hex(0x000000),
 };
 
 // Black on white; the selection is a light cyan under black text, disabled text a dark red that
-// reads on both.
+// reads on both. A white highlight would vanish on the white face, so bevels light in grey.
 constexpr Table kContrastLight = {
     hex(0xFFFFFF), hex(0xFFFFFF), hex(0x000080), hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x000000),
     hex(0x000000), hex(0x000000), hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x9FE8FF),
-    hex(0x000000), hex(0xFFFFFF), hex(0x5C0000), hex(0x5C0000), hex(0x000000), hex(0x5C0000), hex(0xFFFFFF),
-    hex(0x000000), hex(0xFFFFFF), hex(0x000000), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x00006E), hex(0x000080),
+    hex(0x000000), hex(0xFFFFFF), hex(0x5C0000), hex(0x5C0000), hex(0x000000), hex(0x5C0000), hex(0x808080),
+    hex(0x000000), hex(0x808080), hex(0x000000), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x00006E), hex(0x000080),
     hex(0xFFFFFF), hex(0x9FE8FF), hex(0xFFFFFF),
 };
 
