@@ -43,6 +43,11 @@ struct SystemFonts {
 struct SystemLook {
     ColorScheme Colors = ClassicScheme();
     SystemFonts Fonts;
+    // The desktop frames forms: its window manager (or compositor) draws their captions and
+    // borders, where the backend can have it so (Backend::FramesWindows), and the forms draw
+    // none of their own. False (classic and every built-in scheme): the forms' own frames, the
+    // pixels of the headless desktop.
+    bool DesktopFrames = false;
     bool operator==(const SystemLook&) const = default;
 };
 

@@ -112,6 +112,7 @@ SystemLook LookFromSettings(const DesktopSettings& Settings) {
                                       : plain;
     }
     look.Colors.Name = "desktop: " + look.Colors.Name;
+    look.DesktopFrames = true;
     const SystemFont font = Settings.InterfaceFont ? *Settings.InterfaceFont : DefaultInterfaceFont();
     look.Fonts.Menu = font;
     look.Fonts.Caption = font;

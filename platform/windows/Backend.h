@@ -81,6 +81,9 @@ struct NativeWindowState {
     NativeWindow owner = 0;
     std::string title;      // the window text of a managed window
     bool fixedSize = false; // a managed window the user cannot resize (no sizing frame)
+    // A managed window framed by the native side (its caption, border and buttons); the
+    // desktop draws no frame of its own for it (SystemLook::DesktopFrames).
+    bool nativeFrame = false;
     bool canMaximize = false;
     bool canMinimize = false;
     TRect rect{};           // screen coordinates
@@ -171,6 +174,9 @@ public:
     // through xdg_positioner): the menus then leave flipping and clamping to it and follow the
     // Configure events that say where they went.
     virtual bool PlacesMenus() const { return false; }
+    // Whether the native side can frame managed windows now (NativeWindowState::nativeFrame): X11
+    // while a window manager runs. The desktop asks when it lays a window out.
+    virtual bool FramesWindows() const { return false; }
     // The monitors (screen coordinates); empty: one monitor covering the screen.
     virtual std::vector<TRect> Monitors() const { return {}; }
     // The part of the screen not taken by panels and docks; empty: the whole screen.

@@ -226,6 +226,10 @@ void Desktop::SetLook(const SystemLook& look) {
         if (fonts && s.Live(h)) SendMessageA(h, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
         if (s.Live(h)) SendMessageA(h, WM_THEMECHANGED, 0, 0);
     }
+    // Frames that pass to the desktop or come back: forms lay out anew (and keep their client size).
+    if (before.DesktopFrames != look.DesktopFrames)
+        for (HWND h : order)
+            if (WindowRecord* r = s.Live(h); r && !r->IsChild()) Relayout(s, h);
     RedrawWindow(0, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
@@ -476,6 +480,7 @@ void Desktop::Flush() {
         if (WindowRecord* o = s.Find(ownerWindow); o && o != r) ns.owner = o->native;
         ns.title = r->text;
         ns.fixedSize = (r->style & WS_THICKFRAME) == 0;
+        ns.nativeFrame = ns.role == WindowRole::Normal && NativelyFramed(s, *r);
         ns.canMaximize = (r->style & WS_MAXIMIZEBOX) != 0 && !ns.fixedSize;
         ns.canMinimize = (r->style & WS_MINIMIZEBOX) != 0;
         ns.rect = r->rect;

@@ -8,6 +8,11 @@
 
 namespace vb::win {
 
+bool NativelyFramed(DesktopState& s, const WindowRecord& r) {
+    return !r.desktopWindow && !r.menuWindow && !r.IsChild() && (r.style & WS_CAPTION) == WS_CAPTION &&
+           s.drawing.Look().DesktopFrames && s.backend->FramesWindows();
+}
+
 NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
     NcLayout l;
     WindowRecord* r = s.Find(hwnd);
@@ -18,7 +23,10 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
         l.client = {0, 0, w, h};
         return l;
     }
-    if (r->menuWindow) {
+    // Framed by the desktop: the window is the client area and the menu bar, all of it ours.
+    const bool native = NativelyFramed(s, *r);
+    if (native) {
+    } else if (r->menuWindow) {
         l.frameKind = FrameKind::Menu;
         l.frame = 3;
     } else if (r->style & WS_THICKFRAME) {
@@ -32,7 +40,7 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
         l.frame = 1;
     }
     int top = l.frame;
-    if ((r->style & WS_CAPTION) == WS_CAPTION && !r->menuWindow) {
+    if ((r->style & WS_CAPTION) == WS_CAPTION && !r->menuWindow && !native) {
         const bool tool = (r->exStyle & WS_EX_TOOLWINDOW) != 0;
         // Caption and buttons follow the screen's density (19, 16 and 14 pixels at 96).
         const int height = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION);

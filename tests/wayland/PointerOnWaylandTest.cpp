@@ -1,6 +1,6 @@
 // The pointer on a Wayland compositor, from a virtual pointer of the test's own (a client of the
-// same sway, as a mouse would be): a click on a bar item opens its drop-down and a click on an
-// item runs it; a tall menu the compositor cuts to the output scrolls under the wheel; a click on
+// same sway, as a mouse would be): a click on a button presses it; a click on a bar item opens its
+// drop-down and a click on an item runs it; a tall menu the compositor cuts to the output scrolls under the wheel; a click on
 // the bare output ends the popup chain (popup_done) and closes every menu, running nothing.
 #include "tests/wayland/SwayClient.h"
 #include "tests/wayland/VirtualPointer.h"
@@ -9,6 +9,7 @@
 #include "platform/backends/wayland/WaylandBackend.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/StdCtrls.h"
 #include "platform/menus/MenuSystem.h"
 #include "platform/menus/Menus.h"
 #include "platform/windows/Desktop.h"
@@ -55,6 +56,11 @@ protected:
         for (const char* caption : {"One", "Two", "Three"}) Item(recent, caption);
         Item(file, "E&xit");
         form->SetMenu(bar);
+        button = new TButton(&owner);
+        button->SetParent(form);
+        button->SetCaption("Press");
+        button->SetBounds(300, 200, 90, 28);
+        button->SetOnClick(TNotifyEvent::FromCallable([this](TObject*) { ran.push_back("Press"); }));
         tall = new TPopupMenu(&owner);
         for (int i = 0; i < 120; ++i) Item(tall->Items(), "Item " + std::to_string(i + 1));
         form->SetPopupMenu(tall);
@@ -121,10 +127,17 @@ protected:
     std::unique_ptr<VirtualPointer> pointer;
     TForm* form = nullptr;
     TPopupMenu* tall = nullptr;
+    TButton* button = nullptr;
     std::optional<TRect> window;
     TRect formRect{};
     std::vector<std::string> ran;
 };
+
+TEST_F(PointerOnWayland, AClickOnAButtonPressesIt) {
+    ClickAt(Centre(WindowRect(button->Handle())));
+    EXPECT_TRUE(PumpUntil([&] { return !ran.empty(); })) << "the click did not press the button";
+    EXPECT_EQ(ran, std::vector<std::string>{"Press"});
+}
 
 TEST_F(PointerOnWayland, AClickOnABarItemOpensItsDropDownAndAClickOnAnItemRunsIt) {
     MenuSystem& menus = MenuSystem::Get();

@@ -96,14 +96,15 @@ std::string Difference(const Surface& a, const Surface& b) {
     return count ? std::to_string(count) + " pixels differ, first " + first : std::string();
 }
 
-std::optional<TRect> ToplevelRect(const std::string& appId, const std::string& title) {
+namespace {
+// The node of sway's tree for the toplevel with the app_id and title.
+std::optional<nlohmann::json> ToplevelNode(const std::string& appId, const std::string& title) {
     const nlohmann::json tree = nlohmann::json::parse(Capture({"swaymsg", "-r", "-t", "get_tree"}));
-    std::optional<TRect> found;
+    std::optional<nlohmann::json> found;
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
         if (found) return;
         if (node.value("app_id", nlohmann::json()).is_string() && node["app_id"] == appId && node.value("name", "") == title) {
-            const auto& r = node["rect"];
-            found = Bounds(r["x"].get<int>(), r["y"].get<int>(), r["width"].get<int>(), r["height"].get<int>());
+            found = node;
             return;
         }
         for (const char* key : {"nodes", "floating_nodes"})
@@ -112,6 +113,20 @@ std::optional<TRect> ToplevelRect(const std::string& appId, const std::string& t
     };
     walk(tree);
     return found;
+}
+} // namespace
+
+std::optional<TRect> ToplevelRect(const std::string& appId, const std::string& title) {
+    const std::optional<nlohmann::json> node = ToplevelNode(appId, title);
+    if (!node) return std::nullopt;
+    const auto& r = (*node)["rect"];
+    return Bounds(r["x"].get<int>(), r["y"].get<int>(), r["width"].get<int>(), r["height"].get<int>());
+}
+
+std::optional<std::string> ToplevelBorder(const std::string& appId, const std::string& title) {
+    const std::optional<nlohmann::json> node = ToplevelNode(appId, title);
+    if (!node || !(*node)["border"].is_string()) return std::nullopt;
+    return (*node)["border"].get<std::string>();
 }
 
 } // namespace vb::test

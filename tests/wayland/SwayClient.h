@@ -27,6 +27,8 @@ Surface Crop(const Surface& from, const TRect& rect);
 std::string Difference(const Surface& a, const Surface& b);
 // The rectangle (output coordinates) of the toplevel with the app_id and title, if sway shows it.
 std::optional<TRect> ToplevelRect(const std::string& appId, const std::string& title);
+// The border sway gives that toplevel ("csd" where the client draws its frame), if it shows it.
+std::optional<std::string> ToplevelBorder(const std::string& appId, const std::string& title);
 // A folder the session's user may write.
 std::string ScratchFolder();
 

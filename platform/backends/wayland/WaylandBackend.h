@@ -2,8 +2,9 @@
 // The Wayland backend: the desktop's top-level windows as surfaces of a Wayland compositor.
 //
 // Forms are xdg_toplevels (title, app_id "velbrant", a fixed form's size as minimum and maximum,
-// the close request as the form's close, activation from the toplevel's state); the desktop draws
-// their frames itself, and xdg-decoration is asked for client-side ones. Menus are xdg_popups
+// the close request as the form's close, activation from the toplevel's state); in the classic
+// look the desktop draws their frames itself and xdg-decoration is asked for client-side ones, in
+// any other for the compositor's, under which a form's surface shows its client area and menu bar. Menus are xdg_popups
 // placed by an xdg_positioner from the menu's MenuPlacement: the compositor flips, slides and cuts
 // them to keep them on the output, and each configure moves the desktop's window to where the
 // popup went, relative to its parent. A menu grabs with the serial of the input that opened it;

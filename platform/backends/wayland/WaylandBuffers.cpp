@@ -87,10 +87,28 @@ void Connection::Present(NativeWindow id, const Surface& image, const TRect& dir
     if (!changed.IsEmpty()) Show(*w, changed);
 }
 
-void Connection::Show(Window& w, const TRect& dirty) {
+void Connection::Show(Window& w, const TRect& windowDirty) {
     if (!w.surface || !w.haveImage) return;
-    const int width = w.image.Width();
-    const int height = w.image.Height();
+    FollowLook(w);
+    // A buffer the compositor has let go of; both held: what it has sent is read first. That may
+    // configure the window (a new size, another frame), so what to write is decided after it.
+    auto freeBuffer = [&]() -> int {
+        for (int i = 0; i < 2; ++i)
+            if (!w.buffers[i].busy && i != w.committedBuffer) return i;
+        for (int i = 0; i < 2; ++i)
+            if (!w.buffers[i].busy) return i;
+        return -1;
+    };
+    for (int attempt = 0; freeBuffer() < 0 && attempt < 3 && Alive(); ++attempt) Roundtrip();
+    if (!w.surface) return;  // the round trip ended the window's role
+    // The buffer holds the part of the window the surface shows; below, rectangles are in its
+    // coordinates (those of the window less the part's origin).
+    const TRect part = IntersectRect(ShownArea(w), w.image.Bounds());
+    if (part.IsEmpty()) return;
+    const TPoint at = part.TopLeft();
+    const TRect dirty = IntersectRect(OffsetRect(windowDirty, -at.X, -at.Y), Bounds(0, 0, part.Width(), part.Height()));
+    const int width = part.Width();
+    const int height = part.Height();
     const NativeWindowState& s = w.state;
     const BYTE alpha = s.layered ? s.alpha : 255;
     const bool transparent = alpha < 255 || w.shape.has_value() || s.useColorKey;
@@ -99,27 +117,14 @@ void Connection::Show(Window& w, const TRect& dirty) {
         if (b.Valid() && (b.Width() != width || b.Height() != height || b.Format() != format)) b.Release();
         b.stale = UnionRect(b.stale, dirty);
     }
-    // A buffer the compositor has let go of; both held: what it has sent is read first.
-    auto freeBuffer = [&]() -> int {
-        for (int i = 0; i < 2; ++i)
-            if (!w.buffers[i].busy && i != w.committedBuffer) return i;
-        for (int i = 0; i < 2; ++i)
-            if (!w.buffers[i].busy) return i;
-        return -1;
-    };
     int index = freeBuffer();
-    for (int attempt = 0; index < 0 && attempt < 3 && Alive(); ++attempt) {
-        Roundtrip();
-        index = freeBuffer();
-    }
-    if (!w.surface) return;  // the round trip ended the window's role
     if (index < 0) index = w.committedBuffer == 0 ? 1 : 0;  // a compositor that holds both: take one back
     ShmBuffer& b = w.buffers[index];
     if (!b.Valid()) {
         if (!b.Make(shm, width, height, format)) return;
         ++stats.buffersMade;
     }
-    const TRect area = IntersectRect(b.stale, w.image.Bounds());
+    const TRect area = IntersectRect(b.stale, Bounds(0, 0, width, height));
     if (!area.IsEmpty()) {
         const Pixel key = KeyPixel(s.colorKey);
         // Pixels outside the region are clear; inside, the window's alpha premultiplied.
@@ -127,7 +132,7 @@ void Connection::Show(Window& w, const TRect& dirty) {
             for (int y = area.Top; y < area.Bottom; ++y) std::fill_n(b.Row(y) + area.Left, area.Width(), 0u);
         auto convert = [&](const TRect& r) {
             for (int y = r.Top; y < r.Bottom; ++y) {
-                const Pixel* from = w.image.Row(y) + r.Left;
+                const Pixel* from = w.image.Row(y + at.Y) + r.Left + at.X;
                 std::uint32_t* to = b.Row(y) + r.Left;
                 for (int x = 0; x < r.Width(); ++x) {
                     const Pixel p = from[x] & 0xFFFFFF;
@@ -146,8 +151,8 @@ void Connection::Show(Window& w, const TRect& dirty) {
             stats.pixelsCopied += static_cast<std::uint64_t>(r.Width()) * static_cast<std::uint64_t>(r.Height());
         };
         if (w.shape) {
-            for (const TRect& part : w.shape->Rects())
-                if (const TRect r = IntersectRect(part, area); !r.IsEmpty()) convert(r);
+            for (const TRect& rect : w.shape->Rects())
+                if (const TRect r = IntersectRect(OffsetRect(rect, -at.X, -at.Y), area); !r.IsEmpty()) convert(r);
         } else {
             convert(area);
         }
@@ -167,7 +172,9 @@ void Connection::Commit(Window& w) {
     // The region is also where input lands.
     if (w.shape) {
         wl_region* region = wl_compositor_create_region(compositor);
-        for (const TRect& r : w.shape->Rects()) {
+        const TPoint at = ShownArea(w).TopLeft();
+        for (const TRect& rect : w.shape->Rects()) {
+            const TRect r = OffsetRect(rect, -at.X, -at.Y);
             const int left = ToSurface(r.Left), top = ToSurface(r.Top);
             wl_region_add(region, left, top, ToSurface(r.Right) - left, ToSurface(r.Bottom) - top);
         }

@@ -135,7 +135,10 @@ void Connection::PointerLeave(wl_surface* surface) {
 
 void Connection::PointerMotion(double x, double y) {
     if (!pointerWindow) return;
-    pointerAt = {ToPixels(x), ToPixels(y)};
+    // Surface coordinates are those of the part of the window the surface shows.
+    const Window* w = Find(pointerWindow);
+    const TPoint at = w ? ShownArea(*w).TopLeft() : TPoint{};
+    pointerAt = {ToPixels(x) + at.X, ToPixels(y) + at.Y};
     NativeEvent e;
     e.kind = NativeEventKind::MouseMove;
     e.window = pointerWindow;

@@ -7,6 +7,10 @@
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Painting.h"
+#include "platform/windows/WindowGeometry.h"
+
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -54,6 +58,12 @@ TRect PopupGeometry(const TRect& given, TSize asked) {
     if (asked.cx > 0 && g.Width() > asked.cx) g.Right = g.Left + asked.cx;
     return g;
 }
+
+void DecorationConfigure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+    auto* w = static_cast<Window*>(data);
+    w->connection->OnDecorationConfigure(*w, mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+}
+const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
 
 void SurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial) {
     auto* w = static_cast<Window*>(data);
@@ -132,12 +142,8 @@ void Connection::Update(NativeWindow id, const NativeWindowState& state) {
     }
     if (w->toplevel) {
         if (before.title != state.title) xdg_toplevel_set_title(w->toplevel, state.title.c_str());
-        if (before.fixedSize != state.fixedSize || (state.fixedSize && SizeOf(before.rect) != SizeOf(state.rect))) {
-            const int width = state.fixedSize ? std::max(1, ToSurface(state.rect.Width())) : 0;
-            const int height = state.fixedSize ? std::max(1, ToSurface(state.rect.Height())) : 0;
-            xdg_toplevel_set_min_size(w->toplevel, width, height);
-            xdg_toplevel_set_max_size(w->toplevel, width, height);
-        }
+        if (before.fixedSize != state.fixedSize || (state.fixedSize && SizeOf(before.rect) != SizeOf(state.rect))) applySizeHints(*w);
+        FollowLook(*w);
     }
     // A popup whose size changes while it shows is placed anew by the compositor where it can
     // (xdg_popup.reposition); elsewhere the buffer of the new size shows where it was.
@@ -208,14 +214,16 @@ void Connection::mapWindow(Window& w) {
         xdg_toplevel_set_title(w.toplevel, s.title.c_str());
         xdg_toplevel_set_app_id(w.toplevel, "velbrant");
         if (Window* owner = Find(s.owner); owner && owner->toplevel) xdg_toplevel_set_parent(w.toplevel, owner->toplevel);
-        if (s.fixedSize) {
-            xdg_toplevel_set_min_size(w.toplevel, width, height);
-            xdg_toplevel_set_max_size(w.toplevel, width, height);
-        }
-        // The desktop draws the frame (the classic look): the compositor is asked to draw none.
+        w.serverFrame = w.pendingServerFrame = false;
+        if (s.fixedSize) applySizeHints(w);
+        // In the classic look the desktop draws the frame and the compositor is asked to draw
+        // none; in any other the compositor is asked for its own (it may keep to ours).
         if (decorations) {
             w.decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations, w.toplevel);
-            zxdg_toplevel_decoration_v1_set_mode(w.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+            zxdg_toplevel_decoration_v1_add_listener(w.decoration, &kDecorationListener, &w);
+            w.askedServerFrame = WantsServerFrames();
+            zxdg_toplevel_decoration_v1_set_mode(w.decoration, w.askedServerFrame ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+                                                                                  : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
         }
     } else {
         xdg_positioner* positioner = makePositioner(w, *parent);
@@ -241,9 +249,11 @@ xdg_positioner* Connection::makePositioner(Window& w, const Window& parent) {
     xdg_positioner* positioner = xdg_wm_base_create_positioner(wmBase);
     xdg_positioner_set_size(positioner, width, height);
     w.askedSize = {width, height};
-    const TPoint origin = parent.state.rect.TopLeft();
-    const int parentWidth = std::max(1, ToSurface(parent.state.rect.Width()));
-    const int parentHeight = std::max(1, ToSurface(parent.state.rect.Height()));
+    // The anchor is relative to the parent's window geometry: what its surface shows.
+    const TPoint origin = SurfaceOrigin(parent);
+    const TRect parentShown = ShownArea(parent);
+    const int parentWidth = std::max(1, ToSurface(parentShown.Width()));
+    const int parentHeight = std::max(1, ToSurface(parentShown.Height()));
     TRect anchor{};
     std::uint32_t anchorEdge = XDG_POSITIONER_ANCHOR_TOP_LEFT;
     std::uint32_t gravity = XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT;
@@ -271,6 +281,44 @@ xdg_positioner* Connection::makePositioner(Window& w, const Window& parent) {
     xdg_positioner_set_constraint_adjustment(positioner, adjustment);
     xdg_positioner_set_offset(positioner, offset.X, offset.Y);
     return positioner;
+}
+
+TRect Connection::ShownArea(const Window& w) const {
+    const TRect whole = Bounds(0, 0, w.state.rect.Width(), w.state.rect.Height());
+    if (!w.serverFrame || !w.state.window) return whole;
+    TRect client{};
+    TPoint origin{};
+    if (!GetClientRect(w.state.window, &client) || !ClientToScreen(w.state.window, &origin)) return whole;
+    TRect shown = Bounds(origin.X - w.state.rect.Left, origin.Y - w.state.rect.Top, client.Width(), client.Height());
+    // The menu bar, below the caption, stays: it is the form's, not the frame's.
+    if (TRect bar{}; GetMenuBarRect(w.state.window, &bar) && !bar.IsEmpty()) shown = UnionRect(shown, bar);
+    shown = IntersectRect(shown, whole);
+    return shown.IsEmpty() ? whole : shown;
+}
+
+bool Connection::WantsServerFrames() const {
+    const Desktop* desktop = Desktop::Current();
+    return decorations && desktop && !(desktop->Look() == SystemLook{});
+}
+
+void Connection::FollowLook(Window& w) {
+    if (!w.decoration) return;
+    const bool want = WantsServerFrames();
+    if (want == w.askedServerFrame) return;
+    w.askedServerFrame = want;
+    zxdg_toplevel_decoration_v1_set_mode(w.decoration, want ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+                                                            : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+}
+
+void Connection::OnDecorationConfigure(Window& w, bool serverSide) { w.pendingServerFrame = serverSide; }
+
+void Connection::applySizeHints(Window& w) {
+    if (!w.toplevel) return;
+    const TRect shown = ShownArea(w);
+    const int width = w.state.fixedSize ? std::max(1, ToSurface(shown.Width())) : 0;
+    const int height = w.state.fixedSize ? std::max(1, ToSurface(shown.Height())) : 0;
+    xdg_toplevel_set_min_size(w.toplevel, width, height);
+    xdg_toplevel_set_max_size(w.toplevel, width, height);
 }
 
 void Connection::reposition(Window& w) {
@@ -334,6 +382,15 @@ void Connection::OnSurfaceConfigure(Window& w, std::uint32_t serial) {
     const bool first = !w.configured;
     w.configured = true;
     if (w.toplevel) {
+        // The frame the compositor granted: under its own the surface shows the client area. Ours
+        // stays where the look asked for it, whatever the compositor says: sway 1.7 grants its
+        // own in the first configure, before it has read what was asked, and ours in the next.
+        bool frameChanged = false;
+        if (const bool granted = w.pendingServerFrame && w.askedServerFrame; granted != w.serverFrame) {
+            w.serverFrame = granted;
+            frameChanged = true;
+            applySizeHints(w);
+        }
         if (w.pendingActivated != w.activated) {
             w.activated = w.pendingActivated;
             NativeEvent e;
@@ -342,14 +399,23 @@ void Connection::OnSurfaceConfigure(Window& w, std::uint32_t serial) {
             e.active = w.activated;
             Push(e);
         }
-        // A size in the compositor's units that is the window's own, rounded, leaves it as it is.
-        const TSize size{PixelsOf(w.pendingSize.cx, w.state.rect.Width()), PixelsOf(w.pendingSize.cy, w.state.rect.Height())};
-        if (!w.state.fixedSize && size.cx > 0 && size.cy > 0 && size != SizeOf(w.state.rect)) {
+        // A size in the compositor's units that is the window's own, rounded, leaves it as it is;
+        // under the compositor's frame it is that of the client area, and ours goes around it.
+        const TRect shown = ShownArea(w);
+        const TSize frame{w.state.rect.Width() - shown.Width(), w.state.rect.Height() - shown.Height()};
+        const TSize size{PixelsOf(w.pendingSize.cx, shown.Width()) + frame.cx, PixelsOf(w.pendingSize.cy, shown.Height()) + frame.cy};
+        if (!w.state.fixedSize && w.pendingSize.cx > 0 && w.pendingSize.cy > 0 && size != SizeOf(w.state.rect)) {
             NativeEvent e;
             e.kind = NativeEventKind::Configure;
             e.window = w.id;
             e.rect = Bounds(w.state.rect.Left, w.state.rect.Top, size.cx, size.cy);
             Push(e);
+        }
+        if (frameChanged && w.haveImage) {
+            for (ShmBuffer& b : w.buffers) b.stale = w.image.Bounds();
+            w.needsCommit = false;
+            Show(w, w.image.Bounds());
+            return;
         }
     } else if (w.popup) {
         if (w.repositioning) {
@@ -357,7 +423,7 @@ void Connection::OnSurfaceConfigure(Window& w, std::uint32_t serial) {
             w.waitForSize = false;
         }
         const Window* parent = Find(w.parent);
-        const TPoint origin = parent ? parent->state.rect.TopLeft() : w.state.rect.TopLeft();
+        const TPoint origin = parent ? SurfaceOrigin(*parent) : w.state.rect.TopLeft();
         const TRect g = PopupGeometry(w.pendingGeometry, w.askedSize);
         const TRect rect = Bounds(origin.X + ToPixels(g.Left), origin.Y + ToPixels(g.Top),
                                   g.Width() > 0 ? PixelsOf(g.Width(), w.state.rect.Width()) : w.state.rect.Width(),

@@ -6,7 +6,9 @@
 // (WM_NAME, _NET_WM_NAME), WM_CLASS, WM_DELETE_WINDOW (the form's close), _NET_WM_PID, size hints
 // that keep a form without a sizing frame at its size, and Motif hints that ask the window manager
 // for no frame of its own: the desktop draws the form's caption, frame and menu bar itself, so
-// the pixels are the same as on the headless desktop. Menus and popups are override-redirect
+// the pixels are the same as on the headless desktop. Where the look asks for the desktop's
+// frames (SystemLook::DesktopFrames, the desktop scheme) and a window manager runs, the hints
+// leave the frame to the window manager and the form's X window is its menu bar and client area. Menus and popups are override-redirect
 // windows with their window type (_NET_WM_WINDOW_TYPE_POPUP_MENU, _DROPDOWN_MENU), transient for
 // the form they open over.
 //
@@ -58,6 +60,8 @@ public:
     bool RealTime() const override { return true; }
     std::optional<int> PixelsPerInch() const override;
     std::vector<TRect> Monitors() const override;
+    // While a window manager runs (_NET_SUPPORTING_WM_CHECK on the root window).
+    bool FramesWindows() const override;
     TRect WorkArea() const override;
     // The root window's AT_SPI_BUS property.
     std::string AccessibilityBusAddress() const override;

@@ -236,4 +236,9 @@ std::optional<int> X11Backend::Impl::pixelsPerInch() const {
 bool X11Backend::Impl::windowManagerRuns() const {
     return rootProperty(atoms_[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 1).size() >= 4;
 }
+
+bool X11Backend::Impl::framesWindows() const {
+    if (!windowManagerKnown_) windowManagerKnown_ = windowManagerRuns();
+    return *windowManagerKnown_;
+}
 } // namespace vb

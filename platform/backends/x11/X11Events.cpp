@@ -112,6 +112,7 @@ void X11Backend::Impl::handle(xcb_generic_event_t* e) {
     case XCB_PROPERTY_NOTIFY: {
         auto* ev = reinterpret_cast<xcb_property_notify_event_t*>(e);
         if (ev->window == root_ && ev->atom == atoms_[NET_WORKAREA]) forgetScreenLayout(false, true);
+        if (ev->window == root_ && ev->atom == atoms_[NET_SUPPORTING_WM_CHECK]) windowManagerKnown_.reset();
         return;
     }
     case XCB_EXPOSE: {

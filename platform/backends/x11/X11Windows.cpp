@@ -112,7 +112,7 @@ void X11Backend::Impl::sendHints(NativeRecord& r, const NativeWindowState& s) {
     }
     const TSize size{s.rect.Width(), s.rect.Height()};
     if (first || s.fixedSize != r.fixedSize || s.canMaximize != r.canMaximize || s.canMinimize != r.canMinimize ||
-        (s.fixedSize && size != r.hintedSize)) {
+        s.nativeFrame != r.nativeFrame || (s.fixedSize && size != r.hintedSize)) {
         // WM_NORMAL_HINTS: the program's position, and for a fixed form its one size.
         std::uint32_t hints[18] = {};
         hints[0] = 1u | 4u | 8u;  // USPosition, PPosition, PSize
@@ -126,13 +126,15 @@ void X11Backend::Impl::sendHints(NativeRecord& r, const NativeWindowState& s) {
             hints[6] = hints[8] = ToSide(size.cy);
         }
         changeProperty(r.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-        // Motif hints: no frame of the window manager's (ours is drawn), and what it may do.
+        // Motif hints: what the window manager may do, and no frame of its own unless the
+        // desktop frames the window (then ours is not drawn).
         std::uint32_t functions = 4u | 32u;  // move, close
         if (!s.fixedSize) functions |= 2u;   // resize
         if (s.canMinimize) functions |= 8u;
         if (s.canMaximize) functions |= 16u;
-        const std::uint32_t motif[5] = {1u | 2u, functions, 0, 0, 0};
+        const std::uint32_t motif[5] = {s.nativeFrame ? 1u : 1u | 2u, functions, 0, 0, 0};
         changeProperty(r.id, atoms_[MOTIF_WM_HINTS], atoms_[MOTIF_WM_HINTS], 32, 5, motif);
+        r.nativeFrame = s.nativeFrame;
         r.fixedSize = s.fixedSize;
         r.canMaximize = s.canMaximize;
         r.canMinimize = s.canMinimize;

@@ -250,6 +250,9 @@ DesktopState* State();
 // ---- Shared helpers of the window layer ----
 
 NcLayout ComputeLayout(DesktopState& s, HWND hwnd);
+// Whether the native side frames the window (a captioned top-level window while the look asks
+// for the desktop's frames and the backend can give them): it gets no caption or frame of ours.
+bool NativelyFramed(DesktopState& s, const WindowRecord& r);
 // Lays out the non-client area again; sends WM_NCCALCSIZE, and WM_SIZE when the client size
 // changed. Returns whether the layout changed.
 bool Relayout(DesktopState& s, HWND hwnd);

@@ -99,6 +99,11 @@ struct Window {
     NativeWindow parent = 0;  // a popup's parent window
     bool configured = false;  // the first configure came: buffers may be attached
     bool activated = false;   // a toplevel's activated state
+    // A toplevel's frame: the compositor's (server-side, granted by its decoration configure)
+    // or ours. Under the compositor's the surface shows only the client area and the menu bar.
+    bool serverFrame = false;
+    bool pendingServerFrame = false;
+    bool askedServerFrame = false;
     bool grabbing = false;    // a popup that grabbed the input
     // A configured popup's place relative to its parent, and a toplevel's or popup's size, in
     // surface units; the size the desktop shows must match before a buffer goes out.
@@ -136,6 +141,21 @@ public:
     void OnToplevelClose(Window& w);
     void OnPopupConfigure(Window& w, int x, int y, int width, int height);
     void OnPopupDone(Window& w);
+
+    // The part of the window its surface shows (window coordinates): all of it, or under the
+    // compositor's frame the client area with the menu bar; and where the surface's origin is on
+    // the screen.
+    TRect ShownArea(const Window& w) const;
+    TPoint SurfaceOrigin(const Window& w) const {
+        const TRect shown = ShownArea(w);
+        return {w.state.rect.Left + shown.Left, w.state.rect.Top + shown.Top};
+    }
+    // Whether the desktop's look asks for the compositor's frames: any look but the classic one,
+    // whose frame is ours, where the compositor offers xdg-decoration.
+    bool WantsServerFrames() const;
+    // Asks for the frame the look wants, when that changed.
+    void FollowLook(Window& w);
+    void OnDecorationConfigure(Window& w, bool serverSide);
 
     // ---- Pixels (WaylandBuffers.cpp) ----
     // Writes what is stale of a free buffer and commits it, when the surface may show it.
@@ -248,6 +268,8 @@ private:
     // A positioner for a popup at its placement (or its rectangle) over its parent, of its size.
     xdg_positioner* makePositioner(Window& w, const Window& parent);
     void reposition(Window& w);
+    // A fixed form's size (that of the part shown) as the toplevel's minimum and maximum.
+    void applySizeHints(Window& w);
 };
 
 } // namespace vb::wayland

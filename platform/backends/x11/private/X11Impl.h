@@ -46,6 +46,7 @@ struct NativeRecord {
     bool canMaximize = false;
     bool canMinimize = false;
     TSize hintedSize{};
+    bool nativeFrame = false;
     std::uint32_t opacity = 0xFFFFFFFFu;
     bool hasShape = false;
     std::vector<TRect> shape;
@@ -86,6 +87,9 @@ public:
     std::string rootProperty(xcb_atom_t property, xcb_atom_t type, std::uint32_t longs) const;
     std::optional<int> pixelsPerInch() const;
     bool windowManagerRuns() const;
+    // windowManagerRuns, asked again only after the root's _NET_SUPPORTING_WM_CHECK changed.
+    bool framesWindows() const;
+    mutable std::optional<bool> windowManagerKnown_;
 
     // ---- Monitors and the work area (X11Monitors.cpp) ----
     std::vector<TRect> monitors() const;

@@ -1,0 +1,99 @@
+// The desktop's frames: in a look that asks for them, a window under a real window manager
+// (openbox) is framed by it (the Motif hints ask for its decorations, it sets the frame's extents)
+// and its X window is all client area; back in classic the window draws its own frame again and
+// the window manager's goes. A desktop without a window manager keeps its own.
+#include "tests/x11/XServer.h"
+
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/backends/x11/X11Backend.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vb::test {
+namespace {
+
+SystemLook Framed() {
+    SystemLook look;
+    look.DesktopFrames = true;
+    return look;
+}
+
+TSize ClientSize(HWND w) {
+    TRect r{};
+    GetClientRect(w, &r);
+    return {r.Width(), r.Height()};
+}
+
+TSize WindowSize(HWND w) {
+    TRect r{};
+    GetWindowRect(w, &r);
+    return {r.Width(), r.Height()};
+}
+
+TEST(DesktopFrames, AWindowManagerFramesFormsInTheDesktopLookAndClassicKeepsOurFrame) {
+    std::unique_ptr<XServer> server;
+    try {
+        server = std::make_unique<XServer>(640, 480);
+    } catch (const std::exception& e) {
+        FAIL() << "cannot start the X server for the test: " << e.what();
+    }
+    std::unique_ptr<Desktop> desktop = CreateX11Desktop({server->Display()});
+    auto settle = [&] {
+        for (int i = 0; i < 5; ++i) {
+            desktop->ProcessMessages();
+            desktop->GetBackend().WaitForEvent(2);
+        }
+        X11BackendOf(*desktop)->Sync();
+        server->Sync();
+    };
+    EXPECT_FALSE(desktop->GetBackend().FramesWindows());  // no window manager yet
+    const HWND form = CreateWindowExA(0, "Test", "Framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 300, 200, 0, 0, 0, nullptr);
+    settle();
+    const auto native = static_cast<xcb_window_t>(desktop->NativeWindowOf(form));
+    const TSize client = ClientSize(form);
+    EXPECT_LT(client.cy, WindowSize(form).cy - GetSystemMetrics(SM_CYCAPTION) + 1);
+    // The window manager comes second and takes the window over, as a session's does.
+    ChildProcess wm = server->Start({"openbox", "--sm-disable"});
+    const auto extents = [&] { return server->CardinalProperty(native, "_NET_FRAME_EXTENTS"); };
+    ASSERT_TRUE(WaitUntil([&] { return extents().size() == 4; }, settle, std::chrono::milliseconds(10000)))
+        << "openbox did not manage the window";
+    EXPECT_EQ(extents()[2], 0u) << "openbox framed a window that asks for no decorations";
+    EXPECT_TRUE(desktop->GetBackend().FramesWindows());
+
+    // The desktop's frames: no caption or frame of ours, the window is its client area, and the
+    // hints ask the window manager for its decorations.
+    desktop->SetLook(Framed());
+    settle();
+    EXPECT_EQ(ClientSize(form), WindowSize(form));
+    const std::vector<std::uint32_t> motif = server->CardinalProperty(native, "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    EXPECT_EQ(motif[0] & 2u, 0u) << "the hints still ask for no decorations";
+    EXPECT_TRUE(WaitUntil([&] { return extents().size() == 4 && extents()[2] > 0; }, settle, std::chrono::milliseconds(10000)))
+        << "openbox gave the window no title bar: " << ::testing::PrintToString(extents());
+    EXPECT_EQ(server->TextProperty(native, "_NET_WM_NAME"), "Framed");
+
+    // Classic: our frame again around the same client area; the window manager's goes.
+    desktop->SetLook(SystemLook{});
+    settle();
+    EXPECT_EQ(ClientSize(form), client);
+    EXPECT_LT(ClientSize(form).cy, WindowSize(form).cy - GetSystemMetrics(SM_CYCAPTION) + 1);
+    EXPECT_EQ(server->CardinalProperty(native, "_MOTIF_WM_HINTS").at(0) & 2u, 2u);
+    EXPECT_TRUE(WaitUntil([&] { return extents().size() == 4 && extents()[2] == 0; }, settle, std::chrono::milliseconds(10000)))
+        << "openbox kept its title bar: " << ::testing::PrintToString(extents());
+    DestroyWindow(form);
+    desktop.reset();
+
+    // Nothing frames the headless desktop's windows: the look asks in vain, and the pixels stay ours.
+    std::unique_ptr<Desktop> headless = CreateHeadlessDesktop();
+    headless->SetLook(Framed());
+    const HWND alone = CreateWindowExA(0, "Test", "Alone", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 300, 200, 0, 0, 0, nullptr);
+    EXPECT_LT(ClientSize(alone).cy, WindowSize(alone).cy - GetSystemMetrics(SM_CYCAPTION) + 1);
+    DestroyWindow(alone);
+}
+
+} // namespace
+} // namespace vb::test
