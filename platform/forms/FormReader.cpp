@@ -88,6 +88,33 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    // What was skipped, in a few bytes each: a line of a compact read by its place in the text,
+    // anything else by its text in otherSkips_.
+    struct Skip {
+        int line;
+        std::uint32_t at;            // where the skipped line begins in the text, or kOther | its text's index in otherSkips_
+        const TComponent* component; // the line's component
+    };
+    static constexpr std::uint32_t kOther = std::uint32_t{1} << 31; // texts are shorter than 2 GiB
+    std::deque<Skip> skipped_;
+    std::vector<std::string> otherSkips_;
+    // The line being read in a compact read: where it begins and ends in the text.
+    std::uint32_t currentAt_ = kNone;
+    std::uint32_t currentEnd_ = 0;
+    const TFormProperty* currentLine_ = nullptr;
+    // Lines kept for writing back, each with the key of the line before it (an index into
+    // afters_): a line of a compact read by its place, others as lines of their own.
+    struct SkippedLine {
+        const TComponent* component;
+        std::uint32_t after;
+        std::uint32_t at, end;
+        std::uint32_t own; // kNone, or the line in ownLines_
+    };
+    std::deque<SkippedLine> skippedLines_;
+    std::vector<std::string> afters_;
+    std::vector<TFormProperty> ownLines_;
+
     struct Fixup {
         TComponent* component;
         TComponent* context; // the owner whose names and methods it sees first: the root or a frame
@@ -136,10 +163,16 @@ private:
         for (const TFormProperty& p : node.properties) f(p);
     }
     template <class F>
-    void eachProperty(const TCompactFormObject& node, F&& f) const {
+    void eachProperty(const TCompactFormObject& node, F&& f) {
         for (const TCompactProperty& at : node.properties) {
-            const TFormProperty p = ParseFormPropertyAt(text_, file_, at);
+            std::size_t end = 0;
+            const TFormProperty p = ParseFormPropertyAt(text_, file_, at, &end);
+            currentAt_ = at.offset;
+            currentEnd_ = static_cast<std::uint32_t>(end);
+            currentLine_ = &p;
             f(p);
+            currentAt_ = kNone;
+            currentLine_ = nullptr;
         }
     }
     const std::vector<TFormProperty>& properties(const TFormObject& node, std::vector<TFormProperty>&) const {
@@ -183,15 +216,22 @@ private:
         if (options_.OnUnboundMethod)
             for (const TUnboundMethod& m : unbound_) options_.OnUnboundMethod(m);
         if (options_.OnSkipped) {
-            std::stable_sort(skipped_.begin(), skipped_.end(), [](const TSkippedItem& a, const TSkippedItem& b) { return a.Line < b.Line; });
-            for (const TSkippedItem& item : skipped_) options_.OnSkipped(item);
+            // In line order: those skipped when references were resolved come last.
+            const auto byLine = [](const Skip& a, const Skip& b) { return a.line < b.line; };
+            if (!std::is_sorted(skipped_.begin(), skipped_.end(), byLine)) std::stable_sort(skipped_.begin(), skipped_.end(), byLine);
+            for (const Skip& s : skipped_) options_.OnSkipped({std::string(file_), s.line, skipText(s)});
         }
         if (TKeptFormNames* kept = options_.KeptNames) {
             keptFilled_ = true;
             for (std::size_t i = 0; i < unbound_.size(); ++i)
                 kept->KeepMethod(unboundComponents_[i], unbound_[i].Property, unbound_[i].Method);
             for (const Header& h : headers_) kept->KeepHeader(h.component, h.inherited, h.childIndex);
-            for (const SkippedLine& l : skippedLines_) kept->KeepSkipped(l.component, l.after, l.property);
+            for (const SkippedLine& l : skippedLines_) {
+                if (l.own == kNone)
+                    kept->KeepSkippedText(l.component, afters_[l.after], text_.substr(l.at, l.end - l.at));
+                else
+                    kept->KeepSkipped(l.component, afters_[l.after], ownLines_[l.own]);
+            }
             if (unregisteredRoot)
                 kept->KeepRootClass(root_, node.className);
             else if (kept->RootClass(root_))
@@ -256,9 +296,39 @@ private:
     }
 
     // A lenient read goes on past what this program lacks; each such thing is told once.
-    void skip(int line, std::string what) { skipped_.push_back({std::string(file_), line, std::move(what)}); }
+    void skip(int line, std::string what) {
+        if (otherSkips_.size() >= kOther) throw std::bad_alloc();
+        skipped_.push_back({line, static_cast<std::uint32_t>(kOther | otherSkips_.size()), nullptr});
+        otherSkips_.push_back(std::move(what));
+    }
+    // A property line of Component that no class here has: in a compact read only its place is
+    // kept, and what is told is made from it when it is told.
+    void skipLine(const TComponent* component, const TFormProperty& p) {
+        if (currentAt_ != kNone && &p == currentLine_) {
+            skipped_.push_back({p.line, currentAt_, component});
+            return;
+        }
+        skip(p.line, lineSkipText(component, p.key));
+    }
+    static std::string lineSkipText(const TComponent* component, const std::string& key) {
+        return "property " + ShortForMessage(key) + " of " +
+               (component->Name().empty() ? std::string(component->ClassName()) : component->Name());
+    }
+    std::string skipText(const Skip& s) const {
+        if (s.at & kOther) return otherSkips_[s.at & ~kOther];
+        return lineSkipText(s.component, ParseFormPropertyAt(text_, file_, {s.at, s.line}).key);
+    }
     void keepSkipped(TComponent* component, const std::string& after, const TFormProperty& p) {
-        if (options_.KeptNames) skippedLines_.push_back({component, after, p});
+        if (!options_.KeptNames) return;
+        // Lines of one component mostly follow the same line: the last key is looked at first.
+        if (afters_.empty() || afters_.back() != after) afters_.push_back(after);
+        const auto afterIndex = static_cast<std::uint32_t>(afters_.size() - 1);
+        if (currentAt_ != kNone && &p == currentLine_) {
+            skippedLines_.push_back({component, afterIndex, currentAt_, currentEnd_, kNone});
+            return;
+        }
+        skippedLines_.push_back({component, afterIndex, 0, 0, static_cast<std::uint32_t>(ownLines_.size())});
+        ownLines_.push_back(p);
     }
 
     // Where a stand-in is placed: in its parent when that is a control or a stand-in, which keep
@@ -364,8 +434,11 @@ private:
         // What this program's classes do not have is skipped by a lenient read, and kept.
         auto missing = [&](const std::string& message) {
             if (!options_.Lenient) fail(p.line, message);
-            skip(p.line, "property " + (in ? *in + "." : std::string()) + ShortForMessage(p.key) + " of " +
-                             (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
+            if (in)
+                skip(p.line, "property " + *in + "." + ShortForMessage(p.key) + " of " +
+                                 (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
+            else
+                skipLine(component, p);
             if (!in) keepSkipped(component, after, p);
             return false;
         };
@@ -674,13 +747,6 @@ private:
         std::optional<std::int64_t> childIndex;
     };
     std::vector<Header> headers_;
-    std::vector<TSkippedItem> skipped_;
-    struct SkippedLine {
-        TComponent* component;
-        std::string after;
-        TFormProperty property;
-    };
-    std::vector<SkippedLine> skippedLines_;
     const TReadOptions& options_;
     bool consume_ = false;
     std::vector<TUnboundMethod> unbound_;
@@ -707,7 +773,13 @@ void ReadComponent(TComponent* Root, std::string_view Text, std::string_view Fil
 void ReadComponent(TComponent* Root, std::string_view Text, std::string_view FileName, const TReadOptions& Options) {
     if (!Root) throw EReadError(std::string(FileName) + ":1: No component to read into");
     const TCompactFormObject tree = ParseCompactFormText(Text, FileName);
-    Reader(Root, FileName, Options, Text).read(tree);
+    std::optional<Reader> reader;
+    try {
+        reader.emplace(Root, FileName, Options, Text);
+    } catch (const std::bad_alloc&) {
+        throw EReadError(Format("%s:%d: Out of memory", {std::string(FileName), tree.line}));
+    }
+    reader->read(tree);
 }
 
 TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileName, TComponent* Owner) {
@@ -735,7 +807,14 @@ TComponent* readFromTree(const Node& tree, std::string_view FileName, TComponent
     } catch (const std::bad_alloc&) {
         failAt("Cannot create " + ShortForMessage(tree.name) + " of class " + ShortForMessage(tree.className) + ": Out of memory");
     }
-    makeReader(root.get()).read(tree);
+    // Making the reader allocates (its lists of what it skipped) before it can tell a line.
+    std::optional<Reader> reader;
+    try {
+        reader.emplace(makeReader(root.get()));
+    } catch (const std::bad_alloc&) {
+        failAt("Out of memory");
+    }
+    reader->read(tree);
     return root.release();
 }
 

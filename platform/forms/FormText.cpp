@@ -103,6 +103,9 @@ public:
     // Node is TFormObject for the full tree, TCompactFormObject for the reader's.
     template <class Node>
     Node parseRoot() {
+        // The reader's tree keeps places in the text in 31 bits.
+        if (std::is_same_v<Node, TCompactFormObject> && text_.size() >= (std::size_t{1} << 31))
+            fail(Format("File is too large (%u bytes, at most 2147483647 for the reader)", {static_cast<unsigned long long>(text_.size())}));
         if (text_.size() > limits_.maxBytes)
             fail(Format("File is too large (%u bytes, at most %u)",
                         {static_cast<unsigned long long>(text_.size()), static_cast<unsigned long long>(limits_.maxBytes)}));
@@ -119,6 +122,7 @@ public:
     }
 
     // One property line at At, which ParseCompactFormText has seen whole.
+    std::size_t position() const { return pos_; }
     TFormProperty propertyAt(const TCompactProperty& at) {
         pos_ = at.offset;
         line_ = at.line;
@@ -675,9 +679,13 @@ void CheckFormSyntax(std::string_view text, std::string_view fileName, const TFo
     (void)ParseCompactFormText(text, fileName, limits);
 }
 
-TFormProperty ParseFormPropertyAt(std::string_view text, std::string_view fileName, const TCompactProperty& at) {
+TFormProperty ParseFormPropertyAt(std::string_view text, std::string_view fileName, const TCompactProperty& at,
+                                  std::size_t* end) {
     try {
-        return Parser(text, fileName, {}).propertyAt(at);
+        Parser parser(text, fileName, {});
+        TFormProperty property = parser.propertyAt(at);
+        if (end) *end = parser.position();
+        return property;
     } catch (const std::bad_alloc&) {
         throw EReadError(Format("%s:%d: Out of memory", {std::string(fileName), at.line}));
     }
@@ -698,6 +706,12 @@ std::string PrintFormText(const TFormObject& root) { return PrintFormText(root, 
 std::string PrintFormText(const TFormObject& root, std::size_t maxBytes) {
     Printed printed{{}, maxBytes};
     printObject(root, 0, printed);
+    return std::move(printed.out);
+}
+
+std::string PrintFormProperty(const TFormProperty& property) {
+    Printed printed{{}, std::numeric_limits<std::size_t>::max()};
+    printProperty(property, 0, printed);
     return std::move(printed.out);
 }
 

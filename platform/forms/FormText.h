@@ -101,6 +101,9 @@ std::string PrintFormText(const TFormObject& root);
 // bytes that a form file may have") as soon as the text passes MaxBytes.
 std::string PrintFormText(const TFormObject& root, std::size_t maxBytes);
 
+// One property line as PrintFormText writes it at the left margin, with its line break.
+std::string PrintFormProperty(const TFormProperty& property);
+
 // The class name of the root object ("object Form1: TForm1" gives "TForm1"), without parsing the rest.
 std::optional<std::string> PeekRootClass(std::string_view text);
 

@@ -7,10 +7,12 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/StandIn.h"
 #include "platform/forms/Properties.h"
+#include "platform/forms/private/CompactFormText.h"
 #include "platform/graphics/Color.h"
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <new>
 #include <unordered_set>
 
@@ -77,8 +79,9 @@ private:
             node.childIndex = kept_->ChildIndex(c);
         }
         if (const TStandInData* standIn = StandInDataOf(c)) {
-            // What a lenient read could not know goes back as it came.
-            node.className = standIn->StoredClassName();
+            // What a lenient read could not know goes back as it came; a stand-in that a file
+            // names by its own class (it stands in for nothing) keeps that name.
+            if (!standIn->StoredClassName().empty()) node.className = standIn->StoredClassName();
             node.properties = standIn->StoredProperties();
             // Its place in tab order is ours to keep: written as the place, as for every control.
             if (const auto* win = As<TWinControl>(c); win && win->TabOrder() >= 0)
@@ -88,7 +91,7 @@ private:
             referenceKeys_.clear();
             writeProperties(c, context, c, cls, "", node.properties, 0);
             if (kept_)
-                if (const auto* skipped = kept_->Skipped(c)) mergeSkipped(*skipped, node.properties);
+                if (const auto skipped = kept_->Skipped(c); !skipped.empty()) mergeSkipped(skipped, node.properties);
         } catch (const std::bad_alloc&) {
             throw EWriteOutOfMemory("Out of memory writing " + (c->Name().empty() ? std::string(c->ClassName()) : c->Name()) +
                                         (writing_.empty() ? std::string() : "." + writing_),
@@ -364,13 +367,42 @@ std::optional<std::int64_t> TKeptFormNames::ChildIndex(const TComponent* Compone
     return kept ? kept->childIndex : std::nullopt;
 }
 
-void TKeptFormNames::KeepSkipped(const TComponent* Component, std::string After, TFormProperty Property) {
-    components_[Component].skipped.push_back({std::move(After), std::move(Property)});
+void TKeptFormNames::KeepSkipped(const TComponent* Component, std::string_view After, const TFormProperty& Property) {
+    std::string line = PrintFormProperty(Property);
+    line.pop_back(); // its line break
+    keepSkippedText(Component, After, line);
 }
 
-const std::vector<TKeptFormNames::TSkipped>* TKeptFormNames::Skipped(const TComponent* Component) const {
+void TKeptFormNames::KeepSkippedText(const TComponent* Component, std::string_view After, std::string_view Line) {
+    keepSkippedText(Component, After, Line);
+}
+
+void TKeptFormNames::keepSkippedText(const TComponent* Component, std::string_view After, std::string_view Line) {
+    TKept& kept = components_[Component];
+    if (kept.skippedText.size() + Line.size() + 1 > std::numeric_limits<std::uint32_t>::max())
+        throw EOutOfResources("Too many skipped lines to keep");
+    // Lines mostly follow the key the one before them followed.
+    std::size_t after = kept.afterKeys.size();
+    if (!kept.skippedAfter.empty() && kept.afterKeys[kept.skippedAfter.back()] == After)
+        after = kept.skippedAfter.back();
+    else
+        for (std::size_t i = 0; i < kept.afterKeys.size() && after == kept.afterKeys.size(); ++i)
+            if (kept.afterKeys[i] == After) after = i;
+    if (after == kept.afterKeys.size()) kept.afterKeys.emplace_back(After);
+    kept.skippedStarts.push_back(static_cast<std::uint32_t>(kept.skippedText.size()));
+    kept.skippedAfter.push_back(static_cast<std::uint32_t>(after));
+    kept.skippedText.append(Line).push_back('\n');
+}
+
+std::vector<TKeptFormNames::TSkipped> TKeptFormNames::Skipped(const TComponent* Component) const {
+    std::vector<TSkipped> lines;
     const TKept* kept = find(Component);
-    return kept && !kept->skipped.empty() ? &kept->skipped : nullptr;
+    if (!kept) return lines;
+    lines.reserve(kept->skippedStarts.size());
+    for (std::size_t i = 0; i < kept->skippedStarts.size(); ++i)
+        lines.push_back({kept->afterKeys[kept->skippedAfter[i]],
+                         ParseFormPropertyAt(kept->skippedText, "kept lines", {kept->skippedStarts[i], 1})});
+    return lines;
 }
 
 void TKeptFormNames::Forget(const TComponent* Component) {

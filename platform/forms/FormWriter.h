@@ -46,12 +46,17 @@ public:
 
     // A property line that a lenient read skipped, with the key of the line before it in the
     // component's block (empty when it came first), so that it is written back in its place.
-    void KeepSkipped(const TComponent* Component, std::string After, TFormProperty Property);
+    // The lines are kept as text, some bytes each however many there are.
+    void KeepSkipped(const TComponent* Component, std::string_view After, const TFormProperty& Property);
+    // The same from the line's text as a form file has it ("Font.Quality = fqClearType"); the
+    // text must be one property line that the reader took.
+    void KeepSkippedText(const TComponent* Component, std::string_view After, std::string_view Line);
     struct TSkipped {
         std::string After;
         TFormProperty Property;
     };
-    const std::vector<TSkipped>* Skipped(const TComponent* Component) const;
+    // The lines kept for Component, in the order kept; empty when there are none.
+    std::vector<TSkipped> Skipped(const TComponent* Component) const;
 
     void Forget(const TComponent* Component);
     void Clear();
@@ -62,8 +67,14 @@ private:
         std::map<std::string, std::string, std::less<>> methods;
         bool inherited = false;
         std::optional<std::int64_t> childIndex;
-        std::vector<TSkipped> skipped;
+        // The skipped lines' text one after another, where each begins, and the index of the
+        // key it follows among the distinct keys.
+        std::string skippedText;
+        std::vector<std::uint32_t> skippedStarts;
+        std::vector<std::uint32_t> skippedAfter;
+        std::vector<std::string> afterKeys;
     };
+    void keepSkippedText(const TComponent* Component, std::string_view After, std::string_view Line);
     const TKept* find(const TComponent* Component) const;
 
     std::map<const TComponent*, TKept> components_;

@@ -210,6 +210,21 @@ TEST(LenientRead, ASizedStandInInAMenuIsAControlOfTheForm) {
     EXPECT_EQ(WriteComponent(again.root.get(), again.kept), first);
 }
 
+// A file may name a stand-in's class itself; the stand-in stands in for nothing then and is
+// written back under that class, not under an empty name that reads no more (found by fuzzing).
+TEST(LenientRead, AStandInClassNamedByTheFileIsWrittenUnderItsName) {
+    const std::string text = "object Form1: TForm\n"
+                             "  object Odd1: TStandInComponent\n"
+                             "    Whatever = 1\n"
+                             "  end\n"
+                             "end\n";
+    LenientRead read(text);
+    const std::string first = WriteComponent(read.root.get(), read.kept);
+    EXPECT_NE(first.find("  object Odd1: TStandInComponent\n    Whatever = 1\n"), std::string::npos) << first;
+    LenientRead again(first);
+    EXPECT_EQ(WriteComponent(again.root.get(), again.kept), first);
+}
+
 // Tab orders with gaps and repeats, around a stand-in: the controls take their places by the
 // values read (ties in file order), every place is written back, and a second resave is the first.
 TEST(LenientRead, GappyAndRepeatedTabOrdersResaveStably) {

@@ -8,6 +8,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormText.h"
+#include "platform/forms/FormWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ namespace {
 constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
 
 // A form whose lines are Line again and again, as many as the limit allows.
-std::string FormOfLines(const std::string& line) {
+[[maybe_unused]] std::string FormOfLines(const std::string& line) {
     const std::string head = "object Form1: TForm\n", tail = "end\n";
     std::string text;
     text.reserve(kLimitBytes);
@@ -44,7 +45,8 @@ std::string FormOfLines(const std::string& line) {
 }
 
 // Reads Text in a child limited to AddressSpace bytes; the child's message, empty when it read.
-std::string ReadLimited(const std::string& text, std::size_t addressSpace) {
+// A lenient read keeps what it skips for writing back and tells each skipped line (counted here).
+[[maybe_unused]] std::string ReadLimited(const std::string& text, std::size_t addressSpace, bool lenient = false) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "no pipe";
     const pid_t pid = ::fork();
@@ -55,7 +57,14 @@ std::string ReadLimited(const std::string& text, std::size_t addressSpace) {
         std::string message;
         try {
             std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
-            std::unique_ptr<TComponent> form(ReadComponentFromText(text, "lines.vfm", nullptr));
+            TKeptFormNames kept;
+            std::size_t skipped = 0;
+            TReadOptions options;
+            options.Lenient = lenient;
+            options.KeptNames = &kept;
+            options.OnSkipped = [&](const TSkippedItem&) { ++skipped; };
+            std::unique_ptr<TComponent> form(ReadComponentFromText(text, "lines.vfm", nullptr, options));
+            if (lenient && skipped + 8 < text.size() / 4) message = "skipped only " + std::to_string(skipped) + " lines";
         } catch (const Exception& e) {
             message = e.Message();
         } catch (const std::exception& e) {
@@ -93,6 +102,17 @@ TEST(ReadMemory, AFileOfShortPropertyLinesReadsWithinItsBudget) {
         const std::string text = FormOfLines(c.line);
         EXPECT_EQ(ReadLimited(text, std::size_t{1} << 30), "") << c.what << ": " << text.size() / c.line.size() << " lines";
     }
+#endif
+}
+
+// The same lines of a property no class here has, read leniently: every line is skipped, told
+// and kept for writing back, within 1.5 GiB.
+TEST(ReadMemory, ALenientReadOfUnknownShortLinesReadsWithinItsBudget) {
+#ifdef VB_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+    const std::string text = FormOfLines("Z=1\n");
+    EXPECT_EQ(ReadLimited(text, std::size_t{3} << 29, true), "") << text.size() / 4 << " lines";
 #endif
 }
 

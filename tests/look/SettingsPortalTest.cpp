@@ -102,7 +102,8 @@ const char* kDarkAtStart =
     "{('org.freedesktop.appearance', 'color-scheme'): dbus.UInt32(1),"
     " ('org.freedesktop.appearance', 'accent-color'): dbus.Struct((0.0, 0.5, 0.25), signature='ddd'),"
     " ('org.gnome.desktop.interface', 'font-name'): dbus.String('DejaVu Serif 10'),"
-    " ('org.gnome.desktop.interface', 'font-antialiasing'): dbus.String('none')}";
+    " ('org.gnome.desktop.interface', 'font-antialiasing'): dbus.String('none'),"
+    " ('org.gnome.desktop.interface', 'font-hinting'): dbus.String('slight')}";
 
 class SettingsPortal : public ::testing::Test {
 protected:
@@ -140,7 +141,18 @@ TEST_F(SettingsPortal, IsReadAtTheStartAndFollowedLive) {
     EXPECT_EQ(look.Fonts.Menu.Name, "DejaVu Serif");
     EXPECT_EQ(look.Fonts.Menu.Points, 10);
     EXPECT_EQ(look.Fonts.Smoothing, TextSmoothing::Mono);
+    EXPECT_EQ(look.Fonts.Hinting, FontHinting::Slight);
     EXPECT_EQ(PixelToColor(desktop->Screenshot().At(5, 5)), BuiltInScheme("dark")->Colors[COLOR_BACKGROUND]);
+    // Subpixels in the screen's order, live.
+    portal.Change("org.gnome.desktop.interface", "font-rgba-order", "dbus.String('vbgr')");
+    portal.Change("org.gnome.desktop.interface", "font-antialiasing", "dbus.String('rgba')");
+    EXPECT_TRUE(WaitUntil([&] { return desktop->Look().Fonts.Smoothing == TextSmoothing::Subpixel; },
+                          [&] {
+                              desktop->ProcessMessages();
+                              std::this_thread::sleep_for(2ms);
+                          },
+                          1000ms));
+    EXPECT_EQ(desktop->Look().Fonts.Subpixels, SubpixelLayout::Vbgr);
 
     portal.Change("org.freedesktop.appearance", "color-scheme", "dbus.UInt32(2)");
     ASSERT_TRUE(LookBecomes("desktop: light")) << desktop->Look().Colors.Name;

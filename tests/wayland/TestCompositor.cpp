@@ -7,12 +7,12 @@
 
 #include <wayland-server.h>
 
-#include <linux/input-event-codes.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -471,17 +471,6 @@ std::vector<TestSurface> TestCompositor::Surfaces() const {
     return state_->published;
 }
 
-bool TestCompositor::WaitFor(const std::function<bool(const std::vector<TestSurface>&)>& ok, std::chrono::milliseconds timeout,
-                             const std::function<void()>& meanwhile) const {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (ok(Surfaces())) return true;
-        if (meanwhile) meanwhile();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return ok(Surfaces());
-}
-
 void TestCompositor::PointerAt(int surface, double x, double y) {
     State* s = state_.get();
     s->Run([s, surface, x, y] {
@@ -499,17 +488,6 @@ void TestCompositor::PointerAt(int surface, double x, double y) {
             if (wl_resource_get_version(p) >= WL_POINTER_FRAME_SINCE_VERSION) wl_pointer_send_frame(p);
         }
         s->pointerFocus = target->resource;
-    });
-}
-
-void TestCompositor::Button(bool down) {
-    State* s = state_.get();
-    s->Run([s, down] {
-        for (wl_resource* p : s->pointers) {
-            wl_pointer_send_button(p, wl_display_next_serial(s->display), 0, BTN_LEFT,
-                                   down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
-            if (wl_resource_get_version(p) >= WL_POINTER_FRAME_SINCE_VERSION) wl_pointer_send_frame(p);
-        }
     });
 }
 

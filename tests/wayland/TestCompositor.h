@@ -10,9 +10,7 @@
 // the tests to read, and sends pointer events where they ask.
 #include "platform/graphics/Geometry.h"
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,12 +62,8 @@ public:
     const std::string& Socket() const;
     // What the surfaces committed, as of now.
     std::vector<TestSurface> Surfaces() const;
-    // The first surface with the role for which ok holds, waiting up to timeout.
-    bool WaitFor(const std::function<bool(const std::vector<TestSurface>&)>& ok, std::chrono::milliseconds timeout,
-                 const std::function<void()>& meanwhile) const;
-    // The pointer enters or moves over a surface, at surface coordinates; and its left button.
+    // The pointer enters or moves over a surface, at surface coordinates.
     void PointerAt(int surface, double x, double y);
-    void Button(bool down);
 
     struct State;
 

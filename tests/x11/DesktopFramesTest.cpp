@@ -6,6 +6,8 @@
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/backends/x11/X11Backend.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 
@@ -93,6 +95,38 @@ TEST(DesktopFrames, AWindowManagerFramesFormsInTheDesktopLookAndClassicKeepsOurF
     const HWND alone = CreateWindowExA(0, "Test", "Alone", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 300, 200, 0, 0, 0, nullptr);
     EXPECT_LT(ClientSize(alone).cy, WindowSize(alone).cy - GetSystemMetrics(SM_CYCAPTION) + 1);
     DestroyWindow(alone);
+}
+
+TEST(DesktopFrames, AFormKeepsItsClientSizeWhenItsFramePassesToTheDesktopAndBack) {
+    std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop({}, {.framesWindows = true});
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetCaption("Framed");
+    form->SetClientWidth(300);
+    form->SetClientHeight(200);
+    form->Show();
+    app.ProcessMessages();
+    const TSize outer = WindowSize(form->Handle());
+    ASSERT_GT(outer.cy, 200 + GetSystemMetrics(SM_CYCAPTION) - 1);
+    auto nativeFrame = [&] {
+        const auto* r = HeadlessBackendOf(*desktop)->Find(desktop->NativeWindowOf(form->Handle()));
+        return r && r->state.nativeFrame;
+    };
+    EXPECT_FALSE(nativeFrame());
+
+    desktop->SetLook(Framed());
+    app.ProcessMessages();
+    EXPECT_EQ(ClientSize(form->Handle()), (TSize{300, 200}));
+    EXPECT_EQ(WindowSize(form->Handle()), (TSize{300, 200}));
+    EXPECT_EQ(form->ClientWidth(), 300);
+    EXPECT_EQ(form->ClientHeight(), 200);
+    EXPECT_TRUE(nativeFrame());
+
+    desktop->SetLook(SystemLook{});
+    app.ProcessMessages();
+    EXPECT_EQ(ClientSize(form->Handle()), (TSize{300, 200}));
+    EXPECT_EQ(WindowSize(form->Handle()), outer);
+    EXPECT_FALSE(nativeFrame());
 }
 
 } // namespace

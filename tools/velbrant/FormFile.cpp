@@ -14,13 +14,22 @@ namespace vb::tool {
 
 // From the text, the reader parses each line as it comes to it, so that what the text takes
 // beside the components is a few bytes a line.
-TFormFile::TFormFile(std::string Path, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
+TFormFile::TFormFile(std::string Path, bool Lenient, std::ostream* Warnings)
+    : path_(std::move(Path)), lenient_(Lenient), warnings_(Warnings) {
     const std::string text = ReadFileText(path_);
     root_.reset(ReadComponentFromText(text, path_, nullptr, readOptions()));
+    flushWarnings();
 }
 
-TFormFile::TFormFile(std::string Path, std::string_view Text, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
+void TFormFile::flushWarnings() {
+    if (warnings_ && !pendingWarnings_.empty()) warnings_->write(pendingWarnings_.data(), static_cast<std::streamsize>(pendingWarnings_.size()));
+    pendingWarnings_.clear();
+}
+
+TFormFile::TFormFile(std::string Path, std::string_view Text, bool Lenient, std::ostream* Warnings)
+    : path_(std::move(Path)), lenient_(Lenient), warnings_(Warnings) {
     root_.reset(ReadComponentFromText(Text, path_, nullptr, readOptions()));
+    flushWarnings();
 }
 
 TFormFile::TFormFile(std::string Path, const TFormObject& Tree, bool Lenient) : path_(std::move(Path)), lenient_(Lenient) {
@@ -45,7 +54,16 @@ TReadOptions TFormFile::readOptions() {
     options.UnregisteredRootAsForm = true;
     options.KeptNames = &kept_;
     options.Lenient = lenient_;
-    options.OnSkipped = [this](const TSkippedItem& item) { skipped_.push_back(item); };
+    options.OnSkipped = [this](const TSkippedItem& item) {
+        if (!warnings_) {
+            skipped_.push_back(item);
+            return;
+        }
+        // Written in pieces of some kilobytes: standard error writes each output at once.
+        pendingWarnings_ += SkippedWarning(item);
+        pendingWarnings_ += '\n';
+        if (pendingWarnings_.size() >= 1 << 16) flushWarnings();
+    };
     // Each object's line is noted as the reader comes to it.
     options.OnObject = [this](const TFormObject& node) {
         if (lines_.empty()) rootLine_ = node.line;
@@ -80,8 +98,7 @@ std::string ResaveFormFile(const std::string& Path) {
 }
 
 std::string ResaveFormFile(const std::string& Path, bool Lenient, std::ostream& Err) {
-    TFormFile file(Path, Lenient);
-    for (const TSkippedItem& item : file.Skipped()) Err << SkippedWarning(item) << "\n";
+    TFormFile file(Path, Lenient, &Err);
     // Errors of writing name the file, and the line of the object when there is one.
     try {
         return WriteComponent(file.Root(), file.KeptNames());

@@ -25,10 +25,11 @@ public:
     // Reads the file with the form reader; its errors (EFOpenError, EReadError "file:line: ...")
     // pass through unchanged, and nothing read stays alive then.
     // Lenient reads what this program has no class or property for as stand-ins and skipped
-    // lines (TReadOptions::Lenient), each told in Skipped().
-    explicit TFormFile(std::string Path, bool Lenient = false);
+    // lines (TReadOptions::Lenient), each told in Skipped(), or with Warnings written there
+    // (SkippedWarning) as the reader tells it and not kept: a file may skip millions.
+    explicit TFormFile(std::string Path, bool Lenient = false, std::ostream* Warnings = nullptr);
     // The same from text in memory; Path only names it in messages.
-    TFormFile(std::string Path, std::string_view Text, bool Lenient = false);
+    TFormFile(std::string Path, std::string_view Text, bool Lenient = false, std::ostream* Warnings = nullptr);
     // The same from the tree that ParseFormText made of the file's text; the tree is used up
     // (freed as it is read) when it is given away.
     TFormFile(std::string Path, const TFormObject& Tree, bool Lenient = false);
@@ -72,6 +73,9 @@ private:
     std::vector<TUnboundMethod> unbound_;
     std::vector<TSkippedItem> skipped_;
     bool lenient_ = false;
+    std::ostream* warnings_ = nullptr;
+    std::string pendingWarnings_;
+    void flushWarnings();
     TKeptFormNames kept_;
 };
 

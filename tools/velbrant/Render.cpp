@@ -213,7 +213,7 @@ public:
                 CreateHeadlessDesktop(DesktopOptions{options_.Screen.cx, options_.Screen.cy, options_.PixelsPerInch});
             UseScheme(*desktop_, scheme);
             app_ = std::make_unique<TApplication>();
-            file_ = std::make_unique<TFormFile>(options_.FormPath, text, options_.Lenient);
+            file_ = std::make_unique<TFormFile>(options_.FormPath, text, options_.Lenient, &err_);
         }
         runWithDesktop();
     }
@@ -247,7 +247,6 @@ private:
     }
 
     void runWithDesktop() {
-        for (const TSkippedItem& item : file_->Skipped()) err_ << SkippedWarning(item) << "\n";
         for (const TUnboundMethod& m : file_->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
         const GdiCounts before = GdiObjectCounts();
         form_ = As<TForm>(file_->Root());

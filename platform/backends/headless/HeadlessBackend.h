@@ -26,6 +26,9 @@ struct HeadlessOptions {
     // Acts as a backend that places menus itself: the menus hand it their placement and open
     // unflipped and unclamped, waiting for Configure events (queued by a test) to move them.
     bool placesMenus = false;
+    // Acts as a backend whose native side frames managed windows (Backend::FramesWindows), so
+    // that a look with the desktop's frames takes effect; the frames themselves are not drawn.
+    bool framesWindows = false;
 };
 
 class HeadlessBackend : public Backend {
@@ -37,6 +40,7 @@ public:
     std::vector<TRect> Monitors() const override { return options_.monitors; }
     TRect WorkArea() const override { return options_.workArea; }
     bool PlacesMenus() const override { return options_.placesMenus; }
+    bool FramesWindows() const override { return options_.framesWindows; }
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;
     void DestroyNativeWindow(NativeWindow window) override;

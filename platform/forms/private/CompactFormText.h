@@ -34,7 +34,9 @@ struct TCompactFormObject {
 // Raises EReadError "<file>:<line>: <what is wrong>" as ParseFormText does. Objects are bounded
 // by limits.maxNodes in all, and so are the values and collection items of one property line.
 TCompactFormObject ParseCompactFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
-// The property line at At of a text that ParseCompactFormText took.
-TFormProperty ParseFormPropertyAt(std::string_view text, std::string_view fileName, const TCompactProperty& at);
+// The property line at At of a text that ParseCompactFormText took (or of lines printed by
+// FormatFormValue); End, when given, receives where the line's value ends.
+TFormProperty ParseFormPropertyAt(std::string_view text, std::string_view fileName, const TCompactProperty& at,
+                                  std::size_t* end = nullptr);
 
 } // namespace vb
