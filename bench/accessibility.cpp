@@ -1,8 +1,8 @@
 // Opening the demo's tool menu (a bar popup menu of the first panel) and closing it again, with
 // the accessibility bridge off, on without a listener, and on with a listener registered (every
-// change of the menus is then worked out at idle and sent as events). The bridge talks to a
-// private bus daemon; a stand-in registry on the same bus embeds the application and hands out
-// the listener, served by the same pump; the listener itself is another process (dbus-monitor)
+// change of the menus updates the accessible model and is sent as events). The bridge talks to a
+// private bus daemon; a stand-in registry on the same bus (a thread of its own) embeds the
+// application and hands out the listener; the listener itself is another process (dbus-monitor)
 // that reads the events. Both processes run on the core given in VB_BENCH_BUS_CORE (default 3),
 // the benchmark on the one it is pinned to.
 #include "demo/Unit1.h"
@@ -19,16 +19,21 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -99,39 +104,86 @@ struct PrivateBusDaemon {
     }
 };
 
-// What the registry does for the bridge: embeds it and names the listeners.
-struct StandInRegistry {
-    dbus::Bus bus;
-    dbus::Slot socket, registry;
-    StandInRegistry(const std::string& address, Desktop& desktop, bool listener) : bus(dbus::Bus::Connect(address)) {
-        bus.RequestName("org.a11y.atspi.Registry");
-        bus.JoinPump(desktop);
-        socket = bus.ServeObject("/org/a11y/atspi/accessible/root", [this](dbus::Message& call) {
-            dbus::Message reply = bus.NewReply(call);
-            reply.Open('r', "so").Append("s", bus.UniqueName().c_str()).Append("o", "/org/a11y/atspi/accessible/root").Close();
-            bus.Reply(reply);
-            return true;
-        });
-        registry = bus.ServeObject("/org/a11y/atspi/registry", [this, listener](dbus::Message& call) {
-            dbus::Message reply = bus.NewReply(call);
-            reply.Open('a', "(ss)");
-            if (listener) reply.Append("(ss)", ":1.0", "Object:StateChanged:").Append("(ss)", ":1.0", "Focus:");
-            reply.Close();
-            bus.Reply(reply);
-            return true;
-        });
+// What the registry does for the bridge: embeds it and names the listeners. It is another
+// process in life, so it runs on a thread of its own on the bus core, never in the pump measured.
+class StandInRegistry {
+public:
+    StandInRegistry(const std::string& address, bool listener) {
+        std::promise<void> ready;
+        std::future<void> started = ready.get_future();
+        thread_ = std::thread([this, address, listener, &ready] { run(address, listener, ready); });
+        started.get();
     }
+    ~StandInRegistry() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void run(const std::string& address, bool listener, std::promise<void>& ready) {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        CPU_SET(std::stoi(BusCore()), &cores);
+        pthread_setaffinity_np(pthread_self(), sizeof cores, &cores);
+        std::optional<dbus::Bus> connection;
+        dbus::Slot socket, registry, status;
+        try {
+            connection.emplace(dbus::Bus::Connect(address));
+            dbus::Bus& bus = *connection;
+            bus.RequestName("org.a11y.atspi.Registry");
+            socket = bus.ServeObject("/org/a11y/atspi/accessible/root", [&bus](dbus::Message& call) {
+                dbus::Message reply = bus.NewReply(call);
+                reply.Open('r', "so").Append("s", bus.UniqueName().c_str()).Append("o", "/org/a11y/atspi/accessible/root").Close();
+                bus.Reply(reply);
+                return true;
+            });
+            // The desktop's status, for the bridge that is off because nobody asked for it.
+            bus.RequestName("org.a11y.Bus");
+            status = bus.ServeObject("/org/a11y/bus", [&bus](dbus::Message& call) {
+                dbus::Message reply = bus.NewReply(call);
+                reply.Append("v", "b", 0);
+                bus.Reply(reply);
+                return true;
+            });
+            registry = bus.ServeObject("/org/a11y/atspi/registry", [&bus, listener](dbus::Message& call) {
+                dbus::Message reply = bus.NewReply(call);
+                reply.Open('a', "(ss)");
+                if (listener) reply.Append("(ss)", ":1.0", "Object:StateChanged:").Append("(ss)", ":1.0", "Focus:");
+                reply.Close();
+                bus.Reply(reply);
+                return true;
+            });
+        } catch (...) {
+            ready.set_exception(std::current_exception());
+            return;
+        }
+        ready.set_value();
+        while (!stop_) {
+            connection->Process();
+            sd_bus_wait(connection->Get(), 10000);
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
-enum Mode { kOff, kOnWithoutListener, kOnWithListener };
+enum Mode { kOff, kOnWithoutListener, kOnWithListener, kOffByTheDesktop };
 
 void BM_OpenToolMenu(benchmark::State& state) {
     const Mode mode = static_cast<Mode>(state.range(0));
     std::optional<PrivateBusDaemon> daemon;
-    if (mode != kOff) {
+    const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string sessionBefore = session ? session : "";
+    if (mode == kOnWithoutListener || mode == kOnWithListener) {
         daemon.emplace();
         setenv("AT_SPI_BUS_ADDRESS", daemon->address.c_str(), 1);
         setenv("VELBRANT_ACCESSIBILITY", "1", 1);
+    } else if (mode == kOffByTheDesktop) {
+        // The bridge asks the session bus, hears "off" and follows the status from then on.
+        daemon.emplace();
+        setenv("DBUS_SESSION_BUS_ADDRESS", daemon->address.c_str(), 1);
+        unsetenv("VELBRANT_ACCESSIBILITY");
     } else {
         setenv("VELBRANT_ACCESSIBILITY", "0", 1);
     }
@@ -140,7 +192,7 @@ void BM_OpenToolMenu(benchmark::State& state) {
         InitKvLayeredWindows();
         std::optional<StandInRegistry> registry;
         std::optional<Child> listener;
-        if (daemon) registry.emplace(daemon->address, *desktop, mode == kOnWithListener);
+        if (daemon) registry.emplace(daemon->address, mode == kOnWithListener);
         if (mode == kOnWithListener)
             listener.emplace(std::vector<std::string>{"dbus-monitor", "--address", daemon->address, "type='signal',interface='org.a11y.atspi.Event.Object'",
                                                       "type='signal',interface='org.a11y.atspi.Event.Focus'"});
@@ -151,11 +203,13 @@ void BM_OpenToolMenu(benchmark::State& state) {
             app.CreateForm(Form1);
             Form1->Show();
             AccessibilityBridge& bridge = AccessibilityBridge::Start();
-            for (int i = 0; i < 200 && mode != kOff && !(bridge.Listening() || mode == kOnWithoutListener); ++i) {
+            const bool on = mode == kOnWithoutListener || mode == kOnWithListener;
+            for (int i = 0; i < 200 && on && !(bridge.Listening() || mode == kOnWithoutListener); ++i) {
                 desktop->ProcessMessages();
                 usleep(1000);
             }
-            if ((mode != kOff) != bridge.Enabled() || (mode == kOnWithListener) != bridge.Listening()) {
+            if (on != bridge.Enabled() || (mode == kOnWithListener) != bridge.Listening() ||
+                (mode == kOffByTheDesktop && desktop->WatchCount() == 0)) {
                 state.SkipWithError("the bridge did not reach the state measured");
                 return;
             }
@@ -172,7 +226,17 @@ void BM_OpenToolMenu(benchmark::State& state) {
     }
     unsetenv("AT_SPI_BUS_ADDRESS");
     unsetenv("VELBRANT_ACCESSIBILITY");
+    if (session) setenv("DBUS_SESSION_BUS_ADDRESS", sessionBefore.c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
-BENCHMARK(BM_OpenToolMenu)->ArgName("mode")->Arg(kOff)->Arg(kOnWithoutListener)->Arg(kOnWithListener)->Unit(benchmark::kMicrosecond);
+// Modes: 0 off by VELBRANT_ACCESSIBILITY=0, 3 off by the desktop's status (followed live), 1 on
+// without a listener, 2 on with one.
+BENCHMARK(BM_OpenToolMenu)
+    ->ArgName("mode")
+    ->Arg(kOff)
+    ->Arg(kOffByTheDesktop)
+    ->Arg(kOnWithoutListener)
+    ->Arg(kOnWithListener)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -133,7 +133,7 @@ json DescribeAccessibleNode(const AccessibleTree& tree, const AccessibleNode& n)
     node["states"] = AccessibleStateNames(n.States);
     if (n.HasText) node["text"] = n.Text;
     json children = json::array();
-    for (const int c : n.Children) children.push_back(DescribeAccessibleNode(tree, tree.Nodes()[static_cast<std::size_t>(c)]));
+    for (const std::uint32_t c : n.Children) children.push_back(DescribeAccessibleNode(tree, *tree.Find(c)));
     node["children"] = std::move(children);
     return node;
 }

@@ -127,9 +127,8 @@ std::string Normalized(std::string_view registered) {
     return out;
 }
 
-// Whether a listener registered for Registered hears Event.
-bool Hears(std::string_view registeredName, const std::string& event) {
-    const std::string registered = Normalized(registeredName);
+// Whether a listener registered for Registered (Normalized) hears Event.
+bool Hears(const std::string& registered, const std::string& event) {
     if (registered.empty() || registered == "all") return true;
     return event.compare(0, registered.size(), registered) == 0 &&
            (event.size() == registered.size() || event[registered.size()] == ':');
@@ -150,16 +149,20 @@ public:
     std::string BusName() const { return On() ? a11y_->UniqueName() : ""; }
 
     // Work for the idle watch.
-    bool Due() const { return failed_ != failureTold_ || statusChanged_ || !actions_.empty() || (dirty_ && Listening()); }
+    bool Due() const { return failed_ != failureTold_ || statusChanged_ || !actions_.empty() || (Listening() && model_.HasEvents()); }
     void Idle();
 
     // ---- Observers ----
-    void FormStateChanged(TForm*) override { dirty_ = true; }
-    void FocusChanged(TWinControl*, bool) override { dirty_ = true; }
-    void ControlChanged(TControl*) override { dirty_ = true; }
-    void MenuLevelOpened(int) override { dirty_ = true; }
-    void MenuLevelClosing(int) override { dirty_ = true; }
-    void MenuSelectionChanged(int) override { dirty_ = true; }
+    // While a listener hears events, each change updates the model at once (the objects are
+    // whole now) and the events go out at idle; else the model is only marked stale and taken
+    // anew when it is read next.
+    void FormStateChanged(TForm* form) override { Listening() ? model_.FormChanged(form) : model_.MarkStale(); }
+    void FocusChanged(TWinControl*, bool) override { Listening() ? model_.FocusChanged() : model_.MarkStale(); }
+    void ControlChanged(TControl* control) override { Listening() ? model_.ControlChanged(control) : model_.MarkStale(); }
+    void MenuLevelOpened(int level) override { Listening() ? model_.LevelOpened(level) : model_.MarkStale(); }
+    void MenuLevelClosing(int level) override { Listening() ? model_.LevelClosing(level) : model_.MarkStale(); }
+    void MenuSelectionChanged(int level) override { Listening() ? model_.SelectionChanged(level) : model_.MarkStale(); }
+    void MenuItemsChanged() override { Listening() ? model_.MenuItemsChanged() : model_.MarkStale(); }
 
 private:
     void readStatus();
@@ -167,7 +170,11 @@ private:
     void turnOff();
     void fail(const std::string& why);
     std::string findAddress();
-    void refresh();
+    const AccessibleTree& tree() {
+        if (model_.Stale()) model_.Rebuild();
+        return model_.Tree();
+    }
+    void listenersChanged();
     void send(const AccessibleEvent& e);
     bool handle(Message& call);
     bool handleProperties(Message& call, const AccessibleNode& n);
@@ -190,13 +197,11 @@ private:
 
     std::optional<Bus> a11y_;
     dbus::Slot objects_, cache_, registered_, deregistered_, pendingEvents_, pendingEmbed_;
-    std::vector<std::pair<std::string, std::string>> listeners_;  // bus name, event
+    std::vector<std::pair<std::string, std::string>> listeners_;  // bus name, event (Normalized)
     std::string parentBus_;
     std::string parentPath_ = kNullPath;
     int appId_ = 0;
-    AccessibleIds ids_;
-    AccessibleTree tree_ = AccessibleTree::Snapshot(ids_);
-    bool dirty_ = false;
+    AccessibleModel model_;
     std::vector<std::uint32_t> actions_;
 };
 
@@ -221,6 +226,8 @@ void AtspiServer::Begin() {
     if (env && std::strcmp(env, "0") == 0) return;
     forced_ = env && std::strcmp(env, "1") == 0;
     idleWatch_ = desktop_->AddWatch(std::make_unique<IdleWatch>(*this));
+    // Turned on by the environment, the desktop's status does not matter: nothing to follow.
+    if (forced_) return turnOn();
     try {
         session_.emplace(Bus::Session());
         session_->JoinPump(*desktop_);
@@ -244,7 +251,7 @@ void AtspiServer::Begin() {
         session_.reset();
         statusMatch_.Reset();
     }
-    if (forced_ || statusOn_) turnOn();
+    if (statusOn_) turnOn();
 }
 
 void AtspiServer::readStatus() {
@@ -267,8 +274,10 @@ std::string AtspiServer::findAddress() {
         std::string address = desktop_->GetBackend().AccessibilityBusAddress();
         if (!address.empty()) return address;
     }
-    if (!session_) throw EDBusError("org.freedesktop.DBus.Error.NoServer", "no session bus to ask for the accessibility bus");
-    Message reply = session_->Call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+    // Turned on by the environment there is no session connection yet: one for the question.
+    std::optional<Bus> asked;
+    if (!session_) asked.emplace(Bus::Session());
+    Message reply = (session_ ? *session_ : *asked).Call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
                                    std::chrono::duration_cast<Bus::Timeout>(kStartTimeout));
     return reply.ReadString();
 }
@@ -294,13 +303,14 @@ void AtspiServer::turnOn() {
                                       [this](Message& m) {
                                           const std::string who = m.ReadString();
                                           const std::string event = m.ReadString();
-                                          listeners_.emplace_back(who, event);
+                                          listeners_.emplace_back(who, Normalized(event));
+                                          listenersChanged();
                                       });
         deregistered_ = bus.MatchSignal(kRegistry, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "EventListenerDeregistered",
                                         [this](Message& m) {
                                             const std::string who = m.ReadString();
                                             const std::string event = m.ReadString();
-                                            auto it = std::find(listeners_.begin(), listeners_.end(), std::make_pair(who, event));
+                                            auto it = std::find(listeners_.begin(), listeners_.end(), std::make_pair(who, Normalized(event)));
                                             if (it != listeners_.end()) listeners_.erase(it);
                                         });
         Message events = bus.NewCall(kRegistry, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "GetRegisteredEvents");
@@ -309,7 +319,8 @@ void AtspiServer::turnOn() {
             const dbus::Value list = reply.ReadValue();
             if (list.Type != 'a') return fail("the registry's listeners are not a list");
             for (const dbus::Value& entry : list.Items)
-                if (entry.Items.size() >= 2) listeners_.emplace_back(entry.Items[0].AsString().value_or(""), entry.Items[1].AsString().value_or(""));
+                if (entry.Items.size() >= 2) listeners_.emplace_back(entry.Items[0].AsString().value_or(""), Normalized(entry.Items[1].AsString().value_or("")));
+            listenersChanged();
         }, std::chrono::duration_cast<Bus::Timeout>(kStartTimeout));
         Message embed = bus.NewCall(kRegistry, kRootPath, "org.a11y.atspi.Socket", "Embed");
         const std::string me = bus.UniqueName();
@@ -329,8 +340,7 @@ void AtspiServer::turnOn() {
     }
     AddFormsObserver(this);
     MenuSystem::Get().AddObserver(this);
-    tree_ = AccessibleTree::Snapshot(ids_);
-    dirty_ = false;
+    model_.MarkStale();
 }
 
 void AtspiServer::turnOff() {
@@ -377,23 +387,15 @@ void AtspiServer::Idle() {
     if (!actions_.empty()) {
         std::vector<std::uint32_t> now;
         now.swap(actions_);
-        refresh();
-        for (const std::uint32_t id : now) DoAccessibleAction(tree_, id);
-        dirty_ = true;
+        for (const std::uint32_t id : now) DoAccessibleAction(tree(), id);
     }
-    if (dirty_ && Listening()) refresh();
+    if (Listening() && model_.HasEvents())
+        for (const AccessibleEvent& e : model_.TakeEvents()) send(e);
 }
 
-void AtspiServer::refresh() {
-    AccessibleTree next = AccessibleTree::Snapshot(ids_);
-    if (Listening()) {
-        const std::vector<AccessibleEvent> events = next.Diff(tree_);
-        tree_ = std::move(next);
-        for (const AccessibleEvent& e : events) send(e);
-    } else {
-        tree_ = std::move(next);
-    }
-    dirty_ = false;
+void AtspiServer::listenersChanged() {
+    // The model is kept up to date only while someone hears its events.
+    if (Listening() && model_.Stale()) model_.Rebuild();
 }
 
 // ---- Events ----
@@ -448,7 +450,7 @@ void AtspiServer::send(const AccessibleEvent& e) {
             signal.Append("v", "s", e.Name.c_str());
         } else if (e.Kind == AccessibleEvent::Type::WindowCreate || e.Kind == AccessibleEvent::Type::WindowActivate ||
                    e.Kind == AccessibleEvent::Type::WindowDestroy || e.Kind == AccessibleEvent::Type::WindowDeactivate) {
-            const AccessibleNode* n = tree_.Find(e.Id);
+            const AccessibleNode* n = model_.Tree().Find(e.Id);
             signal.Append("v", "s", n ? n->Name.c_str() : "");
         } else {
             signal.Append("v", "i", 0);
@@ -482,14 +484,18 @@ std::vector<std::string> AtspiServer::interfacesOf(const AccessibleNode& n) cons
 }
 
 TRect AtspiServer::extentsIn(const AccessibleNode& n, std::uint32_t coordType) const {
-    TRect r = n.Extents;
+    const AccessibleTree& t = model_.Tree();
+    const TRect r = model_.CurrentExtents(n);
     TPoint origin{0, 0};
     if (coordType == 1) {  // the window: the frame the node is in
         const AccessibleNode* w = &n;
-        while (w->Parent >= 0 && w->Kind != AccessibleKind::Form) w = &tree_.Nodes()[static_cast<std::size_t>(w->Parent)];
-        if (w->Kind == AccessibleKind::Form) origin = {w->Extents.Left, w->Extents.Top};
-    } else if (coordType == 2 && n.Parent >= 0) {
-        const TRect& p = tree_.Nodes()[static_cast<std::size_t>(n.Parent)].Extents;
+        while (w->Kind != AccessibleKind::Form && t.Find(w->Parent)) w = t.Find(w->Parent);
+        if (w->Kind == AccessibleKind::Form) {
+            const TRect p = model_.CurrentExtents(*w);
+            origin = {p.Left, p.Top};
+        }
+    } else if (const AccessibleNode* parent = t.Find(n.Parent); coordType == 2 && parent) {
+        const TRect p = model_.CurrentExtents(*parent);
         origin = {p.Left, p.Top};
     }
     return Bounds(r.Left - origin.X, r.Top - origin.Y, r.Width(), r.Height());
@@ -497,7 +503,8 @@ TRect AtspiServer::extentsIn(const AccessibleNode& n, std::uint32_t coordType) c
 
 TPoint AtspiServer::pointFrom(const AccessibleNode& n, int x, int y, std::uint32_t coordType) const {
     const TRect in = extentsIn(n, coordType);
-    return {x - in.Left + n.Extents.Left, y - in.Top + n.Extents.Top};
+    const TRect screen = model_.CurrentExtents(n);
+    return {x - in.Left + screen.Left, y - in.Top + screen.Top};
 }
 
 void AtspiServer::appendProperty(Message& m, const AccessibleNode& n, std::string_view interface, std::string_view name, bool& known) {
@@ -511,7 +518,7 @@ void AtspiServer::appendProperty(Message& m, const AccessibleNode& n, std::strin
         if (name == "ChildCount") return void(m.Append("v", "i", static_cast<int>(n.Children.size())));
         if (name == "Parent") {
             m.Open('v', "(so)");
-            if (n.Parent >= 0) appendRef(m, &tree_.Nodes()[static_cast<std::size_t>(n.Parent)]);
+            if (const AccessibleNode* parent = model_.Tree().Find(n.Parent)) appendRef(m, parent);
             else m.Open('r', "so").Append("s", parentBus_.c_str()).Append("o", parentPath_.c_str()).Close();
             m.Close();
             return;
@@ -584,13 +591,15 @@ bool AtspiServer::handle(Message& call) {
     Bus& bus = *a11y_;
     std::uint32_t id = 0;
     if (!IdOfPath(call.Path(), id)) throw EDBusError(kUnknownObject, "No object " + std::string(call.Path()));
-    refresh();
-    const AccessibleNode* found = tree_.Find(id);
+    // A reader asking for what is at a point wants where everything is now; moves are not told.
+    if (call.Member() == "GetAccessibleAtPoint") model_.Resync();
+    model_.Settle();
+    const AccessibleNode* found = tree().Find(id);
     if (!found) throw EDBusError(kUnknownObject, "The object " + std::string(call.Path()) + " is gone");
     const AccessibleNode& n = *found;
     const std::string_view interface = call.Interface();
     const std::string_view member = call.Member();
-    const auto& nodes = tree_.Nodes();
+    const AccessibleTree& nodes = tree();
     Message reply = bus.NewReply(call);
 
     if (interface == "org.freedesktop.DBus.Properties") return handleProperties(call, n);
@@ -604,14 +613,14 @@ bool AtspiServer::handle(Message& call) {
             std::int32_t index = 0;
             call.Read("i", &index);
             const AccessibleNode* child =
-                index >= 0 && index < static_cast<int>(n.Children.size()) ? &nodes[static_cast<std::size_t>(n.Children[static_cast<std::size_t>(index)])] : nullptr;
+                index >= 0 && index < static_cast<int>(n.Children.size()) ? nodes.Find(n.Children[static_cast<std::size_t>(index)]) : nullptr;
             appendRef(reply, child);
         } else if (member == "GetChildren") {
             reply.Open('a', "(so)");
-            for (int c : n.Children) appendRef(reply, &nodes[static_cast<std::size_t>(c)]);
+            for (const std::uint32_t c : n.Children) appendRef(reply, nodes.Find(c));
             reply.Close();
         } else if (member == "GetIndexInParent") {
-            reply.Append("i", n.Parent < 0 ? -1 : tree_.IndexInParent(n));
+            reply.Append("i", nodes.IndexInParent(n));
         } else if (member == "GetRelationSet") {
             reply.Open('a', "(ua(so))").Close();
         } else if (member == "GetRole") {
@@ -633,7 +642,7 @@ bool AtspiServer::handle(Message& call) {
             if (!n.ComponentName.empty()) reply.Append("{ss}", "id", n.ComponentName.c_str());
             reply.Close();
         } else if (member == "GetApplication") {
-            appendRef(reply, &tree_.Root());
+            appendRef(reply, &nodes.Root());
         } else if (member == "GetInterfaces") {
             reply.Open('a', "s");
             for (const std::string& i : interfacesOf(n)) reply.Append("s", i.c_str());
@@ -664,14 +673,15 @@ bool AtspiServer::handle(Message& call) {
             const TRect r = extentsIn(n, type);
             reply.Append("ii", r.Left, r.Top);
         } else if (member == "GetSize") {
-            reply.Append("ii", n.Extents.Width(), n.Extents.Height());
+            const TRect r = model_.CurrentExtents(n);
+            reply.Append("ii", r.Width(), r.Height());
         } else if (member == "Contains" || member == "GetAccessibleAtPoint") {
             std::int32_t x = 0, y = 0;
             std::uint32_t type = 0;
             call.Read("iiu", &x, &y, &type);
             const TPoint p = pointFrom(n, x, y, type);
-            if (member == "Contains") reply.Append("b", n.Extents.Contains(p) ? 1 : 0);
-            else appendRef(reply, tree_.NodeAt(n, p));
+            if (member == "Contains") reply.Append("b", model_.CurrentExtents(n).Contains(p) ? 1 : 0);
+            else appendRef(reply, nodes.NodeAt(n, p));
         } else if (member == "GetLayer") {
             const bool window = n.Kind == AccessibleKind::Form;
             const bool popup = n.Kind == AccessibleKind::Level || n.Kind == AccessibleKind::LevelItem;
@@ -679,8 +689,7 @@ bool AtspiServer::handle(Message& call) {
         } else if (member == "GetMDIZOrder") {
             reply.Append("n", static_cast<std::int16_t>(-1));
         } else if (member == "GrabFocus") {
-            reply.Append("b", GrabAccessibleFocus(tree_, n.Id) ? 1 : 0);
-            dirty_ = true;
+            reply.Append("b", GrabAccessibleFocus(nodes, n.Id) ? 1 : 0);
         } else if (member == "GetAlpha") {
             reply.Append("d", 1.0);
         } else if (member == "SetExtents" || member == "SetPosition" || member == "SetSize" || member == "ScrollTo" ||
@@ -757,7 +766,8 @@ bool AtspiServer::handle(Message& call) {
             call.Read("i", &offset);
             reply.Open('a', "{ss}").Close().Append("ii", 0, count);
         } else if (member == "GetCharacterExtents" || member == "GetRangeExtents") {
-            reply.Append("iiii", n.Extents.Left, n.Extents.Top, n.Extents.Width(), n.Extents.Height());
+            const TRect r = model_.CurrentExtents(n);
+            reply.Append("iiii", r.Left, r.Top, r.Width(), r.Height());
         } else if (member == "GetOffsetAtPoint") {
             reply.Append("i", -1);
         } else {

@@ -3,15 +3,18 @@
 // and the player's dump read it in process; the AT-SPI2 bridge serves it over D-Bus).
 //
 // The tree is taken as a snapshot of the live objects: the application › a frame per shown form
-// (a dialog for a modal form, an alert for a message box) › its menu bar with the bar items and
-// its controls by role; each open menu level is a menu (the first level of a popup menu a popup
-// menu, a child of the application) whose children are its items, hung under the item it opened
-// from. Nodes keep an id that stays the same for the same object from snapshot to snapshot
-// (AccessibleIds), so readers can hold on to them; a node is looked up by id in the newest
-// snapshot and is gone when its object is.
+// (a dialog for a modal form, an alert for a message box; frames in the order they were first
+// seen) › its menu bar with the bar items and its controls by role. The items of an open
+// drop-down or submenu hang under the item they open from (a bar item or an item with sub-items,
+// role menu, is the menu, as in the toolkits); the first level of a popup menu is a popup menu,
+// a child of the application, whose children are its items. Nodes keep an id that stays the same for the
+// same object from snapshot to snapshot (AccessibleIds), so readers can hold on to them; a node
+// is looked up by id and is gone when its object is.
 //
 // Comparing two snapshots gives the events a reader wants (Diff): state changes, focus, windows
-// made, destroyed, activated and deactivated, children added and removed, names changed.
+// made, destroyed, activated and deactivated, children added and removed, names changed. The
+// bridge does not compare snapshots: it keeps an AccessibleModel, which the notifications of the
+// forms and the menu system change node by node and which gives the same events directly.
 //
 // Errors: taking a snapshot raises nothing; without a desktop or an application it holds the
 // application node alone. Actions on a node that is gone do nothing and report false.
@@ -23,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vb {
@@ -55,7 +59,7 @@ enum class AccessibleRole {
 };
 
 // The role's name as AT-SPI2 spells it ("push button", "check menu item").
-std::string_view AccessibleRoleName(AccessibleRole Role);
+std::string_view AccessibleRoleName(AccessibleRole role);
 
 // States, one bit each; AccessibleStateName gives AT-SPI2's names.
 enum AccessibleState : std::uint32_t {
@@ -79,12 +83,15 @@ enum AccessibleState : std::uint32_t {
 };
 using AccessibleStates = std::uint32_t;
 constexpr int kAccessibleStateCount = 17;
-std::string_view AccessibleStateName(AccessibleState State);
+std::string_view AccessibleStateName(AccessibleState state);
 // The names of the states set, in bit order.
-std::vector<std::string> AccessibleStateNames(AccessibleStates States);
+std::vector<std::string> AccessibleStateNames(AccessibleStates states);
 
 // What a node stands for, so an action can reach it.
 enum class AccessibleKind { Application, Form, Control, MenuBar, BarItem, Level, LevelItem, ListItem };
+
+// The parent of the application node.
+constexpr std::uint32_t kNoAccessibleNode = 0xFFFFFFFFu;
 
 struct AccessibleNode {
     std::uint32_t Id = 0;  // 0 is the application
@@ -93,8 +100,8 @@ struct AccessibleNode {
     std::string Description;
     AccessibleStates States = 0;
     TRect Extents{};        // screen coordinates; empty when it has none
-    int Parent = -1;        // index in the snapshot, -1 for the application
-    std::vector<int> Children;
+    std::uint32_t Parent = kNoAccessibleNode;
+    std::vector<std::uint32_t> Children;  // ids, in reading order
     bool HasText = false;   // labels and edits: Text is read aloud through the Text interface
     std::string Text;
     int Caret = 0;          // in characters
@@ -113,14 +120,14 @@ struct AccessibleNode {
 // Keeps the ids of objects from snapshot to snapshot.
 class AccessibleIds {
 public:
-    std::uint32_t IdOf(AccessibleKind Kind, const void* Object, int Extra = 0);
+    std::uint32_t IdOf(AccessibleKind kind, const void* object, int extra = 0);
 
 private:
     std::map<std::tuple<int, const void*, int>, std::uint32_t> ids_;
     std::uint32_t next_ = 1;
 };
 
-// One event a reader wants, from comparing two snapshots.
+// One event a reader wants, from comparing two snapshots or from the live model.
 struct AccessibleEvent {
     enum class Type { StateChanged, Focus, WindowCreate, WindowDestroy, WindowActivate, WindowDeactivate, ChildAdded, ChildRemoved, NameChanged };
     Type Kind = Type::StateChanged;
@@ -136,36 +143,100 @@ struct AccessibleEvent {
 class AccessibleTree {
 public:
     // The live tree now.
-    static AccessibleTree Snapshot(AccessibleIds& Ids);
+    static AccessibleTree Snapshot(AccessibleIds& ids);
 
-    const std::vector<AccessibleNode>& Nodes() const { return nodes_; }
-    const AccessibleNode& Root() const { return nodes_.front(); }
-    // The node with Id, or nil.
-    const AccessibleNode* Find(std::uint32_t Id) const;
-    // The first node (depth first) with Role and Name, or nil.
-    const AccessibleNode* Find(AccessibleRole Role, std::string_view Name) const;
-    // The deepest showing node whose extents hold the screen point, among Node and below.
-    const AccessibleNode* NodeAt(const AccessibleNode& Node, TPoint Screen) const;
-    int IndexOf(const AccessibleNode& Node) const;
-    int IndexInParent(const AccessibleNode& Node) const;
+    const AccessibleNode& Root() const { return nodes_.at(0); }
+    int Size() const { return static_cast<int>(nodes_.size()); }
+    // The node with id, or nil.
+    const AccessibleNode* Find(std::uint32_t id) const;
+    // The first node (depth first) with role and name, or nil.
+    const AccessibleNode* Find(AccessibleRole role, std::string_view name) const;
+    // Child index of node; EInvalidOperation past its children.
+    const AccessibleNode& Child(const AccessibleNode& node, int index) const;
+    // Every node, depth first from the application.
+    std::vector<const AccessibleNode*> DepthFirst() const;
+    // The deepest showing node whose extents hold the screen point, among node and below.
+    const AccessibleNode* NodeAt(const AccessibleNode& node, TPoint screen) const;
+    int IndexInParent(const AccessibleNode& node) const;
 
-    // What changed from Before to this snapshot, in the order a reader wants it: windows made,
-    // children added, names and states (the focus last), children removed, windows destroyed.
-    std::vector<AccessibleEvent> Diff(const AccessibleTree& Before) const;
+    // What changed from before to this snapshot, in the order a reader wants it: windows made,
+    // children added, names and states, the focus, children removed, windows destroyed.
+    std::vector<AccessibleEvent> Diff(const AccessibleTree& before) const;
 
 private:
-    std::vector<AccessibleNode> nodes_;
-    std::map<std::uint32_t, int> index_;
+    std::unordered_map<std::uint32_t, AccessibleNode> nodes_;
     friend class AccessibleTreeBuilder;
+    friend class AccessibleModel;
+};
+
+// The live tree a reader on the bus is served, kept up to date by the forms' and the menu
+// system's notifications: each changes only the nodes of what changed (a menu level opening adds
+// its level and items, a selection moves two states) and gives the events of the change at once,
+// without comparing whole trees. The focus and the active frame are settled at idle (Settle),
+// once the menus and forms have finished changing. A model marked stale (nobody hears events)
+// pays nothing for notifications and is taken anew when it is read next.
+class AccessibleModel {
+public:
+    AccessibleModel();
+    const AccessibleTree& Tree() const { return tree_; }
+    AccessibleIds& Ids() { return ids_; }
+
+    // Takes the whole tree anew, without events.
+    void Rebuild();
+    // Takes the whole tree anew and gives the events from the last one (the repair for what no
+    // notification tells, such as moves).
+    void Resync();
+    bool Stale() const { return stale_; }
+    void MarkStale() { stale_ = true; }
+
+    // ---- Notifications: each updates the nodes concerned and keeps its events ----
+    void FormChanged(TForm* form);
+    void ControlChanged(TControl* control);
+    void FocusChanged();
+    void LevelOpened(int level);
+    void LevelClosing(int level);
+    void SelectionChanged(int level);
+    void MenuItemsChanged();
+    // Settles the focus, the active frame and frames whose forms went without a word.
+    void Settle();
+
+    bool HasEvents() const;
+    // The events kept since the last call, settling first.
+    std::vector<AccessibleEvent> TakeEvents();
+
+    // Screen extents of the node's object now (moves are not notified), else its last ones.
+    TRect CurrentExtents(const AccessibleNode& node) const;
+
+private:
+    // Replaces the subtree of Old (kNoAccessibleNode: none) under Parent with the one Build makes
+    // (which returns its root, or kNoAccessibleNode for none), at Old's place or at Index.
+    template <class Build>
+    void replace(std::uint32_t parent, std::uint32_t old, int index, Build build);
+    void detach(std::uint32_t id, std::vector<AccessibleNode>& into);
+    // Takes the subtree of Id out and tells that it went.
+    void remove(std::uint32_t id);
+    std::uint32_t itemsHolder(int level);
+    void setStates(AccessibleNode& n, AccessibleStates states);
+    int frameIndexFor(std::uint32_t id) const;
+
+    AccessibleIds ids_;
+    AccessibleTree tree_;
+    bool stale_ = true;
+    bool unsettled_ = false;
+    std::uint32_t focus_ = kNoAccessibleNode;
+    // Nodes added since the events were last taken: their own changes are not told, as a reader
+    // reads them whole when it hears they came.
+    std::vector<std::uint32_t> fresh_;
+    std::vector<AccessibleEvent> made_, added_, changed_, removed_, destroyed_, focusEvents_;
 };
 
 // Does the node's one action ("click"): for a menu item what a click on it does, for a bar item
 // opening its drop-down, for a button a click, for a check box a toggle. False when the node's
 // object is gone or it has no action. Input is injected into the desktop; handlers run from the
 // pump afterwards.
-bool DoAccessibleAction(const AccessibleTree& Tree, std::uint32_t Id);
+bool DoAccessibleAction(const AccessibleTree& tree, std::uint32_t id);
 
 // Gives the node's control the keyboard focus; false when it cannot have it.
-bool GrabAccessibleFocus(const AccessibleTree& Tree, std::uint32_t Id);
+bool GrabAccessibleFocus(const AccessibleTree& tree, std::uint32_t id);
 
 } // namespace vb

@@ -11,17 +11,17 @@
 
 namespace vb {
 
-void TPersistent::Assign(TPersistent* Source) {
-    if (Source)
-        Source->AssignTo(this);
+void TPersistent::Assign(TPersistent* source) {
+    if (source)
+        source->AssignTo(this);
     else
         AssignError(nullptr);
 }
 
-void TPersistent::AssignTo(TPersistent* Dest) { Dest->AssignError(this); }
+void TPersistent::AssignTo(TPersistent* dest) { dest->AssignError(this); }
 
-void TPersistent::AssignError(const TPersistent* Source) const {
-    throw EConvertError(Format("Cannot assign a %s to a %s", {ClassNameOf(Source), std::string(ClassName())}));
+void TPersistent::AssignError(const TPersistent* source) const {
+    throw EConvertError(Format("Cannot assign a %s to a %s", {ClassNameOf(source), std::string(ClassName())}));
 }
 
 namespace {
@@ -44,12 +44,12 @@ std::size_t utf8LetterLength(const std::string& s, std::size_t i) {
 
 // Letters of other scripts (any code point above 127 in well-formed UTF-8) count as letters, as
 // they do in the names that the framework's designers give components.
-bool IsValidIdent(const std::string& Ident) {
-    if (Ident.empty()) return false;
-    for (std::size_t i = 0; i < Ident.size();) {
-        const auto c = static_cast<unsigned char>(Ident[i]);
+bool IsValidIdent(const std::string& ident) {
+    if (ident.empty()) return false;
+    for (std::size_t i = 0; i < ident.size();) {
+        const auto c = static_cast<unsigned char>(ident[i]);
         if (c >= 0x80) {
-            const std::size_t n = utf8LetterLength(Ident, i);
+            const std::size_t n = utf8LetterLength(ident, i);
             if (n == 0) return false;
             i += n;
             continue;
@@ -122,38 +122,38 @@ bool IdentEqual::operator()(const std::string& a, const std::string& b) const no
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
-TComponent* TNameIndex::Find(const std::string& Name) const {
+TComponent* TNameIndex::Find(const std::string& name) const {
     if (tags_.empty()) return nullptr;
-    const std::size_t hash = IdentHash{}(Name);
+    const std::size_t hash = IdentHash{}(name);
     const std::uint8_t tag = tagOf(hash);
     const std::size_t mask = tags_.size() - 1;
     for (std::size_t i = home(hash);; i = (i + 1) & mask) {
         const std::uint8_t t = tags_[i];
         if (t == kFree) return nullptr;
-        if (t == tag && IdentEqual{}(components_[i]->Name(), Name)) return components_[i];
+        if (t == tag && IdentEqual{}(components_[i]->Name(), name)) return components_[i];
     }
 }
 
-std::size_t TNameIndex::Probes(const std::string& Name) const {
+std::size_t TNameIndex::Probes(const std::string& name) const {
     if (tags_.empty()) return 0;
-    const std::size_t hash = IdentHash{}(Name);
+    const std::size_t hash = IdentHash{}(name);
     const std::uint8_t tag = tagOf(hash);
     const std::size_t mask = tags_.size() - 1;
     std::size_t probes = 1;
     for (std::size_t i = home(hash);; i = (i + 1) & mask, ++probes) {
         const std::uint8_t t = tags_[i];
-        if (t == kFree || (t == tag && IdentEqual{}(components_[i]->Name(), Name))) return probes;
+        if (t == kFree || (t == tag && IdentEqual{}(components_[i]->Name(), name))) return probes;
     }
 }
 
-void TNameIndex::Insert(TComponent* Component) {
+void TNameIndex::Insert(TComponent* component) {
     // At most three quarters in use, gone slots counted: a failing lookup ends soon.
     if ((used_ + 1) * 4 > tags_.size() * 3) {
         std::size_t capacity = 16;
         while (capacity < (live_ + 1) * 2) capacity *= 2;
         rehash(capacity);
     }
-    const std::string& name = Component->Name();
+    const std::string& name = component->Name();
     const std::size_t hash = IdentHash{}(name);
     const std::uint8_t tag = tagOf(hash);
     const std::size_t mask = tags_.size() - 1;
@@ -173,32 +173,32 @@ void TNameIndex::Insert(TComponent* Component) {
     else
         ++used_;
     tags_[i] = tag;
-    components_[i] = Component;
-    Component->nameSlot_ = static_cast<std::int32_t>(i);
+    components_[i] = component;
+    component->nameSlot_ = static_cast<std::int32_t>(i);
     ++live_;
 }
 
-void TNameIndex::Erase(TComponent* Component) {
-    if (Component->nameSlot_ < 0) return;
-    const auto at = static_cast<std::size_t>(Component->nameSlot_);
-    Component->nameSlot_ = -1;
+void TNameIndex::Erase(TComponent* component) {
+    if (component->nameSlot_ < 0) return;
+    const auto at = static_cast<std::size_t>(component->nameSlot_);
+    component->nameSlot_ = -1;
     tags_[at] = kGone; // the component left in its slot is never read again
     --live_;
 }
 
-void TNameIndex::Reserve(std::size_t Count) {
+void TNameIndex::Reserve(std::size_t count) {
     std::size_t capacity = 16;
-    while (capacity < Count * 2) capacity *= 2;
+    while (capacity < count * 2) capacity *= 2;
     if (capacity > tags_.size()) rehash(capacity);
 }
 
-void TNameIndex::rehash(std::size_t Capacity) {
-    std::vector<std::uint8_t> oldTags(Capacity, kFree);
-    std::vector<TComponent*> oldComponents(Capacity, nullptr);
+void TNameIndex::rehash(std::size_t capacity) {
+    std::vector<std::uint8_t> oldTags(capacity, kFree);
+    std::vector<TComponent*> oldComponents(capacity, nullptr);
     oldTags.swap(tags_);
     oldComponents.swap(components_);
-    shift_ = static_cast<unsigned>(64 - std::countr_zero(Capacity));
-    const std::size_t mask = Capacity - 1;
+    shift_ = static_cast<unsigned>(64 - std::countr_zero(capacity));
+    const std::size_t mask = capacity - 1;
     for (std::size_t k = 0; k < oldTags.size(); ++k) {
         if (oldTags[k] == kFree || oldTags[k] == kGone) continue;
         TComponent* c = oldComponents[k];
@@ -287,8 +287,8 @@ TComponent* TNotifySet::PopBack() {
 
 } // namespace object_detail
 
-TComponent::TComponent(TComponent* AOwner) {
-    if (AOwner) AOwner->InsertComponent(this);
+TComponent::TComponent(TComponent* owner) {
+    if (owner) owner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
@@ -310,10 +310,10 @@ void TComponent::Destroying() {
     for (TComponent* c : components_) c->Destroying();
 }
 
-TComponent* TComponent::Components(int Index) const {
-    if (Index < 0 || Index >= ComponentCount())
-        throw EListError(Format("List index out of bounds (%d)", {Index}));
-    return components_[static_cast<std::size_t>(Index)];
+TComponent* TComponent::Components(int index) const {
+    if (index < 0 || index >= ComponentCount())
+        throw EListError(Format("List index out of bounds (%d)", {index}));
+    return components_[static_cast<std::size_t>(index)];
 }
 
 int TComponent::ComponentIndex() const {
@@ -322,64 +322,64 @@ int TComponent::ComponentIndex() const {
     return it == owner_->components_.end() ? -1 : static_cast<int>(it - owner_->components_.begin());
 }
 
-TComponent* TComponent::FindComponent(const std::string& AName) const {
-    if (AName.empty()) return nullptr;
-    return names_ ? names_->Find(AName) : nullptr;
+TComponent* TComponent::FindComponent(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    return names_ ? names_->Find(name) : nullptr;
 }
 
-void TComponent::indexName(TComponent* AComponent) {
-    if (AComponent->name_.empty()) return;
+void TComponent::indexName(TComponent* component) {
+    if (component->name_.empty()) return;
     if (!names_) names_ = std::make_unique<object_detail::TNameIndex>();
-    names_->Insert(AComponent);
+    names_->Insert(component);
 }
 
-void TComponent::unindexName(TComponent* AComponent) {
-    if (names_ && !AComponent->name_.empty()) names_->Erase(AComponent);
+void TComponent::unindexName(TComponent* component) {
+    if (names_ && !component->name_.empty()) names_->Erase(component);
 }
 
-void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
-    (void)CurName;
-    if (TComponent* other = FindComponent(NewName); other && other != AComponent)
-        throw EComponentError(Format("A component named %s already exists", {NewName}));
+void TComponent::ValidateRename(TComponent* component, const std::string& curName, const std::string& newName) {
+    (void)curName;
+    if (TComponent* other = FindComponent(newName); other && other != component)
+        throw EComponentError(Format("A component named %s already exists", {newName}));
 }
 
-void TComponent::SetName(const std::string& NewName) {
-    if (NewName == name_) return;
-    if (!NewName.empty() && !IsValidIdent(NewName))
-        throw EComponentError(Format("'%s' is not a valid component name", {NewName}));
+void TComponent::SetName(const std::string& newName) {
+    if (newName == name_) return;
+    if (!newName.empty() && !IsValidIdent(newName))
+        throw EComponentError(Format("'%s' is not a valid component name", {newName}));
     if (owner_) {
-        owner_->ValidateRename(this, name_, NewName);
+        owner_->ValidateRename(this, name_, newName);
         owner_->unindexName(this);
     }
-    name_ = NewName;
+    name_ = newName;
     if (owner_) owner_->indexName(this);
 }
 
-void TComponent::ReserveComponents(int Count) {
-    if (Count <= ComponentCount()) return;
-    components_.reserve(static_cast<std::size_t>(Count));
+void TComponent::ReserveComponents(int count) {
+    if (count <= ComponentCount()) return;
+    components_.reserve(static_cast<std::size_t>(count));
     if (!names_) names_ = std::make_unique<object_detail::TNameIndex>();
-    names_->Reserve(static_cast<std::size_t>(Count));
+    names_->Reserve(static_cast<std::size_t>(count));
 }
 
-void TComponent::InsertComponent(TComponent* AComponent) {
-    if (!AComponent || AComponent->owner_ == this) return;
-    if (AComponent->owner_) AComponent->owner_->RemoveComponent(AComponent);
-    if (!AComponent->Name().empty()) ValidateRename(AComponent, "", AComponent->Name());
-    components_.push_back(AComponent);
-    AComponent->owner_ = this;
-    indexName(AComponent);
-    Notification(AComponent, opInsert);
+void TComponent::InsertComponent(TComponent* component) {
+    if (!component || component->owner_ == this) return;
+    if (component->owner_) component->owner_->RemoveComponent(component);
+    if (!component->Name().empty()) ValidateRename(component, "", component->Name());
+    components_.push_back(component);
+    component->owner_ = this;
+    indexName(component);
+    Notification(component, opInsert);
 }
 
-void TComponent::RemoveComponent(TComponent* AComponent) {
-    if (!AComponent || AComponent->owner_ != this) return;
-    Notification(AComponent, opRemove);
+void TComponent::RemoveComponent(TComponent* component) {
+    if (!component || component->owner_ != this) return;
+    Notification(component, opRemove);
     // Components mostly go last first, so the search starts at the end.
-    auto it = std::find(components_.rbegin(), components_.rend(), AComponent);
+    auto it = std::find(components_.rbegin(), components_.rend(), component);
     if (it != components_.rend()) components_.erase(std::next(it).base());
-    unindexName(AComponent);
-    AComponent->owner_ = nullptr;
+    unindexName(component);
+    component->owner_ = nullptr;
 }
 
 void TComponent::DestroyComponents() {
@@ -390,8 +390,8 @@ void TComponent::DestroyComponents() {
     }
 }
 
-void TComponent::SetDesigning(bool Value) {
-    if (Value)
+void TComponent::SetDesigning(bool value) {
+    if (value)
         state_.Include(csDesigning);
     else
         state_.Exclude(csDesigning);
@@ -407,25 +407,25 @@ void TComponent::Loaded() {
     state_.Exclude(csReading);
 }
 
-void TComponent::FreeNotification(TComponent* AComponent) {
-    if (!AComponent || AComponent == this) return;
-    freeNotifies_.Add(AComponent);
+void TComponent::FreeNotification(TComponent* component) {
+    if (!component || component == this) return;
+    freeNotifies_.Add(component);
     // Both sides hold the link or neither does: a one-sided link would outlive its component.
     try {
-        AComponent->freeNotifies_.Add(this);
+        component->freeNotifies_.Add(this);
     } catch (...) {
-        freeNotifies_.Remove(AComponent);
+        freeNotifies_.Remove(component);
         throw;
     }
 }
 
-void TComponent::RemoveFreeNotification(TComponent* AComponent) {
-    if (!AComponent) return;
-    freeNotifies_.Remove(AComponent);
-    AComponent->freeNotifies_.Remove(this);
+void TComponent::RemoveFreeNotification(TComponent* component) {
+    if (!component) return;
+    freeNotifies_.Remove(component);
+    component->freeNotifies_.Remove(this);
 }
 
-void TComponent::removeNotification(TComponent* AComponent) { freeNotifies_.Drop(AComponent); }
+void TComponent::removeNotification(TComponent* component) { freeNotifies_.Drop(component); }
 
 void TComponent::Notification(TComponent*, TOperation) {}
 

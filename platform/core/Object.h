@@ -97,16 +97,16 @@ inline std::string ClassNameOf(const TObject* object) { return object ? object->
 class TPersistent : public TObject {
     VB_CLASS(TPersistent, TObject)
 public:
-    // Copies Source into this object. The default asks Source to copy itself into this object
+    // Copies source into this object. The default asks source to copy itself into this object
     // (AssignTo), and raises EConvertError "Cannot assign a %s to a %s" when neither side knows how.
-    virtual void Assign(TPersistent* Source);
+    virtual void Assign(TPersistent* source);
 
     // The object that owns this one, for naming nested properties; null by default.
     virtual TPersistent* GetOwner() const { return nullptr; }
 
 protected:
-    virtual void AssignTo(TPersistent* Dest);
-    [[noreturn]] void AssignError(const TPersistent* Source) const;
+    virtual void AssignTo(TPersistent* dest);
+    [[noreturn]] void AssignError(const TPersistent* source) const;
 };
 
 enum class TComponentStateFlag : std::uint32_t {
@@ -145,24 +145,24 @@ struct IdentEqual {
 // gone until the arrays are laid out again.
 class TNameIndex {
 public:
-    TComponent* Find(const std::string& Name) const;
+    TComponent* Find(const std::string& name) const;
     // Indexes the component under its name, unless another has that name already.
-    void Insert(TComponent* Component);
+    void Insert(TComponent* component);
     // Takes the component out, if it is indexed.
-    void Erase(TComponent* Component);
-    // Makes room for Count names in all.
-    void Reserve(std::size_t Count);
-    // The slots a lookup of Name reads: how well the names are spread.
-    std::size_t Probes(const std::string& Name) const;
+    void Erase(TComponent* component);
+    // Makes room for count names in all.
+    void Reserve(std::size_t count);
+    // The slots a lookup of name reads: how well the names are spread.
+    std::size_t Probes(const std::string& name) const;
     std::size_t Capacity() const { return tags_.size(); }
 
 private:
     static constexpr std::uint8_t kFree = 0x80;
     static constexpr std::uint8_t kGone = 0x81;
     // Seven bits of the hash that the slot's place does not use.
-    static std::uint8_t tagOf(std::size_t Hash) { return static_cast<std::uint8_t>(Hash >> 57); }
-    std::size_t home(std::size_t Hash) const { return (Hash * 0x9E3779B97F4A7C15ull) >> shift_; }
-    void rehash(std::size_t Capacity);
+    static std::uint8_t tagOf(std::size_t hash) { return static_cast<std::uint8_t>(hash >> 57); }
+    std::size_t home(std::size_t hash) const { return (hash * 0x9E3779B97F4A7C15ull) >> shift_; }
+    void rehash(std::size_t capacity);
     std::vector<std::uint8_t> tags_;
     std::vector<TComponent*> components_;
     std::size_t live_ = 0;
@@ -204,7 +204,7 @@ class TComponent : public TPersistent {
     VB_CLASS(TComponent, TPersistent)
 public:
     // The owner, when given, takes the new component into its list and frees it with itself.
-    explicit TComponent(TComponent* AOwner);
+    explicit TComponent(TComponent* owner);
     // Frees the owned components in reverse order of creation, then leaves the owner's list.
     // The components linked to it by FreeNotification are told first.
     ~TComponent() override;
@@ -214,7 +214,7 @@ public:
 
     const std::string& Name() const { return name_; }
     // Raises EComponentError for a name that is not an identifier or is taken by a sibling.
-    virtual void SetName(const std::string& NewName);
+    virtual void SetName(const std::string& newName);
 
     std::uintptr_t Tag() const { return tag_; }
     void SetTag(std::intptr_t value) { tag_ = static_cast<std::uintptr_t>(value); }
@@ -226,21 +226,21 @@ public:
     void SetDesignTop(std::int32_t value) { designTop_ = value; }
 
     int ComponentCount() const { return static_cast<int>(components_.size()); }
-    TComponent* Components(int Index) const;
+    TComponent* Components(int index) const;
     int ComponentIndex() const;
     // The owned component of that name (compared without regard to case), or null.
-    TComponent* FindComponent(const std::string& AName) const;
+    TComponent* FindComponent(const std::string& name) const;
 
-    // Makes room for Count owned components in all, so that a reader that knows how many come
+    // Makes room for count owned components in all, so that a reader that knows how many come
     // need not grow the list and the name index as they arrive.
-    void ReserveComponents(int Count);
-    void InsertComponent(TComponent* AComponent);
-    void RemoveComponent(TComponent* AComponent);
+    void ReserveComponents(int count);
+    void InsertComponent(TComponent* component);
+    void RemoveComponent(TComponent* component);
     // Frees every owned component now, last created first.
     void DestroyComponents();
 
     TComponentState ComponentState() const { return state_; }
-    void SetDesigning(bool Value);
+    void SetDesigning(bool value);
     // Marks this component as being read from a stored form (csLoading, csReading).
     void BeginLoading();
     // Called once reading is over; the default removes csLoading.
@@ -249,11 +249,11 @@ public:
     // before they tear down.
     void Destroying();
 
-    // Links this component and AComponent so that whichever goes first tells the other (through
+    // Links this component and component so that whichever goes first tells the other (through
     // Notification). RemoveFreeNotification takes one such request back; a link asked for twice
     // (a reference each way, say) stays until both are taken back.
-    void FreeNotification(TComponent* AComponent);
-    void RemoveFreeNotification(TComponent* AComponent);
+    void FreeNotification(TComponent* component);
+    void RemoveFreeNotification(TComponent* component);
 
     // The component that holds this one in a tree (a menu for its items); null by default.
     virtual TComponent* GetParentComponent() const { return nullptr; }
@@ -261,16 +261,16 @@ public:
 
 protected:
     // Told when a component is inserted into or removed from this one, or when a component this
-    // one asked for goes away. Overrides clear references to AComponent on opRemove. The default
+    // one asked for goes away. Overrides clear references to component on opRemove. The default
     // does nothing.
-    virtual void Notification(TComponent* AComponent, TOperation Operation);
-    virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
+    virtual void Notification(TComponent* component, TOperation operation);
+    virtual void ValidateRename(TComponent* component, const std::string& curName, const std::string& newName);
     TComponentState& MutableState() { return state_; }
 
 private:
-    void removeNotification(TComponent* AComponent);
-    void indexName(TComponent* AComponent);
-    void unindexName(TComponent* AComponent);
+    void removeNotification(TComponent* component);
+    void indexName(TComponent* component);
+    void unindexName(TComponent* component);
 
     friend class object_detail::TNameIndex;
 
@@ -288,6 +288,6 @@ private:
     std::int32_t designTop_ = 0;
 };
 
-bool IsValidIdent(const std::string& Ident);
+bool IsValidIdent(const std::string& ident);
 
 } // namespace vb

@@ -61,8 +61,8 @@ private:
 
 } // namespace
 
-std::string NotRegularFileReason(unsigned Mode) {
-    const auto mode = static_cast<mode_t>(Mode);
+std::string NotRegularFileReason(unsigned fileMode) {
+    const auto mode = static_cast<mode_t>(fileMode);
     if (S_ISDIR(mode)) return "It is a directory";
     if (S_ISFIFO(mode)) return "It is not a regular file but a FIFO";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "It is not a regular file but a device";
@@ -85,20 +85,20 @@ struct TOutputFile::Impl {
     }
 };
 
-TOutputFile::TOutputFile(const std::string& Path) : impl_(std::make_unique<Impl>()) {
+TOutputFile::TOutputFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
     Impl& f = *impl_;
-    f.path = Path;
-    f.fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    f.path = path;
+    f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (f.fd >= 0) {
         f.created = true;
     } else if (errno == EEXIST) {
         // What is there is looked at first, so that a FIFO is named as one.
         struct stat there{};
-        if (::stat(Path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) f.cannotCreate(NotRegularFileReason(there.st_mode));
+        if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) f.cannotCreate(NotRegularFileReason(there.st_mode));
         // Opened without blocking, so that a FIFO without a reader is refused rather than waited for.
-        f.fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        f.fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (f.fd < 0 && errno == ENOENT) // a symlink to nowhere: its target is made, the link stays
-            f.fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+            f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     }
     if (f.fd < 0) f.cannotCreate(std::strerror(errno));
     struct stat info{};
@@ -144,15 +144,15 @@ void TOutputFile::Commit() {
     f.committed = true;
 }
 
-int StandardOutputWritten(std::string_view Program, int Status) {
-    if (std::cout.flush()) return Status;
-    std::cerr << Program << ": Cannot write to standard output\n";
+int StandardOutputWritten(std::string_view program, int status) {
+    if (std::cout.flush()) return status;
+    std::cerr << program << ": Cannot write to standard output\n";
     return 1;
 }
 
-void WriteOutputFile(const std::string& Path, std::string_view Bytes) {
-    TOutputFile file(Path);
-    file.Stream().write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+void WriteOutputFile(const std::string& path, std::string_view bytes) {
+    TOutputFile file(path);
+    file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.Commit();
 }
 

@@ -16,11 +16,11 @@ namespace vb {
 
 // "It is a directory", "It is not a regular file but a FIFO" and the like, for a file mode of a
 // file that is not regular.
-std::string NotRegularFileReason(unsigned Mode);
+std::string NotRegularFileReason(unsigned fileMode);
 
 class TOutputFile {
 public:
-    explicit TOutputFile(const std::string& Path);
+    explicit TOutputFile(const std::string& path);
     // Without Commit, the file goes again when this made it.
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
@@ -35,11 +35,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Writes Bytes as the whole file at Path.
-void WriteOutputFile(const std::string& Path, std::string_view Bytes);
+// Writes bytes as the whole file at path.
+void WriteOutputFile(const std::string& path, std::string_view bytes);
 
 // What a program wrote to standard output must have arrived there (a full device, a closed
-// pipe): Status, or 1 after "PROGRAM: Cannot write to standard output" on standard error.
-int StandardOutputWritten(std::string_view Program, int Status = 0);
+// pipe): status, or 1 after "PROGRAM: Cannot write to standard output" on standard error.
+int StandardOutputWritten(std::string_view program, int status = 0);
 
 } // namespace vb

@@ -381,6 +381,9 @@ public:
         const std::uint64_t ms = (due - now + 999) / 1000;
         return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
     }
+    // A connection is mostly quiet: a pump stepped in a loop looks at it once a millisecond
+    // (what sd-bus has read already is worked off at once, through TimeoutMs).
+    int StepPollIntervalMs() const override { return 1; }
     void Dispatch() override {
         if (auto s = state_.lock()) s->process();
     }

@@ -4,7 +4,8 @@
 // - Bus: one connection (the session bus, or a bus at an address such as the accessibility bus),
 //   its blocking and asynchronous method calls, signal matches, served objects and, once joined,
 //   its descriptor in the desktop's pump (PumpWatch), so replies, signals and incoming calls are
-//   handled by the pump that runs the program (headless and X11 alike).
+//   handled by the pump that runs the program (headless and X11 alike); a pump stepped in a loop
+//   polls it once a millisecond (PumpWatch::StepPollIntervalMs), a waiting pump at once.
 // - Message: an owned sd_bus_message with readers and writers for the common cases; Get() gives
 //   the raw message for the rest (sd_bus_message_open_container and friends).
 // - Value: any complete D-Bus value read into a tree, with the variants around it unwrapped on

@@ -302,20 +302,17 @@ void TCustomControl::PaintWindow(HDC DC) {
 // ---- Finding controls ------------------------------------------------------------------------
 
 namespace {
-TWinControl* findIn(TComponent* owner, HWND handle, int depth) {
-    if (!owner || depth > 64) return nullptr;
-    for (int i = 0; i < owner->ComponentCount(); ++i) {
-        TComponent* c = owner->Components(i);
-        if (auto* win = As<TWinControl>(c); win && win->HandleAllocated() && win->Handle() == handle) return win;
-        if (TWinControl* found = findIn(c, handle, depth + 1)) return found;
-    }
-    return nullptr;
-}
+// Asks a window for the control behind it: a control's window procedure writes itself to the
+// place LParam points at when WParam carries the mark; other windows leave it alone.
+constexpr UINT kControlOfWindow = WM_APP + 0x320;
+constexpr WPARAM kControlOfWindowMark = 0x56425743;  // "VBWC"
 } // namespace
 
 TWinControl* FindControl(HWND Handle) {
     if (!Handle || !IsWindow(Handle)) return nullptr;
-    return findIn(Application(), Handle, 0);
+    TWinControl* found = nullptr;
+    SendMessageA(Handle, kControlOfWindow, kControlOfWindowMark, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 bool TControl::DoContextPopup(TPoint Screen) {
@@ -755,6 +752,10 @@ LRESULT TWinControl::mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
+    case kControlOfWindow:
+        if (WParam != kControlOfWindowMark || !LParam) break;
+        *reinterpret_cast<TWinControl**>(LParam) = this;
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
@@ -849,6 +850,10 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     case WM_LBUTTONUP:
         if (Enabled() && ClientRect().Contains(PointFromLParam(LParam))) Click();
+        break;
+    case WM_MOUSEWHEEL:
+        // A wheel the control has no use for turns its parent, as the platform's windows do.
+        if (Parent() && Parent()->HandleAllocated()) return SendMessageA(Parent()->Handle(), Msg, WParam, LParam);
         break;
     default:
         break;

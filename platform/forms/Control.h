@@ -447,8 +447,8 @@ private:
     std::unique_ptr<TCanvas> canvas_;
 };
 
-// The windowed control behind a window handle, among the application's forms and their
-// controls; nil for other windows.
+// The windowed control behind a window handle (whoever owns it: the application, a form file);
+// nil for other windows. The window is asked, so it costs one message.
 TWinControl* FindControl(HWND Handle);
 
 // The modifier state of the keyboard as shortcuts use it (Shift, Ctrl, Alt bits of TShiftState).

@@ -175,14 +175,6 @@ private:
             currentLine_ = nullptr;
         }
     }
-    const std::vector<TFormProperty>& properties(const TFormObject& node, std::vector<TFormProperty>&) const {
-        return node.properties;
-    }
-    const std::vector<TFormProperty>& properties(const TCompactFormObject& node, std::vector<TFormProperty>& made) const {
-        made.reserve(node.properties.size());
-        for (const TCompactProperty& at : node.properties) made.push_back(ParseFormPropertyAt(text_, file_, at));
-        return made;
-    }
 
     template <class Node>
     void readAll(const Node& node) {
@@ -244,10 +236,13 @@ private:
     void readBody(const Node& node, TComponent* component, const TClassInfo& cls, TComponent* context) {
         if (TStandInData* standIn = StandInDataOf(component)) {
             // A stand-in keeps its lines as they are; a control takes its place and size from them.
-            std::vector<TFormProperty> made;
-            const std::vector<TFormProperty>& lines = properties(node, made);
-            if (auto* control = As<TControl>(component))
-                for (const TFormProperty& p : lines)
+            auto* control = As<TControl>(component);
+            standIn->SetStoredProperties({});
+            eachProperty(node, [&](const TFormProperty& p) {
+                standIn->AddStoredProperty(p, currentAt_ != kNone && &p == currentLine_
+                                                  ? text_.substr(currentAt_, currentEnd_ - currentAt_)
+                                                  : std::string_view());
+                if (control)
                     if (p.value.kind == TFormValue::Integer && p.value.integer >= -100000 && p.value.integer <= 16384) {
                         const int v = static_cast<int>(p.value.integer);
                         if (SameIdent(p.key, "Left")) control->SetLeft(v);
@@ -257,10 +252,7 @@ private:
                         else if (SameIdent(p.key, "TabOrder"))
                             if (auto* win = As<TWinControl>(control)) win->SetTabOrder(v);
                     }
-            if (made.empty())
-                standIn->SetStoredProperties(lines);
-            else
-                standIn->SetStoredProperties(std::move(made));
+            });
         } else {
             // A skipped line is kept with the last line before it that its class wrote by itself.
             std::string after;

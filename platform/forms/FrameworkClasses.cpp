@@ -211,6 +211,8 @@ void RegisterFrameworkClasses(TClassRegistry& registry) {
     RegisterUpDownClass(registry);
     RegisterSpeedButtonClass(registry);
     RegisterBitBtnClass(registry);
+    RegisterSplitterClass(registry);
+    RegisterScrollBoxClasses(registry);
     RegisterStatusBarClasses(registry);
     RegisterPageControlClasses(registry);
     RegisterFileDialogClasses(registry);

@@ -2,10 +2,38 @@
 
 #include "platform/forms/private/FrameworkClasses.h"
 #include "platform/forms/Properties.h"
+#include "platform/forms/private/CompactFormText.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vb {
+
+std::vector<TFormProperty> TStandInData::StoredProperties() const {
+    std::vector<TFormProperty> properties;
+    properties.reserve(starts_.size());
+    for (const std::uint32_t start : starts_) properties.push_back(ParseFormPropertyAt(lines_, "stand-in lines", {start, 1}));
+    return properties;
+}
+
+void TStandInData::SetStoredProperties(const std::vector<TFormProperty>& Value) {
+    lines_.clear();
+    starts_.clear();
+    for (const TFormProperty& p : Value) AddStoredProperty(p);
+}
+
+void TStandInData::AddStoredProperty(const TFormProperty& Property, std::string_view Text) {
+    std::string printed;
+    if (Text.empty()) {
+        printed = PrintFormProperty(Property);
+        printed.pop_back(); // its line break
+        Text = printed;
+    }
+    if (lines_.size() + Text.size() + 1 > std::numeric_limits<std::uint32_t>::max())
+        throw EOutOfResources("Too many lines for a stand-in");
+    starts_.push_back(static_cast<std::uint32_t>(lines_.size()));
+    lines_.append(Text).push_back('\n');
+}
 
 void TStandInData::addNested(TComponent* self, TComponent* child) {
     child->FreeNotification(self); // first: a nested component is never kept without it

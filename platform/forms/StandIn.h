@@ -8,7 +8,9 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/FormText.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vb {
@@ -18,9 +20,13 @@ class TStandInData {
 public:
     const std::string& StoredClassName() const { return className_; }
     void SetStoredClassName(std::string Value) { className_ = std::move(Value); }
-    // The property lines as read, written back unchanged.
-    const std::vector<TFormProperty>& StoredProperties() const { return properties_; }
-    void SetStoredProperties(std::vector<TFormProperty> Value) { properties_ = std::move(Value); }
+    // The property lines as read, written back unchanged. They are kept as text, some bytes a
+    // line however many there are, and parsed again when asked for.
+    std::vector<TFormProperty> StoredProperties() const;
+    void SetStoredProperties(const std::vector<TFormProperty>& Value);
+    // Adds one line: its text as the file has it when given (one property line that the reader
+    // took), else as Property prints.
+    void AddStoredProperty(const TFormProperty& Property, std::string_view Text = {});
     // The components nested in the stand-in in the file, in order; a component leaves the list
     // when it is destroyed.
     const std::vector<TComponent*>& NestedComponents() const { return nested_; }
@@ -31,7 +37,8 @@ protected:
 
 private:
     std::string className_;
-    std::vector<TFormProperty> properties_;
+    std::string lines_;                  // the lines' text one after another
+    std::vector<std::uint32_t> starts_;  // where each begins
     std::vector<TComponent*> nested_;
 };
 

@@ -200,15 +200,15 @@ Pixel* TBitmap::ScanLine(int row) {
     return surface_->Row(row);
 }
 
-void TBitmap::Assign(TPersistent* Source) {
-    if (!Source) {
+void TBitmap::Assign(TPersistent* source) {
+    if (!source) {
         surface_->Resize(0, 0);
         format_ = pfDevice;
         palette_.clear();
         changed();
         return;
     }
-    if (auto* b = dynamic_cast<TBitmap*>(Source)) {
+    if (auto* b = dynamic_cast<TBitmap*>(source)) {
         if (b == this) return;
         // Copy into the same surface object, so DCs drawing on it stay valid.
         *surface_ = *b->surface_;
@@ -220,7 +220,7 @@ void TBitmap::Assign(TPersistent* Source) {
         changed();
         return;
     }
-    TPersistent::Assign(Source);
+    TPersistent::Assign(source);
 }
 
 TBitmap* AllocPatternBitmap(TColor bg, TColor fg) {

@@ -70,7 +70,7 @@ public:
     Pixel* ScanLine(int row);
 
     // Deep copy of another TBitmap (pixels, format, palette, transparency); null empties.
-    void Assign(TPersistent* Source) override;
+    void Assign(TPersistent* source) override;
 
     // Reads a BMP or PNG picture. Bad data raises EInvalidGraphic naming what is wrong, and the
     // bitmap keeps what it had.

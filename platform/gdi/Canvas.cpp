@@ -112,12 +112,12 @@ TPoint TCanvas::PenPos() {
     return p;
 }
 
-void TCanvas::MoveTo(int X, int Y) { MoveToEx(require(0), X, Y, nullptr); }
+void TCanvas::MoveTo(int x, int y) { MoveToEx(require(0), x, y, nullptr); }
 
-void TCanvas::LineTo(int X, int Y) {
+void TCanvas::LineTo(int x, int y) {
     const HDC dc = require(kPenValid | kBrushValid);
     Changing();
-    vb::LineTo(dc, X, Y);
+    vb::LineTo(dc, x, y);
     Changed();
 }
 
@@ -135,24 +135,24 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
     Changed();
 }
 
-void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const HDC dc = require(kPenValid | kBrushValid);
     Changing();
-    vb::Rectangle(dc, X1, Y1, X2, Y2);
+    vb::Rectangle(dc, x1, y1, x2, y2);
     Changed();
 }
 
-void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
     const HDC dc = require(kPenValid | kBrushValid);
     Changing();
-    vb::RoundRect(dc, X1, Y1, X2, Y2, X3, Y3);
+    vb::RoundRect(dc, x1, y1, x2, y2, x3, y3);
     Changed();
 }
 
-void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const HDC dc = require(kPenValid | kBrushValid);
     Changing();
-    vb::Ellipse(dc, X1, Y1, X2, Y2);
+    vb::Ellipse(dc, x1, y1, x2, y2);
     Changed();
 }
 
@@ -177,12 +177,12 @@ void TCanvas::DrawFocusRect(const TRect& r) {
     Changed();
 }
 
-TColor TCanvas::Pixel(int X, int Y) { return GetPixel(require(0), X, Y); }
+TColor TCanvas::Pixel(int x, int y) { return GetPixel(require(0), x, y); }
 
-void TCanvas::SetPixel(int X, int Y, TColor color) {
+void TCanvas::SetPixel(int x, int y, TColor color) {
     const HDC dc = require(kBrushValid);
     Changing();
-    vb::SetPixel(dc, X, Y, ColorToRGB(color));
+    vb::SetPixel(dc, x, y, ColorToRGB(color));
     Changed();
 }
 
@@ -211,11 +211,11 @@ void drawBitmap(HDC handle, const TRect& dest, TBitmap& bitmap) {
 
 } // namespace
 
-void TCanvas::Draw(int X, int Y, TBitmap* graphic) {
+void TCanvas::Draw(int x, int y, TBitmap* graphic) {
     if (!graphic || graphic->Empty()) return;
     const HDC dc = require(0);
     Changing();
-    drawBitmap(dc, Bounds(X, Y, graphic->Width(), graphic->Height()), *graphic);
+    drawBitmap(dc, Bounds(x, y, graphic->Width(), graphic->Height()), *graphic);
     Changed();
 }
 
@@ -237,20 +237,20 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* canvas, const TRect& source) 
     Changed();
 }
 
-void TCanvas::TextOut(int X, int Y, std::string_view text) {
+void TCanvas::TextOut(int x, int y, std::string_view text) {
     const HDC dc = require(kFontValid | kBrushValid);
     Changing();
-    ExtTextOutA(dc, X, Y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
-    MoveToEx(dc, Clamp32(std::int64_t{X} + TextWidth(text)), Y, nullptr);
+    ExtTextOutA(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    MoveToEx(dc, Clamp32(std::int64_t{x} + TextWidth(text)), y, nullptr);
     Changed();
 }
 
-void TCanvas::TextRect(const TRect& rect, int X, int Y, std::string_view text) {
+void TCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
     const HDC dc = require(kFontValid | kBrushValid);
     Changing();
     UINT options = ETO_CLIPPED;
     if (brush_->Style() != bsClear) options |= ETO_OPAQUE;
-    ExtTextOutA(dc, X, Y, options, &rect, text.data(), static_cast<UINT>(text.size()), nullptr);
+    ExtTextOutA(dc, x, y, options, &rect, text.data(), static_cast<UINT>(text.size()), nullptr);
     Changed();
 }
 

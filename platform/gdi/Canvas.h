@@ -50,15 +50,15 @@ public:
 
     TPoint PenPos();
     void SetPenPos(TPoint value) { MoveTo(value.X, value.Y); }
-    void MoveTo(int X, int Y);
-    // Draws with the pen from the pen position to (X, Y), without the end point.
-    void LineTo(int X, int Y);
+    void MoveTo(int x, int y);
+    // Draws with the pen from the pen position to (x, y), without the end point.
+    void LineTo(int x, int y);
     void Polyline(std::span<const TPoint> points);
     void Polygon(std::span<const TPoint> points);
-    void Rectangle(int X1, int Y1, int X2, int Y2);
+    void Rectangle(int x1, int y1, int x2, int y2);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
-    void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3);
-    void Ellipse(int X1, int Y1, int X2, int Y2);
+    void RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);
+    void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
 
     // Fills with the brush.
@@ -67,12 +67,12 @@ public:
     void FrameRect(const TRect& r);
     void DrawFocusRect(const TRect& r);
 
-    TColor Pixel(int X, int Y);
-    void SetPixel(int X, int Y, TColor color);
+    TColor Pixel(int x, int y);
+    void SetPixel(int x, int y, TColor color);
 
-    // Places the bitmap's top-left corner at (X, Y). A Transparent bitmap leaves its
+    // Places the bitmap's top-left corner at (x, y). A Transparent bitmap leaves its
     // transparent colour out. Both clip to the canvas.
-    void Draw(int X, int Y, TBitmap* graphic);
+    void Draw(int x, int y, TBitmap* graphic);
     // Scales the bitmap to the rectangle (nearest neighbour), honouring transparency likewise.
     void StretchDraw(const TRect& rect, TBitmap* graphic);
     // Copies the source rectangle of another canvas to dest (scaled when the sizes differ) with
@@ -81,9 +81,9 @@ public:
     void CopyRect(const TRect& dest, TCanvas* canvas, const TRect& source);
 
     // Text in the font, with the brush's background (none for a clear brush).
-    void TextOut(int X, int Y, std::string_view text);
-    // Text at (X, Y), clipped to rect; a solid brush fills rect first.
-    void TextRect(const TRect& rect, int X, int Y, std::string_view text);
+    void TextOut(int x, int y, std::string_view text);
+    // Text at (x, y), clipped to rect; a solid brush fills rect first.
+    void TextRect(const TRect& rect, int x, int y, std::string_view text);
     TSize TextExtent(std::string_view text);
     int TextWidth(std::string_view text) { return TextExtent(text).cx; }
     int TextHeight(std::string_view text) { return TextExtent(text).cy; }

@@ -51,9 +51,9 @@ DrawingState* DrawingState::Current() { return g_current; }
 
 GdiCounts DrawingState::Counts() const { return data_->table.Counts(); }
 
-int SystemFontHeight(const SystemFont& Font) {
+int SystemFontHeight(const SystemFont& font) {
     const int ppi = gdi::Table().ScreenPixelsPerInch();
-    return -std::max(1, static_cast<int>(std::lround(Font.Points * ppi / 72.0)));
+    return -std::max(1, static_cast<int>(std::lround(font.Points * ppi / 72.0)));
 }
 
 const SystemLook& GetSystemLook() {
@@ -70,9 +70,9 @@ void DrawingState::SetLook(const SystemLook& look) {
     if (g_current == this) SetCurrentSystemColors(&data_->table.Look().Colors);
 }
 
-BOOL SetSystemLook(const SystemLook& Look) {
+BOOL SetSystemLook(const SystemLook& look) {
     if (!g_current) return FALSE;
-    g_current->SetLook(Look);
+    g_current->SetLook(look);
     return TRUE;
 }
 

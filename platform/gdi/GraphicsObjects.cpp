@@ -138,8 +138,8 @@ bool TFont::SameAs(const TFont& o) const {
            charset_ == o.charset_ && pitch_ == o.pitch_;
 }
 
-void TFont::Assign(TPersistent* Source) {
-    if (auto* f = dynamic_cast<TFont*>(Source)) {
+void TFont::Assign(TPersistent* source) {
+    if (auto* f = dynamic_cast<TFont*>(source)) {
         if (f == this) return;
         name_ = f->name_;
         pixelsPerInch_ = f->pixelsPerInch_;
@@ -151,7 +151,7 @@ void TFont::Assign(TPersistent* Source) {
         Changed();
         return;
     }
-    TGraphicsObject::Assign(Source);
+    TGraphicsObject::Assign(source);
 }
 
 // ---- TBrush ---------------------------------------------------------------------------------
@@ -203,8 +203,8 @@ HBRUSH TBrush::Handle() {
     return handle_;
 }
 
-void TBrush::Assign(TPersistent* Source) {
-    if (auto* b = dynamic_cast<TBrush*>(Source)) {
+void TBrush::Assign(TPersistent* source) {
+    if (auto* b = dynamic_cast<TBrush*>(source)) {
         if (b == this) return;
         color_ = b->color_;
         style_ = b->style_;
@@ -212,7 +212,7 @@ void TBrush::Assign(TPersistent* Source) {
         Changed();
         return;
     }
-    TGraphicsObject::Assign(Source);
+    TGraphicsObject::Assign(source);
 }
 
 // ---- TPen -----------------------------------------------------------------------------------
@@ -271,8 +271,8 @@ HPEN TPen::Handle() {
     return handle_;
 }
 
-void TPen::Assign(TPersistent* Source) {
-    if (auto* p = dynamic_cast<TPen*>(Source)) {
+void TPen::Assign(TPersistent* source) {
+    if (auto* p = dynamic_cast<TPen*>(source)) {
         if (p == this) return;
         color_ = p->color_;
         width_ = p->width_;
@@ -281,7 +281,7 @@ void TPen::Assign(TPersistent* Source) {
         Changed();
         return;
     }
-    TGraphicsObject::Assign(Source);
+    TGraphicsObject::Assign(source);
 }
 
 } // namespace vb

@@ -112,7 +112,7 @@ public:
     bool HandleAllocated() const { return handle_ != 0; }
 
     // Copies every attribute of another TFont (colour included) and raises OnChange once.
-    void Assign(TPersistent* Source) override;
+    void Assign(TPersistent* source) override;
     bool SameAs(const TFont& other) const;
 
 protected:
@@ -155,7 +155,7 @@ public:
 
     HBRUSH Handle();
     bool HandleAllocated() const { return handle_ != 0; }
-    void Assign(TPersistent* Source) override;
+    void Assign(TPersistent* source) override;
 
 protected:
     void Changed() override;
@@ -199,7 +199,7 @@ public:
 
     HPEN Handle();
     bool HandleAllocated() const { return handle_ != 0; }
-    void Assign(TPersistent* Source) override;
+    void Assign(TPersistent* source) override;
 
 protected:
     void Changed() override;

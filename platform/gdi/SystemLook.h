@@ -51,14 +51,14 @@ struct SystemLook {
     bool operator==(const SystemLook&) const = default;
 };
 
-// The character height (negative, in pixels) of Font at the screen's density.
-int SystemFontHeight(const SystemFont& Font);
+// The character height (negative, in pixels) of font at the screen's density.
+int SystemFontHeight(const SystemFont& font);
 // That of the current look's menu font, kept with the look (-11 in the classic look at 96 pixels
 // per inch).
 int SystemMenuFontHeight();
 
 const SystemLook& GetSystemLook();
 // Of the current drawing state; FALSE while there is none.
-BOOL SetSystemLook(const SystemLook& Look);
+BOOL SetSystemLook(const SystemLook& look);
 
 } // namespace vb

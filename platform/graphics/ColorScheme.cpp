@@ -44,22 +44,22 @@ constexpr Table kDark = {
 };
 
 // White on black; the selection is a deep purple, so that the green of disabled text reads on it
-// as well as on black.
+// as well as on black. Every 3-D colour stands out from the black face (the light edge in grey).
 constexpr Table kContrastDark = {
     hex(0x000000), hex(0x000000), hex(0x5A0090), hex(0x000000), hex(0x000000), hex(0x000000), hex(0xFFFFFF),
     hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x000000), hex(0x000000), hex(0x000000), hex(0x5A0090),
     hex(0xFFFFFF), hex(0x000000), hex(0x3FF23F), hex(0x3FF23F), hex(0xFFFFFF), hex(0x3FF23F), hex(0xFFFFFF),
-    hex(0xFFFFFF), hex(0x000000), hex(0xFFFFFF), hex(0x000000), hex(0x000000), hex(0xFFFF00), hex(0x5A0090),
+    hex(0xFFFFFF), hex(0x9A9A9A), hex(0xFFFFFF), hex(0x000000), hex(0x000000), hex(0xFFFF00), hex(0x5A0090),
     hex(0x000000), hex(0x5A0090), hex(0x000000),
 };
 
 // Black on white; the selection is a light cyan under black text, disabled text a dark red that
-// reads on both.
+// reads on both. A white highlight would vanish on the white face, so bevels light in grey.
 constexpr Table kContrastLight = {
     hex(0xFFFFFF), hex(0xFFFFFF), hex(0x000080), hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x000000),
     hex(0x000000), hex(0x000000), hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x9FE8FF),
-    hex(0x000000), hex(0xFFFFFF), hex(0x5C0000), hex(0x5C0000), hex(0x000000), hex(0x5C0000), hex(0xFFFFFF),
-    hex(0x000000), hex(0xFFFFFF), hex(0x000000), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x00006E), hex(0x000080),
+    hex(0x000000), hex(0xFFFFFF), hex(0x5C0000), hex(0x5C0000), hex(0x000000), hex(0x5C0000), hex(0x808080),
+    hex(0x000000), hex(0x808080), hex(0x000000), hex(0xFFFFFF), hex(0xFFFFFF), hex(0x00006E), hex(0x000080),
     hex(0xFFFFFF), hex(0x9FE8FF), hex(0xFFFFFF),
 };
 
@@ -103,15 +103,15 @@ std::uint32_t g_generation = 0;
 
 const ColorScheme& ClassicScheme() { return classic(); }
 
-ColorScheme LightSchemeWithAccent(TColor Accent) { return withAccent("light", kLight, Accent); }
-ColorScheme DarkSchemeWithAccent(TColor Accent) { return withAccent("dark", kDark, Accent); }
+ColorScheme LightSchemeWithAccent(TColor accent) { return withAccent("light", kLight, accent); }
+ColorScheme DarkSchemeWithAccent(TColor accent) { return withAccent("dark", kDark, accent); }
 
-std::optional<ColorScheme> BuiltInScheme(std::string_view Name) {
-    if (Name == "classic") return classic();
-    if (Name == "light") return make("light", kLight, false);
-    if (Name == "dark") return make("dark", kDark, false);
-    if (Name == "contrast-dark") return make("contrast-dark", kContrastDark, false);
-    if (Name == "contrast-light") return make("contrast-light", kContrastLight, false);
+std::optional<ColorScheme> BuiltInScheme(std::string_view name) {
+    if (name == "classic") return classic();
+    if (name == "light") return make("light", kLight, false);
+    if (name == "dark") return make("dark", kDark, false);
+    if (name == "contrast-dark") return make("contrast-dark", kContrastDark, false);
+    if (name == "contrast-light") return make("contrast-light", kContrastLight, false);
     return std::nullopt;
 }
 
@@ -120,15 +120,15 @@ const std::vector<std::string>& BuiltInSchemeNames() {
     return names;
 }
 
-const ColorScheme* SetCurrentSystemColors(const ColorScheme* Scheme) {
+const ColorScheme* SetCurrentSystemColors(const ColorScheme* scheme) {
     const ColorScheme* const was = scheme_detail::g_current;
-    scheme_detail::g_current = Scheme;
+    scheme_detail::g_current = scheme;
     ++scheme_detail::g_generation;
     return was;
 }
 
-double ContrastRatio(TColor A, TColor B) {
-    const double a = luminance(A & 0xFFFFFFu), b = luminance(B & 0xFFFFFFu);
+double ContrastRatio(TColor first, TColor second) {
+    const double a = luminance(first & 0xFFFFFFu), b = luminance(second & 0xFFFFFFu);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 

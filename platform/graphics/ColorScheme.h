@@ -32,15 +32,15 @@ struct ColorScheme {
 // The built-in schemes.
 const ColorScheme& ClassicScheme();
 // A built-in scheme by its name (case-sensitive), or nothing.
-std::optional<ColorScheme> BuiltInScheme(std::string_view Name);
+std::optional<ColorScheme> BuiltInScheme(std::string_view name);
 // The names of the built-in schemes, classic first.
 const std::vector<std::string>& BuiltInSchemeNames();
 
-// A light or dark scheme whose highlight (selection) is Accent; the highlight text is white or
+// A light or dark scheme whose highlight (selection) is accent; the highlight text is white or
 // black, whichever reads better on it. The light and dark schemes come from these with their own
 // blue.
-ColorScheme LightSchemeWithAccent(TColor Accent);
-ColorScheme DarkSchemeWithAccent(TColor Accent);
+ColorScheme LightSchemeWithAccent(TColor accent);
+ColorScheme DarkSchemeWithAccent(TColor accent);
 
 namespace scheme_detail {
 // Read inline on every colour resolved and tool selected; written only by SetCurrentSystemColors.
@@ -52,13 +52,13 @@ extern std::uint32_t g_generation;
 inline const ColorScheme& CurrentColorScheme() {
     return scheme_detail::g_current ? *scheme_detail::g_current : ClassicScheme();
 }
-// Installs Scheme as the current one (nil: classic) and returns the one before. Every install
+// Installs scheme as the current one (nil: classic) and returns the one before. Every install
 // counts one step of SystemColorsGeneration, so objects that resolved a system colour can tell
 // that it may have changed.
-const ColorScheme* SetCurrentSystemColors(const ColorScheme* Scheme);
+const ColorScheme* SetCurrentSystemColors(const ColorScheme* scheme);
 inline std::uint32_t SystemColorsGeneration() { return scheme_detail::g_generation; }
 
 // The contrast ratio of two RGB colours (1 to 21), as accessibility guidelines define it.
-double ContrastRatio(TColor A, TColor B);
+double ContrastRatio(TColor first, TColor second);
 
 } // namespace vb

@@ -6,14 +6,14 @@
 
 namespace vb {
 
-inline void PutLE16(std::vector<std::uint8_t>& Out, std::uint32_t Value) {
-    Out.push_back(static_cast<std::uint8_t>(Value));
-    Out.push_back(static_cast<std::uint8_t>(Value >> 8));
+inline void PutLE16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-inline void PutLE32(std::vector<std::uint8_t>& Out, std::uint32_t Value) {
-    PutLE16(Out, Value & 0xFFFFu);
-    PutLE16(Out, Value >> 16);
+inline void PutLE32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    PutLE16(out, value & 0xFFFFu);
+    PutLE16(out, value >> 16);
 }
 
 } // namespace vb

@@ -14,6 +14,7 @@ MenuSystem::Parts::Parts()
              [this] {
                  bars.RedrawAll();
                  tracker.ApplyChanges();
+                 observers.ItemsChanged();
              },
              [this] { tracker.Cancel(); }}) {}
 

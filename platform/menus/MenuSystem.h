@@ -60,6 +60,9 @@ public:
     virtual void MenuLevelClosing(int Level) = 0;
     // The selection of open level Level moved; -1: the selection of a form's menu bar.
     virtual void MenuSelectionChanged(int Level) = 0;
+    // The items of the shown menus changed (captions, checks, items added or gone) and the open
+    // levels and the bars were laid out again.
+    virtual void MenuItemsChanged() {}
 
 protected:
     ~TMenuSystemObserver() = default;

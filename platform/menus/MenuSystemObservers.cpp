@@ -33,4 +33,8 @@ void MenuSystemObservers::SelectionChanged(int level) {
     tellEach(list_, [&](TMenuSystemObserver& o) { o.MenuSelectionChanged(level); });
 }
 
+void MenuSystemObservers::ItemsChanged() {
+    tellEach(list_, [&](TMenuSystemObserver& o) { o.MenuItemsChanged(); });
+}
+
 } // namespace vb::menus

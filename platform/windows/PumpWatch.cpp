@@ -54,7 +54,9 @@ WatchWait Prepare(DesktopState& s, int& timeoutMs) {
     return w;
 }
 
-bool Dispatch(DesktopState& s, WatchWait& w) {
+// Lets the watches that are ready work; true when one did. ByDescriptor: one whose descriptor
+// was ready did.
+bool Dispatch(DesktopState& s, WatchWait& w, bool* byDescriptor = nullptr) {
     bool worked = false;
     for (std::size_t i = 0; i < w.watches.size(); ++i) {
         const int id = w.watches[i].first;
@@ -65,6 +67,7 @@ bool Dispatch(DesktopState& s, WatchWait& w) {
         if (!ready && watch.TimeoutMs() != 0) continue;
         watch.Dispatch();
         worked = true;
+        if (ready && byDescriptor) *byDescriptor = true;
     }
     return worked;
 }
@@ -84,8 +87,23 @@ bool DesktopState::ServeWatches() {
     if (watches.empty()) return false;
     int timeoutMs = 0;
     WatchWait w = Prepare(*this, timeoutMs);
-    if (::poll(w.fds.data(), w.fds.size(), 0) < 0) return false;
-    return Dispatch(*this, w);
+    // A program that steps the pump in a loop would pay a poll(2) at every step, most of a
+    // step's cost: the descriptors of watches that allow it are looked at once in their interval
+    // while they bring nothing (and at every step while they do). Work a watch has already
+    // (TimeoutMs 0) is done at once.
+    const auto now = std::chrono::steady_clock::now();
+    bool look = watchesWorked;
+    for (std::size_t i = 0; i < w.fds.size() && !look; ++i) {
+        if (w.fds[i].fd < 0) continue;
+        const int interval = w.watches[i].second->StepPollIntervalMs();
+        look = interval <= 0 || now - lastWatchPoll >= std::chrono::milliseconds(interval);
+    }
+    if (look) {
+        lastWatchPoll = now;
+        if (::poll(w.fds.data(), w.fds.size(), 0) < 0) return false;
+    }
+    watchesWorked = false;
+    return Dispatch(*this, w, &watchesWorked);
 }
 
 } // namespace win

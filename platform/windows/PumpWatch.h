@@ -6,7 +6,9 @@
 // waiting pump (GetMessageA, WaitMessage) asks each watch for its descriptor, the poll events it
 // wants and how long it may wait, waits on all of them and the backend at once, and then lets the
 // watches that are ready work (Dispatch). A stepping pump (PumpOnce, ProcessMessages) looks at the
-// watches without waiting once its queue is empty, so tests that step the pump serve them too.
+// watches without waiting once its queue is empty, so tests that step the pump serve them too;
+// a watch may let it poll its descriptor only once in an interval while it brings nothing
+// (StepPollIntervalMs), so a program that steps the pump in a loop pays no system call per step.
 // The headless backend never blocks on a descriptor: its clock is virtual.
 //
 // Errors: a watch's Dispatch may raise; the exception reaches the caller of the pump like one from
@@ -25,6 +27,9 @@ public:
     // Milliseconds until the watch wants to work whatever the descriptor says: -1 for no limit,
     // 0 when it has work already (data read ahead into a buffer).
     virtual int TimeoutMs() const { return -1; }
+    // How often a stepping pump polls the descriptor while it brings nothing: 0 at every step.
+    // A waiting pump always waits on it, and work already there (TimeoutMs 0) is done at once.
+    virtual int StepPollIntervalMs() const { return 0; }
     // Does the work that is ready; called after a wait when the descriptor is ready or the time
     // of TimeoutMs is up. It must not block.
     virtual void Dispatch() = 0;

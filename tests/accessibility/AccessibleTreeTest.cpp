@@ -14,11 +14,11 @@ protected:
     AccessibleTree Tree() { return AccessibleTree::Snapshot(ids); }
     static std::vector<std::string> ChildNames(const AccessibleTree& t, const AccessibleNode& n) {
         std::vector<std::string> out;
-        for (int c : n.Children) out.push_back(t.Nodes()[static_cast<std::size_t>(c)].Name);
+        for (const std::uint32_t c : n.Children) out.push_back(t.Find(c)->Name);
         return out;
     }
     static const AccessibleNode& Child(const AccessibleTree& t, const AccessibleNode& n, int i) {
-        return t.Nodes()[static_cast<std::size_t>(n.Children.at(static_cast<std::size_t>(i)))];
+        return t.Child(n, i);
     }
     static std::vector<AccessibleEvent> Of(const std::vector<AccessibleEvent>& all, AccessibleEvent::Type type, const std::string& detail = "") {
         std::vector<AccessibleEvent> out;
@@ -73,7 +73,7 @@ TEST_F(AccessibleTreeTest, TheFrameItsMenuBarAndControlsByRole) {
     EXPECT_EQ(label->Text, label->Name);
     // Exactly one node has the focus.
     int focused = 0;
-    for (const AccessibleNode& n : t.Nodes()) focused += (n.States & asFocused) ? 1 : 0;
+    for (const AccessibleNode* n : t.DepthFirst()) focused += (n->States & asFocused) ? 1 : 0;
     EXPECT_EQ(focused, 1);
     // The point on the button finds the button.
     const AccessibleNode* button = t.Find(AccessibleRole::PushButton, "Change menu font");
@@ -88,13 +88,11 @@ TEST_F(AccessibleTreeTest, AltFShowsTheFileMenuAndDownMovesTheFocus) {
     const AccessibleNode* file = open.Find(AccessibleRole::Menu, "File");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->States & asExpanded);
-    ASSERT_EQ(file->Children.size(), 1u);
-    const AccessibleNode& level = Child(open, *file, 0);
-    EXPECT_EQ(level.Role, AccessibleRole::Menu);
-    EXPECT_TRUE(level.States & asShowing);
+    // The items hang under File itself: the bar item is the menu.
     int separators = 0, items = 0;
-    for (int c : level.Children) {
-        const AccessibleNode& i = open.Nodes()[static_cast<std::size_t>(c)];
+    for (const std::uint32_t c : file->Children) {
+        const AccessibleNode& i = *open.Find(c);
+        EXPECT_TRUE(i.States & asShowing);
         if (i.Role == AccessibleRole::Separator) {
             ++separators;
             EXPECT_FALSE(i.States & asEnabled);
@@ -106,14 +104,19 @@ TEST_F(AccessibleTreeTest, AltFShowsTheFileMenuAndDownMovesTheFocus) {
     }
     EXPECT_GT(separators, 0);
     EXPECT_GT(items, 3);
-    // Opening: the level is added under File, shows, and an item of it has the focus.
+    // Opening: the items are added under File and show, and one of them has the focus.
     const std::vector<AccessibleEvent> opened = open.Diff(before);
-    ASSERT_EQ(Of(opened, AccessibleEvent::Type::ChildAdded).size(), 1u);
-    EXPECT_EQ(Of(opened, AccessibleEvent::Type::ChildAdded)[0].Id, file->Id);
-    EXPECT_EQ(Of(opened, AccessibleEvent::Type::ChildAdded)[0].Child, level.Id);
+    const auto added = Of(opened, AccessibleEvent::Type::ChildAdded);
+    ASSERT_EQ(added.size(), file->Children.size());
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        EXPECT_EQ(added[i].Id, file->Id);
+        EXPECT_EQ(added[i].Child, file->Children[i]);
+        EXPECT_EQ(added[i].Index, static_cast<int>(i));
+    }
+    EXPECT_EQ(Of(opened, AccessibleEvent::Type::StateChanged, "showing").size(), file->Children.size());
     const auto focusOn = [](const AccessibleTree& t) -> const AccessibleNode* {
-        for (const AccessibleNode& n : t.Nodes())
-            if (n.States & asFocused) return &n;
+        for (const AccessibleNode* n : t.DepthFirst())
+            if (n->States & asFocused) return n;
         return nullptr;
     };
     const AccessibleNode* first = focusOn(open);
@@ -135,17 +138,17 @@ TEST_F(AccessibleTreeTest, AltFShowsTheFileMenuAndDownMovesTheFocus) {
     EXPECT_TRUE(focusEvents[1].On);
     EXPECT_EQ(Of(moved, AccessibleEvent::Type::Focus).size(), 1u);
 
-    // Escape twice: the level goes (showing false, removed), then the bar lets go.
+    // Escape twice: the items go (showing false, removed), then the bar lets go.
     Key(VK_ESCAPE);
     Key(VK_ESCAPE);
     const AccessibleTree closed = Tree();
     const std::vector<AccessibleEvent> gone = closed.Diff(down);
     const auto showing = Of(gone, AccessibleEvent::Type::StateChanged, "showing");
-    ASSERT_EQ(showing.size(), 1u);
-    EXPECT_EQ(showing[0].Id, level.Id);
+    ASSERT_EQ(showing.size(), file->Children.size());
     EXPECT_FALSE(showing[0].On);
-    EXPECT_EQ(Of(gone, AccessibleEvent::Type::ChildRemoved).size(), 1u);
-    EXPECT_EQ(closed.Find(level.Id), nullptr);
+    EXPECT_EQ(Of(gone, AccessibleEvent::Type::ChildRemoved).size(), file->Children.size());
+    EXPECT_EQ(closed.Find(first->Id), nullptr);
+    EXPECT_TRUE(closed.Find(file->Id)->Children.empty());
     EXPECT_EQ(focusOn(closed)->Kind, AccessibleKind::Control);  // back on the form's control
 }
 
@@ -153,12 +156,12 @@ TEST_F(AccessibleTreeTest, TheToolMenuIsAPopupMenuWithItsCheckedItem) {
     RightClick(Find<TControl>("Panel1"));
     const AccessibleTree t = Tree();
     const AccessibleNode* popup = nullptr;
-    for (int c : t.Root().Children)
-        if (t.Nodes()[static_cast<std::size_t>(c)].Role == AccessibleRole::PopupMenu) popup = &t.Nodes()[static_cast<std::size_t>(c)];
+    for (const std::uint32_t c : t.Root().Children)
+        if (t.Find(c)->Role == AccessibleRole::PopupMenu) popup = t.Find(c);
     ASSERT_NE(popup, nullptr);
     const AccessibleNode* enabled = nullptr;
-    for (int c : popup->Children)
-        if (t.Nodes()[static_cast<std::size_t>(c)].Name == "Enabled") enabled = &t.Nodes()[static_cast<std::size_t>(c)];
+    for (const std::uint32_t c : popup->Children)
+        if (t.Find(c)->Name == "Enabled") enabled = t.Find(c);
     ASSERT_NE(enabled, nullptr);
     EXPECT_EQ(enabled->Role, AccessibleRole::CheckMenuItem);
     EXPECT_TRUE(enabled->States & asChecked);
@@ -184,18 +187,17 @@ TEST_F(AccessibleTreeTest, ActionsDoWhatAClickDoes) {
     t = Tree();
     const AccessibleNode* help = t.Find(AccessibleRole::Menu, "Help");
     ASSERT_TRUE(help && (help->States & asExpanded));
-    const AccessibleNode& level = Child(t, *help, 0);
     const AccessibleNode* about = nullptr;
-    for (int c : level.Children)
-        if (t.Nodes()[static_cast<std::size_t>(c)].Role == AccessibleRole::MenuItem) about = &t.Nodes()[static_cast<std::size_t>(c)];
+    for (const std::uint32_t c : help->Children)
+        if (t.Find(c)->Role == AccessibleRole::MenuItem) about = t.Find(c);
     ASSERT_NE(about, nullptr);
     bool boxShown = false;
     AnswerModalWith(VK_RETURN, [&](TForm& form) {
         boxShown = true;
         const AccessibleTree modal = Tree();
         const AccessibleNode* alert = nullptr;
-        for (const AccessibleNode& n : modal.Nodes())
-            if (n.Role == AccessibleRole::Alert || n.Role == AccessibleRole::Dialog) alert = &n;
+        for (const AccessibleNode* n : modal.DepthFirst())
+            if (n->Role == AccessibleRole::Alert || n->Role == AccessibleRole::Dialog) alert = n;
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->Name, StripHotkey(form.Caption()));
         EXPECT_TRUE(alert->States & asModal);

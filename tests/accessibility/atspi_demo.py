@@ -11,101 +11,16 @@ org.a11y.Status, listens to events with pyatspi, starts the demo and drives it w
 """
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
+
+from atspi_client import check, children, click, events, events_since, find, finish, key, start_bus, states, stop, wait_for
 
 DEMO = sys.argv[1]
-failures = []
-events = []
 
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
-def gdbus(*args):
-    return subprocess.run(["gdbus", "call", "--session"] + list(args), capture_output=True, text=True)
-
-
-def pump(seconds):
-    end = time.time() + seconds
-    context = GLib.MainContext.default()
-    while time.time() < end:
-        while context.iteration(False):
-            pass
-        time.sleep(0.01)
-
-
-def wait_for(predicate, seconds=10.0):
-    end = time.time() + seconds
-    while time.time() < end:
-        pump(0.05)
-        try:
-            value = predicate()
-        except Exception:  # an object that went away meanwhile
-            value = None
-        if value:
-            return value
-    return None
-
-
-def states(node):
-    return set(node.getState().getStates())
-
-
-def children(node):
-    return [node.getChildAtIndex(i) for i in range(node.childCount)]
-
-
-def find(node, role, name=None, depth=8):
-    if node is None or depth < 0:
-        return None
-    try:
-        if node.getRole() == role and (name is None or node.name == name):
-            return node
-        for child in children(node):
-            found = find(child, role, name, depth - 1)
-            if found is not None:
-                return found
-    except Exception:
-        return None
-    return None
-
-
-def key(name):
-    subprocess.run(["xdotool", "key", name], check=True)
-
-
-def on_event(event):
-    try:
-        source = event.source
-        name, role = source.name, source.getRole()
-    except Exception:
-        name, role = None, None
-    events.append((event.type, name, role, event.detail1))
-
-
-def events_since(mark, kind):
-    return [e for e in events[mark:] if str(e[0]) == kind]
-
-
-launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+launcher = start_bus()
 demo = None
 try:
-    if not wait_for(lambda: gdbus("--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
-                                  "org.a11y.Bus.GetAddress").returncode == 0):
-        sys.exit("the accessibility bus launcher did not start")
-    gdbus("--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
-          "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled", "<true>")
-    pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused", "object:state-changed:showing",
-                                           "object:state-changed:checked", "object:children-changed", "focus:",
-                                           "window:create", "window:activate")
-
     demo = subprocess.Popen([DEMO])
 
     def the_app():
@@ -132,10 +47,10 @@ try:
     # Alt+F: the File menu shows with its items and separators.
     file_item = children(bar)[0]
     key("alt+f")
-    level = wait_for(lambda: file_item.childCount == 1 and children(file_item)[0])
-    check(level is not None and pyatspi.STATE_EXPANDED in states(file_item), "Alt+F expands File")
-    items = children(level) if level else []
-    check(level is not None and level.getRole() == pyatspi.ROLE_MENU and pyatspi.STATE_SHOWING in states(level),
+    # The bar item is the menu: its items hang under it while it is open.
+    items = wait_for(lambda: file_item.childCount > 0 and children(file_item)) or []
+    check(bool(items) and pyatspi.STATE_EXPANDED in states(file_item), "Alt+F expands File")
+    check(bool(items) and file_item.getRole() == pyatspi.ROLE_MENU and all(pyatspi.STATE_SHOWING in states(i) for i in items),
           "the File menu shows")
     check(any(i.getRole() == pyatspi.ROLE_SEPARATOR for i in items), "with separators")
     check(sum(1 for i in items if i.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
@@ -165,7 +80,7 @@ try:
     check(panel is not None, "the first panel")
     if panel is not None:
         x, y, w, h = panel.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "mousemove", str(x + w - 20), str(y + h // 2), "click", "3"], check=True)
+        click(x + w - 20, y + h // 2, 3)
         popup = wait_for(lambda: find(app, pyatspi.ROLE_POPUP_MENU, None, 2))
         check(popup is not None, "the right click shows the tool menu")
         enabled = popup and find(popup, pyatspi.ROLE_CHECK_MENU_ITEM, "Enabled", 1)
@@ -176,9 +91,9 @@ try:
     # DoAction runs an item: Help's About shows its message box.
     help_item = children(bar)[4]
     help_item.queryAction().doAction(0)
-    level = wait_for(lambda: help_item.childCount == 1 and children(help_item)[0])
-    check(level is not None, "DoAction on Help opens its menu")
-    about = level and find(level, pyatspi.ROLE_MENU_ITEM, "About", 1)
+    opened = wait_for(lambda: help_item.childCount > 0)
+    check(bool(opened), "DoAction on Help opens its menu")
+    about = opened and find(help_item, pyatspi.ROLE_MENU_ITEM, "About", 1)
     check(bool(about), "with 'About'")
     if about:
         mark = len(events)
@@ -192,15 +107,7 @@ try:
             key("Return")
             check(wait_for(lambda: find(app, pyatspi.ROLE_ALERT, None, 1) is None), "Return closes it")
 finally:
-    if demo is not None:
-        demo.terminate()
-        try:
-            demo.wait(10)
-        except subprocess.TimeoutExpired:
-            demo.kill()
-    launcher.terminate()
+    stop(demo)
+    stop(launcher)
 
-if failures:
-    print("%d failed: %s" % (len(failures), "; ".join(failures)))
-    sys.exit(1)
-print("all passed")
+finish()

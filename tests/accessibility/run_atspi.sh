@@ -2,10 +2,11 @@
 # Runs an AT-SPI2 client script against a program as a screen reader meets it: a fresh Xvfb,
 # DISPLAY exported before the private session bus starts (the bus launcher then publishes the
 # accessibility bus on the root window), and the script under dbus-run-session with the system
-# Python, where python3-pyatspi lives. Usage: run_atspi.sh SCRIPT PROGRAM
+# Python, where python3-pyatspi lives. Usage: run_atspi.sh SCRIPT PROGRAM [ARGUMENT...]; the
+# script is given the program and its arguments.
 set -eu
 script=$1
-program=$2
+shift
 work=$(mktemp -d)
 xvfb=
 cleanup() {
@@ -29,4 +30,4 @@ DISPLAY=:$(cat "$work/display")
 export DISPLAY
 # Assistive technology is asked for by the status the script sets, not by the environment.
 unset VELBRANT_ACCESSIBILITY AT_SPI_BUS_ADDRESS
-dbus-run-session -- /usr/bin/python3 "$script" "$program"
+dbus-run-session -- /usr/bin/python3 "$script" "$@"

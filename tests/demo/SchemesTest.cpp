@@ -93,6 +93,42 @@ TEST_F(Schemes, TheToolmenuCaptionsReadAtSevenToOneInTheContrastSchemes) {
     }
 }
 
+// Every edge of the panels' bevels stands out from the face and from the window colour (3:1, as
+// any outline must), and so do all four 3-D colours a bevel or a sunken edge is drawn in.
+TEST_F(Schemes, EveryBevelEdgeShowsInTheContrastSchemes) {
+    for (const char* name : {"contrast-dark", "contrast-light"}) {
+        SCOPED_TRACE(name);
+        desktop->SetLook(LookOf(name));
+        Pump();
+        const ColorScheme& scheme = CurrentColorScheme();
+        const TColor face = scheme.Colors[COLOR_BTNFACE], window = scheme.Colors[COLOR_WINDOW];
+        for (const int index : {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_3DLIGHT, COLOR_3DDKSHADOW}) {
+            SCOPED_TRACE(index);
+            EXPECT_GE(ContrastRatio(scheme.Colors[index], face), 3.0);
+            EXPECT_GE(ContrastRatio(scheme.Colors[index], window), 3.0);
+        }
+        for (const char* panel : {"Panel1", "Panel2", "Panel3"}) {
+            SCOPED_TRACE(panel);
+            const TControl* p = Find<TPanel>(panel);
+            const TPoint a = Form1->ClientToScreen(Point(p->Left(), p->Top()));
+            const int w = p->Width(), h = p->Height();
+            const struct {
+                const char* edge;
+                TPoint at;
+            } edges[] = {{"left", {a.X, a.Y + h / 2}},
+                         {"top", {a.X + w / 3, a.Y}},
+                         {"right", {a.X + w - 1, a.Y + h / 2}},
+                         {"bottom", {a.X + w / 3, a.Y + h - 1}}};
+            for (const auto& e : edges) {
+                SCOPED_TRACE(e.edge);
+                const TColor edge = ScreenPixel(e.at.X, e.at.Y);
+                EXPECT_GE(ContrastRatio(edge, face), 3.0);
+                EXPECT_GE(ContrastRatio(edge, window), 3.0);
+            }
+        }
+    }
+}
+
 TEST_F(Schemes, ClassicAfterEveryOtherSchemeIsThePictureOfBefore) {
     OpenToolmenu();
     const Surface before = desktop->Screenshot();

@@ -33,9 +33,10 @@ namespace {
 
 constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
 
-// A form whose lines are Line again and again, as many as the limit allows.
-[[maybe_unused]] std::string FormOfLines(const std::string& line) {
-    const std::string head = "object Form1: TForm\n", tail = "end\n";
+// A form whose lines are Line again and again, as many as the limit allows: its own, or with
+// Nested those of one object nested in it ("object Unknown1: TUnknown\n").
+[[maybe_unused]] std::string FormOfLines(const std::string& line, const std::string& nested = {}) {
+    const std::string head = "object Form1: TForm\n" + nested, tail = nested.empty() ? "end\n" : "end\nend\n";
     std::string text;
     text.reserve(kLimitBytes);
     text += head;
@@ -46,7 +47,8 @@ constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
 
 // Reads Text in a child limited to AddressSpace bytes; the child's message, empty when it read.
 // A lenient read keeps what it skips for writing back and tells each skipped line (counted here).
-[[maybe_unused]] std::string ReadLimited(const std::string& text, std::size_t addressSpace, bool lenient = false) {
+[[maybe_unused]] std::string ReadLimited(const std::string& text, std::size_t addressSpace, bool lenient = false,
+                                         bool linesSkipped = true) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "no pipe";
     const pid_t pid = ::fork();
@@ -64,7 +66,7 @@ constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
             options.KeptNames = &kept;
             options.OnSkipped = [&](const TSkippedItem&) { ++skipped; };
             std::unique_ptr<TComponent> form(ReadComponentFromText(text, "lines.vfm", nullptr, options));
-            if (lenient && skipped + 8 < text.size() / 4) message = "skipped only " + std::to_string(skipped) + " lines";
+            if (lenient && linesSkipped && skipped + 8 < text.size() / 4) message = "skipped only " + std::to_string(skipped) + " lines";
         } catch (const Exception& e) {
             message = e.Message();
         } catch (const std::exception& e) {
@@ -106,13 +108,16 @@ TEST(ReadMemory, AFileOfShortPropertyLinesReadsWithinItsBudget) {
 }
 
 // The same lines of a property no class here has, read leniently: every line is skipped, told
-// and kept for writing back, within 1.5 GiB.
+// and kept for writing back, within 1.5 GiB; and the lines of an object of a class this program
+// lacks, which its stand-in keeps.
 TEST(ReadMemory, ALenientReadOfUnknownShortLinesReadsWithinItsBudget) {
 #ifdef VB_SANITIZED
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #else
     const std::string text = FormOfLines("Z=1\n");
     EXPECT_EQ(ReadLimited(text, std::size_t{3} << 29, true), "") << text.size() / 4 << " lines";
+    const std::string nested = FormOfLines("Z=1\n", "object Unknown1: TUnknown\n");
+    EXPECT_EQ(ReadLimited(nested, std::size_t{3} << 29, true, false), "") << "in a stand-in";
 #endif
 }
 

@@ -76,8 +76,10 @@ protected:
     std::unique_ptr<TApplication> app;
 };
 
-TEST_F(FramesOnWayland, OutsideTheClassicLookTheCompositorFramesTheFormAndItShowsItsClientArea) {
-    desktop->SetLook(BuiltInLook("dark"));
+TEST_F(FramesOnWayland, InTheDesktopLookTheCompositorFramesTheFormAndItShowsItsClientArea) {
+    SystemLook look = BuiltInLook("dark");
+    look.DesktopFrames = true;
+    desktop->SetLook(look);
     auto* form = new TForm(&owner);
     form->SetCaption("Framed");
     form->SetBorderStyle(bsSingle);

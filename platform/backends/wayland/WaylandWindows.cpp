@@ -298,7 +298,7 @@ TRect Connection::ShownArea(const Window& w) const {
 
 bool Connection::WantsServerFrames() const {
     const Desktop* desktop = Desktop::Current();
-    return decorations && desktop && !(desktop->Look() == SystemLook{});
+    return decorations && desktop && desktop->Look().DesktopFrames;
 }
 
 void Connection::FollowLook(Window& w) {

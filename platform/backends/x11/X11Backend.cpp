@@ -24,8 +24,8 @@ std::optional<DisplayLookHints> X11Backend::LookHints() const {
     if (!x) return std::nullopt;
     return DisplayLookHints{x->settingsManager, x->fontName, x->themeName, x->antialias, x->rgba, x->hinting, x->hintStyle};
 }
-std::unique_ptr<PumpWatch> X11Backend::WatchLookHints(std::function<void()> Changed) const {
-    return WatchX11DesktopSettings(impl_->options_.display, std::move(Changed));
+std::unique_ptr<PumpWatch> X11Backend::WatchLookHints(std::function<void()> changed) const {
+    return WatchX11DesktopSettings(impl_->options_.display, std::move(changed));
 }
 
 std::string X11Backend::AccessibilityBusAddress() const {

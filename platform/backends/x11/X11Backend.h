@@ -68,7 +68,7 @@ public:
     // The XSETTINGS and Xft resources of this display (ReadX11DesktopSettings).
     std::optional<DisplayLookHints> LookHints() const override;
     // Follows them on a connection of its own (WatchX11DesktopSettings).
-    std::unique_ptr<PumpWatch> WatchLookHints(std::function<void()> Changed) const override;
+    std::unique_ptr<PumpWatch> WatchLookHints(std::function<void()> changed) const override;
 
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;

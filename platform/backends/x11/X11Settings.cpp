@@ -78,12 +78,12 @@ private:
 
 } // namespace
 
-bool ParseXSettings(const std::string& Bytes, X11DesktopSettings& Out) {
-    if (Bytes.empty() || (Bytes[0] != 0 && Bytes[0] != 1)) return false;
-    Reader r(Bytes, Bytes[0] == 1);
+bool ParseXSettings(const std::string& bytes, X11DesktopSettings& out) {
+    if (bytes.empty() || (bytes[0] != 0 && bytes[0] != 1)) return false;
+    Reader r(bytes, bytes[0] == 1);
     std::uint32_t serial = 0, count = 0;
     if (!r.Skip(4) || !r.Card32(serial) || !r.Card32(count)) return false;
-    X11DesktopSettings s = Out;
+    X11DesktopSettings s = out;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t type = 0, nameLength = 0, changed = 0;
         std::string name;
@@ -110,13 +110,13 @@ bool ParseXSettings(const std::string& Bytes, X11DesktopSettings& Out) {
         }
     }
     s.settingsManager = true;
-    Out = s;
+    out = s;
     return true;
 }
 
-std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& Display) {
+std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& display) {
     int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, Disconnect> c(xcb_connect(Display.empty() ? nullptr : Display.c_str(), &screenNumber));
+    std::unique_ptr<xcb_connection_t, Disconnect> c(xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber));
     if (!c || xcb_connection_has_error(c.get())) return std::nullopt;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
@@ -216,9 +216,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<PumpWatch> WatchX11DesktopSettings(const std::string& Display, std::function<void()> Changed) {
+std::unique_ptr<PumpWatch> WatchX11DesktopSettings(const std::string& display, std::function<void()> changed) {
     int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, Disconnect> c(xcb_connect(Display.empty() ? nullptr : Display.c_str(), &screenNumber));
+    std::unique_ptr<xcb_connection_t, Disconnect> c(xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber));
     if (!c || xcb_connection_has_error(c.get())) return nullptr;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
@@ -229,7 +229,7 @@ std::unique_ptr<PumpWatch> WatchX11DesktopSettings(const std::string& Display, s
     XcbPtr<xcb_xfixes_query_version_reply_t> version(
         xcb_xfixes_query_version_reply(c.get(), xcb_xfixes_query_version(c.get(), 5, 0), nullptr));
     if (!version) return nullptr;
-    return std::make_unique<SettingsWatch>(std::move(c), screenNumber, root, xfixes->first_event, std::move(Changed));
+    return std::make_unique<SettingsWatch>(std::move(c), screenNumber, root, xfixes->first_event, std::move(changed));
 }
 
 } // namespace vb

@@ -22,17 +22,17 @@ struct X11DesktopSettings {
 
 // Reads the settings of Display (empty: $DISPLAY); nothing when it cannot be opened. A settings
 // property that is malformed is ignored as a whole.
-std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& Display = {});
+std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& display = {});
 
 // Parses the bytes of an _XSETTINGS_SETTINGS property into Out (Gtk/FontName, Net/ThemeName,
-// Xft/Antialias, Xft/RGBA, Xft/Hinting, Xft/HintStyle); false, with Out unchanged, for bytes that are not such a property.
-bool ParseXSettings(const std::string& Bytes, X11DesktopSettings& Out);
+// Xft/Antialias, Xft/RGBA, Xft/Hinting, Xft/HintStyle); false, with out unchanged, for bytes that are not such a property.
+bool ParseXSettings(const std::string& bytes, X11DesktopSettings& out);
 
 // Follows the settings of Display on a connection of its own: Changed runs from Dispatch (the
 // desktop's pump) when the settings manager's _XSETTINGS_SETTINGS property changes, when another
 // manager takes the _XSETTINGS_S<screen> selection and when the manager goes. Nil when the display
 // cannot be opened or has no XFixes to tell of owner changes.
 class PumpWatch;
-std::unique_ptr<PumpWatch> WatchX11DesktopSettings(const std::string& Display, std::function<void()> Changed);
+std::unique_ptr<PumpWatch> WatchX11DesktopSettings(const std::string& display, std::function<void()> changed);
 
 } // namespace vb

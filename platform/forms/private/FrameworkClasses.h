@@ -31,6 +31,10 @@ void RegisterUpDownClass(TClassRegistry& registry);
 void RegisterSpeedButtonClass(TClassRegistry& registry);
 // TBitBtn (BitBtn.cpp).
 void RegisterBitBtnClass(TClassRegistry& registry);
+// TSplitter (Splitter.cpp).
+void RegisterSplitterClass(TClassRegistry& registry);
+// TScrollBox and its scroll bars (ScrollBox.cpp).
+void RegisterScrollBoxClasses(TClassRegistry& registry);
 // TStatusBar and its panels (StatusBar.cpp).
 void RegisterStatusBarClasses(TClassRegistry& registry);
 // TPageControl and TTabSheet (PageControl.cpp).

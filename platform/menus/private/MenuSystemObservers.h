@@ -18,6 +18,7 @@ public:
     void LevelClosing(int level);
     // Level -1: the selection of a form's menu bar.
     void SelectionChanged(int level);
+    void ItemsChanged();
 
 private:
     std::vector<TMenuSystemObserver*> list_;

@@ -191,8 +191,11 @@ public:
     // watches that are ready work; true when input came, a watch worked or the time is up (as
     // Backend::WaitForEvent). With timeoutMs 0 and no watches it costs nothing beyond the backend.
     bool WaitForInput(int timeoutMs);
-    // Lets the watches that are ready now work, without waiting; true when one did.
+    // Lets the watches that are ready now work, without waiting; true when one did. Descriptors
+    // of watches with a step poll interval are polled once in it while they bring nothing.
     bool ServeWatches();
+    std::chrono::steady_clock::time_point lastWatchPoll{};
+    bool watchesWorked = false;
 
     // ---- Timers and the clock ----
     std::vector<Timer> timers;
