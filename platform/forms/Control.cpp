@@ -386,6 +386,7 @@ TControl* TWinControl::Controls(int Index) const {
 void TWinControl::insertControl(TControl* Control) {
     controls_.push_back(Control);
     if (auto* win = As<TWinControl>(Control)) {
+        win->tabHint_ = tabList_.size();
         tabList_.push_back(win);
         if (handle_) win->Handle();
     }
@@ -406,8 +407,13 @@ void TWinControl::removeControl(TControl* Control) {
 int TWinControl::TabOrder() const {
     if (!Parent()) return -1;
     const auto& list = Parent()->tabList_;
+    if (tabHint_ < list.size() && list[tabHint_] == this) return static_cast<int>(tabHint_);
+    // One out of place (a sibling before it went): most often just before.
+    if (tabHint_ > 0 && tabHint_ - 1 < list.size() && list[tabHint_ - 1] == this) return static_cast<int>(--tabHint_);
     const auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+    if (it == list.end()) return -1;
+    tabHint_ = static_cast<std::size_t>(it - list.begin());
+    return static_cast<int>(tabHint_);
 }
 
 void TWinControl::SetTabOrder(int Value) {
@@ -437,7 +443,10 @@ void TWinControl::Loaded() {
         std::size_t next = 0;
         for (TWinControl*& slot : tabList_)
             if (slot->readTabOrder_ >= 0) slot = valued[next++];
-        for (TWinControl* c : tabList_) c->readTabOrder_ = -1;
+        for (std::size_t i = 0; i < tabList_.size(); ++i) {
+            tabList_[i]->readTabOrder_ = -1;
+            tabList_[i]->tabHint_ = i;
+        }
     }
     TControl::Loaded();
     Realign();

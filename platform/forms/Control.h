@@ -393,6 +393,9 @@ private:
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
+    // Where this stood in the parent's tab list when last looked up: TabOrder looks there first,
+    // so that asking every child of a large parent (as writing does) is not quadratic.
+    mutable std::size_t tabHint_ = 0;
     int readTabOrder_ = -1; // the TabOrder read from the form file, until the parent's Loaded
     std::unique_ptr<TPadding> padding_;
     std::vector<std::int64_t> designSize_;
