@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -353,7 +354,7 @@ void Ratios(benchmark::State& state) {
 // main window with a menu bar), and its resident memory once it has settled.
 void StartUp(benchmark::State& state, std::vector<std::string> (*make)()) {
     const std::vector<std::string> argv = make();
-    if (argv.empty()) return state.SkipWithError("not built (Qt 5 development files missing)");
+    if (argv.empty()) return state.SkipWithError("not built (Qt 5 development files missing), or no baseline given");
     auto server = StartServer(state);
     if (!server) return;
     const TRect area = Bounds(0, 0, 500, 400);
@@ -385,6 +386,12 @@ void StartUp(benchmark::State& state, std::vector<std::string> (*make)()) {
 }
 
 std::vector<std::string> DemoArgs() { return {VB_VELBRANT_DEMO}; }
+// Another build's demo (VB_BENCH_BASELINE_DEMO), to compare a change before and after.
+std::vector<std::string> BaselineDemoArgs() {
+    const char* demo = std::getenv("VB_BENCH_BASELINE_DEMO");
+    if (!demo || !*demo) return {};
+    return {demo};
+}
 std::vector<std::string> QtBarArgs() {
 #ifdef VB_QT_MENU_SUBJECT
     return {VB_QT_MENU_SUBJECT, "--bar"};
@@ -394,6 +401,7 @@ std::vector<std::string> QtBarArgs() {
 }
 
 BENCHMARK_CAPTURE(StartUp, velbrant_demo, &DemoArgs)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartUp, baseline_demo, &BaselineDemoArgs)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartUp, qt5_menubar, &QtBarArgs)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(Ratios)->Arg(6)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -170,6 +170,11 @@ public:
     // through Desktop::AdvanceTime, and waiting for a timer lets it jump; a real one follows the
     // monotonic clock of the machine.
     virtual bool RealTime() const { return false; }
+    // Whether what is drawn on the desktop window (GetDC(0)) is seen: true where the desktop's
+    // windows are composed on its background (the headless screen). A server that shows the
+    // windows itself never shows it, and the desktop's screen-sized surface is then made only
+    // when a screenshot composes one; until then the screen DC measures and draws nowhere.
+    virtual bool ShowsDesktopSurface() const { return true; }
     // The screen's density as the native side states it (the X resource Xft.dpi), if it does.
     virtual std::optional<int> PixelsPerInch() const { return std::nullopt; }
     // Whether the native side places menu windows from their MenuPlacement (a Wayland compositor

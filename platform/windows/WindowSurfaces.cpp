@@ -75,7 +75,8 @@ HDC GetDC(HWND hwnd) {
     DesktopState* s = State();
     if (!s) return 0;
     if (!hwnd || hwnd == s->desktopHandle) {
-        const HDC dc = CreateSurfaceDC(&s->DesktopSurface(), {0, 0}, 0);
+        Surface& desktop = s->backend->ShowsDesktopSurface() ? s->DesktopSurface() : s->DesktopRecord().surface;
+        const HDC dc = CreateSurfaceDC(&desktop, {0, 0}, 0);
         if (dc) s->dcs[dc] = {s->desktopHandle, DcRecord::Kind::Screen};
         return dc;
     }

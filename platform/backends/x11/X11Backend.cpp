@@ -58,7 +58,7 @@ bool X11Backend::Grabbed() const {
     impl_->settleGrabs(true);
     return impl_->grab_.pointer || impl_->grab_.keyboard;
 }
-void X11Backend::Commit() { xcb_flush(impl_->connection_); }
+void X11Backend::Commit() { impl_->commit(); }
 const X11Statistics& X11Backend::Statistics() const { return impl_->stats_; }
 
 void X11Backend::Sync() { impl_->sync(); }

@@ -58,6 +58,7 @@ public:
     // A compositing manager may start at any time.
     bool MaySupportOpacity() const override { return true; }
     bool RealTime() const override { return true; }
+    bool ShowsDesktopSurface() const override { return false; }
     std::optional<int> PixelsPerInch() const override;
     std::vector<TRect> Monitors() const override;
     // While a window manager runs (_NET_SUPPORTING_WM_CHECK on the root window).

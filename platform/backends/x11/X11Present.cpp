@@ -68,6 +68,13 @@ void X11Backend::Impl::makeSpareWindow() {
     spareWindows_.push_back(std::move(r));
 }
 
+void X11Backend::Impl::commit() {
+    xcb_flush(connection_);
+    if (!spareWanted_ || spareMade_) return;
+    makeSpareWindow();
+    xcb_flush(connection_);
+}
+
 void X11Backend::Impl::present(NativeWindow window, const Surface& image, const TRect& dirty) {
     auto it = windows_.find(static_cast<xcb_window_t>(window));
     if (it == windows_.end()) return;
@@ -80,7 +87,7 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
     if (r.shadow.Width() != w || r.shadow.Height() != h || r.shadow.Empty()) {
         r.shadow.Allocate(connection_, shm_, w, h, pool_);
         r.shadowFilled = false;
-        makeSpareWindow();
+        spareWanted_ = true;
     }
     if (!r.shadowFilled) area = image.Bounds();
     if (area.IsEmpty()) return;

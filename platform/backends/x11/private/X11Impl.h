@@ -132,6 +132,9 @@ public:
     // pages are touched, so that the first menu makes neither a window nor a segment and faults
     // in no fresh pages.
     void makeSpareWindow();
+    // Sends what update, restack and present buffered; the spare menu window is made after the
+    // first window's pixels went, so that it does not hold them back.
+    void commit();
     void present(NativeWindow window, const Surface& image, const TRect& dirty);
     // Sends one rectangle of the shadow; returns the sequence of the last request.
     unsigned int put(NativeRecord& r, const TRect& a);
@@ -189,6 +192,7 @@ public:
     std::vector<Shadow> pool_;
     std::vector<NativeRecord> spareWindows_;
     bool spareMade_ = false;
+    bool spareWanted_ = false;
     std::uint32_t lastTime_ = XCB_CURRENT_TIME;
     unsigned int focusSequence_ = 0;
     bool focusAsked_ = false;
