@@ -313,11 +313,11 @@ struct Installation {
         Item->SetOnAdvancedDrawItem(draw);
     }
 
-    void children(const TMenuItem* Parent, bool recursive) const {
+    void children(const TMenuItem* Parent, bool Recursive) const {
         for (int i = 0; i < Parent->Count(); ++i) {
             TMenuItem* child = Parent->Items(i);
             item(child);
-            if (recursive && child->Count() > 0) children(child, recursive);
+            if (Recursive && child->Count() > 0) children(child, Recursive);
         }
     }
 };

@@ -63,8 +63,8 @@ void FillBarRows(TBitmap* Buffer, std::int64_t Width, std::int64_t Top, std::int
 }
 
 // One colour byte of a gradient row: start + delta * y div height, truncating toward zero.
-std::uint8_t GradientByte(int start, int delta, std::int64_t y, std::int64_t height) {
-    const std::int64_t v = start + (delta * y) / height;
+std::uint8_t GradientByte(int Start, int Delta, std::int64_t Y, std::int64_t Height) {
+    const std::int64_t v = Start + (Delta * Y) / Height;
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
 }
 

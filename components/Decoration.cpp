@@ -59,17 +59,17 @@ constexpr LONG kRegionDoneMarker = 1;
 constexpr int kCornerCut = 12;
 constexpr int kShadowOffset = 4;
 
-LONG ExStyleWith(LONG exStyle, DWORD bits) { return static_cast<LONG>(static_cast<DWORD>(exStyle) | bits); }
-LONG ExStyleWithout(LONG exStyle, DWORD bits) { return static_cast<LONG>(static_cast<DWORD>(exStyle) & ~bits); }
+LONG ExStyleWith(LONG ExStyle, DWORD Bits) { return static_cast<LONG>(static_cast<DWORD>(ExStyle) | Bits); }
+LONG ExStyleWithout(LONG ExStyle, DWORD Bits) { return static_cast<LONG>(static_cast<DWORD>(ExStyle) & ~Bits); }
 
 // Coordinates near the window's edges, computed wide so that no size can overflow.
-int Near(std::int64_t v) { return Clamp32(v); }
+int Near(std::int64_t V) { return Clamp32(V); }
 
 // The region of a popup menu window W x H: a rectangle, or with cut corners a six-cornered
 // polygon, joined with itself moved (4, 4) for the drop shadow. Null when none could be made.
-HRGN MakePopupRegion(int W, int H, TMenuEffects effects) {
+HRGN MakePopupRegion(int W, int H, TMenuEffects Effects) {
     HRGN shape = 0;
-    if (effects.Contains(meCutCorners)) {
+    if (Effects.Contains(meCutCorners)) {
         const TPoint points[7] = {
             {0, 0}, {Near(std::int64_t{W} - kCornerCut), 0}, {W, kCornerCut}, {W, H},
             {kCornerCut, H}, {0, Near(std::int64_t{H} - kCornerCut)}, {0, 0},
@@ -81,7 +81,7 @@ HRGN MakePopupRegion(int W, int H, TMenuEffects effects) {
     OwnedGdiObject<HRGN> region(shape);
     if (region.Get() == 0) return 0;
 
-    if (effects.Contains(meDropShadow)) {
+    if (Effects.Contains(meDropShadow)) {
         // The moved copy is deleted on every exit.
         OwnedGdiObject<HRGN> shadow(CreateRectRgn(0, 0, 0, 0));
         if (shadow.Get() != 0 && CombineRgn(shadow.Get(), region.Get(), 0, RGN_COPY) != ERROR) {

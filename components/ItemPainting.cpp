@@ -37,7 +37,7 @@ constexpr UINT kMeasureFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPRE
 constexpr UINT kCentredFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;               // $825
 
 // Sums of sizes and edges are computed wide and kept in range, so no setting can overflow them.
-int Add(std::int64_t a, std::int64_t b) { return Clamp32(a + b); }
+int Add(std::int64_t A, std::int64_t B) { return Clamp32(A + B); }
 
 bool HasShortLineStrip(const TMenuItem* Item, const TKvSeparators* Separators) {
     return Separators->SeparatorStyle() == ssShortLine && !IsMainMenuTopLevelItem(Item);
@@ -65,7 +65,7 @@ UINT AlignmentFlag(TAlignment Alignment) {
 }
 
 // The separators' heights and line offsets at the screen's density (as given at 96 pixels per inch).
-int Scaled(int at96) { return MenuMetrics::Scaled(at96); }
+int Scaled(int At96) { return MenuMetrics::Scaled(At96); }
 
 // The font a separator caption is painted in (see PaintSeparator and DrawItemWithBar).
 TFont* CaptionFontOf(IVelbrantIntf* Intf, TKvSeparators* Separators, TCanvas* ACanvas) {

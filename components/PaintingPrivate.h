@@ -11,9 +11,9 @@ namespace vb::painting {
 
 // The integer nearest to n / 2 - 0.5; an exact half goes to the even neighbour. Text is centred
 // with it: a slack of 10 pixels shifts by 4, a slack of 11 by 5.
-constexpr std::int64_t RoundedHalf(std::int64_t n) {
-    if (n % 2 != 0) return (n - 1) / 2; // n - 1 is even, so the division is exact
-    const std::int64_t m = n / 2;       // (n - 1) / 2 lies halfway between m - 1 and m
+constexpr std::int64_t RoundedHalf(std::int64_t N) {
+    if (N % 2 != 0) return (N - 1) / 2; // N - 1 is even, so the division is exact
+    const std::int64_t m = N / 2;       // (N - 1) / 2 lies halfway between m - 1 and m
     return m % 2 == 0 ? m : m - 1;
 }
 
@@ -37,7 +37,7 @@ constexpr std::int64_t FirstVisibleTile(std::int64_t Step, std::int64_t Start) {
 template <class F>
 class OnExit {
 public:
-    explicit OnExit(F f) : f_(std::move(f)) {}
+    explicit OnExit(F Action) : f_(std::move(Action)) {}
     OnExit(const OnExit&) = delete;
     OnExit& operator=(const OnExit&) = delete;
     ~OnExit() { f_(); }

@@ -21,8 +21,8 @@ const TEnumInfo kAlignmentType{"TAlignment", {"taLeftJustify", "taRightJustify",
 constexpr TColor kDefaultGradientStart = 0xD8BDAF;
 
 template <class T>
-TClassBuilder<T>& gradientColors(TClassBuilder<T>& b) {
-    return b.Color("Border", &T::Border, &T::SetBorder)
+TClassBuilder<T>& gradientColors(TClassBuilder<T>& B) {
+    return B.Color("Border", &T::Border, &T::SetBorder)
         .Default(clNone)
         .Color("GradientStart", [](const T& bar) { return bar.GetGradientColor(0); },
                [](T& bar, TColor value) { bar.SetGradientColor(0, value); })
@@ -103,11 +103,11 @@ void registerSettings() {
 
 // The seven properties both published components add, in stored order.
 template <class T>
-void publishComponent(TClassBuilder<T> b) {
+void publishComponent(TClassBuilder<T> B) {
     // The constructor sets OwnerDraw, so the framework's default (False) no longer holds for these
     // components: the value is always stored, and a menu switched back to False reads back so.
-    b.Redeclare("OwnerDraw").NoDefault();
-    b.Object("Bar", &T::Bar, &T::SetBar)
+    B.Redeclare("OwnerDraw").NoDefault();
+    B.Object("Bar", &T::Bar, &T::SetBar)
         .Object("Separators", &T::Separators, &T::SetSeparators)
         .Object("MenuFont", &T::MenuFont, &T::SetMenuFont)
         .Boolean("UseSystemFont", &T::UseSystemFont, &T::SetUseSystemFont)

@@ -11,13 +11,13 @@ namespace vb {
 namespace {
 
 // Runs before any member is created, so a refused object leaves nothing allocated.
-TMenu* RequireOwner(TMenu* owner, const char* className) {
-    if (!owner) throw ERequireOwner(Format(SRequireOwner, {className}));
-    return owner;
+TMenu* RequireOwner(TMenu* Owner, const char* ClassName) {
+    if (!Owner) throw ERequireOwner(Format(SRequireOwner, {ClassName}));
+    return Owner;
 }
 
-[[noreturn]] void InvalidPropertyIndex(std::int32_t index) {
-    throw EInvalidPropertyIndex(Format(SInvalidPropertyIndex, {index}));
+[[noreturn]] void InvalidPropertyIndex(std::int32_t Index) {
+    throw EInvalidPropertyIndex(Format(SInvalidPropertyIndex, {Index}));
 }
 
 constexpr TColor kDefaultGradientStart = 0xD8BDAF;

@@ -50,21 +50,21 @@ template <class E>
 class TByteSet {
 public:
     constexpr TByteSet() = default;
-    constexpr TByteSet(std::initializer_list<E> values) {
-        for (E v : values) Include(v);
+    constexpr TByteSet(std::initializer_list<E> Values) {
+        for (E v : Values) Include(v);
     }
-    static constexpr TByteSet FromBits(std::uint8_t bits) {
+    static constexpr TByteSet FromBits(std::uint8_t Bits) {
         TByteSet s;
-        s.bits_ = bits;
+        s.bits_ = Bits;
         return s;
     }
-    constexpr bool Contains(E v) const { return (bits_ & bit(v)) != 0; }
-    constexpr TByteSet& Include(E v) {
-        bits_ = static_cast<std::uint8_t>(bits_ | bit(v));
+    constexpr bool Contains(E V) const { return (bits_ & bit(V)) != 0; }
+    constexpr TByteSet& Include(E V) {
+        bits_ = static_cast<std::uint8_t>(bits_ | bit(V));
         return *this;
     }
-    constexpr TByteSet& Exclude(E v) {
-        bits_ = static_cast<std::uint8_t>(bits_ & ~bit(v));
+    constexpr TByteSet& Exclude(E V) {
+        bits_ = static_cast<std::uint8_t>(bits_ & ~bit(V));
         return *this;
     }
     constexpr bool Empty() const { return bits_ == 0; }
@@ -72,7 +72,7 @@ public:
     friend constexpr bool operator==(TByteSet, TByteSet) = default;
 
 private:
-    static constexpr std::uint8_t bit(E v) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(v)); }
+    static constexpr std::uint8_t bit(E V) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(V)); }
     std::uint8_t bits_ = 0;
 };
 

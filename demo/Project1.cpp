@@ -48,28 +48,28 @@ struct Options {
     std::optional<std::string> scheme;
 };
 
-std::optional<TSize> parseScreen(const std::string& text) {
+std::optional<TSize> parseScreen(const std::string& Text) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
+    if (std::sscanf(Text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
     // As large as a window may be, as for velbrant play.
     if (w < 64 || h < 64 || w > kMaxWindowSide || h > kMaxWindowSide) return std::nullopt;
     return TSize{w, h};
 }
 
 // Parses the command line; nullopt after printing what is wrong.
-std::optional<Options> parse(int argc, char** argv) {
+std::optional<Options> parse(int Argc, char** Argv) {
     Options o;
     bool screenGiven = false;
     bool dpiGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    for (int i = 1; i < Argc; ++i) {
+        const std::string a = Argv[i];
         auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) {
+            if (i + 1 >= Argc) {
                 std::cerr << "velbrant-demo: " << a << " needs a value\n" << kUsage;
                 return std::nullopt;
             }
-            return std::string(argv[++i]);
+            return std::string(Argv[++i]);
         };
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
@@ -127,22 +127,22 @@ std::optional<Options> parse(int argc, char** argv) {
 
 std::string defaultTourFolder() { return (std::filesystem::temp_directory_path() / "velbrant-demo-tour").string(); }
 
-void printHandles(const char* when, const GdiCounts& c) {
-    std::cout << "drawing handles " << when << ": " << c.Total() << " (dc " << c.dc << ", font " << c.font
-              << ", brush " << c.brush << ", pen " << c.pen << ", region " << c.region << ", bitmap " << c.bitmap
+void printHandles(const char* When, const GdiCounts& C) {
+    std::cout << "drawing handles " << When << ": " << C.Total() << " (dc " << C.dc << ", font " << C.font
+              << ", brush " << C.brush << ", pen " << C.pen << ", region " << C.region << ", bitmap " << C.bitmap
               << ")\n";
 }
 
-int run(const Options& options) {
+int run(const Options& Parsed) {
     // A script is read before anything is made, so a bad one runs nothing.
     std::optional<play::Script> script;
-    if (options.mode == Options::Mode::Play) script = play::ReadScript(options.path);
+    if (Parsed.mode == Options::Mode::Play) script = play::ReadScript(Parsed.path);
 
-    DemoDesktop d = options.mode == Options::Mode::Run
-                        ? MakeDemoDesktop({1024, 768}, options.scheme)
-                        : MakeHeadlessDemoDesktop(options.screen, options.pixelsPerInch, options.scheme);
-    Options::Mode mode = options.mode;
-    std::string folder = options.path;
+    DemoDesktop d = Parsed.mode == Options::Mode::Run
+                        ? MakeDemoDesktop({1024, 768}, Parsed.scheme)
+                        : MakeHeadlessDemoDesktop(Parsed.screen, Parsed.pixelsPerInch, Parsed.scheme);
+    Options::Mode mode = Parsed.mode;
+    std::string folder = Parsed.path;
     if (mode == Options::Mode::Run && !d.real) {
         folder = defaultTourFolder();
         std::cout << "velbrant-demo: " << d.whyNotReal << "; running the tour into " << folder << " instead\n";
@@ -199,8 +199,8 @@ int run(const Options& options) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const std::optional<Options> options = parse(argc, argv);
+int main(int Argc, char** Argv) {
+    const std::optional<Options> options = parse(Argc, Argv);
     if (!options) return 2;
     try {
         return run(*options);

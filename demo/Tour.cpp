@@ -30,9 +30,9 @@ struct Step {
     std::vector<Phase> phases;
 };
 
-std::string htmlEscape(const std::string& s) {
+std::string htmlEscape(const std::string& S) {
     std::string out;
-    for (char c : s) {
+    for (char c : S) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -179,10 +179,10 @@ private:
         }
     }
 
-    void shoot(const Step& step) {
-        const fs::path path = folder_ / (step.name + ".png");
+    void shoot(const Step& Shot) {
+        const fs::path path = folder_ / (Shot.name + ".png");
         desktop_.SaveScreenshot(path.string());
-        result_.shots.push_back({path.string(), step.text});
+        result_.shots.push_back({path.string(), Shot.text});
     }
 
     std::string writeIndex() {
@@ -209,7 +209,7 @@ private:
 
     // ---- Input ---------------------------------------------------------------------------------
 
-    static TPoint centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+    static TPoint centre(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
 
     TPoint controlPoint(TControl* Control, int X, int Y) { return Control->ClientToScreen(Point(X, Y)); }
 

@@ -15,8 +15,8 @@
 namespace vb::demo_art {
 namespace {
 
-constexpr Pixel Rgb(int r, int g, int b) {
-    return (static_cast<Pixel>(r) << 16) | (static_cast<Pixel>(g) << 8) | static_cast<Pixel>(b);
+constexpr Pixel Rgb(int R, int G, int B) {
+    return (static_cast<Pixel>(R) << 16) | (static_cast<Pixel>(G) << 8) | static_cast<Pixel>(B);
 }
 
 std::string readArt(const std::string& Name) {

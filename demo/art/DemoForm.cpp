@@ -61,29 +61,29 @@ using builder::SetFont;
 
 // What all four menu components share.
 template <class Menu>
-void CommonSettings(Builder& b, Menu* menu, TImageList* images) {
-    menu->SetImages(images);
-    menu->Separators()->SetCaptionColor(clGray);
-    menu->SetOnAfterDrawBar(TOnAfterDrawBarEvent::Bind<&TForm1::KvBarPopupMenu1AfterDrawBar>(b.Form()));
+void CommonSettings(Builder& B, Menu* Component, TImageList* Images) {
+    Component->SetImages(Images);
+    Component->Separators()->SetCaptionColor(clGray);
+    Component->SetOnAfterDrawBar(TOnAfterDrawBarEvent::Bind<&TForm1::KvBarPopupMenu1AfterDrawBar>(B.Form()));
 }
 
-void BuildPopupMenu1(Builder& b, TImageList* images) {
-    auto* menu = b.Make<TKvBarPopupMenu>("KvBarPopupMenu1");
-    CommonSettings(b, menu, images);
-    builder::BuildToolMenu(b, menu, MakeCogPicture(), MakeEveningSkyPicture(), click::Enabled);
+void BuildPopupMenu1(Builder& B, TImageList* Images) {
+    auto* menu = B.Make<TKvBarPopupMenu>("KvBarPopupMenu1");
+    CommonSettings(B, menu, Images);
+    builder::BuildToolMenu(B, menu, MakeCogPicture(), MakeEveningSkyPicture(), click::Enabled);
 }
 
-void BuildPopupMenu2(Builder& b, TImageList* images) {
-    auto* menu = b.Make<TKvBarPopupMenu>("KvBarPopupMenu2");
-    CommonSettings(b, menu, images);
+void BuildPopupMenu2(Builder& B, TImageList* Images) {
+    auto* menu = B.Make<TKvBarPopupMenu>("KvBarPopupMenu2");
+    CommonSettings(B, menu, Images);
     menu->SetAutoLineReduction(maManual);
     builder::StyleWideBar(menu->Bar(), MakeEmblemPicture(48, 255), MakeCheckerTile());
     builder::UseShortLineSeparators(*menu, "MS Sans Serif");
 
-    b.Items(menu->Items(), {{"MenuItem1", "-", "Some submenus"}});
-    TMenuItem* sample = b.SubMenu(menu->Items(), "MenuItem2", "Sample");
+    B.Items(menu->Items(), {{"MenuItem1", "-", "Some submenus"}});
+    TMenuItem* sample = B.SubMenu(menu->Items(), "MenuItem2", "Sample");
     sample->SetAutoLineReduction(maManual);
-    b.Items(sample, {{"N3", "-", "SubMenu 1"},
+    B.Items(sample, {{"N3", "-", "SubMenu 1"},
                      {"Item11", "This is Item 1"},
                      {"Item21", "This is Item 2"},
                      {"N1", "-"},
@@ -92,8 +92,8 @@ void BuildPopupMenu2(Builder& b, TImageList* images) {
                      {"SomemoreitemsItem31", "Some more items, Item 3", "", "Ctrl+3"},
                      {"N2", "-", "Getting tired?"},
                      {"PlahplahplahAgainitem1", "Plah plah plah. Again item"}});
-    TMenuItem* custom = b.SubMenu(menu->Items(), "SampleCustomdrawnitems1", "Sample Custom drawn items");
-    b.Items(custom, {{"N18", "-", "Some custom drawn items"},
+    TMenuItem* custom = B.SubMenu(menu->Items(), "SampleCustomdrawnitems1", "Sample Custom drawn items");
+    B.Items(custom, {{"N18", "-", "Some custom drawn items"},
                      {"mnuCustom1", "Custom Drawn item", "", "", 4},
                      {"mnuCustom2", "Another custom drawn item", "", "", 5},
                      {"mnuCustom3", "Yet another item", "", "", 12},
@@ -103,14 +103,14 @@ void BuildPopupMenu2(Builder& b, TImageList* images) {
                      {"mnuCustom6", "Cool Owner drawn items", "", "", 1},
                      {"mnuCustom7", "Now it's time say goodbye!", "", "", 14}});
     for (const char* separator : {"N18", "N19"})
-        b.Item(separator)->SetOnAdvancedDrawItem(
-            TAdvancedMenuDrawItemEvent::Bind<&TForm1::N18AdvancedDrawItem>(b.Form()));
+        B.Item(separator)->SetOnAdvancedDrawItem(
+            TAdvancedMenuDrawItemEvent::Bind<&TForm1::N18AdvancedDrawItem>(B.Form()));
     for (int i = 1; i <= 7; ++i) {
-        TMenuItem* item = b.Item(("mnuCustom" + std::to_string(i)).c_str());
-        item->SetOnAdvancedDrawItem(TAdvancedMenuDrawItemEvent::Bind<&TForm1::mnuCustom1AdvancedDrawItem>(b.Form()));
-        item->SetOnMeasureItem(TMenuMeasureItemEvent::Bind<&TForm1::mnuCustom4MeasureItem>(b.Form()));
+        TMenuItem* item = B.Item(("mnuCustom" + std::to_string(i)).c_str());
+        item->SetOnAdvancedDrawItem(TAdvancedMenuDrawItemEvent::Bind<&TForm1::mnuCustom1AdvancedDrawItem>(B.Form()));
+        item->SetOnMeasureItem(TMenuMeasureItemEvent::Bind<&TForm1::mnuCustom4MeasureItem>(B.Form()));
     }
-    b.Items(menu->Items(), {{"MenuItem12", "-", "Copyright"},
+    B.Items(menu->Items(), {{"MenuItem12", "-", "Copyright"},
                             {"ThisisdemoapplicationfortheVelbrant1", "This a is demo application for the Velbrant.", "",
                              "", -1, click::None},
                             {"NoticeItem1", demo_text::kNotice, "", "", -1, click::None},
@@ -118,19 +118,19 @@ void BuildPopupMenu2(Builder& b, TImageList* images) {
                             {"N5", "-"},
                             {"Exit1", "&Exit the Demo", "", "Alt+F4", -1, click::Exit}});
     for (const char* name : {"ThisisdemoapplicationfortheVelbrant1", "NoticeItem1", "WebAddressItem1"})
-        b.Item(name)->SetEnabled(false);
+        B.Item(name)->SetEnabled(false);
 }
 
-TKvBarMainMenu* BuildMainMenu(Builder& b, TImageList* images) {
-    auto* menu = b.Make<TKvBarMainMenu>("KvBarMainMenu1");
-    CommonSettings(b, menu, images);
+TKvBarMainMenu* BuildMainMenu(Builder& B, TImageList* Images) {
+    auto* menu = B.Make<TKvBarMainMenu>("KvBarMainMenu1");
+    CommonSettings(B, menu, Images);
     menu->SetBiDiMode(bdLeftToRight);
     menu->SetParentBiDiMode(false);
     builder::StyleMainMenu(menu, MakeEmblemPicture(32, 36), MakeStripeTile(), "Velbrant Demo");
 
-    TMenuItem* file = b.SubMenu(menu->Items(), "MnuFile", "File");
+    TMenuItem* file = B.SubMenu(menu->Items(), "MnuFile", "File");
     file->SetAutoLineReduction(maManual);
-    b.Items(file, {{"N13", "-", "Load File"},
+    B.Items(file, {{"N13", "-", "Load File"},
                    {"MnuNew", "New", "", "Ctrl+N", 10},
                    {"Open1", "Open", "", "Ctrl+O", 9},
                    {"N4", "-", "Save File"},
@@ -142,44 +142,44 @@ TKvBarMainMenu* BuildMainMenu(Builder& b, TImageList* images) {
                    {"CloseAll1", "Close All"},
                    {"N7", "-", "Application"},
                    {"Exit2", "Exit", "", "", -1, click::Exit}});
-    TMenuItem* edit = b.SubMenu(menu->Items(), "Testing2", "Edit");
-    b.Items(edit, {{"N14", "-", "Editing"},
+    TMenuItem* edit = B.SubMenu(menu->Items(), "Testing2", "Edit");
+    B.Items(edit, {{"N14", "-", "Editing"},
                    {"Cut1", "Cut", "", "Ctrl+X", 2},
                    {"Copy1", "Copy", "", "Ctrl+C", 3},
                    {"Paste1", "Paste", "", "Ctrl+V", 6},
                    {"Delete1", "Delete"},
                    {"N8", "-", "Selection"},
                    {"SelectAll1", "Select All", "", "Ctrl+A"}});
-    TMenuItem* search = b.SubMenu(menu->Items(), "Search1", "Search");
-    b.Items(search, {{"N15", "-", "Search"},
+    TMenuItem* search = B.SubMenu(menu->Items(), "Search1", "Search");
+    B.Items(search, {{"N15", "-", "Search"},
                      {"Find1", "Find...", "", "Ctrl+F", 5},
                      {"FindInFiles1", "Find in Files..."},
                      {"Replace1", "Replace...", "", "Ctrl+R", 4},
                      {"N9", "-"},
                      {"Searchagain1", "Search Again", "", "F3"}});
-    TMenuItem* windows = b.SubMenu(menu->Items(), "View1", "Windows");
-    b.Items(windows, {{"Arrange1", "Arrange"},
+    TMenuItem* windows = B.SubMenu(menu->Items(), "View1", "Windows");
+    B.Items(windows, {{"Arrange1", "Arrange"},
                       {"Minimizeall1", "Minimize All"},
                       {"N12", "-", "Windows"},
                       {"Editor11", "&1 Editor", "", "", 11},
                       {"N2Images1", "&2 Images", "", "", 11},
                       {"N3Musicplayer1", "&3 Music player", "", "", 11}});
-    TMenuItem* help = b.SubMenu(menu->Items(), "Help1", "Help");
+    TMenuItem* help = B.SubMenu(menu->Items(), "Help1", "Help");
     help->SetAutoLineReduction(maAutomatic);
-    b.Items(help, {{"N17", "-", "Help"}, {"Content1", "Content"}, {"Topic1", "Topic"}, {"Find2", "Find..."}, {"FAQ1", "-"}});
-    TMenuItem* web = b.SubMenu(help, "Web1", "Web");
-    b.Items(web, {{"N16", "-", "Web pages"},
+    B.Items(help, {{"N17", "-", "Help"}, {"Content1", "Content"}, {"Topic1", "Topic"}, {"Find2", "Find..."}, {"FAQ1", "-"}});
+    TMenuItem* web = B.SubMenu(help, "Web1", "Web");
+    B.Items(web, {{"N16", "-", "Web pages"},
                   {"FAQ2", "FAQ", "", "", 15},
                   {"Homepage1", "Homepage", "", "", 15},
                   {"N10", "-", "Download"},
                   {"Downloadlatestversion1", "Download latest version...", "", "", 13, click::Download}});
-    b.Items(help, {{"N11", "-", "Copyright"}, {"About1", "About", "", "", 14, click::About}});
+    B.Items(help, {{"N11", "-", "Copyright"}, {"About1", "About", "", "", 14, click::About}});
     return menu;
 }
 
-void BuildPopupMenu3(Builder& b, TImageList* images) {
-    auto* menu = b.Make<TKvBarPopupMenu>("KvBarPopupMenu3");
-    CommonSettings(b, menu, images);
+void BuildPopupMenu3(Builder& B, TImageList* Images) {
+    auto* menu = B.Make<TKvBarPopupMenu>("KvBarPopupMenu3");
+    CommonSettings(B, menu, Images);
     TKvBar* bar = menu->Bar();
     bar->BarPicture()->SetTransparent(false);
     bar->BarPicture()->SetOffsetY(-12);
@@ -188,8 +188,8 @@ void BuildPopupMenu3(Builder& b, TImageList* images) {
     builder::UseCaptionSeparators(menu->Separators());
     SetFont(menu->MenuFont(), "Times New Roman", -13, clWindowText, {fsItalic});
     menu->SetUseSystemFont(false);
-    menu->SetOnBeforeDrawBar(TOnBeforeDrawBarEvent::Bind<&TForm1::KvBarPopupMenu3BeforeDrawBar>(b.Form()));
-    b.Items(menu->Items(), {{"Inthismenu1", "In this menu The bar has been drawn through"},
+    menu->SetOnBeforeDrawBar(TOnBeforeDrawBarEvent::Bind<&TForm1::KvBarPopupMenu3BeforeDrawBar>(B.Form()));
+    B.Items(menu->Items(), {{"Inthismenu1", "In this menu The bar has been drawn through"},
                             {"through1", "OnBeforeDrawBar event. Even though this"},
                             {"Eventhoughthisexampleispretty1", "example is pretty simple, it demonstrates the "},
                             {"simpleitdemonstratesthepower1", "power of using the events."},
@@ -203,9 +203,9 @@ void BuildPopupMenu3(Builder& b, TImageList* images) {
 }
 
 template <class T>
-T* Control(Builder& b, const char* Name, TWinControl* Parent, int Left, int Top, int Width, int Height,
+T* Control(Builder& B, const char* Name, TWinControl* Parent, int Left, int Top, int Width, int Height,
            const std::string& Caption) {
-    T* c = b.Make<T>(Name);
+    T* c = B.Make<T>(Name);
     c->SetParent(Parent);
     // The caption first: a label that sizes itself to its text keeps the stored bounds.
     c->SetCaption(Caption);
@@ -213,44 +213,44 @@ T* Control(Builder& b, const char* Name, TWinControl* Parent, int Left, int Top,
     return c;
 }
 
-TPanel* Panel(Builder& b, const char* Name, int Top, const char* Caption, int TabOrder) {
-    auto* panel = Control<TPanel>(b, Name, b.Form(), 8, Top, 349, 73, Caption);
+TPanel* Panel(Builder& B, const char* Name, int Top, const char* Caption, int TabOrder) {
+    auto* panel = Control<TPanel>(B, Name, B.Form(), 8, Top, 349, 73, Caption);
     panel->SetAlignment(TAlignment::taRightJustify);
     panel->SetTabOrder(TabOrder);
     return panel;
 }
 
-TCheckBox* CheckBox(Builder& b, const char* Name, TWinControl* Parent, int Left, int Top, int Width,
+TCheckBox* CheckBox(Builder& B, const char* Name, TWinControl* Parent, int Left, int Top, int Width,
                     const char* Caption, int TabOrder, TNotifyEvent OnClick) {
-    auto* box = Control<TCheckBox>(b, Name, Parent, Left, Top, Width, 17, Caption);
+    auto* box = Control<TCheckBox>(B, Name, Parent, Left, Top, Width, 17, Caption);
     box->SetTabOrder(TabOrder);
     box->SetOnClick(std::move(OnClick));
     return box;
 }
 
-void BuildControls(Builder& b) {
-    TForm1* form = b.Form();
-    auto* label1 = Control<TLabel>(b, "Label1", form, 368, 8, 105, 29, "Last menu bar drawn to doublebuffer:");
+void BuildControls(Builder& B) {
+    TForm1* form = B.Form();
+    auto* label1 = Control<TLabel>(B, "Label1", form, 368, 8, 105, 29, "Last menu bar drawn to doublebuffer:");
     label1->SetAutoSize(false);
     label1->SetWordWrap(true);
     label1->SetBounds(368, 8, 105, 29);
-    Control<TImage>(b, "Image1", form, 368, 44, 105, 301, "");
-    auto* label2 = Control<TLabel>(b, "Label2", form, 12, 328, 213, 13, demo_text::kNotice);
+    Control<TImage>(B, "Image1", form, 368, 44, 105, 301, "");
+    auto* label2 = Control<TLabel>(B, "Label2", form, 12, 328, 213, 13, demo_text::kNotice);
     label2->SetEnabled(false);
 
-    TPanel* panel1 = Panel(b, "Panel1", 12, "sample toolmenu (right click here)   ", 0);
-    CheckBox(b, "CheckBox1", panel1, 12, 8, 165, "MainMenu menu bar visible", 0,
+    TPanel* panel1 = Panel(B, "Panel1", 12, "sample toolmenu (right click here)   ", 0);
+    CheckBox(B, "CheckBox1", panel1, 12, 8, 165, "MainMenu menu bar visible", 0,
              TNotifyEvent::Bind<&TForm1::CheckBox1Click>(form));
-    CheckBox(b, "CheckBox2", panel1, 12, 28, 69, "File menu", 1, TNotifyEvent::Bind<&TForm1::CheckBox2Click>(form));
-    CheckBox(b, "CheckBox3", panel1, 12, 48, 97, "Remove \"New..\"", 2,
+    CheckBox(B, "CheckBox2", panel1, 12, 28, 69, "File menu", 1, TNotifyEvent::Bind<&TForm1::CheckBox2Click>(form));
+    CheckBox(B, "CheckBox3", panel1, 12, 48, 97, "Remove \"New..\"", 2,
              TNotifyEvent::Bind<&TForm1::CheckBox3Click>(form));
-    Panel(b, "Panel2", 100, "sample custom drawn items here (right click here)   ", 1);
-    TPanel* panel3 = Panel(b, "Panel3", 188, "sample custom drawn bar here (right click here)   ", 2);
-    auto* button2 = Control<TButton>(b, "Button2", panel3, 8, 40, 101, 25, "Change menu font");
+    Panel(B, "Panel2", 100, "sample custom drawn items here (right click here)   ", 1);
+    TPanel* panel3 = Panel(B, "Panel3", 188, "sample custom drawn bar here (right click here)   ", 2);
+    auto* button2 = Control<TButton>(B, "Button2", panel3, 8, 40, 101, 25, "Change menu font");
     button2->SetTabOrder(0);
     button2->SetOnClick(TNotifyEvent::Bind<&TForm1::Button2Click>(form));
-    CheckBox(b, "CheckBox4", panel3, 12, 16, 97, "Use System Font", 1, TNotifyEvent::Bind<&TForm1::CheckBox4Click>(form));
-    auto* button1 = Control<TButton>(b, "Button1", form, 8, 268, 165, 25, "Free DoubleBuffer Resources");
+    CheckBox(B, "CheckBox4", panel3, 12, 16, 97, "Use System Font", 1, TNotifyEvent::Bind<&TForm1::CheckBox4Click>(form));
+    auto* button1 = Control<TButton>(B, "Button1", form, 8, 268, 165, 25, "Free DoubleBuffer Resources");
     button1->SetTabOrder(3);
     button1->SetOnClick(TNotifyEvent::Bind<&TForm1::Button1Click>(form));
 }

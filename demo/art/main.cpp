@@ -19,17 +19,17 @@ namespace {
 
 using namespace vb;
 
-Surface enlarged(const Surface& s, int k, Pixel background) {
-    Surface out(s.Width() * k, s.Height() * k, background);
+Surface enlarged(const Surface& S, int K, Pixel Background) {
+    Surface out(S.Width() * K, S.Height() * K, Background);
     for (int y = 0; y < out.Height(); ++y)
-        for (int x = 0; x < out.Width(); ++x) out.At(x, y) = s.At(x / k, y / k);
+        for (int x = 0; x < out.Width(); ++x) out.At(x, y) = S.At(x / K, y / K);
     return out;
 }
 
-void writeArt(const std::filesystem::path& folder) {
-    std::filesystem::create_directories(folder);
+void writeArt(const std::filesystem::path& Folder) {
+    std::filesystem::create_directories(Folder);
     auto save = [&](const Surface& s, const char* name) {
-        const std::string path = (folder / name).string();
+        const std::string path = (Folder / name).string();
         SavePng(enlarged(s, 4, 0xFFFFFF), path);
         std::cout << path << "\n";
     };
@@ -53,25 +53,25 @@ void writeArt(const std::filesystem::path& folder) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int Argc, char** Argv) {
     try {
         // Controls measure their text on the desktop, as they do when the program reads the form.
         std::unique_ptr<vb::Desktop> desktop = vb::CreateHeadlessDesktop();
-        if (argc == 3 && std::string(argv[1]) == "--art") {
-            writeArt(argv[2]);
+        if (Argc == 3 && std::string(Argv[1]) == "--art") {
+            writeArt(Argv[2]);
             return vb::StandardOutputWritten("velbrant-make-demo");
         }
-        if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        if (Argc > 2 || (Argc == 2 && Argv[1][0] == '-')) {
             std::cerr << "usage: velbrant-make-demo [FILE] | --art FOLDER\n";
             return 2;
         }
         const std::string text = vb::demo_art::DemoFormText();
-        if (argc < 2) {
+        if (Argc < 2) {
             std::cout << text;
             return vb::StandardOutputWritten("velbrant-make-demo");
         }
-        vb::WriteOutputFile(argv[1], text);
-        std::cout << argv[1] << "\n";
+        vb::WriteOutputFile(Argv[1], text);
+        std::cout << Argv[1] << "\n";
         return vb::StandardOutputWritten("velbrant-make-demo");
     } catch (const vb::Exception& e) {
         std::cerr << "velbrant-make-demo: " << e.Message() << "\n";

@@ -30,48 +30,48 @@ public:
     StepRunner(const Script& S, TApplication& App, Desktop& D, const PlayOptions& Options)
         : script_(S), app_(App), desktop_(D), options_(Options) {}
 
-    void Run(const Step& step) {
+    void Run(const Step& Action) {
         Desktop& d = desktop_;
-        switch (step.Kind) {
-        case StepKind::Move: d.MoveMouse(step.At.X, step.At.Y); break;
-        case StepKind::Click: d.Click(step.At.X, step.At.Y, step.Button); break;
+        switch (Action.Kind) {
+        case StepKind::Move: d.MoveMouse(Action.At.X, Action.At.Y); break;
+        case StepKind::Click: d.Click(Action.At.X, Action.At.Y, Action.Button); break;
         case StepKind::Down:
-            d.MoveMouse(step.At.X, step.At.Y);
-            d.PressButton(step.Button);
+            d.MoveMouse(Action.At.X, Action.At.Y);
+            d.PressButton(Action.Button);
             break;
         case StepKind::Up:
-            d.MoveMouse(step.At.X, step.At.Y);
-            d.ReleaseButton(step.Button);
+            d.MoveMouse(Action.At.X, Action.At.Y);
+            d.ReleaseButton(Action.Button);
             break;
         case StepKind::Wheel:
-            d.MoveMouse(step.At.X, step.At.Y);
-            d.Wheel(step.Notches * WHEEL_DELTA);
+            d.MoveMouse(Action.At.X, Action.At.Y);
+            d.Wheel(Action.Notches * WHEEL_DELTA);
             break;
-        case StepKind::Key: pressChord(step.Key); break;
-        case StepKind::Type: d.TypeText(step.Text); break;
-        case StepKind::Wait: d.AdvanceTime(step.Milliseconds); break;
+        case StepKind::Key: pressChord(Action.Key); break;
+        case StepKind::Type: d.TypeText(Action.Text); break;
+        case StepKind::Wait: d.AdvanceTime(Action.Milliseconds); break;
         case StepKind::Shot:
-            d.SaveScreenshot(step.Text);
-            written(step.Text);
+            d.SaveScreenshot(Action.Text);
+            written(Action.Text);
             break;
-        case StepKind::Dump: dump(step.Text); break;
+        case StepKind::Dump: dump(Action.Text); break;
         }
     }
 
-    std::string Where(const Step& step) const { return script_.Path + ":" + std::to_string(step.Line) + ": "; }
+    std::string Where(const Step& Action) const { return script_.Path + ":" + std::to_string(Action.Line) + ": "; }
 
 private:
     // Modifiers go down first and up last, as a person holds them around the key.
-    void pressChord(const KeyChord& chord) {
+    void pressChord(const KeyChord& Chord) {
         Desktop& d = desktop_;
         KeyModifiers held = kmNone;
         for (const ModifierKey& m : kModifierKeys) {
-            if (!(chord.Modifiers & m.modifier) || m.vk == chord.VirtualKey) continue;
+            if (!(Chord.Modifiers & m.modifier) || m.vk == Chord.VirtualKey) continue;
             held |= m.modifier;
             d.KeyDown(m.vk, held);
         }
-        d.KeyDown(chord.VirtualKey, held);
-        d.KeyUp(chord.VirtualKey, held);
+        d.KeyDown(Chord.VirtualKey, held);
+        d.KeyUp(Chord.VirtualKey, held);
         for (auto it = std::rbegin(kModifierKeys); it != std::rend(kModifierKeys); ++it) {
             if (!(held & it->modifier)) continue;
             held &= ~it->modifier;
@@ -79,21 +79,21 @@ private:
         }
     }
 
-    void dump(const std::string& path) {
+    void dump(const std::string& Path) {
         const nlohmann::ordered_json report = DescribeState(desktop_, app_);
         const std::string text = report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-        if (path == "-") {
+        if (Path == "-") {
             std::ostream& out = options_.Out ? *options_.Out : std::cout;
             out << text;
             out.flush();
             return;
         }
-        WriteOutputFile(path, text);
-        written(path);
+        WriteOutputFile(Path, text);
+        written(Path);
     }
 
-    void written(const std::string& path) {
-        if (options_.Out) *options_.Out << path << "\n";
+    void written(const std::string& Path) {
+        if (options_.Out) *options_.Out << Path << "\n";
     }
 
     const Script& script_;
@@ -140,13 +140,13 @@ public:
     int Status() const { return status_; }
 
 private:
-    void fail(const Step& step, const std::string& message) {
-        if (options_.Err) *options_.Err << runner_.Where(step) << message << "\n";
+    void fail(const Step& Action, const std::string& Message) {
+        if (options_.Err) *options_.Err << runner_.Where(Action) << Message << "\n";
         finish(kPlayStepFailed);
     }
-    void finish(int status) {
+    void finish(int Status) {
         finished_ = true;
-        status_ = status;
+        status_ = Status;
         app_.Terminate();
     }
 

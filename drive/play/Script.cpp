@@ -12,37 +12,37 @@
 namespace vb::play {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char C) { return C == ' ' || C == '\t'; }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
+std::string_view trim(std::string_view S) {
+    while (!S.empty() && isBlank(S.front())) S.remove_prefix(1);
+    while (!S.empty() && isBlank(S.back())) S.remove_suffix(1);
+    return S;
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+bool equalNoCase(std::string_view A, std::string_view B) {
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 // The words of a line, split at blanks.
-std::vector<std::string_view> words(std::string_view s) {
+std::vector<std::string_view> words(std::string_view S) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && isBlank(s[i])) ++i;
+    while (i < S.size()) {
+        while (i < S.size() && isBlank(S[i])) ++i;
         const std::size_t start = i;
-        while (i < s.size() && !isBlank(s[i])) ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
+        while (i < S.size() && !isBlank(S[i])) ++i;
+        if (i > start) out.push_back(S.substr(start, i - start));
     }
     return out;
 }
 
-std::optional<long long> integer(std::string_view s) {
+std::optional<long long> integer(std::string_view S) {
     long long value = 0;
-    const char* first = s.data();
-    const char* last = s.data() + s.size();
+    const char* first = S.data();
+    const char* last = S.data() + S.size();
     if (first != last && *first == '+') ++first;
     if (first == last) return std::nullopt;
     auto [end, ec] = std::from_chars(first, last, value);
@@ -52,10 +52,10 @@ std::optional<long long> integer(std::string_view s) {
 
 // Whether the bytes are well-formed UTF-8: the decoder gives U+FFFD for a malformed sequence after
 // consuming one byte, and for a real U+FFFD after three.
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
+bool validUtf8(std::string_view S) {
+    for (std::size_t i = 0; i < S.size();) {
         const std::size_t start = i;
-        if (DecodeUtf8At(s, i) == kReplacementChar && i - start != 3) return false;
+        if (DecodeUtf8At(S, i) == kReplacementChar && i - start != 3) return false;
     }
     return true;
 }
@@ -74,18 +74,18 @@ constexpr NamedKey kNamedKeys[] = {
     {"Shift", VK_SHIFT},
 };
 
-std::optional<UINT> keyOfName(std::string_view name) {
-    if (name.size() == 1) {
-        const auto c = static_cast<unsigned char>(name[0]);
+std::optional<UINT> keyOfName(std::string_view Name) {
+    if (Name.size() == 1) {
+        const auto c = static_cast<unsigned char>(Name[0]);
         if (std::isalpha(c)) return static_cast<UINT>(std::toupper(c));
         if (std::isdigit(c)) return static_cast<UINT>(c);
         return std::nullopt;
     }
     for (const NamedKey& k : kNamedKeys)
-        if (equalNoCase(name, k.name)) return k.vk;
-    if ((name[0] == 'F' || name[0] == 'f') && name.size() <= 3) {
-        const auto n = integer(name.substr(1));
-        if (n && *n >= 1 && *n <= 12 && name[1] != '+' && name[1] != '0') return VK_F1 + static_cast<UINT>(*n - 1);
+        if (equalNoCase(Name, k.name)) return k.vk;
+    if ((Name[0] == 'F' || Name[0] == 'f') && Name.size() <= 3) {
+        const auto n = integer(Name.substr(1));
+        if (n && *n >= 1 && *n <= 12 && Name[1] != '+' && Name[1] != '0') return VK_F1 + static_cast<UINT>(*n - 1);
     }
     return std::nullopt;
 }
@@ -116,14 +116,14 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const std::string& message) const {
-        throw EScriptError(path_ + ":" + std::to_string(line_) + ": " + message);
+    [[noreturn]] void fail(const std::string& Message) const {
+        throw EScriptError(path_ + ":" + std::to_string(line_) + ": " + Message);
     }
 
-    Step parseLine(std::string_view text) {
-        const auto blank = std::find_if(text.begin(), text.end(), isBlank);
-        const std::string_view command = text.substr(0, static_cast<std::size_t>(blank - text.begin()));
-        const std::string_view rest = trim(text.substr(command.size()));
+    Step parseLine(std::string_view Text) {
+        const auto blank = std::find_if(Text.begin(), Text.end(), isBlank);
+        const std::string_view command = Text.substr(0, static_cast<std::size_t>(blank - Text.begin()));
+        const std::string_view rest = trim(Text.substr(command.size()));
         const std::vector<std::string_view> args = words(rest);
         Step step;
         step.Line = line_;
@@ -165,7 +165,7 @@ private:
         } else if (name == "type") {
             step.Kind = StepKind::Type;
             // The rest of the line after one blank, blanks in it kept.
-            std::string_view typed = text.substr(command.size());
+            std::string_view typed = Text.substr(command.size());
             if (!typed.empty()) typed.remove_prefix(1);
             if (typed.empty()) fail("type needs the text to type");
             if (!validUtf8(typed)) fail("the text to type is not UTF-8");
@@ -188,21 +188,21 @@ private:
         return step;
     }
 
-    TPoint point(std::string_view x, std::string_view y) const {
-        return {coordinate(x), coordinate(y)};
+    TPoint point(std::string_view X, std::string_view Y) const {
+        return {coordinate(X), coordinate(Y)};
     }
 
-    std::int32_t coordinate(std::string_view s) const {
-        const auto v = integer(s);
-        if (!v) fail("'" + ShortForMessage(s) + "' is not a coordinate (an integer)");
+    std::int32_t coordinate(std::string_view S) const {
+        const auto v = integer(S);
+        if (!v) fail("'" + ShortForMessage(S) + "' is not a coordinate (an integer)");
         if (*v < -kMaxCoordinate || *v > kMaxCoordinate)
-            fail("coordinate " + ShortForMessage(s) + " lies outside -" + std::to_string(kMaxCoordinate) + " to " +
+            fail("coordinate " + ShortForMessage(S) + " lies outside -" + std::to_string(kMaxCoordinate) + " to " +
                  std::to_string(kMaxCoordinate));
         return static_cast<std::int32_t>(*v);
     }
 
-    static std::string keyProblem(std::string_view text) {
-        std::string_view last = text;
+    static std::string keyProblem(std::string_view Text) {
+        std::string_view last = Text;
         for (;;) {
             const auto plus = last.find('+');
             if (plus == std::string_view::npos || plus + 1 == last.size()) break;

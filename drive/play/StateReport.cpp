@@ -125,15 +125,15 @@ json DescribeLaunches(Desktop& D) {
 
 namespace {
 
-json DescribeAccessibleNode(const AccessibleTree& tree, const AccessibleNode& n) {
+json DescribeAccessibleNode(const AccessibleTree& Tree, const AccessibleNode& N) {
     json node;
-    node["role"] = AccessibleRoleName(n.Role);
-    node["name"] = n.Name;
-    if (!n.Description.empty()) node["description"] = n.Description;
-    node["states"] = AccessibleStateNames(n.States);
-    if (n.HasText) node["text"] = n.Text;
+    node["role"] = AccessibleRoleName(N.Role);
+    node["name"] = N.Name;
+    if (!N.Description.empty()) node["description"] = N.Description;
+    node["states"] = AccessibleStateNames(N.States);
+    if (N.HasText) node["text"] = N.Text;
     json children = json::array();
-    for (const std::uint32_t c : n.Children) children.push_back(DescribeAccessibleNode(tree, *tree.Find(c)));
+    for (const std::uint32_t c : N.Children) children.push_back(DescribeAccessibleNode(Tree, *Tree.Find(c)));
     node["children"] = std::move(children);
     return node;
 }

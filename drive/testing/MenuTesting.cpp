@@ -15,8 +15,8 @@
 namespace vb::testing {
 
 namespace {
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+bool SameText(std::string_view A, std::string_view B) {
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
@@ -32,10 +32,10 @@ TMenuItem& OpenItem(std::string_view Name) {
     throw EMenuError("No open menu shows an item named '" + std::string(Name) + "'");
 }
 
-TPoint Middle(const TRect& r) { return {r.Left + (r.Right - r.Left) / 2, r.Top + (r.Bottom - r.Top) / 2}; }
+TPoint Middle(const TRect& R) { return {R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2}; }
 
-bool Names(const TMenuItem& item, std::string_view Name) {
-    return SameText(item.Name(), Name) || SameText(StripHotkey(item.Caption()), Name);
+bool Names(const TMenuItem& Item, std::string_view Name) {
+    return SameText(Item.Name(), Name) || SameText(StripHotkey(Item.Caption()), Name);
 }
 } // namespace
 

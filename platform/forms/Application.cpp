@@ -24,9 +24,15 @@ TApplication* gApplication = nullptr; // the one application object
 
 TApplication* Application() { return gApplication; }
 
-TApplication::TApplication() : TComponent(nullptr) {
+TApplication::TApplication() : TComponent(nullptr), icon_(std::make_unique<TIcon>()) {
     if (gApplication) throw EInvalidOperation("There is an application object already");
     gApplication = this;
+    icon_->OnChange = TNotifyEvent::Bind<&TApplication::iconChanged>(this);
+}
+
+void TApplication::iconChanged(TObject*) {
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* form = As<TForm>(Components(i))) form->UpdateCaptionIcon();
 }
 
 TApplication::~TApplication() {

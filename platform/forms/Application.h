@@ -13,6 +13,7 @@
 // input from OnIdle drives modal dialogs as well.
 #include "platform/core/Closure.h"
 #include "platform/core/Object.h"
+#include "platform/forms/Icon.h"
 #include "platform/gdi/Handles.h"
 
 #include <exception>
@@ -73,6 +74,9 @@ public:
     void SetTitle(const std::string& Value) { title_ = Value; }
     // Title, or the program's name when it is empty.
     std::string DisplayTitle() const;
+    // The icon forms without one of their own show in their captions; set copies it.
+    TIcon* Icon() const { return icon_.get(); }
+    void SetIcon(TIcon* Value) { icon_->Assign(Value); }
     // The hidden application window, which also owns popup menu windows.
     HWND Handle() const;
 
@@ -162,6 +166,8 @@ private:
     int hintShortPause_ = 50;
     int hintHidePause_ = 2500;
     std::unique_ptr<THintTracker> hints_;
+    std::unique_ptr<TIcon> icon_;
+    void iconChanged(TObject*);
 };
 
 // The one application object, or nil while there is none.

@@ -25,6 +25,41 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     pixelsPerInch_ = GetScreenPixelsPerInch();
     SetVisible(false);
     bounds_ = Rect(0, 0, clientWidth_, clientHeight_);
+    icon_->OnChange = TNotifyEvent::Bind<&TForm::iconChanged>(this);
+}
+
+void TForm::iconChanged(TObject*) { UpdateCaptionIcon(); }
+
+void TForm::UpdateCaptionIcon() {
+    if (!HandleAllocated()) return;
+    const TIcon* icon = !icon_->Empty() ? icon_.get() : nullptr;
+    if (!icon)
+        if (TApplication* app = Application(); app && !app->Icon()->Empty()) icon = app->Icon();
+    if (!icon) {
+        SetWindowCaptionIcon(handle_, Surface(), {});
+        return;
+    }
+    // The image nearest the caption's 16 pixels, scaled down to them when larger.
+    const DecodedImage& image = icon->Image(icon->ImageNearest(kCaptionIconSize));
+    const int w = image.pixels.Width(), h = image.pixels.Height();
+    const int side = std::max(w, h);
+    if (side <= kCaptionIconSize) {
+        SetWindowCaptionIcon(handle_, image.pixels, image.alpha);
+        return;
+    }
+    const int sw = std::max(1, w * kCaptionIconSize / side), sh = std::max(1, h * kCaptionIconSize / side);
+    Surface scaled(sw, sh);
+    std::vector<std::uint8_t> alpha;
+    if (!image.alpha.empty()) alpha.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const int fx = x * w / sw, fy = y * h / sh;
+            scaled.At(x, y) = image.pixels.At(fx, fy);
+            if (!alpha.empty())
+                alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x)] =
+                    image.alpha[static_cast<std::size_t>(fy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(fx)];
+        }
+    SetWindowCaptionIcon(handle_, scaled, alpha);
 }
 
 TForm::~TForm() {
@@ -170,6 +205,7 @@ void TForm::CreateWnd() {
         throw EOutOfResources("Cannot create the form's window");
     }
     SetClassLongPtrA(handle_, GCL_STYLE, CS_DBLCLKS);
+    UpdateCaptionIcon();
     if (menu_) {
         MenuSystem::Get().AttachMenuBar(handle_, menu_);
         menu_->SetWindowHandle(handle_);

@@ -93,9 +93,14 @@ public:
     void SetMenu(TMainMenu* Value);
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool Value) { keyPreview_ = Value; }
-    // The form's own icon (empty: the application's); set copies it.
+    // The form's own icon (empty: the application's); set copies it. The caption shows it as the
+    // system menu's icon (the image nearest 16 pixels, scaled down to them), else the
+    // application's Icon, else the generic one.
     TIcon* Icon() const { return icon_.get(); }
     void SetIcon(TIcon* Value) { icon_->Assign(Value); }
+    static constexpr int kCaptionIconSize = 16;
+    // Hands the caption the icon it shows now (the application calls it when its icon changes).
+    void UpdateCaptionIcon();
     TWindowState WindowState() const { return windowState_; }
     void SetWindowState(TWindowState Value);
     // The bounds the form has in wsNormal (its bounds while it is normal).
@@ -207,6 +212,7 @@ private:
     void focusActiveControl();
     void systemMenuCommand(TObject* Sender);
     void applyWindowState();
+    void iconChanged(TObject*);
 
     int clientWidth_ = 320;
     int clientHeight_ = 240;

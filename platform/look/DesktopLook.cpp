@@ -27,30 +27,30 @@ constexpr const char* kInterface = "org.gnome.desktop.interface";
 constexpr std::chrono::milliseconds kReadTimeout{1000};
 #endif
 
-bool containsWord(std::string text, std::string word) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.find(word) != std::string::npos;
+bool containsWord(std::string Text, std::string Word) {
+    for (char& c : Text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return Text.find(Word) != std::string::npos;
 }
 
 // What an X display's settings manager says fills in what the portal left unsaid. Without a
 // settings manager the display says nothing (its Xft resources only refine the smoothing then).
-void fillFromDisplay(DesktopSettings& s, const std::optional<DisplayLookHints>& x) {
-    if (!x || (!x->settingsManager && !s.SaysAnything())) return;
-    if (x->themeName) {
-        if (!s.ColorScheme && containsWord(*x->themeName, "dark")) s.ColorScheme = 1;
-        if (!s.Contrast && containsWord(*x->themeName, "highcontrast")) {
-            s.Contrast = 1;
-            if (!s.ColorScheme && containsWord(*x->themeName, "inverse")) s.ColorScheme = 1;
+void fillFromDisplay(DesktopSettings& S, const std::optional<DisplayLookHints>& X) {
+    if (!X || (!X->settingsManager && !S.SaysAnything())) return;
+    if (X->themeName) {
+        if (!S.ColorScheme && containsWord(*X->themeName, "dark")) S.ColorScheme = 1;
+        if (!S.Contrast && containsWord(*X->themeName, "highcontrast")) {
+            S.Contrast = 1;
+            if (!S.ColorScheme && containsWord(*X->themeName, "inverse")) S.ColorScheme = 1;
         }
     }
-    if (!s.InterfaceFont && x->fontName) s.InterfaceFont = ParseFontName(*x->fontName);
-    const std::optional<SubpixelLayout> order = x->rgba ? SubpixelsFrom(*x->rgba) : std::nullopt;
-    if (!s.Smoothing && x->antialias)
-        s.Smoothing = !*x->antialias ? TextSmoothing::Mono : order ? TextSmoothing::Subpixel : TextSmoothing::Grey;
-    if (!s.Subpixels && order) s.Subpixels = order;
-    if (!s.Hinting) {
-        if (x->hinting == false) s.Hinting = FontHinting::None;
-        else if (x->hintStyle) s.Hinting = HintingFrom(*x->hintStyle);
+    if (!S.InterfaceFont && X->fontName) S.InterfaceFont = ParseFontName(*X->fontName);
+    const std::optional<SubpixelLayout> order = X->rgba ? SubpixelsFrom(*X->rgba) : std::nullopt;
+    if (!S.Smoothing && X->antialias)
+        S.Smoothing = !*X->antialias ? TextSmoothing::Mono : order ? TextSmoothing::Subpixel : TextSmoothing::Grey;
+    if (!S.Subpixels && order) S.Subpixels = order;
+    if (!S.Hinting) {
+        if (X->hinting == false) S.Hinting = FontHinting::None;
+        else if (X->hintStyle) S.Hinting = HintingFrom(*X->hintStyle);
     }
 }
 
@@ -82,14 +82,14 @@ struct DesktopLookFollower::State {
     bool readOne = true;
 
     // Takes one setting in; true when it is one the look depends on.
-    bool take(std::string_view ns, std::string_view key, const dbus::Value& value) {
-        const dbus::Value& v = value.Unwrapped();
-        if (ns == kAppearance) {
-            if (key == "color-scheme") {
+    bool take(std::string_view Ns, std::string_view Key, const dbus::Value& Value) {
+        const dbus::Value& v = Value.Unwrapped();
+        if (Ns == kAppearance) {
+            if (Key == "color-scheme") {
                 portalSettings.ColorScheme = v.AsUInt() ? std::optional<int>(static_cast<int>(*v.AsUInt() & 3)) : std::nullopt;
-            } else if (key == "contrast") {
+            } else if (Key == "contrast") {
                 portalSettings.Contrast = v.AsUInt() ? std::optional<int>(static_cast<int>(*v.AsUInt() & 1)) : std::nullopt;
-            } else if (key == "accent-color") {
+            } else if (Key == "accent-color") {
                 portalSettings.Accent.reset();
                 if (v.Type == 'r' && v.Items.size() == 3) {
                     const auto r = v.Items[0].AsDouble(), g = v.Items[1].AsDouble(), b = v.Items[2].AsDouble();
@@ -100,15 +100,15 @@ struct DesktopLookFollower::State {
             }
             return true;
         }
-        if (ns == kInterface) {
-            if (key == "font-name") {
+        if (Ns == kInterface) {
+            if (Key == "font-name") {
                 const auto text = v.AsString();
                 portalSettings.InterfaceFont = text ? ParseFontName(*text) : std::nullopt;
-            } else if (key == "font-antialiasing" || key == "font-rgba-order") {
-                (key == "font-antialiasing" ? antialiasing : rgbaOrder) = v.AsString().value_or("");
+            } else if (Key == "font-antialiasing" || Key == "font-rgba-order") {
+                (Key == "font-antialiasing" ? antialiasing : rgbaOrder) = v.AsString().value_or("");
                 portalSettings.Smoothing = SmoothingFrom(antialiasing, rgbaOrder);
                 portalSettings.Subpixels = SubpixelsFrom(rgbaOrder);
-            } else if (key == "font-hinting") {
+            } else if (Key == "font-hinting") {
                 portalSettings.Hinting = HintingFrom(v.AsString().value_or(""));
             } else {
                 return false;
@@ -120,10 +120,10 @@ struct DesktopLookFollower::State {
 
     // One setting read through ReadOne, or Read on portals without it. Nothing when the portal
     // does not know it; raises EDBusError when there is no portal.
-    std::optional<dbus::Value> read(const char* ns, const char* key) {
+    std::optional<dbus::Value> read(const char* Ns, const char* Key) {
         for (;;) {
             dbus::Message call = bus->NewCall(kPortal, kPortalPath, kSettings, readOne ? "ReadOne" : "Read");
-            call.Append("ss", ns, key);
+            call.Append("ss", Ns, Key);
             try {
                 dbus::Message reply = bus->Call(call, kReadTimeout);
                 const dbus::Value value = reply.ReadValue();

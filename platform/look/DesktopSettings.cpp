@@ -14,12 +14,12 @@ namespace {
 constexpr double kDefaultPoints = 9;
 
 // Words that describe a face rather than name its family.
-bool isStyleWord(std::string_view w) {
+bool isStyleWord(std::string_view W) {
     static constexpr std::string_view kWords[] = {"Bold", "Italic", "Oblique", "Light", "Medium", "Regular",
                                                   "Semi-Bold", "SemiBold", "Thin", "Heavy", "Black",
                                                   "Condensed", "Book", "Ultra-Light", "Normal"};
     for (std::string_view k : kWords)
-        if (w == k) return true;
+        if (W == k) return true;
     return false;
 }
 

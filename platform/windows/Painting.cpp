@@ -129,6 +129,27 @@ void PaintApplicationIcon(Surface& surface, const TRect& icon) {
         }
 }
 
+// A window's own icon, centred in the icon's place and blended by its opacity.
+void PaintCaptionIcon(WindowRecord& r, const TRect& icon) {
+    const Surface& picture = r.captionIcon;
+    const int w = picture.Width(), h = picture.Height();
+    const int left = icon.Left + (icon.Width() - w) / 2, top = icon.Top + (icon.Height() - h) / 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const TPoint at{left + x, top + y};
+            if (!icon.Contains(at) || !r.surface.Bounds().Contains(at)) continue;
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            const unsigned a = r.captionIconAlpha.empty() ? 255 : r.captionIconAlpha[i];
+            const Pixel src = picture.At(x, y) & 0xFFFFFF, dst = r.surface.At(at.X, at.Y);
+            Pixel out = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const unsigned sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+                out |= static_cast<Pixel>((sc * a + dc * (255 - a) + 127) / 255) << shift;
+            }
+            r.surface.At(at.X, at.Y) = out | (dst & 0xFF000000);
+        }
+}
+
 void AddToUpdate(WindowRecord& r, const Region& area, bool erase) {
     Region part = area;
     part.IntersectRect({0, 0, r.nc.client.Width(), r.nc.client.Height()});
@@ -238,7 +259,12 @@ void PaintNonClient(DesktopState& s, HWND hwnd) {
             PaintCaptionGlyph(r->surface, l.minButton, false, (r->style & WS_MINIMIZEBOX) != 0);
             PaintCaptionGlyph(r->surface, l.maxButton, true, (r->style & WS_MAXIMIZEBOX) != 0);
         }
-        if (!l.sysMenuIcon.IsEmpty()) PaintApplicationIcon(r->surface, l.sysMenuIcon);
+        if (!l.sysMenuIcon.IsEmpty()) {
+            if (r->captionIcon.Width() > 0 && r->captionIcon.Height() > 0)
+                PaintCaptionIcon(*r, l.sysMenuIcon);
+            else
+                PaintApplicationIcon(r->surface, l.sysMenuIcon);
+        }
         // The caption font, bold, at the screen's density (8-point Tahoma in the classic look).
         const SystemFont& captionFont = GetSystemLook().Fonts.Caption;
         ScopedFont font(dc, CreateFontA(SystemFontHeight(captionFont), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0,

@@ -159,6 +159,17 @@ BOOL SetWindowTextA(HWND hwnd, const char* text) {
                                                                                                             : FALSE;
 }
 
+BOOL SetWindowCaptionIcon(HWND hwnd, const Surface& picture, const std::vector<std::uint8_t>& alpha) {
+    DesktopState* s = nullptr;
+    WindowRecord* r = Lookup(s, hwnd);
+    if (!r) return FALSE;
+    const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
+    r->captionIcon = picture;
+    r->captionIconAlpha = alpha.size() == pixels ? alpha : std::vector<std::uint8_t>{};
+    RedrawWindow(hwnd, nullptr, 0, RDW_FRAME | RDW_INVALIDATE);
+    return TRUE;
+}
+
 int GetWindowTextA(HWND hwnd, char* buffer, int size) {
     DesktopState* s = nullptr;
     WindowRecord* r = Lookup(s, hwnd);

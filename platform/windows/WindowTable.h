@@ -3,10 +3,12 @@
 // text and the relations between windows.
 #include "platform/windows/Messages.h"
 #include "platform/windows/WindowStyles.h"
+#include "platform/graphics/Surface.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vb {
 
@@ -85,6 +87,10 @@ std::uintptr_t SetClassLongPtrA(HWND hwnd, int index, std::uintptr_t value);
 int GetClassNameA(HWND hwnd, char* buffer, int size);
 
 BOOL SetWindowTextA(HWND hwnd, const char* text);
+// The picture the caption shows as the system menu's icon, with its opacity per pixel (empty:
+// opaque), centred in the icon's 16 x 16 place and cut to it; an empty picture gives back the
+// generic application icon.
+BOOL SetWindowCaptionIcon(HWND hwnd, const Surface& picture, const std::vector<std::uint8_t>& alpha);
 int GetWindowTextA(HWND hwnd, char* buffer, int size);
 int GetWindowTextLengthA(HWND hwnd);
 std::string GetWindowTextString(HWND hwnd);

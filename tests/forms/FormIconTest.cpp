@@ -1,6 +1,7 @@
 // A form's icon: every image of its icon file read, written back byte for byte, drawn by its
 // mask or alpha; a lying icon names file and line, and its images count against the budget.
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormReader.h"
@@ -223,6 +224,38 @@ TEST(FormIcon, DrawingBlendsByTheMaskAndTheAlpha) {
     // Drawn partly outside the target, it is clipped.
     icon.Draw(large, 20, -20, 1);
     EXPECT_EQ(large.At(31, 0), kLargeColour);
+}
+
+// The caption shows the form's icon (else the application's, else the generic one) as the
+// system menu's icon: the 16-pixel image, its masked columns showing the caption through.
+TEST(FormIcon, TheCaptionShowsTheFormsIconElseTheApplications) {
+    auto desktop = CreateHeadlessDesktop();
+    TApplication app;
+    auto iconPixels = [&](TForm& form) {
+        desktop->ProcessMessages();
+        desktop->Screenshot();
+        const TRect r = form.BoundsRect();
+        int count = 0;
+        for (int y = r.Top; y < r.Top + 24; ++y)
+            for (int x = r.Left; x < r.Left + 30; ++x)
+                if ((desktop->Screen().At(x, y) & 0xFFFFFF) == kSmallColour) ++count;
+        return count;
+    };
+    auto* form = new TForm(&app);
+    ReadComponent(form, iconForm(twoImageIcon()), "icon.vfm");
+    form->SetBounds(40, 40, 200, 120);
+    form->Show();
+    EXPECT_EQ(iconPixels(*form), 12 * 16);
+    auto* plain = new TForm(&app);
+    plain->SetBounds(300, 40, 200, 120);
+    plain->Show();
+    EXPECT_EQ(iconPixels(*plain), 0);
+    app.Icon()->SetData(twoImageIcon());
+    EXPECT_EQ(iconPixels(*plain), 12 * 16);
+    // Without either the generic icon comes back.
+    form->Icon()->SetData({});
+    app.Icon()->SetData({});
+    EXPECT_EQ(iconPixels(*form), 0);
 }
 
 } // namespace

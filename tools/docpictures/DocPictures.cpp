@@ -31,34 +31,34 @@ constexpr int kMargin = 6; // around each menu: room for a drop shadow, and the 
 
 using Setup = std::function<void(TKvBarPopupMenu&)>;
 
-Surface Cut(const Surface& screen, TRect r) {
-    r.Left = std::max(r.Left, 0);
-    r.Top = std::max(r.Top, 0);
-    r.Right = std::min(r.Right, screen.Width());
-    r.Bottom = std::min(r.Bottom, screen.Height());
-    Surface out(r.Right - r.Left, r.Bottom - r.Top);
-    for (int y = r.Top; y < r.Bottom; ++y)
-        std::copy(screen.Row(y) + r.Left, screen.Row(y) + r.Right, out.Row(y - r.Top));
+Surface Cut(const Surface& Screen, TRect R) {
+    R.Left = std::max(R.Left, 0);
+    R.Top = std::max(R.Top, 0);
+    R.Right = std::min(R.Right, Screen.Width());
+    R.Bottom = std::min(R.Bottom, Screen.Height());
+    Surface out(R.Right - R.Left, R.Bottom - R.Top);
+    for (int y = R.Top; y < R.Bottom; ++y)
+        std::copy(Screen.Row(y) + R.Left, Screen.Row(y) + R.Right, out.Row(y - R.Top));
     return out;
 }
 
-TRect WindowRect(HWND window) {
+TRect WindowRect(HWND Window) {
     TRect r{};
-    GetWindowRect(window, &r);
+    GetWindowRect(Window, &r);
     return r;
 }
 
 TRect OpenMenuRect(int Level = 0) { return WindowRect(MenuSystem::Get().Level(Level).window); }
 
-Surface SideBySide(const std::vector<Surface>& parts) {
+Surface SideBySide(const std::vector<Surface>& Parts) {
     int width = 0, height = 0;
-    for (const Surface& part : parts) {
+    for (const Surface& part : Parts) {
         width += part.Width() + (width ? kGap : 0);
         height = std::max(height, part.Height());
     }
-    Surface out(width, height, parts.front().At(0, 0)); // the desktop's colour
+    Surface out(width, height, Parts.front().At(0, 0)); // the desktop's colour
     int x = 0;
-    for (const Surface& part : parts) {
+    for (const Surface& part : Parts) {
         for (int y = 0; y < part.Height(); ++y) std::copy(part.Row(y), part.Row(y) + part.Width(), out.Row(y) + x);
         x += part.Width() + kGap;
     }
@@ -66,32 +66,32 @@ Surface SideBySide(const std::vector<Surface>& parts) {
 }
 
 // The items every bar popup of the component pictures shows.
-void AddStandardItems(TKvBarPopupMenu& menu) {
-    menu.Bar()->BarCaption()->SetCaption("Velbrant");
-    menu.AddItem("&Open...", "Ctrl+O");
-    menu.AddItem("&Save", "Ctrl+S");
-    menu.AddItem("Save &As...");
-    menu.AddSeparator("Clipboard");
-    menu.AddItem("Cu&t", "Ctrl+X");
-    menu.AddItem("&Copy", "Ctrl+C");
-    menu.AddItem("&Paste", "Ctrl+V");
+void AddStandardItems(TKvBarPopupMenu& Menu) {
+    Menu.Bar()->BarCaption()->SetCaption("Velbrant");
+    Menu.AddItem("&Open...", "Ctrl+O");
+    Menu.AddItem("&Save", "Ctrl+S");
+    Menu.AddItem("Save &As...");
+    Menu.AddSeparator("Clipboard");
+    Menu.AddItem("Cu&t", "Ctrl+X");
+    Menu.AddItem("&Copy", "Ctrl+C");
+    Menu.AddItem("&Paste", "Ctrl+V");
 }
 
 // One bar popup on a desktop of its own, the standard items, Setup applied, cut out.
-Surface Popup(const Setup& setup, TMenuEffects effects = {}) {
+Surface Popup(const Setup& Build, TMenuEffects Effects = {}) {
     auto desktop = CreateHeadlessDesktop({.width = 320, .height = 240});
-    MenuEffects = effects; // the desktop's own, gone with it
+    MenuEffects = Effects; // the desktop's own, gone with it
     TApplication app;
     auto* menu = new TKvBarPopupMenu(new TForm(&app));
     AddStandardItems(*menu);
-    setup(*menu);
+    Build(*menu);
     testing::PopupMenuAt(menu, 20, 20);
     return Cut(desktop->Screenshot(), InflateRect(OpenMenuRect(), kMargin, kMargin));
 }
 
-Surface Popups(const std::vector<Setup>& setups, TMenuEffects effects = {}) {
+Surface Popups(const std::vector<Setup>& Setups, TMenuEffects Effects = {}) {
     std::vector<Surface> parts;
-    for (const Setup& setup : setups) parts.push_back(Popup(setup, effects));
+    for (const Setup& setup : Setups) parts.push_back(Popup(setup, Effects));
     return SideBySide(parts);
 }
 
@@ -204,10 +204,10 @@ Surface SampleMenus() {
 
 // The sample form in one of the built-in schemes: its File drop-down open with an item selected,
 // and the toolmenu (a checked item, caption separators) beside it.
-Surface SchemeScene(const char* name) {
+Surface SchemeScene(const char* Name) {
     auto desktop = CreateHeadlessDesktop({.width = 640, .height = 400});
     SystemLook look;
-    look.Colors = *BuiltInScheme(name);
+    look.Colors = *BuiltInScheme(Name);
     desktop->SetLook(look);
     TApplication app;
     TForm* form = sample::BuildSampleForm(&app);

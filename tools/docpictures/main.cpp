@@ -7,15 +7,15 @@
 #include <exception>
 #include <iostream>
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
+int main(int Argc, char** Argv) {
+    if (Argc != 2) {
         std::cerr << "usage: velbrant-doc-pictures DIR\n";
         return 2;
     }
     try {
         for (const std::string& name : vb::docpictures::PictureNames()) {
             const auto bytes = vb::docpictures::EncodePicture(vb::docpictures::RenderPicture(name));
-            const std::string path = std::string(argv[1]) + "/" + name;
+            const std::string path = std::string(Argv[1]) + "/" + name;
             vb::WriteOutputFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             std::cout << path << "\n";
         }

@@ -18,8 +18,8 @@
 namespace vb::sample {
 namespace {
 
-constexpr Pixel Rgb(int r, int g, int b) {
-    return (static_cast<Pixel>(r) << 16) | (static_cast<Pixel>(g) << 8) | static_cast<Pixel>(b);
+constexpr Pixel Rgb(int R, int G, int B) {
+    return (static_cast<Pixel>(R) << 16) | (static_cast<Pixel>(G) << 8) | static_cast<Pixel>(B);
 }
 
 std::unique_ptr<TBitmap> NewPicture(int Width, int Height, Pixel Fill, TPixelFormat Format) {
@@ -237,22 +237,22 @@ namespace {
 
 using builder::FormBuilder;
 
-void BuildToolMenu(FormBuilder& b, TImageList* images) {
-    auto* menu = b.Make<TKvBarPopupMenu>("ToolMenu");
-    menu->SetImages(images);
+void BuildToolMenu(FormBuilder& B, TImageList* Images) {
+    auto* menu = B.Make<TKvBarPopupMenu>("ToolMenu");
+    menu->SetImages(Images);
     menu->Separators()->SetCaptionColor(clGray);
-    builder::BuildToolMenu(b, menu, MakeCogPicture(), MakeEveningSkyPicture(), 0);
+    builder::BuildToolMenu(B, menu, MakeCogPicture(), MakeEveningSkyPicture(), 0);
 }
 
-TKvBarMainMenu* BuildMainMenu(FormBuilder& b, TImageList* images) {
-    auto* menu = b.Make<TKvBarMainMenu>("MainMenu");
-    menu->SetImages(images);
+TKvBarMainMenu* BuildMainMenu(FormBuilder& B, TImageList* Images) {
+    auto* menu = B.Make<TKvBarMainMenu>("MainMenu");
+    menu->SetImages(Images);
     menu->Separators()->SetCaptionColor(clGray);
     builder::StyleMainMenu(menu, MakeEmblemPicture(32), MakeStripeTile(), "Velbrant");
 
-    TMenuItem* file = b.Items(menu->Items(), {{"mnuFile", "&File"}});
+    TMenuItem* file = B.Items(menu->Items(), {{"mnuFile", "&File"}});
     file->SetAutoLineReduction(maManual);
-    b.Items(file, {{"mnuLoadLine", "-", "Load File"},
+    B.Items(file, {{"mnuLoadLine", "-", "Load File"},
                    {"mnuNew", "&New", "", "Ctrl+N", 1},
                    {"mnuOpen", "&Open...", "", "Ctrl+O", 8},
                    {"mnuSaveLine", "-", "Save File"},
@@ -264,30 +264,30 @@ TKvBarMainMenu* BuildMainMenu(FormBuilder& b, TImageList* images) {
                    {"mnuCloseAll", "Close A&ll"},
                    {"mnuApplicationLine", "-", "Application"},
                    {"mnuExit", "E&xit", "", "Alt+F4"}});
-    TMenuItem* edit = b.Items(menu->Items(), {{"mnuEdit", "&Edit"}});
-    b.Items(edit, {{"mnuEditingLine2", "-", "Editing"},
+    TMenuItem* edit = B.Items(menu->Items(), {{"mnuEdit", "&Edit"}});
+    B.Items(edit, {{"mnuEditingLine2", "-", "Editing"},
                    {"mnuCut2", "Cu&t", "", "Ctrl+X", 2},
                    {"mnuCopy2", "&Copy", "", "Ctrl+C", 3},
                    {"mnuPaste2", "&Paste", "", "Ctrl+V", 6},
                    {"mnuDelete", "&Delete", "", "Del"},
                    {"mnuSelectionLine2", "-", "Selection"},
                    {"mnuSelectAll2", "Select &All", "", "Ctrl+A"}});
-    TMenuItem* search = b.Items(menu->Items(), {{"mnuSearchMenu", "&Search"}});
-    b.Items(search, {{"mnuSearchLine2", "-", "Search"},
+    TMenuItem* search = B.Items(menu->Items(), {{"mnuSearchMenu", "&Search"}});
+    B.Items(search, {{"mnuSearchLine2", "-", "Search"},
                      {"mnuFind", "&Find...", "", "Ctrl+F", 5},
                      {"mnuFindInFiles", "Find in F&iles..."},
                      {"mnuReplace2", "&Replace...", "", "Ctrl+R", 4},
                      {"mnuAgainLine", "-"},
                      {"mnuSearchAgain", "Search &Again", "", "F3"}});
-    TMenuItem* help = b.Items(menu->Items(), {{"mnuHelp", "&Help"}});
-    b.Items(help, {{"mnuHelpLine", "-", "Help"},
+    TMenuItem* help = B.Items(menu->Items(), {{"mnuHelp", "&Help"}});
+    B.Items(help, {{"mnuHelpLine", "-", "Help"},
                    {"mnuContents", "&Contents", "", "F1"},
                    {"mnuTopic", "&Topic Search..."},
                    {"mnuWebLine", "-"},
                    {"mnuWeb", "&Web"},
                    {"mnuAboutLine", "-", "Copyright"},
                    {"mnuAbout", "&About...", "", "", 9}});
-    b.Items(b.Item("mnuWeb"), {{"mnuWebPagesLine", "-", "Web pages"},
+    B.Items(B.Item("mnuWeb"), {{"mnuWebPagesLine", "-", "Web pages"},
                                {"mnuFAQ", "&FAQ"},
                                {"mnuHomepage", "&Homepage"},
                                {"mnuDownloadLine", "-", "Download"},
@@ -295,9 +295,9 @@ TKvBarMainMenu* BuildMainMenu(FormBuilder& b, TImageList* images) {
     return menu;
 }
 
-void BuildSamplePopup(FormBuilder& b, TImageList* images) {
-    auto* menu = b.Make<TKvBarPopupMenu>("SamplePopup");
-    menu->SetImages(images);
+void BuildSamplePopup(FormBuilder& B, TImageList* Images) {
+    auto* menu = B.Make<TKvBarPopupMenu>("SamplePopup");
+    menu->SetImages(Images);
     menu->SetAutoLineReduction(maManual);
     builder::StyleWideBar(menu->Bar(), MakeEmblemPicture(48), MakeCheckerTile());
     TKvBarCaption* caption = menu->Bar()->BarCaption();
@@ -307,8 +307,8 @@ void BuildSamplePopup(FormBuilder& b, TImageList* images) {
     builder::UseCaptionSeparators(menu->Separators());
     builder::SetFont(menu->MenuFont(), "Arial", -11, clWindowText, {});
 
-    b.Items(menu->Items(), {{"spSubmenusLine", "-", "Some submenus"}, {"spSample", "Sample"}});
-    b.Items(b.Item("spSample"), {{"spSubLine", "-", "Submenu 1"},
+    B.Items(menu->Items(), {{"spSubmenusLine", "-", "Some submenus"}, {"spSample", "Sample"}});
+    B.Items(B.Item("spSample"), {{"spSubLine", "-", "Submenu 1"},
                                  {"spItem1", "This is Item 1"},
                                  {"spItem2", "This is Item 2"},
                                  {"spMoreLine", "-"},
@@ -317,7 +317,7 @@ void BuildSamplePopup(FormBuilder& b, TImageList* images) {
                                  {"spMore3", "Some more items, Item 3", "", "Ctrl+3"},
                                  {"spTiredLine", "-", "Getting tired?"},
                                  {"spAgain", "Plah plah plah. Again item"}});
-    b.Items(menu->Items(), {{"spEditLine", "-", "Editing"},
+    B.Items(menu->Items(), {{"spEditLine", "-", "Editing"},
                             {"spCut", "Cut", "", "Ctrl+X", 2},
                             {"spCopy", "Copy", "", "Ctrl+C", 3},
                             {"spPaste", "Paste", "", "Ctrl+V", 6},
@@ -325,7 +325,7 @@ void BuildSamplePopup(FormBuilder& b, TImageList* images) {
                             {"spAboutText", "A sample form for the Velbrant menus."},
                             {"spExitLine", "-"},
                             {"spExit", "&Exit the Sample", "", "Alt+F4"}});
-    b.Item("spAboutText")->SetEnabled(false);
+    B.Item("spAboutText")->SetEnabled(false);
 }
 
 TWinControl* Panel(TForm* Form, const std::string& Name, const std::string& Caption, TRect Bounds, TPopupMenu* Menu) {

@@ -7,15 +7,15 @@
 
 #include <iostream>
 
-int main(int argc, char** argv) {
+int main(int Argc, char** Argv) {
     try {
         const std::string text = vb::sample::SampleFormText();
-        if (argc < 2) {
+        if (Argc < 2) {
             std::cout << text;
             return vb::StandardOutputWritten("velbrant-make-sample");
         }
-        vb::WriteOutputFile(argv[1], text);
-        std::cout << argv[1] << "\n";
+        vb::WriteOutputFile(Argv[1], text);
+        std::cout << Argv[1] << "\n";
         return vb::StandardOutputWritten("velbrant-make-sample");
     } catch (const vb::Exception& e) {
         std::cerr << "velbrant-make-sample: " << e.Message() << "\n";

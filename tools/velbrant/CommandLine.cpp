@@ -26,15 +26,15 @@ namespace {
 
 constexpr int kMaxCoordinate = 100000;
 
-std::string trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return std::string(s);
+std::string trim(std::string_view S) {
+    while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
+    while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
+    return std::string(S);
 }
 
 // A whole decimal integer, or nothing.
-std::optional<long long> parseInteger(std::string_view s) {
-    const std::string t = trim(s);
+std::optional<long long> parseInteger(std::string_view S) {
+    const std::string t = trim(S);
     if (t.empty()) return std::nullopt;
     long long value = 0;
     const char* first = t.data();

@@ -50,16 +50,16 @@ struct OpenMenus {
     bool Any() const { return !popup.empty() || barIndex >= 0; }
 };
 
-OpenMenus NoteOpenMenus(TForm* form) {
+OpenMenus NoteOpenMenus(TForm* Form) {
     OpenMenus open;
     MenuSystem* menus = MenuSystem::Instance();
     if (!menus || !menus->IsTracking() || menus->LevelCount() == 0) return open;
     if (auto* popup = As<TPopupMenu>(menus->TrackingMenu())) {
-        if (popup->Owner() != form || popup->Name().empty()) return open;
+        if (popup->Owner() != Form || popup->Name().empty()) return open;
         open.popup = popup->Name();
         open.point = popup->PopupPoint();
-    } else if (form->HandleAllocated() && menus->TrackingBarForm() == form->Handle()) {
-        open.barIndex = menus->BarSelected(form->Handle());
+    } else if (Form->HandleAllocated() && menus->TrackingBarForm() == Form->Handle()) {
+        open.barIndex = menus->BarSelected(Form->Handle());
     }
     for (int i = 0; i < menus->LevelCount(); ++i) {
         const MenuLevelInfo level = menus->Level(i);
@@ -71,22 +71,22 @@ OpenMenus NoteOpenMenus(TForm* form) {
     return open;
 }
 
-void ReopenMenus(TForm* form, const OpenMenus& open) {
-    if (!open.Any()) return;
+void ReopenMenus(TForm* Form, const OpenMenus& Open) {
+    if (!Open.Any()) return;
     MenuSystem& menus = MenuSystem::Get();
-    if (!open.popup.empty()) {
-        auto* popup = As<TPopupMenu>(form->FindComponent(open.popup));
+    if (!Open.popup.empty()) {
+        auto* popup = As<TPopupMenu>(Form->FindComponent(Open.popup));
         if (!popup) return;
-        popup->Popup(open.point.X, open.point.Y);
+        popup->Popup(Open.point.X, Open.point.Y);
     } else {
-        menus.OpenBarItem(form->Handle(), open.barIndex, false);
+        menus.OpenBarItem(Form->Handle(), Open.barIndex, false);
     }
     // Each level as it was: its item selected, and the submenu that was open opened again.
-    for (std::size_t i = 0; i < open.selected.size(); ++i) {
-        const auto* item = As<TMenuItem>(open.selected[i].empty() ? nullptr : form->FindComponent(open.selected[i]));
+    for (std::size_t i = 0; i < Open.selected.size(); ++i) {
+        const auto* item = As<TMenuItem>(Open.selected[i].empty() ? nullptr : Form->FindComponent(Open.selected[i]));
         int level = -1, slot = -1;
         if (!item || !menus.FindOpenItem(item, level, slot) || level != static_cast<int>(i)) return;
-        if (!menus.SelectOpenItem(level, slot, i + 1 < open.selected.size())) return;
+        if (!menus.SelectOpenItem(level, slot, i + 1 < Open.selected.size())) return;
     }
 }
 
@@ -149,23 +149,23 @@ public:
     }
 
 private:
-    void checkForm(const TFormFile& file) const {
-        if (!As<TForm>(file.Root()))
-            throw EToolError(file.Where(file.Root()->Name()) + "the root object is a " + file.Root()->ClassName() +
+    void checkForm(const TFormFile& File) const {
+        if (!As<TForm>(File.Root()))
+            throw EToolError(File.Where(File.Root()->Name()) + "the root object is a " + File.Root()->ClassName() +
                              ", not a form");
     }
 
-    TForm* show(std::unique_ptr<TFormFile> file, const TPoint* place = nullptr) {
-        checkForm(*file);
-        for (const TUnboundMethod& m : file->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
-        file_ = std::move(file);
+    TForm* show(std::unique_ptr<TFormFile> File, const TPoint* Place = nullptr) {
+        checkForm(*File);
+        for (const TUnboundMethod& m : File->UnboundMethods()) err_ << "velbrant: " << UnboundMethodWarning(m) << "\n";
+        file_ = std::move(File);
         TForm* form = As<TForm>(file_->Root());
         app_.InitializeForm(form);
         // A right click opens the control's own popup menu, else the form's: its first popup menu
         // when it names none.
         if (!form->PopupMenu()) form->SetPopupMenu(FirstPopupMenu(form));
         // A form read again stays where the first one was put (by the user, or the window manager).
-        if (place) form->SetBounds(place->X, place->Y, form->Width(), form->Height());
+        if (Place) form->SetBounds(Place->X, Place->Y, form->Width(), form->Height());
         form->Show();
         return form;
     }

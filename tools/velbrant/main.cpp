@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv, argv + argc);
+int main(int Argc, char** Argv) {
+    std::vector<std::string> args(Argv, Argv + Argc);
     return vb::tool::RunTool(args, std::cout, std::cerr);
 }

@@ -65,6 +65,9 @@ struct WindowRecord {
     HRGN regionHandle = 0;
     std::optional<Region> region;  // a copy of the region behind regionHandle
     Surface surface;
+    // The picture of the system menu's icon in the caption, with its opacity (empty: the generic one).
+    Surface captionIcon;
+    std::vector<std::uint8_t> captionIconAlpha;
     std::shared_ptr<WNDPROC> proc;
     std::vector<HWND> children;  // bottom to top
     MenuBarHook menuBar;
