@@ -9,7 +9,7 @@
 
 namespace vb::painting {
 
-// The integer nearest to n / 2 - 0.5; an exact half goes to the even neighbour. Text is centred
+// The integer nearest to N / 2 - 0.5; an exact half goes to the even neighbour. Text is centred
 // with it: a slack of 10 pixels shifts by 4, a slack of 11 by 5.
 constexpr std::int64_t RoundedHalf(std::int64_t N) {
     if (N % 2 != 0) return (N - 1) / 2; // N - 1 is even, so the division is exact

@@ -579,17 +579,7 @@ private:
 
 std::string indentOf(int level) { return std::string(static_cast<std::size_t>(level) * 2, ' '); }
 
-// The text being printed, refused as soon as it passes its limit rather than once it is whole.
-struct Printed {
-    std::string out;
-    std::size_t limit;
-    // Raises EWriteError when More bytes after what is there would pass the limit.
-    void room(std::size_t more) const {
-        if (more > limit || out.size() > limit - more)
-            throw EWriteError(Format("The form text would be at least %u bytes, more than the %u bytes that a form file may have",
-                                     {static_cast<unsigned long long>(out.size() + more), static_cast<unsigned long long>(limit)}));
-    }
-};
+using Printed = TPrintedFormText;
 
 // A value as the framework writes it in a property line at nesting level Level (the level the
 // line's key is indented to): binary data, lists and collections break into lines one level deeper.
@@ -652,17 +642,24 @@ void printValue(const TFormValue& v, int level, Printed& printed) {
     }
 }
 
-void printObject(const TFormObject& object, int depth, Printed& printed) {
+void printHeader(const TFormObject& object, int depth, Printed& printed) {
     std::string& out = printed.out;
     static constexpr const char* kKeywords[] = {"object ", "inherited ", "inline "};
-    const std::string indent = indentOf(depth);
-    out += indent + kKeywords[object.keyword] + (object.name.empty() ? "" : object.name + ": ") + object.className;
+    out += indentOf(depth) + kKeywords[object.keyword] + (object.name.empty() ? "" : object.name + ": ") + object.className;
     if (object.childIndex) out += " [" + IntToStr(*object.childIndex) + "]";
     out += '\n';
+}
+
+void printEnd(int depth, Printed& printed) {
+    printed.out += indentOf(depth) + "end\n";
+    printed.room(0);
+}
+
+void printObject(const TFormObject& object, int depth, Printed& printed) {
+    printHeader(object, depth, printed);
     for (const TFormProperty& p : object.properties) printProperty(p, depth + 1, printed);
     for (const TFormObject& child : object.children) printObject(child, depth + 1, printed);
-    out += indent + "end\n";
-    printed.room(0);
+    printEnd(depth, printed);
 }
 
 } // namespace
@@ -690,6 +687,16 @@ TFormProperty ParseFormPropertyAt(std::string_view text, std::string_view fileNa
         throw EReadError(Format("%s:%d: Out of memory", {std::string(fileName), at.line}));
     }
 }
+
+void TPrintedFormText::room(std::size_t more) const {
+    if (more > limit || out.size() > limit - more)
+        throw EWriteError(Format("The form text would be at least %u bytes, more than the %u bytes that a form file may have",
+                                 {static_cast<unsigned long long>(out.size() + more), static_cast<unsigned long long>(limit)}));
+}
+
+void TPrintedFormText::Header(const TFormObject& header, int depth) { printHeader(header, depth, *this); }
+void TPrintedFormText::Property(const TFormProperty& property, int depth) { printProperty(property, depth + 1, *this); }
+void TPrintedFormText::End(int depth) { printEnd(depth, *this); }
 
 TFormObject TCompactFormObject::Header() const {
     TFormObject header;

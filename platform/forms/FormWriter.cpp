@@ -25,7 +25,10 @@ class Writer {
 public:
     Writer(TComponent* root, const TKeptFormNames* kept) : root_(root), rootClass_(classOf(root)), kept_(kept) {}
 
-    TFormObject write() { return writeComponent(root_, root_, true, 1); }
+    TFormObject write() { return writeComponent(root_, root_, true, 1, nullptr); }
+    // Prints the text as it goes rather than building the tree first: the text is bounded, the
+    // tree (some hundred bytes a line) would not be.
+    void print(TPrintedFormText& printer) { writeComponent(root_, root_, true, 1, &printer); }
 
 private:
     static const TClassInfo& classOf(const TPersistent* object) {
@@ -60,7 +63,7 @@ private:
     }
 
     // Context is the component that owns C: the root, or the frame C is part of.
-    TFormObject writeComponent(TComponent* c, TComponent* context, bool isRoot, int depth) {
+    TFormObject writeComponent(TComponent* c, TComponent* context, bool isRoot, int depth, TPrintedFormText* printer) {
         // The reader takes no deeper trees, so writing one would give a file that cannot be read.
         if (depth > TFormTextLimits{}.maxDepth)
             throw EWriteError("Components are nested more than " + std::to_string(TFormTextLimits{}.maxDepth) +
@@ -78,20 +81,36 @@ private:
             if (!frame && kept_->Inherited(c)) node.keyword = TFormObject::Inherited;
             node.childIndex = kept_->ChildIndex(c);
         }
-        if (const TStandInData* standIn = StandInDataOf(c)) {
-            // What a lenient read could not know goes back as it came; a stand-in that a file
-            // names by its own class (it stands in for nothing) keeps that name.
-            if (!standIn->StoredClassName().empty()) node.className = standIn->StoredClassName();
-            node.properties = standIn->StoredProperties();
-            // Its place in tab order is ours to keep: written as the place, as for every control.
-            if (const auto* win = As<TWinControl>(c); win && win->TabOrder() >= 0)
-                for (TFormProperty& p : node.properties)
-                    if (SameIdent(p.key, "TabOrder") && p.value.kind == TFormValue::Integer) p.value.integer = win->TabOrder();
+        // Each line goes into the tree, or when printing, to the text as it comes.
+        auto emit = [&](TFormProperty&& p) {
+            if (printer)
+                printer->Property(p, depth - 1);
+            else
+                node.properties.push_back(std::move(p));
+        };
+        const TStandInData* standIn = StandInDataOf(c);
+        // What a lenient read could not know goes back as it came; a stand-in that a file
+        // names by its own class (it stands in for nothing) keeps that name.
+        if (standIn && !standIn->StoredClassName().empty()) node.className = standIn->StoredClassName();
+        if (printer) printer->Header(node, depth - 1);
+        if (standIn) {
+            const auto* win = As<TWinControl>(c);
+            for (std::size_t i = 0; i < standIn->StoredPropertyCount(); ++i) {
+                TFormProperty p = standIn->StoredProperty(i);
+                // Its place in tab order is ours to keep: written as the place, as for every control.
+                if (win && win->TabOrder() >= 0 && SameIdent(p.key, "TabOrder") && p.value.kind == TFormValue::Integer)
+                    p.value.integer = win->TabOrder();
+                emit(std::move(p));
+            }
         } else try {
             referenceKeys_.clear();
-            writeProperties(c, context, c, cls, "", node.properties, 0);
-            if (kept_)
-                if (const auto skipped = kept_->Skipped(c); !skipped.empty()) mergeSkipped(skipped, node.properties);
+            std::vector<TFormProperty> own;
+            writeProperties(c, context, c, cls, "", own, 0);
+            const TKeptFormNames::TSkippedLines skipped = kept_ ? kept_->SkippedLines(c) : TKeptFormNames::TSkippedLines{};
+            if (skipped.Count() > 0)
+                mergeSkipped(skipped, own, emit);
+            else
+                for (TFormProperty& p : own) emit(std::move(p));
         } catch (const std::bad_alloc&) {
             throw EWriteOutOfMemory("Out of memory writing " + (c->Name().empty() ? std::string(c->ClassName()) : c->Name()) +
                                         (writing_.empty() ? std::string() : "." + writing_),
@@ -99,8 +118,11 @@ private:
         }
         TComponent* inner = isRoot || frame ? c : context;
         for (TComponent* child : childrenOf(c, cls, inner, isRoot || frame))
-            if (!written_.count(child) && child->Owner() == inner)
-                node.children.push_back(writeComponent(child, inner, false, depth + 1));
+            if (!written_.count(child) && child->Owner() == inner) {
+                TFormObject written = writeComponent(child, inner, false, depth + 1, printer);
+                if (!printer) node.children.push_back(std::move(written));
+            }
+        if (printer) printer->End(depth - 1);
         return node;
     }
 
@@ -111,37 +133,52 @@ private:
         return std::find(referenceKeys_.begin(), referenceKeys_.end(), p.key) != referenceKeys_.end();
     }
 
-    void mergeSkipped(const std::vector<TKeptFormNames::TSkipped>& skipped, std::vector<TFormProperty>& out) const {
-        std::vector<TFormProperty> merged;
-        std::vector<bool> placed(skipped.size(), false);
-        auto placeAfter = [&](const std::string& key) {
-            for (std::size_t i = 0; i < skipped.size(); ++i)
-                if (!placed[i] && SameIdent(skipped[i].After, key)) {
-                    placed[i] = true;
-                    merged.push_back(skipped[i].Property);
-                }
-        };
+    // Each kept line has a slot: 2*I for the lines that follow a key matched by Out[I-1] (I = 0:
+    // those that came first), 2*I+1 for those whose key is no longer written, after the last
+    // holder. The lines are then sorted by slot, keeping their order, and parsed one by one.
+    template <class Emit>
+    void mergeSkipped(const TKeptFormNames::TSkippedLines& skipped, std::vector<TFormProperty>& out, Emit&& emit) const {
         // Only lines set by themselves hold skipped ones: not references and events.
+        std::vector<bool> holder(out.size());
         std::ptrdiff_t lastHolder = -1;
-        for (std::size_t i = 0; i < out.size(); ++i)
-            if (out[i].value.kind != TFormValue::Ident || !isReferenceKey(out[i])) lastHolder = static_cast<std::ptrdiff_t>(i);
-        placeAfter("");
-        auto rest = [&] {
-            for (std::size_t i = 0; i < skipped.size(); ++i)
-                if (!placed[i]) {
-                    placed[i] = true;
-                    merged.push_back(skipped[i].Property);
-                }
-        };
-        if (lastHolder < 0) rest();
         for (std::size_t i = 0; i < out.size(); ++i) {
-            const std::string key = out[i].key;
-            const bool holder = out[i].value.kind != TFormValue::Ident || !isReferenceKey(out[i]);
-            merged.push_back(std::move(out[i]));
-            if (holder) placeAfter(key);
-            if (static_cast<std::ptrdiff_t>(i) == lastHolder) rest();
+            holder[i] = out[i].value.kind != TFormValue::Ident || !isReferenceKey(out[i]);
+            if (holder[i]) lastHolder = static_cast<std::ptrdiff_t>(i);
         }
-        out = std::move(merged);
+        const std::size_t restSlot = 2 * static_cast<std::size_t>(lastHolder + 1) + 1;
+        std::vector<std::size_t> slotOfKey(skipped.KeyCount(), restSlot);
+        for (std::size_t k = 0; k < skipped.KeyCount(); ++k) {
+            const std::string_view key = skipped.Key(k);
+            if (SameIdent(key, "")) {
+                slotOfKey[k] = 0;
+                continue;
+            }
+            for (std::size_t i = 0; i < out.size(); ++i)
+                if (holder[i] && SameIdent(key, out[i].key)) {
+                    slotOfKey[k] = 2 * (i + 1);
+                    break;
+                }
+        }
+        const std::size_t slots = 2 * (out.size() + 1);
+        std::vector<std::size_t> first(slots + 1, 0);
+        for (std::size_t i = 0; i < skipped.Count(); ++i) ++first[slotOfKey[skipped.AfterIndex(i)] + 1];
+        for (std::size_t s = 0; s < slots; ++s) first[s + 1] += first[s];
+        std::vector<std::uint32_t> order(skipped.Count());
+        {
+            std::vector<std::size_t> next(first.begin(), first.end() - 1);
+            for (std::size_t i = 0; i < skipped.Count(); ++i)
+                order[next[slotOfKey[skipped.AfterIndex(i)]]++] = static_cast<std::uint32_t>(i);
+        }
+        auto emitSlot = [&](std::size_t s) {
+            for (std::size_t j = first[s]; j < first[s + 1]; ++j) emit(skipped.Line(order[j]));
+        };
+        emitSlot(0);
+        emitSlot(1);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            emit(std::move(out[i]));
+            emitSlot(2 * (i + 1));
+            emitSlot(2 * (i + 1) + 1);
+        }
     }
 
     void writeProperties(TComponent* component, TComponent* context, TPersistent* object, const TClassInfo& cls,
@@ -316,6 +353,13 @@ std::string checkedText(std::string text) {
     return text;
 }
 
+std::string printComponent(TComponent* root, const TKeptFormNames* kept) {
+    if (!root) throw EWriteError("No component to write");
+    TPrintedFormText printer{{}, TFormTextLimits{}.maxBytes};
+    Writer(root, kept).print(printer);
+    return checkedText(std::move(printer.out));
+}
+
 void writeFile(const std::string& text, const std::string& Path) {
     WriteOutputFile(Path, text);
 }
@@ -405,6 +449,20 @@ std::vector<TKeptFormNames::TSkipped> TKeptFormNames::Skipped(const TComponent* 
     return lines;
 }
 
+TKeptFormNames::TSkippedLines TKeptFormNames::SkippedLines(const TComponent* Component) const {
+    TSkippedLines lines;
+    lines.kept_ = find(Component);
+    return lines;
+}
+
+std::size_t TKeptFormNames::TSkippedLines::Count() const { return kept_ ? kept_->skippedStarts.size() : 0; }
+std::size_t TKeptFormNames::TSkippedLines::KeyCount() const { return kept_ ? kept_->afterKeys.size() : 0; }
+std::string_view TKeptFormNames::TSkippedLines::Key(std::size_t K) const { return kept_->afterKeys.at(K); }
+std::size_t TKeptFormNames::TSkippedLines::AfterIndex(std::size_t I) const { return kept_->skippedAfter.at(I); }
+TFormProperty TKeptFormNames::TSkippedLines::Line(std::size_t I) const {
+    return ParseFormPropertyAt(kept_->skippedText, "kept lines", {kept_->skippedStarts.at(I), 1});
+}
+
 void TKeptFormNames::Forget(const TComponent* Component) {
     if (auto it = components_.find(Component); it != components_.end()) {
         methodCount_ -= it->second.methods.size();
@@ -426,10 +484,8 @@ void TKeptFormNames::Clear() {
 TFormObject ComponentToFormObject(TComponent* Root) { return toFormObject(Root, nullptr); }
 TFormObject ComponentToFormObject(TComponent* Root, const TKeptFormNames& Kept) { return toFormObject(Root, &Kept); }
 
-std::string WriteComponent(TComponent* Root) { return checkedText(PrintFormText(ComponentToFormObject(Root), TFormTextLimits{}.maxBytes)); }
-std::string WriteComponent(TComponent* Root, const TKeptFormNames& Kept) {
-    return checkedText(PrintFormText(ComponentToFormObject(Root, Kept), TFormTextLimits{}.maxBytes));
-}
+std::string WriteComponent(TComponent* Root) { return printComponent(Root, nullptr); }
+std::string WriteComponent(TComponent* Root, const TKeptFormNames& Kept) { return printComponent(Root, &Kept); }
 
 void WriteComponentFile(TComponent* Root, const std::string& Path) { writeFile(WriteComponent(Root), Path); }
 void WriteComponentFile(TComponent* Root, const std::string& Path, const TKeptFormNames& Kept) {

@@ -57,6 +57,26 @@ public:
     };
     // The lines kept for Component, in the order kept; empty when there are none.
     std::vector<TSkipped> Skipped(const TComponent* Component) const;
+private:
+    struct TKept;
+
+public:
+    // The same one line at a time, so that a writer need not hold them all parsed: Line(I) is
+    // the I-th line kept, AfterIndex(I) the index among the distinct keys Key(K) of the key it
+    // follows. The view lasts while the names are not changed.
+    class TSkippedLines {
+    public:
+        std::size_t Count() const;
+        std::size_t KeyCount() const;
+        std::string_view Key(std::size_t K) const;
+        std::size_t AfterIndex(std::size_t I) const;
+        TFormProperty Line(std::size_t I) const;
+
+    private:
+        friend class TKeptFormNames;
+        const TKept* kept_ = nullptr;
+    };
+    TSkippedLines SkippedLines(const TComponent* Component) const;
 
     void Forget(const TComponent* Component);
     void Clear();

@@ -16,6 +16,10 @@ std::vector<TFormProperty> TStandInData::StoredProperties() const {
     return properties;
 }
 
+TFormProperty TStandInData::StoredProperty(std::size_t Index) const {
+    return ParseFormPropertyAt(lines_, "stand-in lines", {starts_.at(Index), 1});
+}
+
 void TStandInData::SetStoredProperties(const std::vector<TFormProperty>& Value) {
     lines_.clear();
     starts_.clear();

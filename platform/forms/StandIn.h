@@ -24,6 +24,9 @@ public:
     // line however many there are, and parsed again when asked for.
     std::vector<TFormProperty> StoredProperties() const;
     void SetStoredProperties(const std::vector<TFormProperty>& Value);
+    // The same one line at a time, so that a writer need not hold them all parsed.
+    std::size_t StoredPropertyCount() const { return starts_.size(); }
+    TFormProperty StoredProperty(std::size_t Index) const;
     // Adds one line: its text as the file has it when given (one property line that the reader
     // took), else as Property prints.
     void AddStoredProperty(const TFormProperty& Property, std::string_view Text = {});

@@ -34,21 +34,25 @@ namespace {
 constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
 
 // A form whose lines are Line again and again, as many as the limit allows: its own, or with
-// Nested those of one object nested in it ("object Unknown1: TUnknown\n").
-[[maybe_unused]] std::string FormOfLines(const std::string& line, const std::string& nested = {}) {
-    const std::string head = "object Form1: TForm\n" + nested, tail = nested.empty() ? "end\n" : "end\nend\n";
+// Nested those of one object nested in it ("object Unknown1: TUnknown\n", ended at its indent),
+// leaving Room bytes under the limit.
+[[maybe_unused]] std::string FormOfLines(const std::string& line, const std::string& nested = {}, std::size_t room = 0) {
+    const std::string indent = nested.substr(0, nested.find_first_not_of(' '));
+    const std::string head = "object Form1: TForm\n" + nested, tail = nested.empty() ? "end\n" : indent + "end\nend\n";
     std::string text;
     text.reserve(kLimitBytes);
     text += head;
-    while (text.size() + line.size() + tail.size() <= kLimitBytes) text += line;
+    while (text.size() + line.size() + tail.size() + room <= kLimitBytes) text += line;
     text += tail;
     return text;
 }
 
 // Reads Text in a child limited to AddressSpace bytes; the child's message, empty when it read.
 // A lenient read keeps what it skips for writing back and tells each skipped line (counted here).
+// With Write the form is written back too, in the same child, and must give at least Text's size
+// (the form's own properties come beside its lines).
 [[maybe_unused]] std::string ReadLimited(const std::string& text, std::size_t addressSpace, bool lenient = false,
-                                         bool linesSkipped = true) {
+                                         bool linesSkipped = true, bool write = false) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "no pipe";
     const pid_t pid = ::fork();
@@ -67,6 +71,9 @@ constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
             options.OnSkipped = [&](const TSkippedItem&) { ++skipped; };
             std::unique_ptr<TComponent> form(ReadComponentFromText(text, "lines.vfm", nullptr, options));
             if (lenient && linesSkipped && skipped + 8 < text.size() / 4) message = "skipped only " + std::to_string(skipped) + " lines";
+            if (write && message.empty())
+                if (const std::size_t written = WriteComponent(form.get(), kept).size(); written < text.size())
+                    message = "wrote " + std::to_string(written) + " bytes of " + std::to_string(text.size());
         } catch (const Exception& e) {
             message = e.Message();
         } catch (const std::exception& e) {
@@ -118,6 +125,24 @@ TEST(ReadMemory, ALenientReadOfUnknownShortLinesReadsWithinItsBudget) {
     EXPECT_EQ(ReadLimited(text, std::size_t{3} << 29, true), "") << text.size() / 4 << " lines";
     const std::string nested = FormOfLines("Z=1\n", "object Unknown1: TUnknown\n");
     EXPECT_EQ(ReadLimited(nested, std::size_t{3} << 29, true, false), "") << "in a stand-in";
+#endif
+}
+
+// Writing those lines back, as a lenient resave does, stays within the same budget: the lines go
+// to the text one by one from where they are kept, not into a tree of the whole form first. A
+// text that would pass the limit is refused as it passes, not after it is whole.
+TEST(ReadMemory, WritingBackKeptShortLinesStaysWithinTheBudget) {
+#ifdef VB_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+    constexpr std::size_t budget = std::size_t{3} << 29;
+    const std::string skipped = FormOfLines("  Z = 1\n", {}, 4096);
+    EXPECT_EQ(ReadLimited(skipped, budget, true, false, true), "") << "skipped lines";
+    const std::string standIn = FormOfLines("    Z = 1\n", "  object Unknown1: TUnknown\n", 4096);
+    EXPECT_EQ(ReadLimited(standIn, budget, true, false, true), "") << "stand-in lines";
+    EXPECT_EQ(ReadLimited(FormOfLines("Z=1\n"), budget, true, true, true),
+              "The form text would be at least 67108868 bytes, more than the 67108864 bytes that a form file may have")
+        << "lines that print longer than they were read";
 #endif
 }
 

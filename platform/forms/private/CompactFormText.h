@@ -31,6 +31,21 @@ struct TCompactFormObject {
     TFormObject Header() const;
 };
 
+// Form text printed as it goes, one object's header, line or end at a time, byte for byte as
+// PrintFormText prints the whole tree, so that a writer need not build the tree first. The
+// text is refused (EWriteError) as soon as it passes Limit.
+struct TPrintedFormText {
+    std::string out;
+    std::size_t limit;
+    // Raises EWriteError when More bytes after what is there would pass the limit.
+    void room(std::size_t more) const;
+    // The object's header line (its properties and children are not printed) at nesting Depth.
+    void Header(const TFormObject& header, int depth);
+    // One property line of the object at nesting Depth.
+    void Property(const TFormProperty& property, int depth);
+    void End(int depth);
+};
+
 // Raises EReadError "<file>:<line>: <what is wrong>" as ParseFormText does. Objects are bounded
 // by limits.maxNodes in all, and so are the values and collection items of one property line.
 TCompactFormObject ParseCompactFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
