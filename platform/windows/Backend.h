@@ -101,7 +101,9 @@ struct NativeWindowState {
 // Close: the user asked the native side to close the window.
 // Configure: the native side moved or sized the window (rect, screen coordinates).
 // Activate: the window took (active) or lost the keyboard focus on the native side.
-enum class NativeEventKind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char, Close, Configure, Activate };
+// Frames: the native side began or stopped framing windows (FramesWindows changed: a window
+// manager came or went); it belongs to no window.
+enum class NativeEventKind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char, Close, Configure, Activate, Frames };
 
 // One input event from the native side.
 struct NativeEvent {

@@ -227,9 +227,7 @@ void Desktop::SetLook(const SystemLook& look) {
         if (s.Live(h)) SendMessageA(h, WM_THEMECHANGED, 0, 0);
     }
     // Frames that pass to the desktop or come back: forms lay out anew (and keep their client size).
-    if (before.DesktopFrames != look.DesktopFrames)
-        for (HWND h : order)
-            if (WindowRecord* r = s.Live(h); r && !r->IsChild()) Relayout(s, h);
+    if (before.DesktopFrames != look.DesktopFrames) RelayoutTopLevels(s);
     RedrawWindow(0, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 

@@ -316,6 +316,9 @@ void RouteInput(DesktopState& s, const RawInput& e) {
             SetActiveWindow(0);
         }
         break;
+    case NativeEventKind::Frames:
+        if (s.drawing.Look().DesktopFrames) RelayoutTopLevels(s);
+        break;
     }
 }
 

@@ -95,4 +95,11 @@ bool Relayout(DesktopState& s, HWND hwnd) {
     return true;
 }
 
+void RelayoutTopLevels(DesktopState& s) {
+    const std::vector<HWND> order = s.zorder;  // a window told of its size may make or end others
+    for (HWND h : order)
+        if (WindowRecord* r = s.Live(h); r && !r->IsChild() && Relayout(s, h))
+            RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 } // namespace vb::win

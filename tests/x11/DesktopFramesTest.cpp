@@ -97,6 +97,53 @@ TEST(DesktopFrames, AWindowManagerFramesFormsInTheDesktopLookAndClassicKeepsOurF
     DestroyWindow(alone);
 }
 
+// A form shown in the desktop's look before any window manager runs has our frame; the window
+// manager that comes later frames it at once (the client area the same), and when it goes our
+// frame comes back.
+TEST(DesktopFrames, AWindowManagerThatComesLateFramesTheFormAndOurFrameReturnsWhenItGoes) {
+    std::unique_ptr<XServer> server;
+    try {
+        server = std::make_unique<XServer>(640, 480);
+    } catch (const std::exception& e) {
+        FAIL() << "cannot start the X server for the test: " << e.what();
+    }
+    std::unique_ptr<Desktop> desktop = CreateX11Desktop({server->Display()});
+    auto settle = [&] {
+        for (int i = 0; i < 5; ++i) {
+            desktop->ProcessMessages();
+            desktop->GetBackend().WaitForEvent(2);
+        }
+        X11BackendOf(*desktop)->Sync();
+        server->Sync();
+    };
+    desktop->SetLook(Framed());
+    TApplication app;
+    auto* late = new TForm(&app);
+    late->SetCaption("Late");
+    late->SetClientWidth(300);
+    late->SetClientHeight(200);
+    late->Show();
+    settle();
+    const HWND form = late->Handle();
+    const TSize client{300, 200};
+    ASSERT_EQ(ClientSize(form), client);
+    const auto ours = [&] { return ClientSize(form).cy < WindowSize(form).cy - GetSystemMetrics(SM_CYCAPTION) + 1; };
+    ASSERT_TRUE(ours()) << "no window manager runs, yet the form has no frame";
+
+    ChildProcess wm = server->Start({"openbox", "--sm-disable"});
+    EXPECT_TRUE(WaitUntil([&] { return ClientSize(form) == WindowSize(form); }, settle, std::chrono::milliseconds(10000)))
+        << "the form kept its own frame under the window manager";
+    EXPECT_EQ(ClientSize(form), client);
+    const auto native = static_cast<xcb_window_t>(desktop->NativeWindowOf(form));
+    const auto extents = [&] { return server->CardinalProperty(native, "_NET_FRAME_EXTENTS"); };
+    EXPECT_TRUE(WaitUntil([&] { return extents().size() == 4 && extents()[2] > 0; }, settle, std::chrono::milliseconds(10000)))
+        << "openbox gave the window no title bar: " << ::testing::PrintToString(extents());
+
+    wm.Stop();
+    EXPECT_TRUE(WaitUntil(ours, settle, std::chrono::milliseconds(10000))) << "our frame did not come back";
+    EXPECT_FALSE(desktop->GetBackend().FramesWindows());
+}
+
 TEST(DesktopFrames, AFormKeepsItsClientSizeWhenItsFramePassesToTheDesktopAndBack) {
     std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop({}, {.framesWindows = true});
     TApplication app;

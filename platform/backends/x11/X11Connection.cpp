@@ -234,11 +234,33 @@ std::optional<int> X11Backend::Impl::pixelsPerInch() const {
 }
 
 bool X11Backend::Impl::windowManagerRuns() const {
-    return rootProperty(atoms_[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 1).size() >= 4;
+    const std::string check = rootProperty(atoms_[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 1);
+    wmCheck_ = 0;
+    if (check.size() < 4) return false;
+    xcb_window_t id = 0;
+    std::memcpy(&id, check.data(), sizeof id);
+    // A window manager that ends may leave the root's property behind; its check window goes with
+    // it. Its destruction is watched first, then the window asked for, so neither end is missed.
+    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, id, XCB_CW_EVENT_MASK, &events);
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, id, atoms_[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return false;
+    wmCheck_ = id;
+    return true;
 }
 
 bool X11Backend::Impl::framesWindows() const {
     if (!windowManagerKnown_) windowManagerKnown_ = windowManagerRuns();
     return *windowManagerKnown_;
+}
+
+void X11Backend::Impl::windowManagerChanged() {
+    const std::optional<bool> was = windowManagerKnown_;
+    windowManagerKnown_.reset();
+    if (was && *was == framesWindows()) return;
+    NativeEvent n;
+    n.kind = NativeEventKind::Frames;
+    events_.push_back(n);
 }
 } // namespace vb

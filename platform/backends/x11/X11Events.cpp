@@ -112,7 +112,7 @@ void X11Backend::Impl::handle(xcb_generic_event_t* e) {
     case XCB_PROPERTY_NOTIFY: {
         auto* ev = reinterpret_cast<xcb_property_notify_event_t*>(e);
         if (ev->window == root_ && ev->atom == atoms_[NET_WORKAREA]) forgetScreenLayout(false, true);
-        if (ev->window == root_ && ev->atom == atoms_[NET_SUPPORTING_WM_CHECK]) windowManagerKnown_.reset();
+        if (ev->window == root_ && ev->atom == atoms_[NET_SUPPORTING_WM_CHECK]) windowManagerChanged();
         return;
     }
     case XCB_EXPOSE: {
@@ -234,6 +234,10 @@ void X11Backend::Impl::handle(xcb_generic_event_t* e) {
         events_.push_back(n);
         return;
     }
+    case XCB_DESTROY_NOTIFY:
+        // The window manager's check window went: the window manager ended.
+        if (wmCheck_ && reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == wmCheck_) windowManagerChanged();
+        return;
     case XCB_REPARENT_NOTIFY: {
         auto* ev = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
         if (NativeRecord* r = find(ev->window)) r->parent = ev->parent;

@@ -259,6 +259,8 @@ bool NativelyFramed(DesktopState& s, const WindowRecord& r);
 // Lays out the non-client area again; sends WM_NCCALCSIZE, and WM_SIZE when the client size
 // changed. Returns whether the layout changed.
 bool Relayout(DesktopState& s, HWND hwnd);
+// Lays out every top-level window again and repaints it, frame and all: who frames them changed.
+void RelayoutTopLevels(DesktopState& s);
 void PaintNonClient(DesktopState& s, HWND hwnd);
 // Marks a window's whole look, or a part of it (window coordinates of hwnd), for presenting.
 void MarkPresent(DesktopState& s, HWND hwnd);

@@ -90,6 +90,9 @@ public:
     // windowManagerRuns, asked again only after the root's _NET_SUPPORTING_WM_CHECK changed.
     bool framesWindows() const;
     mutable std::optional<bool> windowManagerKnown_;
+    mutable xcb_window_t wmCheck_ = 0;  // the running window manager's check window, watched
+    // A window manager came or went: asked again, and the desktop told when framing changed.
+    void windowManagerChanged();
 
     // ---- Monitors and the work area (X11Monitors.cpp) ----
     std::vector<TRect> monitors() const;
