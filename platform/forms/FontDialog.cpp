@@ -5,6 +5,7 @@
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/private/DialogControls.h"
 #include "platform/text/FontEngine.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Messages.h"
@@ -140,19 +141,10 @@ public:
 private:
     template <class T>
     T* add(const char* name, int left, int top, int width, int height) {
-        auto* control = new T(form_.get());
-        control->SetName(name);
-        control->SetParent(form_.get());
-        control->SetBounds(left, top, width, height);
-        return control;
+        return AddDialogControl<T>(form_.get(), name, left, top, width, height);
     }
     void label(const char* name, const char* caption, int left, int top) {
-        auto* l = new TLabel(form_.get());
-        l->SetName(name);
-        l->SetParent(form_.get());
-        l->SetLeft(left);
-        l->SetTop(top);
-        l->SetCaption(caption);
+        AddDialogLabel(form_.get(), name, caption, left, top);
     }
 
     std::string chosenName() const {

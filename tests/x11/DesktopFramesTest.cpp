@@ -36,22 +36,34 @@ TSize WindowSize(HWND w) {
     return {r.Width(), r.Height()};
 }
 
-TEST(DesktopFrames, AWindowManagerFramesFormsInTheDesktopLookAndClassicKeepsOurFrame) {
-    std::unique_ptr<XServer> server;
-    try {
-        server = std::make_unique<XServer>(640, 480);
-    } catch (const std::exception& e) {
-        FAIL() << "cannot start the X server for the test: " << e.what();
+// A desktop on an X server of the test's own, where the tests start and end window managers.
+class DesktopFramesOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        try {
+            server = std::make_unique<XServer>(640, 480);
+        } catch (const std::exception& e) {
+            FAIL() << "cannot start the X server for the test: " << e.what();
+        }
+        desktop = CreateX11Desktop({server->Display()});
     }
-    std::unique_ptr<Desktop> desktop = CreateX11Desktop({server->Display()});
-    auto settle = [&] {
+
+    // Lets the desktop and the window manager answer each other.
+    void Settle() {
         for (int i = 0; i < 5; ++i) {
             desktop->ProcessMessages();
             desktop->GetBackend().WaitForEvent(2);
         }
         X11BackendOf(*desktop)->Sync();
         server->Sync();
-    };
+    }
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<Desktop> desktop;
+};
+
+TEST_F(DesktopFramesOnX11, AWindowManagerFramesFormsInTheDesktopLookAndClassicKeepsOurFrame) {
+    const auto settle = [this] { Settle(); };
     EXPECT_FALSE(desktop->GetBackend().FramesWindows());  // no window manager yet
     const HWND form = CreateWindowExA(0, "Test", "Framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 300, 200, 0, 0, 0, nullptr);
     settle();
@@ -100,22 +112,8 @@ TEST(DesktopFrames, AWindowManagerFramesFormsInTheDesktopLookAndClassicKeepsOurF
 // A form shown in the desktop's look before any window manager runs has our frame; the window
 // manager that comes later frames it at once (the client area the same), and when it goes our
 // frame comes back.
-TEST(DesktopFrames, AWindowManagerThatComesLateFramesTheFormAndOurFrameReturnsWhenItGoes) {
-    std::unique_ptr<XServer> server;
-    try {
-        server = std::make_unique<XServer>(640, 480);
-    } catch (const std::exception& e) {
-        FAIL() << "cannot start the X server for the test: " << e.what();
-    }
-    std::unique_ptr<Desktop> desktop = CreateX11Desktop({server->Display()});
-    auto settle = [&] {
-        for (int i = 0; i < 5; ++i) {
-            desktop->ProcessMessages();
-            desktop->GetBackend().WaitForEvent(2);
-        }
-        X11BackendOf(*desktop)->Sync();
-        server->Sync();
-    };
+TEST_F(DesktopFramesOnX11, AWindowManagerThatComesLateFramesTheFormAndOurFrameReturnsWhenItGoes) {
+    const auto settle = [this] { Settle(); };
     desktop->SetLook(Framed());
     TApplication app;
     auto* late = new TForm(&app);
