@@ -3,6 +3,7 @@
 // compositor's, and where that is granted the surface shows only the client area and the menu
 // bar, with menus placed against them. Going back to the classic look brings the desktop's frame back.
 #include "tests/wayland/SwayClient.h"
+#include "tests/wayland/WaylandDesktopParts.h"
 #include "tests/wayland/VirtualPointer.h"
 #include "tests/x11/XServer.h"
 
@@ -27,26 +28,14 @@
 namespace vb::test {
 namespace {
 
-class FramesOnWayland : public ::testing::Test {
+class FramesOnWayland : public ::testing::Test, protected WaylandDesktopParts {
 protected:
     void SetUp() override {
         ASSERT_TRUE(InSwaySession()) << "the test runs inside sway-session.sh";
         desktop = CreateWaylandDesktop();
         app = std::make_unique<TApplication>();
     }
-    void TearDown() override {
-        if (MenuSystem* menus = MenuSystem::Instance()) menus->CloseAll();
-        owner.DestroyComponents();
-        app.reset();
-        desktop.reset();
-    }
-    void Pump() {
-        desktop->GetBackend().WaitForEvent(10);
-        app->ProcessMessages();
-    }
-    bool PumpUntil(const std::function<bool()>& done) {
-        return WaitUntil(done, [&] { Pump(); }, std::chrono::milliseconds(10000));
-    }
+    void TearDown() override { EndDesktop(); }
     // Waits until the output shows at rect what the desktop shows at from; the last difference.
     std::string WaitForPixels(const TRect& rect, const TRect& from) {
         std::string difference = "never compared";
@@ -71,9 +60,6 @@ protected:
         return Bounds(origin.X, origin.Y, client.Width(), client.Height());
     }
 
-    TComponent owner{nullptr};
-    std::unique_ptr<Desktop> desktop;
-    std::unique_ptr<TApplication> app;
 };
 
 TEST_F(FramesOnWayland, InTheDesktopLookTheCompositorFramesTheFormAndItShowsItsClientArea) {

@@ -2,6 +2,7 @@
 // by the compositor to stay on it and the level follows, with its pixels where it went; Escape
 // closes it.
 #include "tests/wayland/SwayClient.h"
+#include "tests/wayland/WaylandDesktopParts.h"
 #include "tests/x11/XServer.h"
 
 #include "platform/backends/wayland/WaylandBackend.h"
@@ -19,36 +20,20 @@
 namespace vb::test {
 namespace {
 
-class MenusOnWayland : public ::testing::Test {
+class MenusOnWayland : public ::testing::Test, protected WaylandDesktopParts {
 protected:
     MenusOnWayland() {
         if (!InSwaySession()) return;
         desktop = CreateWaylandDesktop();
         app = std::make_unique<TApplication>();
     }
-    ~MenusOnWayland() override {
-        if (MenuSystem* menus = MenuSystem::Instance()) menus->CloseAll();
-        owner.DestroyComponents();
-        app.reset();
-        desktop.reset();
-    }
-    // Handles what the compositor sent, waiting a little for more.
-    void Pump() {
-        desktop->GetBackend().WaitForEvent(10);
-        app->ProcessMessages();
-    }
-    bool PumpUntil(const std::function<bool()>& done) {
-        return WaitUntil(done, [&] { Pump(); }, std::chrono::milliseconds(10000));
-    }
+    ~MenusOnWayland() override { EndDesktop(); }
     static TRect WindowRect(HWND window) {
         TRect r{};
         GetWindowRect(window, &r);
         return r;
     }
 
-    TComponent owner{nullptr};
-    std::unique_ptr<Desktop> desktop;
-    std::unique_ptr<TApplication> app;
 };
 
 TEST_F(MenusOnWayland, APopupAtTheOutputsEdgeIsFlippedOntoItAndClosesOnEscape) {

@@ -3,6 +3,7 @@
 // drop-down and a click on an item runs it; a tall menu the compositor cuts to the output scrolls under the wheel; a click on
 // the bare output ends the popup chain (popup_done) and closes every menu, running nothing.
 #include "tests/wayland/SwayClient.h"
+#include "tests/wayland/WaylandDesktopParts.h"
 #include "tests/wayland/VirtualPointer.h"
 #include "tests/x11/XServer.h"
 
@@ -26,7 +27,7 @@
 namespace vb::test {
 namespace {
 
-class PointerOnWayland : public ::testing::Test {
+class PointerOnWayland : public ::testing::Test, protected WaylandDesktopParts {
 protected:
     void SetUp() override {
         ASSERT_TRUE(InSwaySession()) << "the test runs inside sway-session.sh";
@@ -71,9 +72,7 @@ protected:
     void TearDown() override {
         if (MenuSystem* menus = MenuSystem::Instance()) menus->CloseAll();
         pointer.reset();
-        owner.DestroyComponents();
-        app.reset();
-        desktop.reset();
+        EndDesktop();
     }
 
     // An item whose click is noted in ran, unless it only opens a submenu.
@@ -83,13 +82,6 @@ protected:
         if (runs) item->SetOnClick(TNotifyEvent::FromCallable([this, caption](TObject*) { ran.push_back(caption); }));
         parent->Add(item);
         return item;
-    }
-    void Pump() {
-        desktop->GetBackend().WaitForEvent(10);
-        app->ProcessMessages();
-    }
-    bool PumpUntil(const std::function<bool()>& done) {
-        return WaitUntil(done, [&] { Pump(); }, std::chrono::milliseconds(10000));
     }
     // Where a point of the desktop's screen is on the output: windows keep their places relative
     // to the form, which the compositor put where sway says.
@@ -121,9 +113,6 @@ protected:
 
     int desktopHeight = 0;  // 0: the output's
     int formTop = 0;        // where the form is on the desktop (the compositor places it on the output)
-    TComponent owner{nullptr};
-    std::unique_ptr<Desktop> desktop;
-    std::unique_ptr<TApplication> app;
     std::unique_ptr<VirtualPointer> pointer;
     TForm* form = nullptr;
     TPopupMenu* tall = nullptr;

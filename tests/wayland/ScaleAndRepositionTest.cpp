@@ -5,6 +5,7 @@
 // (or with a whole buffer scale), pointer coordinates and positioners are converted both ways,
 // and a menu that grows while it shows is placed anew where the compositor can do so.
 #include "tests/wayland/TestCompositor.h"
+#include "tests/wayland/WaylandDesktopParts.h"
 #include "tests/x11/XServer.h"
 
 #include "platform/backends/wayland/WaylandBackend.h"
@@ -56,21 +57,14 @@ const ScaleCase kCases[] = {
     {"WholeScaleWithoutFractionalScale", Options(2, {960, 540}, false, 0, 0, 2), 2.0, 192, false},
 };
 
-class ScaleOnWayland : public ::testing::TestWithParam<ScaleCase> {
+class ScaleOnWayland : public ::testing::TestWithParam<ScaleCase>, protected WaylandDesktopParts {
 protected:
-    void TearDown() override {
-        if (MenuSystem* menus = MenuSystem::Instance()) menus->CloseAll();
-        owner.DestroyComponents();
-        app.reset();
-        desktop.reset();
+    // The test compositor answers at once: a shorter wait and time-out than under sway.
+    ScaleOnWayland() {
+        pumpWaitMs = 5;
+        pumpTimeout = std::chrono::milliseconds(5000);
     }
-    void Pump() {
-        desktop->GetBackend().WaitForEvent(5);
-        app->ProcessMessages();
-    }
-    bool PumpUntil(const std::function<bool()>& done) {
-        return WaitUntil(done, [&] { Pump(); }, std::chrono::milliseconds(5000));
-    }
+    void TearDown() override { EndDesktop(); }
     // The surface of a role whose last commit has a buffer of the size, if the compositor has one.
     std::optional<TestSurface> Committed(const TestCompositor& compositor, const std::string& role, TSize size) {
         for (const TestSurface& s : compositor.Surfaces())
@@ -84,9 +78,6 @@ protected:
     }
     static TSize SizeOf(const TRect& r) { return {r.Width(), r.Height()}; }
 
-    TComponent owner{nullptr};
-    std::unique_ptr<Desktop> desktop;
-    std::unique_ptr<TApplication> app;
 };
 
 TEST_P(ScaleOnWayland, TheDesktopDrawsAtTheCompositorsScaleAndConvertsWhatCrosses) {
