@@ -134,6 +134,27 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
         r.fullPutSequence = sequence;
         r.fullPutValid = true;
     }
+    setBackdrop(r);
+}
+
+void X11Backend::Impl::setBackdrop(NativeRecord& r) {
+    if (!shmPixmaps_ || !r.shadow.Segment() || !r.shadowFilled || paintsItself(r)) return;
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_shm_create_pixmap(connection_, pixmap, r.id, static_cast<std::uint16_t>(r.shadow.Width()),
+                          static_cast<std::uint16_t>(r.shadow.Height()), screen_->root_depth, r.shadow.Segment(), 0);
+    r.backdropSequence = xcb_change_window_attributes(connection_, r.id, XCB_CW_BACK_PIXMAP, &pixmap).sequence;
+    // The window keeps the pixmap while it is its background.
+    xcb_free_pixmap(connection_, pixmap);
+    r.backdrop = true;
+    r.backdropSize = {r.shadow.Width(), r.shadow.Height()};
+    r.backdropSegment = r.shadow.Segment();
+}
+
+void X11Backend::Impl::clearBackdrop(NativeRecord& r) {
+    if (!r.backdrop) return;
+    const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(connection_, r.id, XCB_CW_BACK_PIXMAP, &none);
+    r.backdrop = false;
 }
 
 unsigned int X11Backend::Impl::put(NativeRecord& r, const TRect& a) {

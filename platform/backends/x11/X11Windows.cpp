@@ -214,6 +214,7 @@ void X11Backend::Impl::destroy(NativeWindow window) {
             repairUncovered(r);
         }
         xcb_flush(connection_);
+        clearBackdrop(r);
         spareWindows_.push_back(std::move(r));
         windows_.erase(it);
         return;
@@ -230,7 +231,8 @@ void X11Backend::Impl::repairUncovered(const NativeRecord& gone) {
     // Our windows below show their copies where the window was, in the same flush as the
     // unmap; the exposures the server sends for those parts come later and are skipped.
     for (auto& [id, r] : windows_) {
-        if (&r == &gone || !r.mapped || !r.shadowFilled) continue;
+        // The server paints a window whose background is its copy by itself.
+        if (&r == &gone || !r.mapped || !r.shadowFilled || paintsItself(r)) continue;
         const TRect onScreen = IntersectRect(gone.geometry, r.geometry);
         if (onScreen.IsEmpty()) continue;
         const TRect area = IntersectRect(OffsetRect(onScreen, -r.geometry.Left, -r.geometry.Top),

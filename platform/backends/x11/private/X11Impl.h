@@ -61,6 +61,12 @@ struct NativeRecord {
     TRect repaired{};
     unsigned int repairSequence = 0;
     bool repairValid = false;
+    // The window's background is a pixmap over its own shared segment (of the shadow's size), so
+    // the server paints what it uncovers or maps from the copy itself, with no request from us.
+    bool backdrop = false;
+    TSize backdropSize{};
+    xcb_shm_seg_t backdropSegment = 0;
+    unsigned int backdropSequence = 0;  // the request that set it: exposures from then on are painted
 };
 
 // Menu windows that have gone wait unmapped, with their segments, for the next menus.
@@ -138,6 +144,19 @@ public:
     void present(NativeWindow window, const Surface& image, const TRect& dirty);
     // Sends one rectangle of the shadow; returns the sequence of the last request.
     unsigned int put(NativeRecord& r, const TRect& a);
+    // Makes the filled shadow's segment the window's background (where the server makes pixmaps
+    // of segments), or takes it away: an unmapped menu window waiting for the next menu shows
+    // nothing of the last one when it maps.
+    void setBackdrop(NativeRecord& r);
+    void clearBackdrop(NativeRecord& r);
+    // Whether the server paints the window from its shadow by itself.
+    static bool paintsItself(const NativeRecord& r, unsigned int sequence) {
+        return paintsItself(r) && !x11::SequenceBefore(static_cast<std::uint16_t>(sequence), r.backdropSequence);
+    }
+    static bool paintsItself(const NativeRecord& r) {
+        return r.backdrop && r.shadowFilled && r.backdropSegment == r.shadow.Segment() &&
+               r.backdropSize == TSize{r.shadow.Width(), r.shadow.Height()};
+    }
 
     // ---- Grabs and focus (X11Grabs.cpp) ----
     // Asks for the grabs without waiting; settleGrabs takes the replies (waiting when block) and
@@ -166,6 +185,7 @@ public:
     xcb_gcontext_t gc_ = 0;
     std::array<xcb_atom_t, x11::kAtomCount> atoms_{};
     bool shm_ = false;
+    bool shmPixmaps_ = false;  // the server makes pixmaps of shared segments
     bool shape_ = false;
     bool randr_ = false;
     std::uint8_t randrEvent_ = 0;
