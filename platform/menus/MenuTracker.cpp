@@ -140,6 +140,30 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
     if (!GetFocus() && !GetActiveWindow()) focusTaken_ = SetFocus(owner) != 0 || GetFocus() == owner;
 }
 
+namespace {
+
+// A popup level at a point: hung by its left edge, right edge or middle (Alignment, already
+// swapped for a mirrored menu), flipped where it does not fit, and kept inside the work area.
+TRect atPointRect(TPoint at, TSize size, const TRect& work, TPopupAlignment alignment, bool mirrored) {
+    const int w = size.cx;
+    const int h = size.cy;
+    int x = alignment == paLeft ? at.X : alignment == paRight ? at.X - w : at.X - w / 2;
+    int y = at.Y;
+    if (std::int64_t{x} + w > work.Right) x = at.X - w;
+    if (mirrored && x < work.Left) x = at.X;
+    if (std::int64_t{y} + h > work.Bottom) y = at.Y - h;
+    return Bounds(clampInto(x, w, work.Left, work.Right), clampInto(y, h, work.Top, work.Bottom), w, h);
+}
+
+} // namespace
+
+TRect MenuTracker::PopupRect(const TPopupMenu* menu, TPoint screen, TSize size) const {
+    const bool mirrored = IsMirroredMenu(menu);
+    TPopupAlignment alignment = menu ? menu->Alignment() : paLeft;
+    if (mirrored && alignment != paCenter) alignment = alignment == paLeft ? paRight : paLeft;
+    return atPointRect(screen, size, WorkAreaAt(screen), alignment, mirrored);
+}
+
 bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement) {
     // Handlers run below (the submenu notification, measuring) and may close or change the
     // menus, and even free Parent: ItemLeaving tells while this watch lasts.
@@ -195,11 +219,9 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     }
     switch (placement) {
     case Placement::AtPoint: {
-        x = alignment == paLeft ? anchor.Left : alignment == paRight ? anchor.Left - w : anchor.Left - w / 2;
-        y = anchor.Top;
-        if (std::int64_t{x} + w > work.Right) x = anchor.Left - w;
-        if (mirrored && x < work.Left) x = anchor.Left;
-        if (std::int64_t{y} + h > work.Bottom) y = anchor.Top - h;
+        const TRect r = atPointRect({anchor.Left, anchor.Top}, {w, h}, work, alignment, mirrored);
+        x = r.Left;
+        y = r.Top;
         break;
     }
     case Placement::Beside:

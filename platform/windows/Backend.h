@@ -96,6 +96,9 @@ struct NativeWindowState {
     const Region* shape = nullptr;  // window coordinates; null: the whole rectangle
     // For a menu window on a backend that places menus itself: how it hangs from what it opens at.
     MenuPlacement placement;
+    // A menu window whose first picture may be kept for a later opening of the same, unchanged
+    // menu (Backend::ShowKeptPicture); 0 for none. Each opening names a key of its own.
+    std::uint64_t pictureKey = 0;
 };
 
 // Close: the user asked the native side to close the window.
@@ -208,6 +211,16 @@ public:
     // Shows the window's pixels: image is the whole window, dirty (window coordinates) the part
     // that may have changed since the last present; what lies outside it is as presented before.
     virtual void Present(NativeWindow window, const Surface& image, const TRect& dirty) = 0;
+    // Maps at once, at rect, the kept first picture of the menu window that had key (a window
+    // gone since, waiting for the next menu), when the backend kept one of rect's size; the next
+    // menu window created takes that window, and what its painting changes is presented as
+    // usual. A picture shown and not taken by the next commit is unmapped again. False when
+    // nothing was shown (nothing is kept by default).
+    virtual bool ShowKeptPicture(std::uint64_t key, const TRect& rect) {
+        (void)key;
+        (void)rect;
+        return false;
+    }
     // The desktop has handed over everything one update of the screen changed (windows placed,
     // shown, presented, stacked, grabs); a backend that buffers its requests sends them now, in
     // one piece.

@@ -76,6 +76,11 @@ public:
     // How a menu window hangs from what it opens at, handed to the backend with the window's
     // state; false for a window that is not a top-level window.
     bool SetMenuPlacement(HWND window, const MenuPlacement& placement);
+    // Names the key under which the backend may keep a menu window's first picture
+    // (NativeWindowState::pictureKey); false for a window that is not a top-level window.
+    bool SetPictureKey(HWND window, std::uint64_t key);
+    // Shows a kept picture at once (Backend::ShowKeptPicture).
+    bool ShowKeptPicture(std::uint64_t key, const TRect& rect);
 
     // ---- The look ----
     // The system colours and fonts in force.

@@ -70,6 +70,27 @@ void X11Backend::Impl::makeSpareWindow() {
 
 void X11Backend::Impl::commit() {
     xcb_flush(connection_);
+    if (shownAhead_) {
+        // Shown ahead for an opening that made no menu window after all.
+        for (NativeRecord& r : spareWindows_) {
+            if (r.id != shownAhead_) continue;
+            xcb_unmap_window(connection_, r.id);
+            r.mapped = false;
+            repairUncovered(r);
+            xcb_flush(connection_);
+        }
+        shownAhead_ = 0;
+    }
+    // The first pictures of new menu windows, now that their pixels are on their way.
+    std::erase_if(captures_, [&](xcb_window_t id) {
+        NativeRecord* r = find(id);
+        if (!r || !r->capturePending) return true;
+        if (!r->mapped || !paintsItself(*r)) return false;  // its first pixels have not gone yet
+        r->capturePending = false;
+        const std::size_t pixels = static_cast<std::size_t>(r->shadow.Width()) * static_cast<std::size_t>(r->shadow.Height());
+        r->firstPicture.assign(r->shadow.Row(0), r->shadow.Row(0) + pixels);
+        return true;
+    });
     if (!spareWanted_ || spareMade_) return;
     makeSpareWindow();
     xcb_flush(connection_);
@@ -135,6 +156,54 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
         r.fullPutValid = true;
     }
     setBackdrop(r);
+}
+
+void X11Backend::Impl::captureFirstPicture(NativeRecord& r) {
+    r.firstPicture.clear();
+    r.capturePending = r.pictureKey != 0;
+    if (r.capturePending) captures_.push_back(r.id);
+}
+
+void X11Backend::Impl::keepFirstPicture(NativeRecord& r) {
+    const std::size_t pixels = static_cast<std::size_t>(r.shadow.Width()) * static_cast<std::size_t>(r.shadow.Height());
+    if (r.pictureKey && r.firstPicture.size() == pixels && pixels > 0 && paintsItself(r)) {
+        // The server may still read the segment for the last puts.
+        syncPuts(r.shadow);
+        std::copy(r.firstPicture.begin(), r.firstPicture.end(), r.shadow.Row(0));
+        r.keptKey = r.pictureKey;
+    } else {
+        clearBackdrop(r);
+        r.keptKey = 0;
+    }
+    r.pictureKey = 0;
+    r.firstPicture.clear();
+    r.firstPicture.shrink_to_fit();
+    r.capturePending = false;
+}
+
+bool X11Backend::Impl::showKeptPicture(std::uint64_t key, const TRect& rect) {
+    if (!key || shownAhead_) return false;
+    for (NativeRecord& r : spareWindows_) {
+        if (r.keptKey != key || !paintsItself(r) || r.shadow.Width() != rect.Width() || r.shadow.Height() != rect.Height())
+            continue;
+        // On top, where the menu opens; the server paints it from its background as it maps.
+        const std::uint32_t v[] = {static_cast<std::uint32_t>(ToCoord(rect.Left)), static_cast<std::uint32_t>(ToCoord(rect.Top)),
+                                   ToSide(rect.Width()), ToSide(rect.Height()), XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(connection_, r.id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                             v);
+        xcb_map_window(connection_, r.id);
+        xcb_flush(connection_);
+        r.geometry = rect;
+        r.mapped = true;
+        r.fullPutValid = false;
+        r.repairValid = false;
+        shownAhead_ = r.id;
+        ++stats_.keptPicturesShown;
+        return true;
+    }
+    return false;
 }
 
 void X11Backend::Impl::setBackdrop(NativeRecord& r) {

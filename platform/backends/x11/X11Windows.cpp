@@ -5,6 +5,7 @@
 #include <xcb/shape.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace vb {
 
@@ -36,21 +37,38 @@ NativeWindow X11Backend::Impl::create(const NativeWindowState& state) {
     // A menu takes a window that an earlier one left, with its shared segment: no window or
     // segment is made, and its properties are sent again only where they differ.
     if (state.role != WindowRole::Normal && !spareWindows_.empty()) {
-        NativeRecord spare = std::move(spareWindows_.back());
-        spareWindows_.pop_back();
+        // The window mapped ahead from its kept picture, or one that keeps none, or the last.
+        auto from = std::find_if(spareWindows_.begin(), spareWindows_.end(),
+                                 [&](const NativeRecord& w) { return shownAhead_ && w.id == shownAhead_; });
+        if (from == spareWindows_.end()) {
+            const auto none = std::find_if(spareWindows_.rbegin(), spareWindows_.rend(), [](const NativeRecord& w) { return !w.keptKey; });
+            from = none != spareWindows_.rend() ? std::prev(none.base()) : spareWindows_.end() - 1;
+        }
+        NativeRecord spare = std::move(*from);
+        spareWindows_.erase(from);
         const xcb_window_t id = spare.id;
-        // What an unmapped window showed is gone.
-        spare.shadowFilled = false;
-        spare.fullPutValid = false;
-        spare.repairValid = false;
-        windows_.emplace(id, std::move(spare));
+        const bool ahead = shownAhead_ && id == shownAhead_;
+        shownAhead_ = 0;
+        if (!ahead) {
+            // What an unmapped window showed is gone, and its kept picture must not show.
+            spare.shadowFilled = false;
+            spare.fullPutValid = false;
+            spare.repairValid = false;
+            clearBackdrop(spare);
+        }
+        spare.keptKey = 0;
+        spare.pictureKey = state.pictureKey;
+        auto placed = windows_.emplace(id, std::move(spare)).first;
+        captureFirstPicture(placed->second);
         update(id, state);
         return id;
     }
     NativeRecord r;
     r.overrideRedirect = state.role != WindowRole::Normal;
+    r.pictureKey = state.role != WindowRole::Normal ? state.pictureKey : 0;
     const xcb_window_t id = makeWindow(r, state.rect);
-    windows_.emplace(id, std::move(r));
+    auto placed = windows_.emplace(id, std::move(r)).first;
+    captureFirstPicture(placed->second);
     update(id, state);
     return id;
 }
@@ -147,6 +165,10 @@ void X11Backend::Impl::update(NativeWindow window, const NativeWindowState& s) {
     auto it = windows_.find(static_cast<xcb_window_t>(window));
     if (it == windows_.end()) return;
     NativeRecord& r = it->second;
+    if (r.overrideRedirect && s.pictureKey != r.pictureKey) {
+        r.pictureKey = s.pictureKey;
+        captureFirstPicture(r);
+    }
     sendHints(r, s);
     if (s.rect != r.geometry) {
         const std::uint32_t v[] = {static_cast<std::uint32_t>(ToCoord(s.rect.Left)), static_cast<std::uint32_t>(ToCoord(s.rect.Top)),
@@ -214,7 +236,7 @@ void X11Backend::Impl::destroy(NativeWindow window) {
             repairUncovered(r);
         }
         xcb_flush(connection_);
-        clearBackdrop(r);
+        keepFirstPicture(r);
         spareWindows_.push_back(std::move(r));
         windows_.erase(it);
         return;

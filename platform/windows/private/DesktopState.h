@@ -83,6 +83,7 @@ struct WindowRecord {
     NativeWindow native = 0;
     std::optional<WindowRole> role;  // settled when the window first shows
     MenuPlacement placement;          // a menu window's, for a backend that places menus itself
+    std::uint64_t pictureKey = 0;     // a menu window's first picture may be kept under it
     TRect presentArea{0, 0, kMaxWindowSide, kMaxWindowSide};  // window coordinates; empty: as shown
 
     bool destroying = false;

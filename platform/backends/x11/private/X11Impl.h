@@ -67,6 +67,12 @@ struct NativeRecord {
     TSize backdropSize{};
     xcb_shm_seg_t backdropSegment = 0;
     unsigned int backdropSequence = 0;  // the request that set it: exposures from then on are painted
+    // The first picture of a menu window that names a key, copied once its first pixels went;
+    // when the window goes, it is written back to the segment and kept under keptKey.
+    std::uint64_t pictureKey = 0;
+    std::vector<std::uint32_t> firstPicture;
+    bool capturePending = false;
+    std::uint64_t keptKey = 0;
 };
 
 // Menu windows that have gone wait unmapped, with their segments, for the next menus.
@@ -148,6 +154,12 @@ public:
     // of segments), or takes it away: an unmapped menu window waiting for the next menu shows
     // nothing of the last one when it maps.
     void setBackdrop(NativeRecord& r);
+    // Maps a spare window whose segment holds the first picture kept under key, at rect.
+    bool showKeptPicture(std::uint64_t key, const TRect& rect);
+    // A spare window going back to wait: its first picture kept, or its background taken away.
+    void keepFirstPicture(NativeRecord& r);
+    // Copies the window's picture after the commit that sends its first pixels (r.pictureKey).
+    void captureFirstPicture(NativeRecord& r);
     void clearBackdrop(NativeRecord& r);
     // Whether the server paints the window from its shadow by itself.
     static bool paintsItself(const NativeRecord& r, unsigned int sequence) {
@@ -213,6 +225,8 @@ public:
     std::vector<NativeRecord> spareWindows_;
     bool spareMade_ = false;
     bool spareWanted_ = false;
+    xcb_window_t shownAhead_ = 0;  // a spare mapped from its kept picture, for the next menu window
+    std::vector<xcb_window_t> captures_;  // windows whose first picture is copied after the flush
     std::uint32_t lastTime_ = XCB_CURRENT_TIME;
     unsigned int focusSequence_ = 0;
     bool focusAsked_ = false;
