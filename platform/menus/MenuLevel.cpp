@@ -23,7 +23,8 @@ TSize MenuLevel::WindowSizeFor(const MenuLayout& layout, int areaHeight) {
     return {w, h};
 }
 
-MenuLevel::MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, TRect workArea, HWND owner, bool keyboardCues)
+MenuLevel::MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, TRect workArea, HWND owner, bool keyboardCues,
+                     bool shown)
     : parent_(parent), layout_(std::move(layout)), workArea_(workArea), keyboardCues_(keyboardCues) {
     // A menu window's surface is made filled with the menu colour.
     createdColor_ = GetSysColor(COLOR_MENU);
@@ -32,7 +33,13 @@ MenuLevel::MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, TRect w
                               [this](HWND h, UINT m, WPARAM w, LPARAM l) { return proc(h, m, w, l); });
     if (!window_) throw EOutOfResources("Cannot create a menu window");
     fitWindow(window.Height());
-    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    if (shown) ShowWindow(window_, SW_SHOWNOACTIVATE);
+}
+
+void MenuLevel::PaintHidden() {
+    // A hidden window is not painted by the pump: its frame and client are asked for here.
+    SendMessageA(window_, WM_NCPAINT, 1, 0);
+    if (window_) SendMessageA(window_, WM_PAINT, 0, 0);
 }
 
 MenuLevel::~MenuLevel() {

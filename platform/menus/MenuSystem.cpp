@@ -1,10 +1,15 @@
 #include "platform/menus/MenuSystem.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/menus/MenuLayout.h"
+#include "platform/menus/MenuPainter.h"
+#include "platform/menus/MenuPreparation.h"
+#include "platform/menus/private/MenuLevel.h"
 #include "platform/menus/private/MenuSystemParts.h"
 #include "platform/menus/private/MenuTools.h"
 #include "platform/windows/Windows.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vb {
@@ -103,6 +108,34 @@ void MenuSystem::OpenPopup(TPopupMenu* Menu, TPoint Screen) {
 std::uint64_t MenuSystem::ChangesOf(const TMenu* Menu) const {
     const auto kept = parts_->pictures.find(Menu);
     return kept == parts_->pictures.end() ? 0 : kept->second.changes;
+}
+
+void MenuSystem::PaintAhead(TPopupMenu* Menu) {
+    Desktop* desktop = Desktop::Current();
+    menus::MenuTracker& tracker = parts_->tracker;
+    if (!Menu || !desktop || !desktop->KeepsPictures() || desktop->PlacesMenus() || tracker.Tracking()) return;
+    parts_->Watch(Menu);
+    const std::vector<TMenuItem*> items = ShownMenuItems(Menu->Items());
+    if (items.empty()) return;
+    parts_->cache.Forget(Menu);
+    const std::vector<TSize> sizes = parts_->cache.MeasureAll(Menu, items, false);
+    if (ShownMenuItems(Menu->Items()) != items) return;
+    MenuLayout layout = LayoutMenuLevel(items, sizes);
+    const TRect work = menus::WorkAreaAt({0, 0});
+    const TSize size = menus::MenuLevel::WindowSizeFor(layout, work.Height());
+    // A level that would scroll is left to its opening.
+    if (std::int64_t{layout.size.cy} + 2 * MenuMetrics::kBorder > size.cy) return;
+    menus::MenuLevel level(Menu->Items(), std::move(layout), Bounds(work.Left, work.Top, size.cx, size.cy), work,
+                           parts_->owner.Get(), false, false);
+    level.PaintHidden();
+    if (!IsWindow(level.Window())) return;
+    Parts::KeptPicture& kept = parts_->pictures[Menu];
+    const std::uint64_t key = ++parts_->lastPictureKey;
+    if (!desktop->KeepPicture(level.Window(), key)) return;
+    kept.keptAt = kept.changes;
+    kept.look = desktop->LookChanges();
+    kept.size = size;
+    kept.key = key;
 }
 
 void MenuSystem::ShowKeptPicture(TPopupMenu* Menu, TPoint Screen, std::uint64_t ChangesBefore) {
@@ -226,6 +259,18 @@ void TPopupMenu::Popup(int X, int Y) {
     // The first pixels, where the last opening's picture still holds; the opening follows.
     menus.ShowKeptPicture(this, popupPoint_, changes);
     menus.OpenPopup(this, popupPoint_);
+}
+
+void TPopupMenu::PaintAhead() {
+    Desktop* desktop = Desktop::Current();
+    if (!desktop || !desktop->KeepsPictures() || !PaintsItemsItself()) return;
+    MenuSystem::Get().PaintAhead(this);
+}
+
+bool TPopupMenu::PaintsItemsItself() const {
+    for (const TMenuItem* item : ShownMenuItems(Items()))
+        if (ItemHasHandlers(item)) return false;
+    return true;
 }
 
 void TPopupMenu::PopupBelow(const TRect& Anchor, bool Keyboard) {

@@ -220,6 +220,15 @@ public:
     // menu window created takes that window, and what its painting changes is presented as
     // usual. A picture shown and not taken by the next commit is unmapped again. False when
     // nothing was shown (nothing is kept by default).
+    // Keeps image, a menu window's whole picture painted ahead, under key, as if a window that
+    // showed it had gone; false when nothing was kept (nothing is by default).
+    virtual bool KeepPicture(std::uint64_t key, const Surface& image) {
+        (void)key;
+        (void)image;
+        return false;
+    }
+    // Whether the backend keeps menu pictures at all (KeepPicture, ShowKeptPicture).
+    virtual bool KeepsPictures() const { return false; }
     virtual bool ShowKeptPicture(std::uint64_t key, const TRect& rect) {
         (void)key;
         (void)rect;

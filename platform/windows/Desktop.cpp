@@ -195,6 +195,16 @@ bool Desktop::SetPictureKey(HWND window, std::uint64_t key) {
 
 bool Desktop::ShowKeptPicture(std::uint64_t key, const TRect& rect) { return state_->backend->ShowKeptPicture(key, rect); }
 
+bool Desktop::KeepsPictures() const { return state_->backend->KeepsPictures(); }
+
+bool Desktop::KeepPicture(HWND window, std::uint64_t key) {
+    DesktopState& s = *state_;
+    WindowRecord* r = s.Live(window);
+    if (!r || r->parent || r->surface.Empty()) return false;
+    Surface scratch;
+    return s.backend->KeepPicture(key, WindowImage(s, *r, scratch));
+}
+
 bool Desktop::SetMenuPlacement(HWND window, const MenuPlacement& placement) {
     WindowRecord* r = state_->Live(window);
     if (!r || r->parent) return false;

@@ -81,6 +81,11 @@ public:
     bool SetPictureKey(HWND window, std::uint64_t key);
     // Shows a kept picture at once (Backend::ShowKeptPicture).
     bool ShowKeptPicture(std::uint64_t key, const TRect& rect);
+    // Whether the backend keeps menu pictures (Backend::KeepsPictures).
+    bool KeepsPictures() const;
+    // Hands the picture of a top-level window, painted and never shown, to the backend to keep
+    // under key (Backend::KeepPicture).
+    bool KeepPicture(HWND window, std::uint64_t key);
 
     // ---- The look ----
     // The system colours and fonts in force.

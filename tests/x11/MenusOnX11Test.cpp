@@ -63,8 +63,8 @@ TEST_F(MenusOnX11, TheToolMenuPopupHasTheHeadlessPixels) {
 }
 
 // The second opening of an unchanged menu maps the first picture its last opening showed (not
-// the hovered item it closed with); a menu changed since opens the usual way. Both show the
-// headless pixels.
+// the hovered item it closed with), and a first opening the picture painted ahead; a menu changed
+// since opens the usual way. All show the headless pixels.
 TEST_F(MenusOnX11, AnOpeningAgainShowsTheKeptFirstPictureOnlyWhileNothingChanged) {
     auto reopen = [](FormSession& s) {
         s.Keys({"Escape"});
@@ -98,6 +98,21 @@ TEST_F(MenusOnX11, AnOpeningAgainShowsTheKeptFirstPictureOnlyWhileNothingChanged
     });
     EXPECT_EQ(CompareShots(changed.x11, changed.headless), "");
     EXPECT_EQ(shownChanged, 0u);
+
+    // Painted ahead while idle (as the application does once the form shows), the first opening
+    // maps that picture at once.
+    std::uint64_t shownFirst = 0;
+    const Runs ahead = Both([&](FormSession& s) {
+        s.Find<TPopupMenu>("ToolMenu")->PaintAhead();
+        s.Settle();
+        EXPECT_EQ(s.Levels(), 0) << "painting ahead showed a menu";
+        s.ClickAt(kToolPanel, MouseButton::Right);
+        ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; }));
+        s.Settle();
+        if (s.X11()) shownFirst = s.X11()->Statistics().keptPicturesShown;
+    });
+    EXPECT_EQ(CompareShots(ahead.x11, ahead.headless), "");
+    EXPECT_EQ(shownFirst, 1u) << "the first opening did not map the picture painted ahead";
 }
 
 TEST_F(MenusOnX11, AHoveredItemHasTheHeadlessPixels) {

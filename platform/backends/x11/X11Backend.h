@@ -81,6 +81,8 @@ public:
     // picture in its segment, which is its background, so mapping it is all a later opening of
     // the same menu needs for its first pixels.
     bool ShowKeptPicture(std::uint64_t key, const TRect& rect) override;
+    bool KeepPicture(std::uint64_t key, const Surface& image) override;
+    bool KeepsPictures() const override;
     void Commit() override;
     // Asks for the grabs without waiting for the server's answer; Grabbed waits for it.
     void Grab(const GrabRequest& request) override;

@@ -181,6 +181,43 @@ void X11Backend::Impl::keepFirstPicture(NativeRecord& r) {
     r.capturePending = false;
 }
 
+bool X11Backend::Impl::keepPicture(std::uint64_t key, const Surface& image) {
+    const int w = image.Width();
+    const int h = image.Height();
+    if (!shmPixmaps_ || !key || w <= 0 || h <= 0) return false;
+    // A waiting window that keeps no picture, or a new one while there is room for it.
+    auto it = std::find_if(spareWindows_.begin(), spareWindows_.end(),
+                           [&](const NativeRecord& r) { return !r.keptKey && r.id != shownAhead_; });
+    if (it == spareWindows_.end()) {
+        if (spareWindows_.size() >= kSpareWindows) return false;
+        NativeRecord r;
+        r.overrideRedirect = true;
+        makeWindow(r, TRect{0, 0, w, h});
+        NativeWindowState menu;
+        menu.role = WindowRole::PopupMenu;
+        menu.rect = r.geometry;
+        sendHints(r, menu);
+        spareWindows_.push_back(std::move(r));
+        it = spareWindows_.end() - 1;
+    }
+    NativeRecord& r = *it;
+    if (r.shadow.Width() != w || r.shadow.Height() != h || r.shadow.Empty()) r.shadow.Allocate(connection_, true, w, h, pool_);
+    if (!r.shadow.Segment()) return false;
+    syncPuts(r.shadow);
+    for (int y = 0; y < h; ++y) {
+        const Pixel* src = image.Row(y);
+        std::uint32_t* dst = r.shadow.Row(y);
+        for (int x = 0; x < w; ++x) dst[x] = src[x] & 0xFFFFFFu;
+    }
+    r.shadowFilled = true;
+    r.fullPutValid = false;
+    r.repairValid = false;
+    setBackdrop(r);
+    r.keptKey = key;
+    xcb_flush(connection_);
+    return true;
+}
+
 bool X11Backend::Impl::showKeptPicture(std::uint64_t key, const TRect& rect) {
     if (!key || shownAhead_) return false;
     for (NativeRecord& r : spareWindows_) {

@@ -156,6 +156,8 @@ public:
     void setBackdrop(NativeRecord& r);
     // Maps a spare window whose segment holds the first picture kept under key, at rect.
     bool showKeptPicture(std::uint64_t key, const TRect& rect);
+    // Writes a picture painted ahead into a waiting menu window's segment, kept under key.
+    bool keepPicture(std::uint64_t key, const Surface& image);
     // A spare window going back to wait: its first picture kept, or its background taken away.
     void keepFirstPicture(NativeRecord& r);
     // Copies the window's picture after the commit that sends its first pixels (r.pictureKey).
