@@ -477,6 +477,7 @@ void TComboBox::KeyDown(UINT Key, std::uint8_t Shift) {
             return;
         }
         if (edit_.Key(Key, shift, ctrl, false, changed)) {
+            if (shift || ctrl) edit_.OfferSelection();
             if (changed) textEdited();
             else Invalidate();
             return;
@@ -543,6 +544,7 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         return 0;
     case WM_LBUTTONUP:
+        if (dragging_) edit_.OfferSelection();
         if (dragging_ && GetCapture() == handle_) ReleaseCapture();
         dragging_ = false;
         if (buttonDown_) {
@@ -552,6 +554,11 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_CAPTURECHANGED:
         dragging_ = false;
+        return 0;
+    case WM_MBUTTONDOWN:
+        // The primary selection goes where the middle button is pressed, as X programs paste it.
+        if (FocusOnPress() && editable() && edit_.PastePrimary(Font(), PointFromLParam(LParam).X - TextRect().Left - kIndent + scroll_, maxLength_))
+            textEdited();
         return 0;
     case WM_CUT:
     case WM_COPY:
