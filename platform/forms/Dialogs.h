@@ -19,6 +19,7 @@
 namespace vb {
 
 class TForm;
+class TStrings;
 
 // The message box's form ("MessageForm") holds the label "Message" and the button "OK".
 void ShowMessage(const std::string& Text);
@@ -149,24 +150,48 @@ protected:
 enum TColorDialogOption : int { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
 using TColorDialogOptions = std::uint32_t;
 
+constexpr TColorDialogOptions ColorDialogOption(TColorDialogOption Option) { return TColorDialogOptions{1} << Option; }
+
 // The colour dialog ("ColorDialog", caption "Color"): the grid "BasicColors" of 48 colours
-// (arrow keys and clicks choose; the chosen one has a dotted frame), the edit "ColorValue" with
-// the colour as six hexadecimal digits RRGGBB (typing a valid value chooses it), the panel
-// "Sample" showing it, and the buttons "OK" and "Cancel". Execute starts from Color and, on OK,
-// returns true and sets it; Cancel, Escape and closing leave it.
+// (arrow keys and clicks choose; the chosen one has a dotted frame), the grid "CustomColors" of
+// the 16 custom colours (white where a slot is empty; a click or the arrows choose, and mark the
+// slot), the button "AddCustom" ("Add to Custom Colors", which puts the colour into the marked
+// slot and marks the next), the edit "ColorValue" with the colour as six hexadecimal digits
+// RRGGBB (typing a valid value chooses it), the panel "Sample" showing it, and the buttons "OK"
+// and "Cancel". Execute starts from Color and CustomColors and, on OK, returns true and sets
+// both; Cancel, Escape and closing leave them.
+//
+// CustomColors holds the lines ColorA=... to ColorP=..., each the colour as the framework writes
+// it: the hexadecimal of its colour value (blue, green, red: 0000FF is red), FFFFFFFF for an
+// empty slot. A line that is missing or no such number leaves its slot empty; OK writes all 16
+// lines (other lines of the list stay).
+//
+// Options: cdPreventFullOpen turns "Add to Custom Colors" off (the user cannot define custom
+// colours); cdFullOpen needs nothing, as the value edit that defines a colour always shows;
+// cdSolidColor and cdAnyColor need nothing either, as every colour is drawn solid; cdShowHelp is
+// stored only: there is no help button.
 class TColorDialog : public TCommonDialog {
     VB_CLASS(TColorDialog, TCommonDialog)
 public:
-    explicit TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+    static constexpr int kCustomColorCount = 16;
+    explicit TColorDialog(TComponent* AOwner);
+    ~TColorDialog() override;
     TColor Color() const { return color_; }
     void SetColor(TColor Value) { color_ = Value; }
     TColorDialogOptions Options() const { return options_; }
     void SetOptions(TColorDialogOptions Value) { options_ = Value; }
+    TStrings* CustomColors() { return customColors_.get(); }
+    void SetCustomColors(TStrings* Value);
+    // Custom colour Index (0 to 15) as CustomColors gives it; clNone for an empty slot.
+    TColor CustomColor(int Index) const;
+    // Writes custom colour Index (clNone: empty) into CustomColors.
+    void SetCustomColor(int Index, TColor Value);
     bool Execute() override;
 
 private:
     TColor color_ = clBlack;
     TColorDialogOptions options_ = 0;
+    std::unique_ptr<TStrings> customColors_;
 };
 
 // A modal question with the buttons "Yes" and "No" (the form "ConfirmForm", the label "Message",

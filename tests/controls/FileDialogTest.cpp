@@ -3,6 +3,7 @@
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormWriter.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/StringList.h"
 #include "tests/controls/ControlsFixture.h"
 
 #include <filesystem>
@@ -168,6 +169,71 @@ TEST_F(FileDialogTest, TheColorDialogIsDrivenByArrowsAndTypedValues) {
     EXPECT_EQ(Rgb(dialog->Color()), 0x563412u);
 }
 
+TEST_F(FileDialogTest, TheColorDialogShowsAddsAndWritesBackTheCustomColors) {
+    ShowForm();
+    auto* dialog = new TColorDialog(form);
+    dialog->CustomColors()->SetLines({"ColorA=0000FF", "ColorB=FFFFFFFF", "Other=1", "colorc=00ff00", "ColorD=nonsense"});
+    EXPECT_EQ(dialog->CustomColor(0), clRed);
+    EXPECT_EQ(dialog->CustomColor(1), clNone);
+    EXPECT_EQ(dialog->CustomColor(2), clLime);
+    EXPECT_EQ(dialog->CustomColor(3), clNone); // not a number: an empty slot
+    EXPECT_EQ(dialog->CustomColor(15), clNone);
+    // The swatch of a slot, on the screen.
+    auto swatch = [&](int slot) {
+        auto* grid = Find<TControl>("CustomColors");
+        desktop->Screenshot();
+        return Rgb(PixelAt(grid, (slot % 8) * 22 + 11, (slot / 8) * 22 + 11));
+    };
+    OnIdleSteps({[&] {
+                     EXPECT_EQ(swatch(0), Rgb(clRed));
+                     EXPECT_EQ(swatch(1), Rgb(clWhite));
+                     EXPECT_EQ(swatch(2), Rgb(clLime));
+                     EXPECT_TRUE(Find<TButton>("AddCustom")->Enabled());
+                     EXPECT_EQ(Find<TButton>("AddCustom")->Caption(), "&Add to Custom Colors");
+                     // A custom swatch chooses its colour and marks its slot.
+                     Find<TWinControl>("CustomColors")->SetFocus();
+                     desktop->PressKey(VK_RIGHT);
+                     desktop->PressKey(VK_LEFT);
+                 },
+                 [&] {
+                     EXPECT_EQ(Find<TEdit>("ColorValue")->Text(), "FF0000");
+                     desktop->PressKey(VK_RIGHT); // slot B, empty: white
+                 },
+                 [&] {
+                     EXPECT_EQ(Find<TEdit>("ColorValue")->Text(), "FFFFFF");
+                     Find<TEdit>("ColorValue")->SetFocus();
+                     Find<TEdit>("ColorValue")->SelectAll();
+                     desktop->TypeText("123456");
+                 },
+                 [&] {
+                     // Added into the marked slot B; the next one, C, is marked for another.
+                     Find<TButton>("AddCustom")->Click();
+                     Find<TEdit>("ColorValue")->SelectAll();
+                     desktop->TypeText("ABCDEF");
+                 },
+                 [&] { Find<TButton>("AddCustom")->Click(); },
+                 [&] {
+                     EXPECT_EQ(swatch(1), 0x563412u);
+                     EXPECT_EQ(swatch(2), 0xEFCDABu);
+                     desktop->PressKey(VK_RETURN);
+                 }});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(Rgb(dialog->Color()), 0xEFCDABu);
+    // All sixteen slots written back where their lines were, the other line kept.
+    std::vector<std::string> expected = {"ColorA=0000FF", "ColorB=563412", "Other=1", "ColorC=EFCDAB", "ColorD=FFFFFFFF"};
+    for (char slot = 'E'; slot <= 'P'; ++slot) expected.push_back(std::string("Color") + slot + "=FFFFFFFF");
+    EXPECT_EQ(dialog->CustomColors()->Lines(), expected);
+    // Cancel leaves them; cdPreventFullOpen turns adding off.
+    OnIdleSteps({[&] { Find<TButton>("AddCustom")->Click(); }, [&] { desktop->PressKey(VK_ESCAPE); }});
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_EQ(dialog->CustomColors()->Lines(), expected);
+    dialog->SetOptions(ColorDialogOption(cdPreventFullOpen));
+    bool enabled = true;
+    OnIdleSteps({[&] { enabled = Find<TButton>("AddCustom")->Enabled(); }, [&] { desktop->PressKey(VK_ESCAPE); }});
+    dialog->Execute();
+    EXPECT_FALSE(enabled);
+}
+
 TEST(FileDialogStorage, TheDialogsAreStoredAsTheDesignerWritesThem) {
     const std::string text = R"(object Form2: TForm
   Left = 0
@@ -199,6 +265,9 @@ TEST(FileDialogStorage, TheDialogsAreStoredAsTheDesignerWritesThem) {
   end
   object ColorDialog1: TColorDialog
     Color = clRed
+    CustomColors.Strings = (
+      'ColorA=0000FF'
+      'ColorB=FFFFFFFF')
     Options = [cdFullOpen]
     Left = 88
     Top = 65528
@@ -212,6 +281,7 @@ end
     EXPECT_TRUE(open->Options() & OpenOption(ofFileMustExist));
     EXPECT_NE(As<TSaveDialog>(read->FindComponent("SaveDialog1")), nullptr);
     EXPECT_EQ(As<TColorDialog>(read->FindComponent("ColorDialog1"))->Color(), clRed);
+    EXPECT_EQ(As<TColorDialog>(read->FindComponent("ColorDialog1"))->CustomColor(0), clRed);
     EXPECT_EQ(WriteComponent(read.get()), text);
 }
 
