@@ -71,8 +71,10 @@ private:
 // The options of the file dialogs, as the framework names them (bit n of TOpenOptions for
 // option n). Those the dialog acts on: ofOverwritePrompt (a save over an existing file asks
 // first), ofFileMustExist, ofPathMustExist (OK with a file or folder that is not there says so
-// and keeps the dialog open), ofNoChangeDir (kept: the program's working folder never changes
-// here), ofForceShowHidden (lists names that start with a dot); the others are stored as read.
+// and keeps the dialog open), ofAllowMultiSelect (several files: Ctrl and Shift with clicks and
+// keys in the list, or names typed in double quotes, "a.txt" "b.txt"), ofNoChangeDir (kept: the
+// program's working folder never changes here), ofForceShowHidden (lists names that start with a
+// dot); the others are stored as read.
 enum TOpenOption : int {
     ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate, ofAllowMultiSelect,
     ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn,
@@ -90,15 +92,19 @@ constexpr TOpenOptions kDefaultOpenOptions = OpenOption(ofHideReadOnly) | OpenOp
 // buttons "OK" ("Open", "Save" in the save dialog) and "Cancel". Choosing a file in the list puts
 // its name in FileName; Return or OK on a folder (chosen, or typed) opens it, on a name with * or ?
 // filters the list by it, else takes the file: the name is joined to the folder, DefaultExt is
-// added to a name without an extension, and the options are checked. Execute returns true and
-// sets FileName (the whole path) and FilterIndex; Cancel, Escape and closing change nothing.
+// added to a name without an extension, and the options are checked. A name in double quotes is
+// taken as it is written; several such names are several files with ofAllowMultiSelect (else
+// the dialog says the name is not valid). Choosing several files in the list writes their names
+// so. Execute returns true and sets Files (every file chosen, whole paths, in the order given),
+// FileName (the first) and FilterIndex; Cancel, Escape and closing change nothing.
 //
 // Filter: "Text files (*.txt)|*.txt|All files|*.*": pairs of a description and masks separated
 // by ';'. Masks match without regard to case; "*.*" matches every name. FilterIndex counts from 1.
 class TOpenDialog : public TCommonDialog {
     VB_CLASS(TOpenDialog, TCommonDialog)
 public:
-    explicit TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+    explicit TOpenDialog(TComponent* AOwner);
+    ~TOpenDialog() override;
     const std::string& FileName() const { return fileName_; }
     void SetFileName(const std::string& Value) { fileName_ = Value; }
     const std::string& Filter() const { return filter_; }
@@ -114,6 +120,8 @@ public:
     void SetOptions(TOpenOptions Value) { options_ = Value; }
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& Value) { title_ = Value; }
+    // The files the last Execute chose; not stored.
+    TStrings* Files() { return files_.get(); }
 
     bool Execute() override;
     // The filter's pairs: description and masks.
@@ -124,6 +132,9 @@ public:
     std::vector<FilterEntry> FilterEntries() const;
     // Whether a file name matches a mask (case-insensitive; * and ?; "*.*" matches all).
     static bool MatchesMask(const std::string& Name, const std::string& Mask);
+    // The names typed in the file name box: each one in double quotes, or the whole text trimmed
+    // when it has none.
+    static std::vector<std::string> SplitFileNames(const std::string& Text);
 
 protected:
     // The save dialog asks before it overwrites and needs no existing file.
@@ -133,6 +144,7 @@ private:
     std::string fileName_, filter_, initialDir_, defaultExt_, title_;
     int filterIndex_ = 1;
     TOpenOptions options_ = kDefaultOpenOptions;
+    std::unique_ptr<TStrings> files_;
 };
 
 // The save dialog ("SaveDialog", caption Title or "Save As"): the open dialog whose OK is "Save";

@@ -121,6 +121,83 @@ TEST_F(FileDialogTest, TheSaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(app->ShownMessages().back(), "b.txt already exists.\nDo you want to replace it?");
 }
 
+TEST_F(FileDialogTest, SeveralFilesAreChosenWithCtrlAndShiftOrTypedInQuotes) {
+    ShowForm();
+    auto* dialog = new TOpenDialog(form);
+    dialog->SetInitialDir(folder.string());
+    dialog->SetOptions(dialog->Options() | OpenOption(ofAllowMultiSelect) | OpenOption(ofFileMustExist));
+    auto clickLine = [&](const char* name, KeyModifiers modifiers) {
+        auto* list = Find<TListBox>("FileList");
+        const TRect r = list->ItemRect(list->IndexOf(name));
+        const TPoint p = list->ClientToScreen(Point(r.Left + 5, r.Top + 2));
+        desktop->Click(p.X, p.Y, MouseButton::Left, modifiers);
+    };
+    std::string typed;
+    OnIdleSteps({[&] { clickLine("A.TXT", kmNone); },
+                 [&] { clickLine("notes.md", kmCtrl); },
+                 [&] {
+                     // The names of the files selected, in quotes, in the list's order.
+                     typed = Find<TEdit>("FileName")->Text();
+                     desktop->PressKey(VK_RETURN);
+                 }});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(typed, "\"A.TXT\" \"notes.md\"");
+    EXPECT_EQ(dialog->Files()->Lines(), (std::vector<std::string>{(folder / "A.TXT").string(), (folder / "notes.md").string()}));
+    EXPECT_EQ(dialog->FileName(), (folder / "A.TXT").string());
+    // Shift selects a run; the folders in it are no files.
+    OnIdleSteps({[&] { clickLine("[Sub]", kmNone); },
+                 [&] { clickLine("b.txt", kmShift); },
+                 [&] {
+                     typed = Find<TEdit>("FileName")->Text();
+                     desktop->PressKey(VK_RETURN);
+                 }});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(typed, "\"A.TXT\" \"b.txt\"");
+    EXPECT_EQ(dialog->Files()->Count(), 2);
+    // Typed in quotes, in the order typed; each must exist.
+    OnIdleSteps({[&] {
+                     Find<TEdit>("FileName")->SetText("\"b.txt\" \"missing.txt\"");
+                     desktop->PressKey(VK_RETURN);
+                 },
+                 [&] { desktop->PressKey(VK_RETURN); }, // the message
+                 [&] {
+                     Find<TEdit>("FileName")->SetText("\"Sub/inner.txt\"  \"b.txt\"");
+                     desktop->PressKey(VK_RETURN);
+                 }});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(app->ShownMessages().back(), (folder / "missing.txt").string() + "\nFile not found.");
+    EXPECT_EQ(dialog->Files()->Lines(), (std::vector<std::string>{(folder / "Sub" / "inner.txt").string(), (folder / "b.txt").string()}));
+    // Without the option several names are refused; one name in quotes is taken as written.
+    dialog->SetOptions(dialog->Options() & ~OpenOption(ofAllowMultiSelect));
+    OnIdleSteps({[&] {
+                     EXPECT_FALSE(Find<TListBox>("FileList")->MultiSelect());
+                     Find<TEdit>("FileName")->SetText("\"b.txt\" \"A.TXT\"");
+                     desktop->PressKey(VK_RETURN);
+                 },
+                 [&] { desktop->PressKey(VK_RETURN); },
+                 [&] {
+                     Find<TEdit>("FileName")->SetText("\"b.txt\"");
+                     desktop->PressKey(VK_RETURN);
+                 }});
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(app->ShownMessages().back(), "\"b.txt\" \"A.TXT\"\nThe file name is not valid.");
+    EXPECT_EQ(dialog->Files()->Lines(), (std::vector<std::string>{(folder / "b.txt").string()}));
+    EXPECT_EQ(dialog->FileName(), (folder / "b.txt").string());
+}
+
+TEST(FileDialogNames, TypedNamesSplitAtTheirQuotes) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"  plain name.txt ", {"plain name.txt"}},
+        {"\"a b.txt\" \"c.txt\"", {"a b.txt", "c.txt"}},
+        {"\"a.txt\"\"b.txt\"", {"a.txt", "b.txt"}},
+        {"\"\" \"x\"", {"x"}},
+        {"\"open to the end", {"open to the end"}},
+    };
+    for (const auto& [text, names] : cases) EXPECT_EQ(TOpenDialog::SplitFileNames(text), names) << text;
+}
+
 TEST(FileDialogMasks, MasksMatchWithoutCaseAndFiltersSplitIntoPairs) {
     EXPECT_TRUE(TOpenDialog::MatchesMask("Notes.TXT", "*.txt"));
     EXPECT_TRUE(TOpenDialog::MatchesMask("README", "*.*"));
