@@ -1,6 +1,7 @@
 // The tool bar: its buttons' places, flat and raised faces, images and captions, check buttons
 // and groups, the menus a button opens through the menu system, and storage.
 #include "platform/forms/ComboBox.h"
+#include "platform/forms/ExtCtrls.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormWriter.h"
 #include "platform/forms/ToolBar.h"
@@ -214,6 +215,9 @@ TEST_F(ToolBarTest, AnAutoSizedBarGrowsWithItsRowsAndAResizeWrapsAgain) {
     std::vector<TToolButton*> buttons;
     for (int i = 0; i < 6; ++i) buttons.push_back(AddButton(""));
     bar->SetAutoSize(true);
+    auto* below = new TPanel(form);
+    below->SetParent(form);
+    below->SetAlign(alClient);
     ShowForm();
     EXPECT_EQ(bar->Height(), 22);
     EXPECT_EQ(bar->RowCount(), 1);
@@ -223,6 +227,7 @@ TEST_F(ToolBarTest, AnAutoSizedBarGrowsWithItsRowsAndAResizeWrapsAgain) {
     EXPECT_EQ(bar->Width(), 60);
     EXPECT_EQ(bar->RowCount(), 3);
     EXPECT_EQ(bar->Height(), 66);
+    EXPECT_EQ(below->Top(), 66); // the controls aligned after it make room
     EXPECT_EQ(buttons[2]->BoundsRect(), Rect(0, 22, 23, 44));
     // The second row is painted: a hot button there shows its edge.
     const TPoint p = bar->ClientToScreen(Point(buttons[3]->Left() + 5, buttons[3]->Top() + 5));
@@ -234,6 +239,7 @@ TEST_F(ToolBarTest, AnAutoSizedBarGrowsWithItsRowsAndAResizeWrapsAgain) {
     Pump();
     EXPECT_EQ(bar->RowCount(), 1);
     EXPECT_EQ(bar->Height(), 22);
+    EXPECT_EQ(below->Top(), 22);
 }
 
 TEST_F(ToolBarTest, TheKeysMoveTheHotButtonPressItAndOpenItsMenu) {
