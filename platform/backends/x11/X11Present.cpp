@@ -101,17 +101,20 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
     if (it == windows_.end()) return;
     NativeRecord& r = it->second;
     ++stats_.presents;
-    const int w = image.Width();
-    const int h = image.Height();
+    // Under a window manager's frame the X window shows the part of the image inside it.
+    const TRect shown = IntersectRect(inside(image.Bounds(), r.laidOutExtents), image.Bounds());
+    const int w = shown.Width();
+    const int h = shown.Height();
     if (w <= 0 || h <= 0) return;
-    TRect area = IntersectRect(dirty, image.Bounds());
+    TRect area = IntersectRect(OffsetRect(dirty, -shown.Left, -shown.Top), Bounds(0, 0, w, h));
     if (r.shadow.Width() != w || r.shadow.Height() != h || r.shadow.Empty()) {
         r.shadow.Allocate(connection_, shm_, w, h, pool_);
         r.shadowFilled = false;
         spareWanted_ = true;
     }
-    if (!r.shadowFilled) area = image.Bounds();
+    if (!r.shadowFilled) area = Bounds(0, 0, w, h);
     if (area.IsEmpty()) return;
+    const auto source = [&](int y) { return image.Row(y + shown.Top) + shown.Left; };
 
     // Bands of rows that changed, each with the columns that changed in it.
     struct Band {
@@ -119,7 +122,7 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
     };
     std::vector<Band> bands;
     for (int y = area.Top; y < area.Bottom; ++y) {
-        const Pixel* src = image.Row(y);
+        const Pixel* src = source(y);
         const std::uint32_t* dst = r.shadow.Row(y);
         int left = area.Left;
         int right = area.Right;
@@ -142,7 +145,7 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
     syncPuts(r.shadow);
     for (const Band& b : bands)
         for (int y = b.top; y < b.bottom; ++y) {
-            const Pixel* src = image.Row(y);
+            const Pixel* src = source(y);
             std::uint32_t* dst = r.shadow.Row(y);
             for (int x = b.left; x < b.right; ++x) dst[x] = src[x] & 0xFFFFFFu;
         }
@@ -193,6 +196,7 @@ bool X11Backend::Impl::keepPicture(std::uint64_t key, const Surface& image) {
         NativeRecord r;
         r.overrideRedirect = true;
         makeWindow(r, TRect{0, 0, w, h});
+        r.shown = r.geometry;
         NativeWindowState menu;
         menu.role = WindowRole::PopupMenu;
         menu.rect = r.geometry;
@@ -233,6 +237,7 @@ bool X11Backend::Impl::showKeptPicture(std::uint64_t key, const TRect& rect) {
         xcb_map_window(connection_, r.id);
         xcb_flush(connection_);
         r.geometry = rect;
+        r.shown = rect;
         r.mapped = true;
         r.fullPutValid = false;
         r.repairValid = false;
