@@ -491,6 +491,7 @@ void Desktop::Flush() {
         ns.colorKey = r->layered.key;
         ns.shape = r->region ? &*r->region : nullptr;
         ns.placement = r->placement;
+        ns.icons = r->icons;
         // The window is shown and placed first, so its pixels land on the screen at once.
         if (!r->native)
             r->native = s.backend->CreateNativeWindow(ns);
