@@ -609,6 +609,10 @@ void TComboBox::closeUp(bool Choose) {
     buttonDown_ = false;
     Invalidate();
     if (HandleAllocated()) PostMessageA(handle_, kFreeList, 0, 0);
+    // A list that goes with the box or its form (the form's window takes the list's with it)
+    // goes quietly: no handler runs on what is being freed.
+    const TForm* form = GetParentForm();
+    if (ComponentState().Contains(csDestroying) || (form && form->ComponentState().Contains(csDestroying))) return;
     const HWND self = handle_;
     if (Choose && mark >= 0) choose(mark);
     if (self && IsWindow(self) && onCloseUp_) onCloseUp_(this);
@@ -681,6 +685,7 @@ void TComboBox::KeyDown(UINT Key, std::uint8_t Shift) {
             return;
         }
         if (edit_.Key(Key, shift, ctrl, false, changed)) {
+            if (shift || ctrl) edit_.OfferSelection();
             if (changed) textEdited();
             else Invalidate();
             return;
@@ -766,6 +771,7 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             Invalidate();
             return 0;
         }
+        if (dragging_) edit_.OfferSelection();
         if (dragging_ && GetCapture() == handle_) ReleaseCapture();
         dragging_ = false;
         if (buttonDown_) {
@@ -779,6 +785,12 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             simpleTracker_.Cancel();
             Invalidate();
         }
+        return 0;
+    case WM_MBUTTONDOWN:
+        // The primary selection goes where the middle button is pressed, as X programs paste it.
+        if (editable() && TextRect().Contains(PointFromLParam(LParam)) && FocusOnPress() &&
+            edit_.PastePrimary(Font(), PointFromLParam(LParam).X - TextRect().Left - kIndent + scroll_, maxLength_))
+            textEdited();
         return 0;
     case WM_TIMER:
         if (WParam == ScrollBarTracker::kTimerId) {
