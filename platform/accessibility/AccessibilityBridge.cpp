@@ -159,6 +159,13 @@ public:
     void FormStateChanged(TForm* form) override { Listening() ? model_.FormChanged(form) : model_.MarkStale(); }
     void FocusChanged(TWinControl*, bool) override { Listening() ? model_.FocusChanged() : model_.MarkStale(); }
     void ControlChanged(TControl* control) override { Listening() ? model_.ControlChanged(control) : model_.MarkStale(); }
+    void ControlInserted(TWinControl*, TControl* control) override { Listening() ? model_.ControlInserted(control) : model_.MarkStale(); }
+    void ControlRemoved(TWinControl*, TControl* control, bool freed) override {
+        // A freed control's ids are forgotten even while nobody listens: its paths must answer
+        // that it is gone, never name a control made later at its address.
+        if (!Listening()) model_.MarkStale();
+        model_.ControlRemoved(control, freed);
+    }
     void MenuLevelOpened(int level) override { Listening() ? model_.LevelOpened(level) : model_.MarkStale(); }
     void MenuLevelClosing(int level) override { Listening() ? model_.LevelClosing(level) : model_.MarkStale(); }
     void MenuSelectionChanged(int level) override { Listening() ? model_.SelectionChanged(level) : model_.MarkStale(); }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace vb {
 
@@ -98,6 +99,20 @@ std::uint32_t AccessibleIds::IdOf(AccessibleKind kind, const void* object, int e
     auto [it, made] = ids_.try_emplace({static_cast<int>(kind), object, extra}, next_);
     if (made) ++next_;
     return it->second;
+}
+
+std::uint32_t AccessibleIds::Find(AccessibleKind kind, const void* object, int extra) const {
+    if (kind == AccessibleKind::Application) return 0;
+    const auto it = ids_.find({static_cast<int>(kind), object, extra});
+    return it == ids_.end() ? kNoAccessibleNode : it->second;
+}
+
+void AccessibleIds::Forget(const void* control) {
+    for (const AccessibleKind kind : {AccessibleKind::Form, AccessibleKind::Control, AccessibleKind::ListItem}) {
+        const int k = static_cast<int>(kind);
+        ids_.erase(ids_.lower_bound({k, control, std::numeric_limits<int>::min()}),
+                   ids_.upper_bound({k, control, std::numeric_limits<int>::max()}));
+    }
 }
 
 // ---- Taking a snapshot, whole or in parts ----
@@ -791,6 +806,35 @@ void AccessibleModel::ControlChanged(TControl* control) {
     // read again.
     if (!n) return parent == form ? FormChanged(form) : ControlChanged(parent);
     replace(parentId, id, -1, [&] { return control->Visible() ? AccessibleTreeBuilder(tree_, ids_).Control(parentId, *control) : kNoAccessibleNode; });
+}
+
+void AccessibleModel::ControlInserted(TControl* control) {
+    if (stale_ || !control) return;
+    // Moved: it may still hang where it was, if its leaving was not told.
+    const std::uint32_t id = ids_.Find(AccessibleKind::Control, control);
+    if (const AccessibleNode* n = tree_.Find(id); n && n->Kind == AccessibleKind::Control) remove(id);
+    ControlChanged(control);
+}
+
+void AccessibleModel::ControlRemoved(const TControl* control, bool freed) {
+    if (!control) return;
+    if (!stale_) {
+        // The object is never read here: while it is freed only its address is whole.
+        std::uint32_t id = ids_.Find(AccessibleKind::Control, control);
+        if (!tree_.Find(id)) id = ids_.Find(AccessibleKind::Form, control);
+        if (const AccessibleNode* n = tree_.Find(id); n && id != 0) {
+            // A reader that holds it is told it is defunct, as the toolkits do, before it goes.
+            if (freed) removed_.push_back({AccessibleEvent::Type::StateChanged, id, n->Role, "defunct", true});
+            const std::size_t told = removed_.size();
+            remove(id);
+            // A control that moves is told to leave before it is told to come.
+            if (!freed) {
+                added_.insert(added_.end(), removed_.begin() + static_cast<std::ptrdiff_t>(told), removed_.end());
+                removed_.resize(told);
+            }
+        }
+    }
+    if (freed) ids_.Forget(control);
 }
 
 void AccessibleModel::FocusChanged() {

@@ -121,6 +121,12 @@ struct AccessibleNode {
 class AccessibleIds {
 public:
     std::uint32_t IdOf(AccessibleKind kind, const void* object, int extra = 0);
+    // The id kept for the object, else kNoAccessibleNode; makes none.
+    std::uint32_t Find(AccessibleKind kind, const void* object, int extra = 0) const;
+    // Forgets the ids of a form or control that is freed (and of its list items), so an object
+    // made later at the same address gets new ones and a reader holding an old one is told it
+    // is gone.
+    void Forget(const void* control);
 
 private:
     std::map<std::tuple<int, const void*, int>, std::uint32_t> ids_;
@@ -192,6 +198,10 @@ public:
     // ---- Notifications: each updates the nodes concerned and keeps its events ----
     void FormChanged(TForm* form);
     void ControlChanged(TControl* control);
+    // A control joined a parent (made or moved at run time) or leaves one (moved, or freed: then
+    // only its address is used). A stale model only forgets the ids of a freed one.
+    void ControlInserted(TControl* control);
+    void ControlRemoved(const TControl* control, bool freed);
     void FocusChanged();
     void LevelOpened(int level);
     void LevelClosing(int level);
