@@ -207,6 +207,7 @@ private:
     std::vector<std::pair<std::string, std::string>> listeners_;  // bus name, event (Normalized)
     std::string parentBus_;
     std::string parentPath_ = kNullPath;
+    std::string uniqueName_;  // of the connection to the accessibility bus
     int appId_ = 0;
     AccessibleModel model_;
     std::vector<std::uint32_t> actions_;
@@ -296,6 +297,7 @@ void AtspiServer::turnOn() {
         a11y_.emplace(Bus::Connect(address));
         Bus& bus = *a11y_;
         bus.JoinPump(*desktop_);
+        uniqueName_ = bus.UniqueName();
         bus.SetDisconnectHandler([this](const std::string& why) { fail("the accessibility bus went away (" + why + ")"); });
         bus.SetErrorHandler([this](const std::string& why) { fail(why); });
         objects_ = bus.ServeObject(kPathPrefix, [this](Message& call) { return handle(call); }, true);
@@ -362,6 +364,7 @@ void AtspiServer::turnOff() {
     listeners_.clear();
     actions_.clear();
     a11y_.reset();
+    uniqueName_.clear();
     parentBus_.clear();
     parentPath_ = kNullPath;
 }
@@ -447,23 +450,24 @@ void AtspiServer::send(const AccessibleEvent& e) {
         break;
     }
     try {
-        Message signal = a11y_->NewSignal(PathOf(e.Id).c_str(), interface, member);
-        signal.Append("sii", detail.c_str(), detail1, 0);
-        if (e.Kind == AccessibleEvent::Type::ChildAdded || e.Kind == AccessibleEvent::Type::ChildRemoved) {
-            const std::string me = a11y_->UniqueName();
-            const std::string child = PathOf(e.Child);
-            signal.Open('v', "(so)").Open('r', "so").Append("s", me.c_str()).Append("o", child.c_str()).Close().Close();
+        // Marshalled here and queued: the pump writes the events of a step together.
+        const bool children = e.Kind == AccessibleEvent::Type::ChildAdded || e.Kind == AccessibleEvent::Type::ChildRemoved;
+        const bool window = e.Kind == AccessibleEvent::Type::WindowCreate || e.Kind == AccessibleEvent::Type::WindowActivate ||
+                            e.Kind == AccessibleEvent::Type::WindowDestroy || e.Kind == AccessibleEvent::Type::WindowDeactivate;
+        dbus::SignalWriter signal(PathOf(e.Id), interface, member, "siiva{sv}");
+        signal.String(detail).Int32(detail1).Int32(0);
+        if (children) {
+            signal.Variant("(so)").Struct().String(uniqueName_).ObjectPath(PathOf(e.Child));
         } else if (e.Kind == AccessibleEvent::Type::NameChanged) {
-            signal.Append("v", "s", e.Name.c_str());
-        } else if (e.Kind == AccessibleEvent::Type::WindowCreate || e.Kind == AccessibleEvent::Type::WindowActivate ||
-                   e.Kind == AccessibleEvent::Type::WindowDestroy || e.Kind == AccessibleEvent::Type::WindowDeactivate) {
+            signal.Variant("s").String(e.Name);
+        } else if (window) {
             const AccessibleNode* n = model_.Tree().Find(e.Id);
-            signal.Append("v", "s", n ? n->Name.c_str() : "");
+            signal.Variant("s").String(n ? n->Name : "");
         } else {
-            signal.Append("v", "i", 0);
+            signal.Variant("i").Int32(0);
         }
-        signal.Open('a', "{sv}").Close();
-        a11y_->Send(signal);
+        signal.EmptyArray(8);
+        a11y_->Queue(signal);
     } catch (const EDBusError& error) {
         fail(std::string("cannot send an event: ") + error.what());
     }
@@ -472,13 +476,12 @@ void AtspiServer::send(const AccessibleEvent& e) {
 // ---- Method calls ----
 
 void AtspiServer::appendRef(Message& m, const AccessibleNode* n) {
-    const std::string me = a11y_->UniqueName();
     if (!n) {
         m.Open('r', "so").Append("s", "").Append("o", kNullPath).Close();
         return;
     }
     const std::string path = PathOf(n->Id);
-    m.Open('r', "so").Append("s", me.c_str()).Append("o", path.c_str()).Close();
+    m.Open('r', "so").Append("s", uniqueName_.c_str()).Append("o", path.c_str()).Close();
 }
 
 std::vector<std::string> AtspiServer::interfacesOf(const AccessibleNode& n) const {
