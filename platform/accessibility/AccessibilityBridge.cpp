@@ -188,8 +188,8 @@ private:
     void appendRef(Message& m, const AccessibleNode* n);
     void appendProperty(Message& m, const AccessibleNode& n, std::string_view interface, std::string_view name, bool& known);
     std::vector<std::string> interfacesOf(const AccessibleNode& n) const;
-    TRect extentsIn(const AccessibleNode& n, std::uint32_t coordType) const;
-    TPoint pointFrom(const AccessibleNode& n, int x, int y, std::uint32_t coordType) const;
+    TRect extentsIn(const AccessibleNode& n, std::uint32_t coordType);
+    TPoint pointFrom(const AccessibleNode& n, int x, int y, std::uint32_t coordType);
 
     Desktop* desktop_ = nullptr;
     int idleWatch_ = 0;
@@ -493,7 +493,7 @@ std::vector<std::string> AtspiServer::interfacesOf(const AccessibleNode& n) cons
     return out;
 }
 
-TRect AtspiServer::extentsIn(const AccessibleNode& n, std::uint32_t coordType) const {
+TRect AtspiServer::extentsIn(const AccessibleNode& n, std::uint32_t coordType) {
     const AccessibleTree& t = model_.Tree();
     const TRect r = model_.CurrentExtents(n);
     TPoint origin{0, 0};
@@ -511,7 +511,7 @@ TRect AtspiServer::extentsIn(const AccessibleNode& n, std::uint32_t coordType) c
     return Bounds(r.Left - origin.X, r.Top - origin.Y, r.Width(), r.Height());
 }
 
-TPoint AtspiServer::pointFrom(const AccessibleNode& n, int x, int y, std::uint32_t coordType) const {
+TPoint AtspiServer::pointFrom(const AccessibleNode& n, int x, int y, std::uint32_t coordType) {
     const TRect in = extentsIn(n, coordType);
     const TRect screen = model_.CurrentExtents(n);
     return {x - in.Left + screen.Left, y - in.Top + screen.Top};

@@ -243,8 +243,9 @@ public:
     // Open level Index. The first level of a popup menu is a node of its own (a popup menu) with
     // the items; the items of a drop-down or a submenu hang under the item they open from, as in
     // the toolkits, whose item with a submenu is the menu (a reader would name the menu twice).
-    // Returns the popup menu's node, else Parent.
-    std::uint32_t Level(std::uint32_t parent, int index) {
+    // Returns the popup menu's node, else Parent. Without Items a popup menu's node is made
+    // alone (its items are added later by Items).
+    std::uint32_t Level(std::uint32_t parent, int index, bool items = true) {
         const MenuLevelInfo level = menus_->Level(index);
         if (!level.parent || !level.layout) return kNoAccessibleNode;
         std::uint32_t holder = parent;
@@ -257,7 +258,16 @@ public:
             TRect r{};
             if (GetWindowRect(level.window, &r)) n.Extents = r;
             holder = n.Id;
+            if (!items) return holder;
         }
+        Items(holder, index);
+        return holder;
+    }
+
+    // The items of open level Index under Holder (and the levels open from them).
+    void Items(std::uint32_t holder, int index) {
+        const MenuLevelInfo level = menus_->Level(index);
+        if (!level.parent || !level.layout) return;
         const bool next = index + 1 < menus_->LevelCount();
         const TMenuItem* nextParent = next ? menus_->Level(index + 1).parent : nullptr;
         for (int slot = 0; slot < static_cast<int>(level.layout->slots.size()); ++slot) {
@@ -274,7 +284,6 @@ public:
                 Level(i.Id, index + 1);
             }
         }
-        return holder;
     }
 
     std::uint32_t Control(std::uint32_t parent, TControl& c) {
@@ -642,6 +651,7 @@ void AccessibleModel::Rebuild() {
     destroyed_.clear();
     focusEvents_.clear();
     fresh_.clear();
+    lazy_.clear();
     stale_ = false;
     unsettled_ = false;
 }
@@ -654,7 +664,35 @@ void AccessibleModel::Resync() {
     changed_.insert(changed_.end(), events.begin(), events.end());
     tree_ = std::move(next);
     focus_ = builder.FocusHolder();
+    lazy_.clear();
     stale_ = false;
+}
+
+const AccessibleTree& AccessibleModel::Tree() {
+    complete();
+    return tree_;
+}
+
+void AccessibleModel::complete() {
+    if (lazy_.empty()) return;
+    MenuSystem* menus = MenuSystem::Instance();
+    const std::vector<LazyPopup> now = std::move(lazy_);
+    lazy_.clear();
+    for (const LazyPopup& popup : now) {
+        const auto it = tree_.nodes_.find(popup.id);
+        if (it == tree_.nodes_.end() || !it->second.Children.empty() || !menus) continue;
+        const AccessibleNode& n = it->second;
+        if (n.Level >= menus->LevelCount() || menus->Level(n.Level).parent != n.Object) continue;
+        AccessibleTreeBuilder(tree_, ids_).Items(popup.id, n.Level);
+        // As they were when the menu opened: a selection that moved since is told by the
+        // notification that has them made.
+        for (const std::uint32_t c : tree_.nodes_.at(popup.id).Children) {
+            AccessibleNode& item = tree_.nodes_.at(c);
+            const bool selected = item.Slot == popup.selected && item.Role != AccessibleRole::Separator;
+            item.States = selected ? item.States | asSelected : item.States & ~asSelected;
+            if (item.Id == focus_) item.States |= asFocused;
+        }
+    }
 }
 
 void AccessibleModel::detach(std::uint32_t id, std::vector<AccessibleNode>& into) {
@@ -856,11 +894,14 @@ void AccessibleModel::LevelOpened(int level) {
     const MenuLevelInfo info = menus->Level(level);
     if (!info.parent) return;
     if (level == 0 && !menus->TrackingBarForm()) {
-        // A popup menu: its node under the application.
+        // A popup menu: its node under the application, told as it comes; its items come with
+        // it and are not told one by one, so they are made when something reads them.
         const std::uint32_t id = ids_.IdOf(AccessibleKind::Level, info.parent, 1);
-        replace(0, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, level); });
+        replace(0, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, level, false); });
+        lazy_.assign(1, {id, info.selected});
         return;
     }
+    complete();
     const std::uint32_t parent = itemsHolder(level);
     // The item it opens from is not in the tree (a bar laid out since): read everything.
     if (!tree_.Find(parent)) return Resync();
@@ -884,7 +925,10 @@ void AccessibleModel::LevelClosing(int level) {
     const std::uint32_t holder = itemsHolder(level);
     const AccessibleNode* n = tree_.Find(holder);
     if (!n) return;
-    if (n->Kind == AccessibleKind::Level) return remove(holder);
+    if (n->Kind == AccessibleKind::Level) {
+        std::erase_if(lazy_, [&](const LazyPopup& p) { return p.id == holder; });
+        return remove(holder);
+    }
     // The items go, the last first, so each is told at the place it had.
     while (!tree_.nodes_.at(holder).Children.empty()) remove(tree_.nodes_.at(holder).Children.back());
     AccessibleNode& item = tree_.nodes_.at(holder);
@@ -894,6 +938,7 @@ void AccessibleModel::LevelClosing(int level) {
 void AccessibleModel::SelectionChanged(int level) {
     MenuSystem* menus = MenuSystem::Instance();
     if (stale_ || !menus) return;
+    complete();
     unsettled_ = true;
     if (level < 0) {
         // A bar's selection: the bars of the frames (the form that was tracked is let go already).
@@ -939,9 +984,26 @@ void AccessibleModel::MenuItemsChanged() {
             return menu ? AccessibleTreeBuilder(tree_, ids_).MenuBar(f, *menu, hwnd) : kNoAccessibleNode;
         });
     }
-    if (menus->IsTracking() && menus->LevelCount() > 0 && !menus->TrackingBarForm())
-        replace(0, ids_.IdOf(AccessibleKind::Level, menus->Level(0).parent, 1), -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, 0); });
+    if (menus->IsTracking() && menus->LevelCount() > 0 && !menus->TrackingBarForm()) {
+        // A popup menu whose items nobody read yet stays so: nothing of them is told.
+        const std::uint32_t id = ids_.IdOf(AccessibleKind::Level, menus->Level(0).parent, 1);
+        const bool unread = std::any_of(lazy_.begin(), lazy_.end(), [&](const LazyPopup& p) { return p.id == id; });
+        replace(0, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, 0, !unread); });
+    }
 }
+
+namespace {
+
+// Whether an open menu level has a selected item.
+bool AnItemSelected() {
+    MenuSystem* menus = MenuSystem::Instance();
+    if (!menus || !menus->IsTracking()) return false;
+    for (int i = 0; i < menus->LevelCount(); ++i)
+        if (menus->Level(i).selected >= 0) return true;
+    return false;
+}
+
+} // namespace
 
 void AccessibleModel::Settle() {
     if (stale_ || !unsettled_) return;
@@ -959,7 +1021,9 @@ void AccessibleModel::Settle() {
         }
         setStates(*frame, frame->Window == active ? frame->States | asActive : frame->States & ~asActive);
     }
-    // The focus: the one that leaves first, then the one that comes.
+    // The focus: the one that leaves first, then the one that comes. A selected item of a popup
+    // menu may hold it: its items are made.
+    if (!lazy_.empty() && AnItemSelected()) complete();
     const std::uint32_t holder = AccessibleTreeBuilder(tree_, ids_).FocusHolder();
     if (holder == focus_) return;
     if (auto it = tree_.nodes_.find(focus_); it != tree_.nodes_.end()) {

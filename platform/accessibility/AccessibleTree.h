@@ -184,7 +184,8 @@ private:
 class AccessibleModel {
 public:
     AccessibleModel();
-    const AccessibleTree& Tree() const { return tree_; }
+    // The whole tree (the items of a popup menu nobody read yet are made first).
+    const AccessibleTree& Tree();
     AccessibleIds& Ids() { return ids_; }
 
     // Takes the whole tree anew, without events.
@@ -228,6 +229,8 @@ private:
     std::uint32_t itemsHolder(int level);
     void setStates(AccessibleNode& n, AccessibleStates states);
     int frameIndexFor(std::uint32_t id) const;
+    // Makes the items of the popup menus that were left without them.
+    void complete();
 
     AccessibleIds ids_;
     AccessibleTree tree_;
@@ -237,6 +240,14 @@ private:
     // Nodes added since the events were last taken: their own changes are not told, as a reader
     // reads them whole when it hears they came.
     std::vector<std::uint32_t> fresh_;
+    // A popup menu that opens is told by its own node; its items, which are not told one by one,
+    // are made when something reads them (Tree, a selection, a submenu), with the selection it
+    // opened with.
+    struct LazyPopup {
+        std::uint32_t id;
+        int selected;
+    };
+    std::vector<LazyPopup> lazy_;
     std::vector<AccessibleEvent> made_, added_, changed_, removed_, destroyed_, focusEvents_;
 };
 
