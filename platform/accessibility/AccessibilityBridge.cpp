@@ -148,9 +148,10 @@ public:
     bool Listening() const { return On() && !listeners_.empty(); }
     std::string BusName() const { return On() ? a11y_->UniqueName() : ""; }
 
-    // Work for the idle watch.
+    // Work for the idle watch; true when it may have posted messages (an action's input), false
+    // when it only sent events.
     bool Due() const { return failed_ != failureTold_ || statusChanged_ || !actions_.empty() || (Listening() && model_.HasEvents()); }
-    void Idle();
+    bool Idle();
 
     // ---- Observers ----
     // While a listener hears events, each change updates the model at once (the objects are
@@ -220,10 +221,12 @@ public:
     explicit IdleWatch(AtspiServer& server) : server_(server) {}
     int Descriptor() const override { return -1; }
     int TimeoutMs() const override { return server_.Due() ? 0 : -1; }
-    void Dispatch() override { server_.Idle(); }
+    void Dispatch() override { posted_ = server_.Idle(); }
+    bool Posted() const override { return posted_; }
 
 private:
     AtspiServer& server_;
+    bool posted_ = true;
 };
 
 } // namespace
@@ -376,15 +379,16 @@ void AtspiServer::fail(const std::string& why) {
     failure_ = why;
 }
 
-void AtspiServer::Idle() {
+bool AtspiServer::Idle() {
     if (failed_ && !failureTold_) {
         failureTold_ = true;
         std::fprintf(stderr, "velbrant: accessibility is off: %s\n", failure_.c_str());
         turnOff();
         statusMatch_.Reset();
         session_.reset();
-        return;
+        return true;
     }
+    bool posted = false;
     if (statusChanged_) {
         statusChanged_ = false;
         if (session_ && !session_->Connected()) {
@@ -393,14 +397,17 @@ void AtspiServer::Idle() {
         }
         if (forced_ || statusOn_) turnOn();
         else turnOff();
+        posted = true;
     }
     if (!actions_.empty()) {
         std::vector<std::uint32_t> now;
         now.swap(actions_);
         for (const std::uint32_t id : now) DoAccessibleAction(tree(), id);
+        posted = true;
     }
     if (Listening() && model_.HasEvents())
         for (const AccessibleEvent& e : model_.TakeEvents()) send(e);
+    return posted;
 }
 
 void AtspiServer::listenersChanged() {
