@@ -10,7 +10,7 @@
 namespace vb {
 
 MenuSystem::Parts::Parts()
-    : owner({[this](const MSG& msg) { return tracker.Filter(msg); }, [this] { tracker.RunPendingCommand(); },
+    : owner({[this](const MSG& Msg) { return tracker.Filter(Msg); }, [this] { tracker.RunPendingCommand(); },
              [this] {
                  bars.RedrawAll();
                  tracker.ApplyChanges();
@@ -30,8 +30,8 @@ MenuSystem::Parts::~Parts() {
     watched_.clear();
 }
 
-void MenuSystem::Parts::Watch(TMenu* menu) {
-    if (watched_.insert(menu).second) menu->AddObserver(this);
+void MenuSystem::Parts::Watch(TMenu* Menu) {
+    if (watched_.insert(Menu).second) Menu->AddObserver(this);
 }
 
 void MenuSystem::Parts::MenuItemsChanged(TMenu* Menu) {

@@ -39,6 +39,11 @@ std::string X11Backend::AccessibilityBusAddress() const {
     const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(text, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
+NativeClipboard* X11Backend::Clipboard() {
+    if (!impl_->clipboard_)
+        impl_->clipboard_ = std::make_unique<x11::Clipboard>(impl_->connection_, impl_->root_, impl_->xfixesEvent_, impl_->queued_);
+    return impl_->clipboard_.get();
+}
 NativeWindow X11Backend::CreateNativeWindow(const NativeWindowState& state) { return impl_->create(state); }
 void X11Backend::UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) { impl_->update(window, state); }
 void X11Backend::DestroyNativeWindow(NativeWindow window) { impl_->destroy(window); }

@@ -70,6 +70,8 @@ public:
     std::optional<DisplayLookHints> LookHints() const override;
     // Follows them on a connection of its own (WatchX11DesktopSettings).
     std::unique_ptr<PumpWatch> WatchLookHints(std::function<void()> changed) const override;
+    // The CLIPBOARD and PRIMARY selections (X11Clipboard.cpp).
+    NativeClipboard* Clipboard() override;
 
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;

@@ -56,6 +56,7 @@ X11Backend::Impl::Impl(const X11Options& options) : options_(options) {
 
 X11Backend::Impl::~Impl() {
     if (!connection_) return;
+    clipboard_.reset();
     if (grab_.pointer || pointerAsked_) xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     if (grab_.keyboard || keyboardAsked_) xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
     for (auto& [id, r] : windows_) {

@@ -104,6 +104,7 @@ void X11Backend::Impl::pointer(NativeEventKind kind, xcb_window_t eventWindow, s
 void X11Backend::Impl::handle(xcb_generic_event_t* e) {
     const std::uint8_t type = e->response_type & 0x7F;
     if (type == 0) return;  // an error of a request sent unchecked: nothing to do about it
+    if (clipboard_ && clipboard_->Handle(e)) return;
     if (randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) {
         forgetScreenLayout(true, true);
         return;

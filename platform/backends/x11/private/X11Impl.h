@@ -3,6 +3,7 @@
 // monitors (X11Monitors), windows (X11Windows), pixels (X11Present), grabs and focus (X11Grabs)
 // and events (X11Events). The public face is X11Backend.cpp.
 #include "platform/backends/x11/X11Backend.h"
+#include "platform/backends/x11/private/X11Clipboard.h"
 #include "platform/backends/x11/private/X11Keyboard.h"
 #include "platform/backends/x11/private/X11Shadow.h"
 #include "platform/backends/x11/private/X11Xcb.h"
@@ -197,6 +198,7 @@ public:
     unsigned int focusSequence_ = 0;
     bool focusAsked_ = false;
     X11Statistics stats_;
+    std::unique_ptr<x11::Clipboard> clipboard_;  // made when the desktop's clipboard first asks
 };
 
 } // namespace vb
