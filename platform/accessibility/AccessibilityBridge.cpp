@@ -209,6 +209,7 @@ private:
     std::string parentBus_;
     std::string parentPath_ = kNullPath;
     std::string uniqueName_;  // of the connection to the accessibility bus
+    dbus::SignalWriter signal_;  // kept for every event, with its memory
     int appId_ = 0;
     AccessibleModel model_;
     std::vector<std::uint32_t> actions_;
@@ -461,7 +462,7 @@ void AtspiServer::send(const AccessibleEvent& e) {
         const bool children = e.Kind == AccessibleEvent::Type::ChildAdded || e.Kind == AccessibleEvent::Type::ChildRemoved;
         const bool window = e.Kind == AccessibleEvent::Type::WindowCreate || e.Kind == AccessibleEvent::Type::WindowActivate ||
                             e.Kind == AccessibleEvent::Type::WindowDestroy || e.Kind == AccessibleEvent::Type::WindowDeactivate;
-        dbus::SignalWriter signal(PathOf(e.Id), interface, member, "siiva{sv}");
+        dbus::SignalWriter& signal = signal_.Start(PathOf(e.Id), interface, member, "siiva{sv}");
         signal.String(detail).Int32(detail1).Int32(0);
         if (children) {
             signal.Variant("(so)").Struct().String(uniqueName_).ObjectPath(PathOf(e.Child));

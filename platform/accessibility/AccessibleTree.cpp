@@ -653,7 +653,7 @@ void AccessibleModel::Rebuild() {
     fresh_.clear();
     lazy_.clear();
     stale_ = false;
-    unsettled_ = false;
+    unsettled_ = framesUnsettled_ = false;
 }
 
 void AccessibleModel::Resync() {
@@ -666,6 +666,7 @@ void AccessibleModel::Resync() {
     focus_ = builder.FocusHolder();
     lazy_.clear();
     stale_ = false;
+    framesUnsettled_ = true;
 }
 
 const AccessibleTree& AccessibleModel::Tree() {
@@ -819,6 +820,7 @@ int AccessibleModel::frameIndexFor(std::uint32_t id) const {
 
 void AccessibleModel::FormChanged(TForm* form) {
     if (stale_ || !form) return;
+    framesUnsettled_ = true;
     const std::uint32_t id = ids_.IdOf(AccessibleKind::Form, form);
     const HWND hwnd = form->HandleAllocated() ? form->Handle() : 0;
     const bool shown = hwnd && form->Showing() && FindControl(hwnd) == form;
@@ -827,6 +829,7 @@ void AccessibleModel::FormChanged(TForm* form) {
 
 void AccessibleModel::ControlChanged(TControl* control) {
     if (stale_ || !control) return;
+    framesUnsettled_ = true;
     if (auto* form = As<TForm>(control)) return FormChanged(form);
     TForm* form = control->GetParentForm();
     TWinControl* parent = control->Parent();
@@ -848,6 +851,7 @@ void AccessibleModel::ControlChanged(TControl* control) {
 
 void AccessibleModel::ControlInserted(TControl* control) {
     if (stale_ || !control) return;
+    framesUnsettled_ = true;
     // Moved: it may still hang where it was, if its leaving was not told.
     const std::uint32_t id = ids_.Find(AccessibleKind::Control, control);
     if (const AccessibleNode* n = tree_.Find(id); n && n->Kind == AccessibleKind::Control) remove(id);
@@ -857,6 +861,7 @@ void AccessibleModel::ControlInserted(TControl* control) {
 void AccessibleModel::ControlRemoved(const TControl* control, bool freed) {
     if (!control) return;
     if (!stale_) {
+        framesUnsettled_ = true;
         // The object is never read here: while it is freed only its address is whole.
         std::uint32_t id = ids_.Find(AccessibleKind::Control, control);
         if (!tree_.Find(id)) id = ids_.Find(AccessibleKind::Form, control);
@@ -876,7 +881,7 @@ void AccessibleModel::ControlRemoved(const TControl* control, bool freed) {
 }
 
 void AccessibleModel::FocusChanged() {
-    if (!stale_) unsettled_ = true;
+    if (!stale_) unsettled_ = framesUnsettled_ = true;
 }
 
 // The node an open level's items hang under: its popup menu node, or the item it opens from.
@@ -970,6 +975,7 @@ void AccessibleModel::SelectionChanged(int level) {
 void AccessibleModel::MenuItemsChanged() {
     MenuSystem* menus = MenuSystem::Instance();
     if (stale_ || !menus) return;
+    framesUnsettled_ = true;
     // The bars of the frames (with a drop-down open under one) and an open popup menu.
     const std::vector<std::uint32_t> frames = tree_.Root().Children;
     for (const std::uint32_t f : frames) {
@@ -1008,9 +1014,12 @@ bool AnItemSelected() {
 void AccessibleModel::Settle() {
     if (stale_ || !unsettled_) return;
     unsettled_ = false;
-    // Frames: gone without a word (a form freed while shown), and which one is active.
+    // Frames: gone without a word (a form freed while shown), and which one is active; menus
+    // that open, close and move their selection change neither.
     const HWND active = GetActiveWindow();
-    const std::vector<std::uint32_t> frames = tree_.Root().Children;
+    std::vector<std::uint32_t> frames;
+    if (framesUnsettled_) frames = tree_.Root().Children;
+    framesUnsettled_ = false;
     for (const std::uint32_t f : frames) {
         AccessibleNode* frame = &tree_.nodes_.at(f);
         if (frame->Kind != AccessibleKind::Form) continue;

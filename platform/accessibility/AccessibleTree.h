@@ -236,6 +236,7 @@ private:
     AccessibleTree tree_;
     bool stale_ = true;
     bool unsettled_ = false;
+    bool framesUnsettled_ = false;  // the frames are settled too (not after menus alone)
     std::uint32_t focus_ = kNoAccessibleNode;
     // Nodes added since the events were last taken: their own changes are not told, as a reader
     // reads them whole when it hears they came.

@@ -325,11 +325,12 @@ bool ValidObjectPath(std::string_view path) {
 
 } // namespace
 
-SignalWriter::SignalWriter(std::string_view path, std::string_view interface, std::string_view member, std::string_view signature) {
+SignalWriter& SignalWriter::Start(std::string_view path, std::string_view interface, std::string_view member, std::string_view signature) {
+    bytes_.clear();
+    bodyStart_ = 0;
     if (!ValidObjectPath(path)) throw EDBusError(kInvalidArgs, "D-Bus signal: not an object path: \"" + std::string(path) + "\"");
     if (interface.empty() || member.empty() || !ValidUtf8(interface) || !ValidUtf8(member) || signature.size() > 255)
         throw EDBusError(kInvalidArgs, "D-Bus signal: a bad interface, member or signature");
-    bytes_.reserve(192);
     bytes_ += kByteOrder;
     bytes_ += kTypeSignal;
     bytes_ += kNoReplyExpected;
@@ -355,6 +356,7 @@ SignalWriter::SignalWriter(std::string_view path, std::string_view interface, st
     std::memcpy(&bytes_[kFieldsLengthAt], &length, sizeof length);
     align(8);
     bodyStart_ = bytes_.size();
+    return *this;
 }
 
 void SignalWriter::align(std::size_t to) { bytes_.resize((bytes_.size() + to - 1) / to * to, '\0'); }

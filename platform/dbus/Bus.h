@@ -158,7 +158,12 @@ private:
 // be UTF-8 without NUL and paths object paths: EDBusError (InvalidArgs) otherwise, as from sd-bus.
 class SignalWriter {
 public:
-    SignalWriter(std::string_view path, std::string_view interface, std::string_view member, std::string_view signature);
+    SignalWriter() = default;
+    SignalWriter(std::string_view path, std::string_view interface, std::string_view member, std::string_view signature) {
+        Start(path, interface, member, signature);
+    }
+    // Begins a new signal, the last one forgotten (a writer kept for many keeps its memory).
+    SignalWriter& Start(std::string_view path, std::string_view interface, std::string_view member, std::string_view signature);
     SignalWriter& String(std::string_view value);
     SignalWriter& ObjectPath(std::string_view value);
     SignalWriter& Int32(std::int32_t value);
