@@ -328,6 +328,21 @@ bool ValidObjectPath(std::string_view path) {
 SignalWriter& SignalWriter::Start(std::string_view path, std::string_view interface, std::string_view member, std::string_view signature) {
     bytes_.clear();
     bodyStart_ = 0;
+    // The header depends on the four names alone (its lengths and serial are set when queued).
+    const std::size_t keyLength = path.size() + interface.size() + member.size() + signature.size() + 3;
+    if (lastKey_.size() == keyLength && !lastHeader_.empty()) {
+        std::string_view key = lastKey_;
+        bool same = true;
+        for (const std::string_view part : {path, interface, member, signature}) {
+            same = same && key.substr(0, part.size()) == part && (key.size() == part.size() || key[part.size()] == '\n');
+            key.remove_prefix(std::min(key.size(), part.size() + 1));
+        }
+        if (same) {
+            bytes_ = lastHeader_;
+            bodyStart_ = bytes_.size();
+            return *this;
+        }
+    }
     if (!ValidObjectPath(path)) throw EDBusError(kInvalidArgs, "D-Bus signal: not an object path: \"" + std::string(path) + "\"");
     if (interface.empty() || member.empty() || !ValidUtf8(interface) || !ValidUtf8(member) || signature.size() > 255)
         throw EDBusError(kInvalidArgs, "D-Bus signal: a bad interface, member or signature");
@@ -356,6 +371,8 @@ SignalWriter& SignalWriter::Start(std::string_view path, std::string_view interf
     std::memcpy(&bytes_[kFieldsLengthAt], &length, sizeof length);
     align(8);
     bodyStart_ = bytes_.size();
+    lastHeader_ = bytes_;
+    lastKey_.assign(path).append(1, '\n').append(interface).append(1, '\n').append(member).append(1, '\n').append(signature);
     return *this;
 }
 

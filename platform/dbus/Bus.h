@@ -182,6 +182,8 @@ private:
     void putSignature(std::string_view value);
     std::string bytes_;
     std::size_t bodyStart_ = 0;
+    // The header last begun and what it was made of: events come in runs on the same objects.
+    std::string lastHeader_, lastKey_;
 };
 
 class Bus {
