@@ -94,6 +94,10 @@ void MenuSystem::OpenDropDown(TMenu* Menu, TMenuItem* Parent, TRect Anchor, bool
         tracker.SelectFirst(0);
 }
 
+void MenuSystem::SetAcross(std::function<void(int Step)> Across) {
+    if (parts_->tracker.Tracking()) parts_->tracker.SetAcross(std::move(Across));
+}
+
 void MenuSystem::AddObserver(TMenuSystemObserver* Observer) { parts_->observers.Add(Observer); }
 void MenuSystem::RemoveObserver(TMenuSystemObserver* Observer) { parts_->observers.Remove(Observer); }
 HWND MenuSystem::TrackingBarForm() const { return parts_->tracker.Tracking() ? parts_->tracker.BarForm() : 0; }

@@ -128,6 +128,7 @@ void MenuTracker::Begin(TMenu* AMenu, HWND ABarForm, bool Keyboard) {
     }
     menu_ = AMenu;
     barForm_ = ABarForm;
+    across_ = nullptr;
     HWND context = ABarForm ? ABarForm : GetActiveWindow();
     if (context == owner || !IsWindow(context)) context = 0;
     if (context != watchedForm_) {
@@ -265,6 +266,7 @@ void MenuTracker::CloseAll() {
     CloseLevelsFrom(0);
     menu_ = nullptr;
     barForm_ = 0;
+    across_ = nullptr;
     openingClick_ = false;
     barKeyboard_ = false;
     unwatchForm();
@@ -279,6 +281,7 @@ void MenuTracker::Stop() {
     const bool wasTracking = menu_ != nullptr;
     menu_ = nullptr;
     barForm_ = 0;
+    across_ = nullptr;
     openingClick_ = false;
     barKeyboard_ = false;
     unwatchForm();
@@ -674,6 +677,8 @@ void MenuTracker::key(UINT Vk) {
             CloseLevelsFrom(last);
         else if (barForm_)
             moveOnBar(forward ? +1 : -1);
+        else if (last == 0 && across_)
+            across_(visual);
         break;
     }
     case VK_RETURN:

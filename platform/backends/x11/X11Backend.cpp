@@ -17,7 +17,8 @@ X11Backend::~X11Backend() = default;
 bool X11Backend::SupportsOpacity() const { return impl_->supportsOpacity(); }
 std::optional<int> X11Backend::PixelsPerInch() const { return impl_->pixelsPerInch(); }
 std::vector<TRect> X11Backend::Monitors() const { return impl_->monitors(); }
-bool X11Backend::FramesWindows() const { return impl_->framesWindows(); }
+bool X11Backend::FramesWindows() const { return impl_->windowManagerFrames(); }
+TRect X11Backend::FrameExtents(NativeWindow window) const { return impl_->frameExtents(window); }
 TRect X11Backend::WorkArea() const { return impl_->workArea(); }
 std::optional<DisplayLookHints> X11Backend::LookHints() const {
     const std::optional<X11DesktopSettings> x = ReadX11DesktopSettings(impl_->options_.display);

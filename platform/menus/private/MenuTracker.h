@@ -9,6 +9,7 @@
 #include "platform/windows/Windows.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace vb::menus {
@@ -33,6 +34,9 @@ public:
     TMenu* Menu() const { return menu_; }
     // The form whose menu bar is tracked, 0 for a popup menu.
     HWND BarForm() const { return barForm_; }
+    // Told of Left (-1) and Right (+1) at the first level of a drop-down with nothing else to do
+    // (a tool bar's menus go on to the next button's); cleared when tracking ends.
+    void SetAcross(std::function<void(int Step)> Across) { across_ = std::move(Across); }
     int LevelCount() const { return static_cast<int>(levels_.size()); }
     MenuLevel* Level(std::size_t Index) { return Index < levels_.size() ? levels_[Index].get() : nullptr; }
     const MenuLevel* Level(std::size_t Index) const { return Index < levels_.size() ? levels_[Index].get() : nullptr; }
@@ -127,6 +131,7 @@ private:
     MenuSystemObservers& observers_;
     // The bar takes the keys with no drop-down open (Alt or F10 alone, Esc out of a drop-down).
     bool barKeyboard_ = false;
+    std::function<void(int Step)> across_;
     bool contextF10_ = false; // Shift+F10 went down: its release does not enter menu mode
     TMenu* menu_ = nullptr;
     HWND barForm_ = 0;
