@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,14 @@ constexpr std::array<std::uint32_t, 20> kRoleNumbers = {75, 23, 16, 2, 34, 33, 4
 constexpr std::array<std::uint32_t, kAccessibleStateCount> kStateNumbers = {8, 24, 11, 12, 23, 25, 30, 4, 41, 1, 16, 9, 10, 7, 26, 22, 17};
 
 std::string PathOf(std::uint32_t id) { return id == 0 ? std::string(kRootPath) : std::string(kPathPrefix) + "/" + std::to_string(id); }
+
+// The node's path into Out, reusing its memory.
+std::string_view PathInto(std::string& out, std::uint32_t id) {
+    if (id == 0) return out.assign(kRootPath);
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    return out.assign(kPathPrefix).append(1, '/').append(digits, end);
+}
 
 // The node id of an object path of ours; false for any other path.
 bool IdOfPath(std::string_view path, std::uint32_t& id) {
@@ -94,9 +103,10 @@ bool IsSpace(std::string_view text, int index) {
 }
 
 // The event's name as listeners register it ("object:state-changed:focused").
-std::string EventName(const AccessibleEvent& e) {
+// Into Out, reusing its memory (an event is named for every listener it is matched with).
+std::string_view EventName(std::string& out, const AccessibleEvent& e) {
     switch (e.Kind) {
-    case AccessibleEvent::Type::StateChanged: return "object:state-changed:" + e.Detail;
+    case AccessibleEvent::Type::StateChanged: return out.assign("object:state-changed:").append(e.Detail);
     case AccessibleEvent::Type::Focus: return "focus:";
     case AccessibleEvent::Type::WindowCreate: return "window:create";
     case AccessibleEvent::Type::WindowDestroy: return "window:destroy";
@@ -128,7 +138,7 @@ std::string Normalized(std::string_view registered) {
 }
 
 // Whether a listener registered for Registered (Normalized) hears Event.
-bool Hears(const std::string& registered, const std::string& event) {
+bool Hears(const std::string& registered, std::string_view event) {
     if (registered.empty() || registered == "all") return true;
     return event.compare(0, registered.size(), registered) == 0 &&
            (event.size() == registered.size() || event[registered.size()] == ':');
@@ -210,6 +220,7 @@ private:
     std::string parentPath_ = kNullPath;
     std::string uniqueName_;  // of the connection to the accessibility bus
     dbus::SignalWriter signal_;  // kept for every event, with its memory
+    std::string scratch_;        // an event's name and paths, made in turn
     int appId_ = 0;
     AccessibleModel model_;
     std::vector<std::uint32_t> actions_;
@@ -419,18 +430,18 @@ void AtspiServer::listenersChanged() {
 // ---- Events ----
 
 void AtspiServer::send(const AccessibleEvent& e) {
-    const std::string name = EventName(e);
+    const std::string_view name = EventName(scratch_, e);
     if (std::none_of(listeners_.begin(), listeners_.end(), [&](const auto& l) { return Hears(l.second, name); })) return;
     const char* interface = "org.a11y.atspi.Event.Object";
     const char* member = "StateChanged";
-    std::string detail = e.Detail;
+    std::string_view detail = e.Detail;
     int detail1 = e.On ? 1 : 0;
     switch (e.Kind) {
     case AccessibleEvent::Type::StateChanged: break;
     case AccessibleEvent::Type::Focus:
         interface = "org.a11y.atspi.Event.Focus";
         member = "Focus";
-        detail.clear();
+        detail = {};
         detail1 = 0;
         break;
     case AccessibleEvent::Type::WindowCreate:
@@ -442,7 +453,7 @@ void AtspiServer::send(const AccessibleEvent& e) {
                  : e.Kind == AccessibleEvent::Type::WindowDestroy ? "Destroy"
                  : e.Kind == AccessibleEvent::Type::WindowActivate ? "Activate"
                                                                    : "Deactivate";
-        detail.clear();
+        detail = {};
         detail1 = 0;
         break;
     case AccessibleEvent::Type::ChildAdded:
@@ -462,10 +473,10 @@ void AtspiServer::send(const AccessibleEvent& e) {
         const bool children = e.Kind == AccessibleEvent::Type::ChildAdded || e.Kind == AccessibleEvent::Type::ChildRemoved;
         const bool window = e.Kind == AccessibleEvent::Type::WindowCreate || e.Kind == AccessibleEvent::Type::WindowActivate ||
                             e.Kind == AccessibleEvent::Type::WindowDestroy || e.Kind == AccessibleEvent::Type::WindowDeactivate;
-        dbus::SignalWriter& signal = signal_.Start(PathOf(e.Id), interface, member, "siiva{sv}");
+        dbus::SignalWriter& signal = signal_.Start(PathInto(scratch_, e.Id), interface, member, "siiva{sv}");
         signal.String(detail).Int32(detail1).Int32(0);
         if (children) {
-            signal.Variant("(so)").Struct().String(uniqueName_).ObjectPath(PathOf(e.Child));
+            signal.Variant("(so)").Struct().String(uniqueName_).ObjectPath(PathInto(scratch_, e.Child));
         } else if (e.Kind == AccessibleEvent::Type::NameChanged) {
             signal.Variant("s").String(e.Name);
         } else if (window) {

@@ -1056,8 +1056,12 @@ std::vector<AccessibleEvent> AccessibleModel::TakeEvents() {
     Settle();
     fresh_.clear();
     std::vector<AccessibleEvent> out;
-    for (auto* list : {&made_, &added_, &changed_, &focusEvents_, &removed_, &destroyed_}) {
-        out.insert(out.end(), list->begin(), list->end());
+    const auto lists = {&made_, &added_, &changed_, &focusEvents_, &removed_, &destroyed_};
+    std::size_t count = 0;
+    for (auto* list : lists) count += list->size();
+    out.reserve(count);
+    for (auto* list : lists) {
+        out.insert(out.end(), std::make_move_iterator(list->begin()), std::make_move_iterator(list->end()));
         list->clear();
     }
     return out;
