@@ -681,6 +681,7 @@ void TComboBox::KeyDown(UINT Key, std::uint8_t Shift) {
             return;
         }
         if (edit_.Key(Key, shift, ctrl, false, changed)) {
+            if (shift || ctrl) edit_.OfferSelection();
             if (changed) textEdited();
             else Invalidate();
             return;
@@ -766,6 +767,7 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             Invalidate();
             return 0;
         }
+        if (dragging_) edit_.OfferSelection();
         if (dragging_ && GetCapture() == handle_) ReleaseCapture();
         dragging_ = false;
         if (buttonDown_) {
@@ -779,6 +781,12 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             simpleTracker_.Cancel();
             Invalidate();
         }
+        return 0;
+    case WM_MBUTTONDOWN:
+        // The primary selection goes where the middle button is pressed, as X programs paste it.
+        if (editable() && TextRect().Contains(PointFromLParam(LParam)) && FocusOnPress() &&
+            edit_.PastePrimary(Font(), PointFromLParam(LParam).X - TextRect().Left - kIndent + scroll_, maxLength_))
+            textEdited();
         return 0;
     case WM_TIMER:
         if (WParam == ScrollBarTracker::kTimerId) {

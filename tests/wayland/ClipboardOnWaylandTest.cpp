@@ -3,6 +3,7 @@
 // the pump, and an owner that stops answering gives an empty paste in bounded time.
 #include "tests/wayland/SwayClient.h"
 #include "tests/wayland/WaylandDesktopParts.h"
+#include "tests/x11/ClipboardTexts.h"
 #include "tests/x11/XServer.h"
 
 #include "platform/backends/wayland/WaylandBackend.h"
@@ -32,19 +33,6 @@ namespace vb::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-std::string LargeText(std::size_t bytes) {
-    std::string text;
-    for (int line = 0; text.size() < bytes; ++line) text += "line " + std::to_string(line) + " of a large text, ÄÖÜ\n";
-    return text;
-}
 
 // wl-copy in the foreground with its text from a file on its standard input, ended with the test.
 class WlCopy {
@@ -132,7 +120,10 @@ protected:
 };
 
 TEST_F(ClipboardOnWayland, ACopyIsReadByWlPasteAndTheSelectionIsThePrimary) {
-    // The keys come from the compositor: a selection is taken with a key's serial.
+    // A copy before any key has no serial the compositor takes; the keys' copy after it must
+    // still reach other programs. The keys come from the compositor with their serials.
+    Clipboard()->SetAsText("before any key");
+    Pump();
     edit->SetFocus();
     edit->SetText("Grüße, velbrant €");
     Keys({"-M", "ctrl", "-k", "a", "-k", "c", "-m", "ctrl"});

@@ -1,6 +1,7 @@
 // The clipboard and the primary selection on a real X server, traded with xclip: a copy in an
 // edit or a memo is read by xclip, xclip's text is pasted, large texts go in parts (INCR) both
 // ways, and an owner that stops answering or goes away gives an empty paste in bounded time.
+#include "tests/x11/ClipboardTexts.h"
 #include "tests/x11/XServer.h"
 
 #include "platform/backends/x11/X11Backend.h"
@@ -30,21 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// Text of many lines, larger than one request of the X protocol.
-std::string LargeText(std::size_t bytes) {
-    std::string text;
-    for (int line = 0; text.size() < bytes; ++line) text += "line " + std::to_string(line) + " of a large text, ÄÖÜ\n";
-    return text;
-}
 
 class ClipboardOnX11 : public ::testing::Test {
 protected:
