@@ -457,14 +457,17 @@ struct Bus::State : std::enable_shared_from_this<Bus::State> {
     bool writeQueued(bool wait) {
         while (written < queued.size()) {
             if (!connected) return false;
-            // What sd-bus has queued itself was sent before these: it goes first.
+            const int fd = sd_bus_get_fd(bus);
+            if (fd < 0) return failWrite("the D-Bus connection has no descriptor to write to");
+            // What sd-bus has queued itself was sent before these: it goes first, once the bus
+            // takes something again (a bus that takes nothing for 5 s is given up).
             const int events = sd_bus_get_events(bus);
             if (events > 0 && (events & POLLOUT)) {
                 if (!wait) return false;
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, 5000) <= 0) return failWrite("the D-Bus bus takes nothing more");
                 if (const int r = sd_bus_flush(bus); r < 0) return failWrite(std::string("the D-Bus connection failed: ") + std::strerror(-r));
             }
-            const int fd = sd_bus_get_fd(bus);
-            if (fd < 0) return failWrite("the D-Bus connection has no descriptor to write to");
             const ssize_t n = ::send(fd, queued.data() + written, queued.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 written += static_cast<std::size_t>(n);
