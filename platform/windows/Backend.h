@@ -73,6 +73,14 @@ struct MenuPlacement {
     friend bool operator==(const MenuPlacement&, const MenuPlacement&) = default;
 };
 
+// One picture of a window's icon for the native side: row by row, each pixel $AARRGGBB, not
+// premultiplied.
+struct NativeIconImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
 // How a top-level window should look on the native side.
 struct NativeWindowState {
     HWND window = 0;
@@ -104,6 +112,9 @@ struct NativeWindowState {
     // A menu window whose first picture may be kept for a later opening of the same, unchanged
     // menu (Backend::ShowKeptPicture); 0 for none. Each opening names a key of its own.
     std::uint64_t pictureKey = 0;
+    // A managed window's icon in each of its sizes (SetWindowIcons); null: none. A new list is a
+    // new pointer, so a backend sends it only when it changed.
+    std::shared_ptr<const std::vector<NativeIconImage>> icons;
 };
 
 // Close: the user asked the native side to close the window.

@@ -511,6 +511,7 @@ void Desktop::Flush() {
         ns.shape = r->region ? &*r->region : nullptr;
         ns.placement = r->placement;
         ns.pictureKey = r->pictureKey;
+        ns.icons = r->icons;
         // The window is shown and placed first, so its pixels land on the screen at once.
         if (!r->native)
             r->native = s.backend->CreateNativeWindow(ns);

@@ -209,6 +209,21 @@ void X11Backend::Impl::sendHints(NativeRecord& r, const NativeWindowState& s) {
         changeProperty(r.id, XCB_ATOM_WM_ICON_NAME, atoms_[UTF8_STRING], 8, n, s.title.data());
         r.title = s.title;
     }
+    if (first || s.icons != r.icons) {
+        // _NET_WM_ICON: each size as its width, height and ARGB pixels, one cardinal each.
+        if (s.icons) {
+            std::vector<std::uint32_t> data;
+            for (const NativeIconImage& i : *s.icons) {
+                data.push_back(static_cast<std::uint32_t>(i.width));
+                data.push_back(static_cast<std::uint32_t>(i.height));
+                data.insert(data.end(), i.argb.begin(), i.argb.end());
+            }
+            changeProperty(r.id, atoms_[NET_WM_ICON], XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(data.size()), data.data());
+        } else if (!first) {
+            xcb_delete_property(connection_, r.id, atoms_[NET_WM_ICON]);
+        }
+        r.icons = s.icons;
+    }
     const TSize size{s.rect.Width(), s.rect.Height()};
     if (first || s.fixedSize != r.fixedSize || s.canMaximize != r.canMaximize || s.canMinimize != r.canMinimize ||
         s.nativeFrame != r.nativeFrame || (s.fixedSize && size != r.hintedSize)) {

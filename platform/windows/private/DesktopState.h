@@ -70,6 +70,7 @@ struct WindowRecord {
     // The picture of the system menu's icon in the caption, with its opacity (empty: the generic one).
     Surface captionIcon;
     std::vector<std::uint8_t> captionIconAlpha;
+    std::shared_ptr<const std::vector<NativeIconImage>> icons;  // for the native side
     std::shared_ptr<WNDPROC> proc;
     std::vector<HWND> children;  // bottom to top
     MenuBarHook menuBar;

@@ -61,6 +61,7 @@ struct NativeRecord {
     WindowRole role = WindowRole::Normal;
     NativeWindow owner = 0;
     std::string title;
+    std::shared_ptr<const std::vector<NativeIconImage>> icons;
     bool fixedSize = false;
     bool canMaximize = false;
     bool canMinimize = false;
