@@ -142,6 +142,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    friend class TScreen;  // keeps Screen().Cursor() here, with the application
     void formCreated(TForm* Form);
     void readDescription(TForm* Form);
 
@@ -163,6 +164,7 @@ private:
     TNotifyEvent onHint_;
     bool showHint_ = true;
     int hintPause_ = 500;
+    int screenCursor_ = 0;  // Screen().Cursor(): crDefault
     int hintShortPause_ = 50;
     int hintHidePause_ = 2500;
     std::unique_ptr<THintTracker> hints_;

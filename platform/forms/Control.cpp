@@ -8,6 +8,7 @@
 #include "platform/core/Format.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Screen.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/menus/MenuSystem.h"
@@ -119,8 +120,11 @@ void TControl::SetShowHint(bool Value) {
 }
 
 TCursor TControl::ShownCursor() const {
-    for (const TControl* c = this; c; c = c->parent_)
+    if (const TCursor all = Screen().Cursor(); all != crDefault) return all;
+    for (const TControl* c = this; c; c = c->parent_) {
         if (c->cursor_ != crDefault) return c->cursor_;
+        if (const TCursor own = c->DefaultCursor(); own != crDefault) return own;
+    }
     return crArrow;
 }
 
@@ -794,6 +798,17 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         DoExit();
         NotifyFocusChanged(this, false);
         return 0;
+    case WM_SETCURSOR:
+        // Over the client area the control under the pointer (a graphic control, or this one)
+        // chooses; the frame's edges keep the sizing arrows.
+        if (static_cast<HWND>(WParam) == handle_ && static_cast<short>(LOWORD(static_cast<std::uintptr_t>(LParam))) == HTCLIENT) {
+            TPoint screen{};
+            GetCursorPos(&screen);
+            const TControl* target = ControlAtPos(ScreenToClient(screen));
+            ::vb::SetCursor(LoadCursorA(0, SystemCursorOf((target ? target : this)->ShownCursor())));
+            return TRUE;
+        }
+        break;
     case WM_CONTEXTMENU: {
         // From a right click (screen point) or from the keyboard (-1, Shift+F10 or the Apps key:
         // the focused control's menu, at its top-left corner).

@@ -103,8 +103,11 @@ public:
     // The pointer's shape over the control (Cursors.h); crDefault takes the parent's.
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor Value) { cursor_ = Value; }
-    // The shape the pointer takes over the control: its own, else the nearest parent's, else an arrow.
+    // The shape the pointer takes over the control: Screen().Cursor() while it is set, else the
+    // control's own, else its kind's (an edit's I-beam), else the nearest parent's, else an arrow.
     TCursor ShownCursor() const;
+    // The shape a control of this kind shows while its Cursor is crDefault; crDefault: the parent's.
+    virtual TCursor DefaultCursor() const { return crDefault; }
     // The parent's colour while ParentColor is set; setting a colour clears ParentColor.
     TColor Color() const;
     void SetColor(TColor Value);

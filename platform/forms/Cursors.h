@@ -35,5 +35,8 @@ constexpr TCursor crSizeAll = -22;
 // "crHandPoint" for crHandPoint; nothing for a number without a name.
 std::optional<std::string> CursorToIdent(TCursor Cursor);
 std::optional<TCursor> IdentToCursor(std::string_view Ident);
+// The system cursor (an IDC_ id for LoadCursorA) that shows the shape; 0 for crNone (hidden),
+// the arrow for a number without a shape of its own.
+std::uintptr_t SystemCursorOf(TCursor Cursor);
 
 } // namespace vb

@@ -36,6 +36,7 @@ class TMemo : public TCustomControl {
 public:
     explicit TMemo(TComponent* AOwner);
     ~TMemo() override;
+    TCursor DefaultCursor() const override { return crIBeam; }  // text is pointed at with the I-beam
 
     TStrings* Lines() { return lines_.get(); }
     void SetLines(TStrings* Value) { lines_->Assign(Value); }

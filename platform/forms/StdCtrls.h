@@ -183,6 +183,7 @@ class TEdit : public TCustomControl {
 public:
     explicit TEdit(TComponent* AOwner);
     ~TEdit() override;
+    TCursor DefaultCursor() const override { return crIBeam; }  // text is pointed at with the I-beam
 
     // The text (the caption); setting it puts the caret at the end.
     const std::string& Text() const { return Caption(); }

@@ -157,6 +157,12 @@ struct GrabRequest {
     friend bool operator==(const GrabRequest&, const GrabRequest&) = default;
 };
 
+// The pointer's standard shapes over a window (the system cursors); None hides the pointer.
+enum class CursorShape : std::uint8_t {
+    Arrow, IBeam, Wait, Cross, UpArrow, SizeNWSE, SizeNESW, SizeWE, SizeNS, SizeAll, No, Hand,
+    AppStarting, Help, None,
+};
+
 // A request to open a document or address with the desktop's opener.
 struct LaunchRequest {
     std::vector<std::string> argv;  // program and arguments; no shell is involved
@@ -266,6 +272,12 @@ public:
     // shown, presented, stacked, grabs); a backend that buffers its requests sends them now, in
     // one piece.
     virtual void Commit() {}
+    // Sets the pointer's shape while it is over the top-level native window. Called only when the
+    // shape the desktop wants there changes; a new window starts with the arrow.
+    virtual void SetWindowCursor(NativeWindow window, CursorShape shape) {
+        (void)window;
+        (void)shape;
+    }
     // Holds or releases the pointer and keyboard grab. Called whenever the wish changes; a
     // backend without other programs to take input from only records it.
     virtual void Grab(const GrabRequest& request) = 0;

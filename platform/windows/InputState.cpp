@@ -4,6 +4,7 @@
 #include "platform/windows/private/DesktopState.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vb {
 
@@ -131,5 +132,70 @@ namespace win {
 BYTE ModifierKeyState(DesktopState& s, UINT vk) { return s.keys[vk & 0xFF]; }
 
 } // namespace win
+
+} // namespace vb
+
+namespace vb {
+
+// ---- The pointer's shape ---------------------------------------------------------------------
+
+namespace {
+
+// The shape of a system cursor; nothing for a handle that is none.
+std::optional<CursorShape> ShapeOf(HCURSOR cursor) {
+    switch (cursor) {
+    case 0: return CursorShape::None;
+    case IDC_ARROW: return CursorShape::Arrow;
+    case IDC_IBEAM: return CursorShape::IBeam;
+    case IDC_WAIT: return CursorShape::Wait;
+    case IDC_CROSS: return CursorShape::Cross;
+    case IDC_UPARROW: return CursorShape::UpArrow;
+    case IDC_SIZENWSE: return CursorShape::SizeNWSE;
+    case IDC_SIZENESW: return CursorShape::SizeNESW;
+    case IDC_SIZEWE: return CursorShape::SizeWE;
+    case IDC_SIZENS: return CursorShape::SizeNS;
+    case IDC_SIZEALL: return CursorShape::SizeAll;
+    case IDC_NO: return CursorShape::No;
+    case IDC_HAND: return CursorShape::Hand;
+    case IDC_APPSTARTING: return CursorShape::AppStarting;
+    case IDC_HELP: return CursorShape::Help;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t id) {
+    if (instance) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (id == 0 || !ShapeOf(id)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return 0;
+    }
+    return id;  // the system's cursors are shared and never freed
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    DesktopState* s = State();
+    if (!s) return 0;
+    const HCURSOR old = s->cursorHandle;
+    const std::optional<CursorShape> shape = ShapeOf(cursor);
+    if (!shape) return old;
+    s->cursorHandle = cursor;
+    // The native side shows it over the top-level window under the pointer, asked only on a change.
+    WindowRecord* r = s->pointerRoot ? s->Live(s->pointerRoot) : nullptr;
+    if (r && r->native && r->nativeCursor != *shape) {
+        r->nativeCursor = *shape;
+        s->backend->SetWindowCursor(r->native, *shape);
+    }
+    return old;
+}
+
+HCURSOR GetCursor() {
+    const DesktopState* s = State();
+    return s ? s->cursorHandle : 0;
+}
 
 } // namespace vb

@@ -3,6 +3,8 @@
 #include "platform/windows/Messages.h"
 #include "platform/graphics/Geometry.h"
 
+#include <cstdint>
+
 namespace vb {
 
 // ---- Input state -----------------------------------------------------------------------------
@@ -36,5 +38,31 @@ struct TRACKMOUSEEVENT {
 // TME_CANCEL ends it early, TME_QUERY fills in what is being tracked.
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 short GetAsyncKeyState(int virtualKey);
+
+// ---- The pointer's shape -----------------------------------------------------------------------
+
+using HCURSOR = HANDLE;
+// The system's cursors, for LoadCursorA with no instance.
+constexpr std::uintptr_t IDC_ARROW = 32512;
+constexpr std::uintptr_t IDC_IBEAM = 32513;
+constexpr std::uintptr_t IDC_WAIT = 32514;
+constexpr std::uintptr_t IDC_CROSS = 32515;
+constexpr std::uintptr_t IDC_UPARROW = 32516;
+constexpr std::uintptr_t IDC_SIZENWSE = 32642;
+constexpr std::uintptr_t IDC_SIZENESW = 32643;
+constexpr std::uintptr_t IDC_SIZEWE = 32644;
+constexpr std::uintptr_t IDC_SIZENS = 32645;
+constexpr std::uintptr_t IDC_SIZEALL = 32646;
+constexpr std::uintptr_t IDC_NO = 32648;
+constexpr std::uintptr_t IDC_HAND = 32649;
+constexpr std::uintptr_t IDC_APPSTARTING = 32650;
+constexpr std::uintptr_t IDC_HELP = 32651;
+// A system cursor (instance 0 and an IDC_ id); 0 with ERROR_RESOURCE_NAME_NOT_FOUND for an id
+// that names none, or ERROR_INVALID_PARAMETER for an instance (programs have no cursor resources).
+HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t id);
+// Sets the pointer's shape (0 hides it) over the top-level window under the pointer and returns
+// the one before. Windows answer WM_SETCURSOR with it as the pointer moves over them.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 
 } // namespace vb

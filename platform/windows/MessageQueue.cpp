@@ -157,6 +157,13 @@ void RouteMouse(DesktopState& s, const RawInput& e) {
         if (!target || target == s.desktopHandle || hit == HTERROR || hit == HTNOWHERE) return;
         WindowRecord* r = s.Find(target);
         if (!r || !s.Enabled(*r)) return;
+        // The window under the pointer chooses the pointer's shape as it moves.
+        if (e.kind == NativeEventKind::MouseMove) {
+            s.pointerRoot = s.Root(target);
+            SendMessageA(target, WM_SETCURSOR, static_cast<WPARAM>(target),
+                         MAKELPARAM(static_cast<int>(hit), WM_MOUSEMOVE));
+            if (!s.Live(target)) return;
+        }
     }
 
     if (e.kind == NativeEventKind::ButtonDown && !s.capture) {

@@ -536,6 +536,25 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     case WM_NCHITTEST: return HitTestNonClient(*s, hwnd, PointFromLParam(lParam));
+    case WM_SETCURSOR: {
+        // The parent may choose first; else the arrow in the client area, the sizing arrows on the
+        // frame's edges and corners.
+        if (r->IsChild() && SendMessageA(r->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+        std::uintptr_t id = IDC_ARROW;
+        switch (static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)))) {
+        case HTLEFT:
+        case HTRIGHT: id = IDC_SIZEWE; break;
+        case HTTOP:
+        case HTBOTTOM: id = IDC_SIZENS; break;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT: id = IDC_SIZENWSE; break;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT: id = IDC_SIZENESW; break;
+        default: break;
+        }
+        SetCursor(LoadCursorA(0, id));
+        return FALSE;
+    }
     case WM_MOUSEACTIVATE:
         if (r->IsChild()) {
             const LRESULT parent = SendMessageA(r->parent, WM_MOUSEACTIVATE, wParam, lParam);

@@ -44,6 +44,13 @@ void HeadlessBackend::Grab(const GrabRequest& request) {
     grabChanges_.push_back(request);
 }
 
+void HeadlessBackend::SetWindowCursor(NativeWindow window, CursorShape shape) {
+    const auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    it->second.cursor = shape;
+    ++it->second.cursorChanges;
+}
+
 void HeadlessBackend::Activate(NativeWindow window) { activations_.push_back(window); }
 
 bool HeadlessBackend::PollEvent(NativeEvent& event) {

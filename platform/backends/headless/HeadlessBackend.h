@@ -50,6 +50,7 @@ public:
     void Restack(std::span<const NativeWindow> bottomToTop) override;
     void Present(NativeWindow window, const Surface& image, const TRect& dirty) override;
     void Grab(const GrabRequest& request) override;
+    void SetWindowCursor(NativeWindow window, CursorShape shape) override;
     void Activate(NativeWindow window) override;
     bool PollEvent(NativeEvent& event) override;
     // Nothing arrives unless it was queued: returns whether an event is waiting.
@@ -69,6 +70,8 @@ public:
         bool hasShape = false;
         int presents = 0;
         TRect lastDirty{};  // the part the last present said had changed
+        CursorShape cursor = CursorShape::Arrow;  // the pointer's shape over it
+        int cursorChanges = 0;                    // how often the shape was set
     };
     const std::map<NativeWindow, NativeRecord>& NativeWindows() const { return windows_; }
     const NativeRecord* Find(NativeWindow window) const;

@@ -90,6 +90,7 @@ struct WindowRecord {
     std::optional<TRect> frameExtents;
     MenuPlacement placement;          // a menu window's, for a backend that places menus itself
     std::uint64_t pictureKey = 0;     // a menu window's first picture may be kept under it
+    CursorShape nativeCursor = CursorShape::Arrow;  // the pointer's shape as last set natively
     TRect presentArea{0, 0, kMaxWindowSide, kMaxWindowSide};  // window coordinates; empty: as shown
 
     bool destroying = false;
@@ -227,6 +228,8 @@ public:
     HWND active = 0;
     TPoint cursor{};
     bool cursorOutside = false;    // the pointer is over another program's window, not ours
+    std::uintptr_t cursorHandle = 32512;  // SetCursor's cursor (IDC_ARROW); 0: hidden
+    HWND pointerRoot = 0;          // the top-level window the pointer last moved over
     std::array<BYTE, 256> keys{};  // bit 7 down, bit 0 toggled
     // The character the native keyboard layout gives a key that went down, for TranslateMessage.
     std::array<char32_t, 256> keyText{};
