@@ -109,6 +109,13 @@ struct Toolmenu {
             rects.push_back(MenuSystem::Get().OpenItemRect(0, static_cast<int>(s)));
         }
     }
+    // The whole popup through the menu system and its close (out of line, as MeasureAndPaint).
+    [[gnu::noinline]] void PopupAndClose() {
+        popup->Popup(100, 100);
+        desktop->ProcessMessages();
+        popup->CloseMenu();
+        desktop->ProcessMessages();
+    }
     ~Toolmenu() {
         MenuSystem::Get().CloseAll();
         desktop->ProcessMessages();
@@ -116,8 +123,9 @@ struct Toolmenu {
     }
 
     // What the menu system does for the items when the popup opens: measure every item through
-    // its handler, then paint every item on the window's DC.
-    void MeasureAndPaint() {
+    // its handler, then paint every item on the window's DC. Kept out of line so that a profiler
+    // can count the loop alone (callgrind's --toggle-collect).
+    [[gnu::noinline]] void MeasureAndPaint() {
         const HDC dc = GetDC(window);
         TCanvas canvas;
         canvas.SetHandle(dc);
@@ -240,10 +248,7 @@ void BM_ToolmenuPopupThroughMenuSystem(benchmark::State& state) {
     const bool reopen = state.range(0) != 0;
     for (auto _ : state) {
         if (!reopen) menu.popup->BarProtected()->SetBufferValid(false);
-        menu.popup->Popup(100, 100);
-        menu.desktop->ProcessMessages();
-        menu.popup->CloseMenu();
-        menu.desktop->ProcessMessages();
+        menu.PopupAndClose();
     }
     state.SetLabel(reopen ? "valid buffer" : "bar repainted");
 }
@@ -435,10 +440,7 @@ void BM_ToolmenuAgainstCairo(benchmark::State& state) {
             menu.desktop->ProcessMessages();
             timed(path, [&] {
                 bar->SetBufferValid(false);
-                menu.popup->Popup(100, 100);
-                menu.desktop->ProcessMessages();
-                menu.popup->CloseMenu();
-                menu.desktop->ProcessMessages();
+                menu.PopupAndClose();
             });
             menu.Open();
         }

@@ -6,6 +6,7 @@
 
 #include "platform/core/ScopeExit.h"
 #include "platform/forms/Properties.h"
+#include "platform/forms/private/ClipboardEditing.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/forms/private/FrameworkClasses.h"
 #include "platform/forms/private/TextEditing.h"
@@ -471,6 +472,10 @@ void TComboBox::KeyDown(UINT Key, std::uint8_t Shift) {
     }
     if (editable()) {
         bool changed = false;
+        if (const UINT command = EditCommandMessage(EditCommandOf(Key, shift, ctrl))) {
+            SendMessageA(handle_, command, 0, 0);
+            return;
+        }
         if (edit_.Key(Key, shift, ctrl, false, changed)) {
             if (changed) textEdited();
             else Invalidate();
@@ -547,6 +552,13 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_CAPTURECHANGED:
         dragging_ = false;
+        return 0;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+        if (editable() && edit_.Clipboard(Msg, handle_, maxLength_, false)) textEdited();
+        else Invalidate();
         return 0;
     case WM_SYSKEYDOWN:
         if (WParam == VK_DOWN || WParam == VK_UP) {

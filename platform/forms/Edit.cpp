@@ -1,4 +1,5 @@
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/private/ClipboardEditing.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/forms/private/TextEditing.h"
 #include "platform/core/ScopeExit.h"
@@ -66,6 +67,25 @@ void TEdit::SelectAll() {
     Invalidate();
 }
 
+void TEdit::CopyToClipboard() {
+    if (SelLength() > 0) PutClipboardText(handle_, SelText());
+}
+
+void TEdit::CutToClipboard() {
+    if (readOnly_ || SelLength() == 0) return;
+    if (PutClipboardText(handle_, SelText())) replaceSelection("");
+}
+
+void TEdit::PasteFromClipboard() {
+    if (readOnly_) return;
+    const std::string text = FirstLineOf(ClipboardText(handle_));
+    if (!text.empty()) replaceSelection(text);
+}
+
+void TEdit::ClearSelection() {
+    if (SelLength() > 0) replaceSelection("");
+}
+
 void TEdit::replaceSelection(const std::string& text) {
     if (readOnly_) return;
     std::string value = Text();
@@ -95,6 +115,7 @@ void TEdit::replaceSelection(const std::string& text) {
 void TEdit::moveCaret(int to, bool extend) {
     caret_ = std::clamp(to, 0, static_cast<int>(Text().size()));
     if (!extend) anchor_ = caret_;
+    else if (SelLength() > 0) SetPrimarySelectionText(SelText());
     Invalidate();
 }
 
@@ -128,6 +149,10 @@ void TEdit::KeyDown(UINT Key, std::uint8_t Shift) {
     const bool shift = (Shift & ShiftBit(TShiftStateFlag::ssShift)) != 0;
     const bool ctrl = (Shift & ShiftBit(TShiftStateFlag::ssCtrl)) != 0;
     const std::string& text = Text();
+    if (const UINT command = EditCommandMessage(EditCommandOf(Key, shift, ctrl))) {
+        SendMessageA(handle_, command, 0, 0);
+        return;
+    }
     switch (Key) {
     case VK_LEFT:
         if (!shift && SelLength() > 0) moveCaret(SelStart(), false);
@@ -144,7 +169,10 @@ void TEdit::KeyDown(UINT Key, std::uint8_t Shift) {
         replaceSelection("");
         return;
     case 'A':
-        if (ctrl) SelectAll();
+        if (ctrl) {
+            SelectAll();
+            SetPrimarySelectionText(SelText());
+        }
         return;
     default: TCustomControl::KeyDown(Key, Shift);
     }
@@ -185,6 +213,18 @@ LRESULT TEdit::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_CAPTURECHANGED:
         dragging_ = false;
         return 0;
+    case WM_MBUTTONDOWN: {
+        // The primary selection goes where the middle button is pressed, as X programs paste it.
+        if (!FocusOnPress() || readOnly_) return 0;
+        std::string primary;
+        moveCaret(caretFromX(PointFromLParam(LParam).X), false);
+        if (GetPrimarySelectionText(primary)) replaceSelection(FirstLineOf(primary));
+        return 0;
+    }
+    case WM_COPY: CopyToClipboard(); return 0;
+    case WM_CUT: CutToClipboard(); return 0;
+    case WM_PASTE: PasteFromClipboard(); return 0;
+    case WM_CLEAR: ClearSelection(); return 0;
     default: return TCustomControl::WndProc(Msg, WParam, LParam);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/ScopeExit.h"
 #include "platform/forms/Properties.h"
+#include "platform/forms/private/ClipboardEditing.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/forms/private/FrameworkClasses.h"
 #include "platform/forms/private/TextEditing.h"
@@ -179,6 +180,25 @@ void TMemo::SelectAll() {
     Invalidate();
 }
 
+void TMemo::CopyToClipboard() {
+    if (SelLength() > 0) PutClipboardText(handle_, SelText());
+}
+
+void TMemo::CutToClipboard() {
+    if (readOnly_ || SelLength() == 0) return;
+    if (PutClipboardText(handle_, SelText())) replaceSelection("", true);
+}
+
+void TMemo::PasteFromClipboard() {
+    if (readOnly_) return;
+    const std::string text = WithLineFeeds(ClipboardText(handle_));
+    if (!text.empty()) replaceSelection(text, true);
+}
+
+void TMemo::ClearSelection() {
+    if (!readOnly_ && SelLength() > 0) replaceSelection("", true);
+}
+
 TPoint TMemo::CaretPos() const {
     int line = 0, lineStart = 0;
     for (int i = 0; i < caret_; ++i)
@@ -223,6 +243,7 @@ void TMemo::replaceSelection(const std::string& text, bool limited) {
 void TMemo::moveCaret(int to, bool extend) {
     caret_ = std::clamp(to, 0, static_cast<int>(text_.size()));
     if (!extend) anchor_ = caret_;
+    else if (SelLength() > 0) SetPrimarySelectionText(SelText());
     ScrollCaretIntoView();
     Invalidate();
 }
@@ -426,6 +447,10 @@ void TMemo::ScrollCaretIntoView() {
 void TMemo::KeyDown(UINT Key, std::uint8_t Shift) {
     const bool shift = (Shift & ShiftBit(TShiftStateFlag::ssShift)) != 0;
     const bool ctrl = (Shift & ShiftBit(TShiftStateFlag::ssCtrl)) != 0;
+    if (const UINT command = EditCommandMessage(EditCommandOf(Key, shift, ctrl))) {
+        SendMessageA(handle_, command, 0, 0);
+        return;
+    }
     const std::vector<Row>& rows = Rows();
     const int r = rowOf(caret_);
     auto toRow = [&](int target) {
@@ -482,7 +507,10 @@ void TMemo::KeyDown(UINT Key, std::uint8_t Shift) {
         replaceSelection("", true);
         return;
     case 'A':
-        if (ctrl) SelectAll();
+        if (ctrl) {
+            SelectAll();
+            SetPrimarySelectionText(SelText());
+        }
         return;
     default: TCustomControl::KeyDown(Key, Shift);
     }
@@ -524,6 +552,7 @@ void TMemo::DblClick() {
     anchor_ = start;
     caret_ = end;
     dragging_ = false;
+    if (SelLength() > 0) SetPrimarySelectionText(SelText());
     Invalidate();
     TCustomControl::DblClick();
 }
@@ -577,6 +606,18 @@ LRESULT TMemo::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_MOUSEWHEEL:
         SetTopRow(topRow_ - 3 * (GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA));
         return 0;
+    case WM_MBUTTONDOWN: {
+        // The primary selection goes where the middle button is pressed, as X programs paste it.
+        if (!FocusOnPress() || readOnly_) return 0;
+        std::string primary;
+        moveCaret(offsetAtPoint(PointFromLParam(LParam)), false);
+        if (GetPrimarySelectionText(primary)) replaceSelection(WithLineFeeds(primary), true);
+        return 0;
+    }
+    case WM_COPY: CopyToClipboard(); return 0;
+    case WM_CUT: CutToClipboard(); return 0;
+    case WM_PASTE: PasteFromClipboard(); return 0;
+    case WM_CLEAR: ClearSelection(); return 0;
     default: break;
     }
     return TCustomControl::WndProc(Msg, WParam, LParam);

@@ -11,8 +11,11 @@
 // Keys: characters insert (replacing the selection), Return a line break (with WantReturns; else
 // the form's default button has it), Tab a tab (with WantTabs), Backspace and Delete remove;
 // Left/Right, Up/Down (keeping the column), Home/End (of the row; with Ctrl of the text), Page
-// Up/Page Down move the caret, with Shift they select; Ctrl+A selects everything. ReadOnly keeps
-// the keys that move and select. The mouse: a click places the caret, a drag selects (scrolling
+// Up/Page Down move the caret, with Shift they select; Ctrl+A selects everything; Ctrl+X or
+// Shift+Delete cut, Ctrl+C or Ctrl+Insert copy, Ctrl+V or Shift+Insert paste (line breaks, CR LF
+// or LF, make lines; MaxLength cuts the paste). ReadOnly keeps the keys that move, select and
+// copy. A selection made by the user is offered as the primary selection, which a middle click
+// pastes. The mouse: a click places the caret, a drag selects (scrolling
 // when it leaves the text), Shift+click extends, a double-click selects a word, the wheel scrolls
 // three rows. OnChange follows every change of the text.
 #include "platform/forms/Control.h"
@@ -68,6 +71,12 @@ public:
     // Replaces the selection as typing would (not limited by MaxLength, allowed with ReadOnly).
     void SetSelText(const std::string& Value);
     void SelectAll();
+    // The clipboard (also as WM_COPY, WM_CUT, WM_PASTE, WM_CLEAR): ReadOnly refuses cutting,
+    // pasting and clearing.
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    void ClearSelection();
     // The caret as a column (bytes into its line) and a line.
     TPoint CaretPos() const;
     void SetCaretPos(TPoint Value);

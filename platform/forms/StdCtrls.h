@@ -174,8 +174,10 @@ private:
 
 // A single line of editable text in a sunken white box, with a caret and a selection. Keys:
 // characters insert (replacing the selection), Backspace and Delete remove, Left/Right/Home/End
-// move (with Shift they select), Ctrl+A selects everything; a click places the caret, a drag
-// selects. Entering by Tab selects all. OnChange follows every change of Text.
+// move (with Shift they select), Ctrl+A selects everything; Ctrl+X or Shift+Delete cut, Ctrl+C or
+// Ctrl+Insert copy, Ctrl+V or Shift+Insert paste; a click places the caret, a drag selects (and
+// offers the text as the primary selection), a middle click pastes the primary selection there.
+// Entering by Tab selects all. OnChange follows every change of Text.
 class TEdit : public TCustomControl {
     VB_CLASS(TEdit, TCustomControl)
 public:
@@ -196,6 +198,12 @@ public:
     void SetSelLength(int Value);
     std::string SelText() const;
     void SelectAll();
+    // The clipboard (also as WM_COPY, WM_CUT, WM_PASTE, WM_CLEAR): ReadOnly refuses cutting,
+    // pasting and clearing; a paste stops at its first line break and is cut to MaxLength.
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    void ClearSelection();
     const TNotifyEvent& OnChange() const { return onChange_; }
     void SetOnChange(TNotifyEvent Value) { onChange_ = std::move(Value); }
 

@@ -219,6 +219,40 @@ struct StretchAxis {
         const std::int64_t s = sourceMin + j;
         return (s >= 0 && s < sourceLimit) ? s : -1;
     }
+    // Map for every d of [d0, d1) (inside the destination), into out: stepped without a division
+    // per entry where the products stay narrow.
+    void MapRange(std::int64_t d0, std::int64_t d1, std::int64_t sourceLimit, std::int32_t* out) const {
+        if (d0 >= d1) return;
+        if (destCount >= kNarrow || sourceCount >= kNarrow || d0 < destMin || d1 > destMin + destCount) {
+            for (std::int64_t d = d0; d < d1; ++d) *out++ = static_cast<std::int32_t>(Map(d, sourceLimit));
+            return;
+        }
+        const std::int64_t den = 2 * destCount, step = 2 * sourceCount;
+        const std::int64_t qs = step / den, rs = step % den;
+        std::int64_t i = d0 - destMin;
+        if (mirror) i = destCount - 1 - i;
+        const std::int64_t num = (2 * i + 1) * sourceCount;
+        std::int64_t q = num / den, r = num % den;
+        for (std::int64_t d = d0; d < d1; ++d) {
+            const std::int64_t s = sourceMin + q;
+            *out++ = (s >= 0 && s < sourceLimit) ? static_cast<std::int32_t>(s) : -1;
+            if (mirror) {
+                q -= qs;
+                r -= rs;
+                if (r < 0) {
+                    --q;
+                    r += den;
+                }
+            } else {
+                q += qs;
+                r += rs;
+                if (r >= den) {
+                    ++q;
+                    r -= den;
+                }
+            }
+        }
+    }
     static constexpr std::int64_t kNarrow = std::int64_t{1} << 31;
 };
 
@@ -601,9 +635,10 @@ void StretchPixels(Surface& target, const Clip& clip, const TRect& destRect, con
         copy = sourceIn;
         source = &copy;
     }
-    std::vector<std::int32_t> columns(static_cast<std::size_t>(area.Width()));
-    for (std::int32_t x = area.Left; x < area.Right; ++x)
-        columns[static_cast<std::size_t>(x - area.Left)] = static_cast<std::int32_t>(ax.Map(x, source->Width()));
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(area.Width()) + static_cast<std::size_t>(area.Height()));
+    ax.MapRange(area.Left, area.Right, source->Width(), columns.data());
+    std::int32_t* const rows = columns.data() + area.Width();
+    ay.MapRange(area.Top, area.Bottom, source->Height(), rows);
     const bool keyed = key.has_value();
     const Pixel k = keyed ? (*key & kRgbMask) : 0;
     clip.ForEach(area, [&](const TRect& part) {
@@ -613,9 +648,27 @@ void StretchPixels(Surface& target, const Clip& clip, const TRect& destRect, con
         const bool allInside = std::find(firstColumn, firstColumn + (part.Right - part.Left), -1) ==
                                firstColumn + (part.Right - part.Left);
         const bool rowsRepeat = !keyed && allInside;
+        // Where the mapped columns run on one by one (a small shrink or a plain copy), a row is a
+        // few contiguous copies instead of a gather per pixel.
+        struct Run {
+            std::int32_t at, from, count;
+        };
+        std::vector<Run> runs;
+        if (allInside) {
+            const std::int32_t n = part.Right - part.Left;
+            for (std::int32_t i = 0; i < n;) {
+                const std::int32_t from = firstColumn[i];
+                std::int32_t count = 1;
+                while (i + count < n && firstColumn[i + count] == from + count) ++count;
+                runs.push_back({part.Left + i, from, count});
+                i += count;
+                if (runs.size() * 4 > static_cast<std::size_t>(n)) break;
+            }
+            if (runs.size() * 4 > static_cast<std::size_t>(n)) runs.clear();
+        }
         std::int64_t previous = -1;
         for (std::int32_t y = part.Top; y < part.Bottom; ++y) {
-            const std::int64_t sy = ay.Map(y, source->Height());
+            const std::int64_t sy = rows[y - area.Top];
             if (sy < 0) {
                 previous = -1;
                 continue;
@@ -628,6 +681,20 @@ void StretchPixels(Surface& target, const Clip& clip, const TRect& destRect, con
             }
             previous = sy;
             const Pixel* s = source->Row(static_cast<std::int32_t>(sy));
+            if (!runs.empty()) {
+                for (const Run& run : runs) {
+                    Pixel* __restrict out = d + run.at;
+                    const Pixel* __restrict in = s + run.from;
+                    const std::int32_t count = run.count;
+                    if (keyed) {
+                        for (std::int32_t i = 0; i < count; ++i)
+                            if (const Pixel p = in[i] & kRgbMask; p != k) out[i] = p;
+                    } else {
+                        for (std::int32_t i = 0; i < count; ++i) out[i] = in[i] & kRgbMask;
+                    }
+                }
+                continue;
+            }
             if (allInside) {
                 // Every column maps into the source: a plain gather.
                 const std::int32_t* column = columns.data() + (part.Left - area.Left);

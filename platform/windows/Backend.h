@@ -27,6 +27,7 @@
 
 namespace vb {
 
+class NativeClipboard;
 class PumpWatch;
 class Region;
 class Surface;
@@ -199,6 +200,9 @@ public:
     // LookHints says may have changed (X11: the settings manager's settings, or the manager
     // itself); nil when the native side never tells.
     virtual std::unique_ptr<PumpWatch> WatchLookHints(std::function<void()> Changed) const;
+    // The native side's clipboard (NativeClipboard.h), kept by the backend; nil when there is none
+    // and the desktop's clipboard is its own.
+    virtual NativeClipboard* Clipboard() { return nullptr; }
 
     virtual NativeWindow CreateNativeWindow(const NativeWindowState& state) = 0;
     virtual void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) = 0;

@@ -127,6 +127,13 @@ constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
 constexpr UINT WM_SYSCOLORCHANGE = 0x0015;  // the system colours changed
 constexpr UINT WM_SETTINGCHANGE = 0x001A;   // a system setting changed (wParam: the SPI_ code)
 constexpr UINT WM_THEMECHANGED = 0x031A;    // the desktop's look changed
+// An edit control's clipboard commands, and the clipboard's notices (Clipboard.h).
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;  // to the owner when the clipboard is emptied
+constexpr UINT WM_CLIPBOARDUPDATE = 0x031D;   // to the listeners when the content changed
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 

@@ -24,6 +24,8 @@
 // A plain WS_POPUP window has none of these.
 //
 // The API lives in rooms of one job each; this header gathers them.
+#include "platform/windows/Clipboard.h"
+#include "platform/windows/GlobalMemory.h"
 #include "platform/windows/InputState.h"
 #include "platform/windows/LastError.h"
 #include "platform/windows/MessageQueue.h"

@@ -361,37 +361,48 @@ TEST(Raster, StretchNearestNeighbour) {
 }
 
 TEST(Raster, StretchMatchesTheMappingUnderClipsAndEdges) {
-    Surface src(5, 4);
-    for (std::int32_t y = 0; y < 4; ++y)
-        for (std::int32_t x = 0; x < 5; ++x) src.At(x, y) = static_cast<Pixel>(y * 5 + x + 1);
-    const Region clip = Region::FromRects(std::vector<TRect>{{0, 0, 20, 6}, {3, 6, 9, 20}, {12, 9, 20, 20}});
+    const Region clip = Region::FromRects(std::vector<TRect>{{0, 0, 40, 6}, {3, 6, 9, 40}, {12, 9, 40, 40}});
     struct Case {
+        std::int32_t sourceWidth, sourceHeight;
         TRect dest, source;
     } cases[] = {
-        {{0, 0, 20, 20}, {0, 0, 5, 4}},   // enlarge
-        {{2, 1, 5, 18}, {0, 0, 5, 4}},    // shrink across, enlarge down
-        {{0, 0, 20, 20}, {-2, 1, 7, 3}},  // source partly outside
-        {{19, 20, 0, 0}, {0, 0, 5, 4}},   // mirrored both ways
+        {5, 4, {0, 0, 20, 20}, {0, 0, 5, 4}},    // enlarge
+        {5, 4, {2, 1, 5, 18}, {0, 0, 5, 4}},     // shrink across, enlarge down
+        {5, 4, {0, 0, 20, 20}, {-2, 1, 7, 3}},   // source partly outside
+        {5, 4, {19, 20, 0, 0}, {0, 0, 5, 4}},    // mirrored both ways
+        {5, 4, {3, 0, 8, 30}, {0, 0, 5, 4}},     // the same width: rows copied whole
+        {34, 20, {0, 0, 32, 21}, {0, 0, 34, 20}}, // a small shrink across: runs of columns
+        {34, 20, {32, 21, 0, 0}, {0, 0, 34, 20}}, // the same, mirrored
+        {34, 20, {1, 2, 38, 9}, {0, 0, 34, 20}},  // a small enlargement across, a shrink down
     };
     for (const Case& c : cases) {
-        Surface s(20, 20, kBack);
-        StretchPixels(s, clip, c.dest, src, c.source);
-        const TRect d = NormalizeRect(c.dest), sr = NormalizeRect(c.source);
-        const bool mx = (c.dest.Right < c.dest.Left) != (c.source.Right < c.source.Left);
-        const bool my = (c.dest.Bottom < c.dest.Top) != (c.source.Bottom < c.source.Top);
-        for (std::int32_t y = 0; y < 20; ++y)
-            for (std::int32_t x = 0; x < 20; ++x) {
-                Pixel expected = kBack;
-                if (d.Contains({x, y}) && clip.Contains({x, y})) {
-                    std::int64_t i = x - d.Left, j = y - d.Top;
-                    if (mx) i = d.Width() - 1 - i;
-                    if (my) j = d.Height() - 1 - j;
-                    const std::int64_t sx = sr.Left + (2 * i + 1) * sr.Width() / (2 * d.Width());
-                    const std::int64_t sy = sr.Top + (2 * j + 1) * sr.Height() / (2 * d.Height());
-                    if (sx >= 0 && sx < 5 && sy >= 0 && sy < 4) expected = src.At(static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy));
+        Surface src(c.sourceWidth, c.sourceHeight);
+        for (std::int32_t y = 0; y < c.sourceHeight; ++y)
+            for (std::int32_t x = 0; x < c.sourceWidth; ++x) src.At(x, y) = static_cast<Pixel>(y * c.sourceWidth + x + 1);
+        for (const bool keyed : {false, true}) {
+            const Pixel key = 7;
+            Surface s(40, 40, kBack);
+            if (keyed) StretchPixels(s, clip, c.dest, src, c.source, key);
+            else StretchPixels(s, clip, c.dest, src, c.source);
+            const TRect d = NormalizeRect(c.dest), sr = NormalizeRect(c.source);
+            const bool mx = (c.dest.Right < c.dest.Left) != (c.source.Right < c.source.Left);
+            const bool my = (c.dest.Bottom < c.dest.Top) != (c.source.Bottom < c.source.Top);
+            for (std::int32_t y = 0; y < 40; ++y)
+                for (std::int32_t x = 0; x < 40; ++x) {
+                    Pixel expected = kBack;
+                    if (d.Contains({x, y}) && clip.Contains({x, y})) {
+                        std::int64_t i = x - d.Left, j = y - d.Top;
+                        if (mx) i = d.Width() - 1 - i;
+                        if (my) j = d.Height() - 1 - j;
+                        const std::int64_t sx = sr.Left + (2 * i + 1) * sr.Width() / (2 * d.Width());
+                        const std::int64_t sy = sr.Top + (2 * j + 1) * sr.Height() / (2 * d.Height());
+                        if (sx >= 0 && sx < c.sourceWidth && sy >= 0 && sy < c.sourceHeight)
+                            expected = src.At(static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy));
+                        if (keyed && expected == key) expected = kBack;
+                    }
+                    ASSERT_EQ(s.At(x, y), expected) << x << "," << y << " case " << (&c - cases) << (keyed ? " keyed" : "");
                 }
-                ASSERT_EQ(s.At(x, y), expected) << x << "," << y;
-            }
+        }
     }
 }
 

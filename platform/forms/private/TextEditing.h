@@ -46,6 +46,9 @@ struct LineEditing {
     bool Char(char32_t Key, int MaxLength, bool ReadOnly);
     // Replaces the selection, cut to MaxLength characters in all.
     void Replace(std::string_view With, int MaxLength);
+    // WM_CUT, WM_COPY, WM_PASTE and WM_CLEAR on the clipboard for the window (a paste stops at
+    // its first line break). True when the text changed.
+    bool Clipboard(UINT Message, HWND Owner, int MaxLength, bool ReadOnly);
     // The caret place nearest to x pixels from the text's start.
     int PlaceAt(TFont* Font, int X) const;
 };
