@@ -479,6 +479,7 @@ void Desktop::Flush() {
         ns.title = r->text;
         ns.fixedSize = (r->style & WS_THICKFRAME) == 0;
         ns.nativeFrame = ns.role == WindowRole::Normal && NativelyFramed(s, *r);
+        if (ns.nativeFrame) ns.frameExtents = r->frameExtents.value_or(TRect{});
         ns.canMaximize = (r->style & WS_MAXIMIZEBOX) != 0 && !ns.fixedSize;
         ns.canMinimize = (r->style & WS_MINIMIZEBOX) != 0;
         ns.rect = r->rect;
@@ -490,6 +491,7 @@ void Desktop::Flush() {
         ns.colorKey = r->layered.key;
         ns.shape = r->region ? &*r->region : nullptr;
         ns.placement = r->placement;
+        ns.icons = r->icons;
         // The window is shown and placed first, so its pixels land on the screen at once.
         if (!r->native)
             r->native = s.backend->CreateNativeWindow(ns);
