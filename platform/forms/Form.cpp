@@ -382,6 +382,9 @@ void TForm::PrepareMenus() {
     for (int i = 0; i < ComponentCount() && static_cast<int>(menus.size()) < kMaxPreparedMenus; ++i)
         add(As<TMenu>(Components(i)));
     for (TMenu* menu : menus) menu->PrepareForShowing();
+    // Where the desktop keeps pictures of menus, a popup's first opening can show one at once.
+    for (TMenu* menu : menus)
+        if (auto* popup = As<TPopupMenu>(menu)) popup->PaintAhead();
 }
 
 void TForm::focusActiveControl() {
