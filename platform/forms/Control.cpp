@@ -144,7 +144,7 @@ void TControl::SetParent(TWinControl* AParent) {
         ParentFontChanged();
         ParentColorChanged();
         notePlacedByHand();
-        requestAlign();
+        if (!aligning_) parent_->alignInserted(this);
     }
 }
 
@@ -178,6 +178,8 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TControl::SetVisible(bool Value) {
     if (visible_ == Value) return;
     visible_ = Value;
+    // A hidden control does not follow its anchors: shown again, it is placed by the next layout.
+    if (parent_ && anchors_ != kDefaultAnchors) parent_->laidOut_ = false;
     if (parent_) parent_->Invalidate();
     if (parent_ && (align_ != alNone || parent_->AutoSize())) parent_->Realign(this);
     NotifyControlChanged(this);
@@ -395,6 +397,8 @@ void TWinControl::insertControl(TControl* Control) {
 
 void TWinControl::removeControl(TControl* Control) {
     EraseFromBack(controls_, Control);
+    // The others keep their places until the next layout, which fills the gap.
+    laidOut_ = false;
     if (Control == mouseControl_) mouseControl_ = nullptr;
     if (Control == hoverControl_) hoverControl_ = nullptr;
     if (auto* win = As<TWinControl>(Control)) {

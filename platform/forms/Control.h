@@ -383,6 +383,8 @@ private:
     friend class TControlLayout;
     void insertControl(TControl* Control);
     void removeControl(TControl* Control);
+    // Lays the children out for a child just put in, unless that would move nothing.
+    void alignInserted(TControl* Control);
     void collectTabOrder(std::vector<TWinControl*>& out) const;
     LRESULT mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
     // The windowless child that holds the mouse from a press until its release, or nil.
@@ -404,6 +406,10 @@ private:
     bool doubleBuffered_ = false;
     bool realigning_ = false;
     int alignDisabled_ = 0;
+    // The children stand as the last layout placed them, over laidOutRect_ (the align rect then):
+    // no layout was held back or failed since, no child left, and none was placed otherwise.
+    bool laidOut_ = false;
+    TRect laidOutRect_{};
     TKeyEvent onKeyDown_;
     TKeyPressEvent onKeyPress_;
     TKeyEvent onKeyUp_;
