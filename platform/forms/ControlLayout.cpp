@@ -150,10 +150,10 @@ private:
 
     static void alignOne(TControl& c, TAlign align, TRect& rect) {
         TRect m{0, 0, 0, 0};
-        if (c.alignWithMargins_) m = {c.margins_->Left(), c.margins_->Top(), c.margins_->Right(), c.margins_->Bottom()};
+        if (c.alignWithMargins_) m = {c.margins_.Left(), c.margins_.Top(), c.margins_.Right(), c.margins_.Bottom()};
         const int spaceW = std::max(0, rect.Width() - m.Left - m.Right);
         const int spaceH = std::max(0, rect.Height() - m.Top - m.Bottom);
-        const TSizeConstraints& k = *c.constraints_;
+        const TSizeConstraints& k = c.constraints_;
         switch (align) {
         case alTop: {
             const int h = k.ConstrainHeight(c.Height());
@@ -301,10 +301,10 @@ void TWinControl::EnableAlign() {
 
 TRect TWinControl::AlignRect() const {
     TRect r = ClientRect();
-    r.Left += padding_->Left();
-    r.Top += padding_->Top();
-    r.Right = std::max(r.Left, r.Right - padding_->Right());
-    r.Bottom = std::max(r.Top, r.Bottom - padding_->Bottom());
+    r.Left += padding_.Left();
+    r.Top += padding_.Top();
+    r.Right = std::max(r.Left, r.Right - padding_.Right());
+    r.Bottom = std::max(r.Top, r.Bottom - padding_.Bottom());
     return r;
 }
 
@@ -336,8 +336,8 @@ void TWinControl::Realign(TControl* Changed) {
     int right = inner.Left, bottom = inner.Top;
     for (TControl* c : controls_) {
         if (!c->Visible()) continue;
-        const int mr = c->alignWithMargins_ ? c->margins_->Right() : 0;
-        const int mb = c->alignWithMargins_ ? c->margins_->Bottom() : 0;
+        const int mr = c->alignWithMargins_ ? c->margins_.Right() : 0;
+        const int mb = c->alignWithMargins_ ? c->margins_.Bottom() : 0;
         if (c->align_ != alTop && c->align_ != alBottom && c->align_ != alClient)
             right = std::max(right, c->Left() + c->Width() + mr);
         if (c->align_ != alLeft && c->align_ != alRight && c->align_ != alClient)
