@@ -106,6 +106,19 @@ bool LineEditing::Clipboard(UINT Message, HWND Owner, int MaxLength, bool ReadOn
     }
 }
 
+void LineEditing::OfferSelection() const {
+    if (SelLength() > 0) SetPrimarySelectionText(std::string_view(Text).substr(static_cast<std::size_t>(SelStart()), static_cast<std::size_t>(SelLength())));
+}
+
+bool LineEditing::PastePrimary(TFont* Font, int X, int MaxLength) {
+    Anchor = Caret = PlaceAt(Font, X);
+    std::string primary;
+    if (!GetPrimarySelectionText(primary)) return false;
+    const std::string before = Text;
+    Replace(FirstLineOf(primary), MaxLength);
+    return Text != before;
+}
+
 std::string FirstLineOf(std::string_view Text) { return std::string(Text.substr(0, Text.find_first_of("\r\n"))); }
 
 std::string WithLineFeeds(std::string_view Text) {

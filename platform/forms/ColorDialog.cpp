@@ -1,4 +1,4 @@
-// TColorDialog: a modal dialog of our own with the classic basic colours.
+// TColorDialog: a modal dialog of our own with the classic basic colours and the custom ones.
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
@@ -6,12 +6,16 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Properties.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/StringList.h"
 #include "platform/forms/private/ControlPaint.h"
 #include "platform/forms/private/FrameworkClasses.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/windows/Desktop.h"
 
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace vb {
@@ -20,6 +24,7 @@ namespace {
 
 constexpr int kColumns = 8;
 constexpr int kRows = 6;
+constexpr int kCustomRows = TColorDialog::kCustomColorCount / kColumns;
 constexpr int kCell = 22; // a swatch and its gap
 // The basic colours, RGB, row by row.
 constexpr std::uint32_t kBasicColors[kColumns * kRows] = {
@@ -39,10 +44,13 @@ std::uint32_t toRgb(TColor c) {
     return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
 }
 
-// The grid of swatches: a focusable control that arrows and clicks move through.
+// A grid of swatches: a focusable control that arrows and clicks move through.
 class ColorGrid : public TCustomControl {
 public:
-    explicit ColorGrid(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); }
+    ColorGrid(TComponent* owner, int rows, std::function<TColor(int)> colorOf)
+        : TCustomControl(owner), rows_(rows), colorOf_(std::move(colorOf)) {
+        SetTabStop(true);
+    }
     ~ColorGrid() override { Destroying(); }
     int Selected() const { return selected_; }
     void Select(int index) {
@@ -61,10 +69,10 @@ protected:
     void Paint() override {
         const HDC dc = Canvas()->Handle();
         FillSolid(dc, ClientRect(), ColorToRGB(clBtnFace));
-        for (int i = 0; i < kColumns * kRows; ++i) {
+        for (int i = 0; i < kColumns * rows_; ++i) {
             TRect r = CellRect(i);
             DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-            FillSolid(dc, InflateRect(r, -2, -2), ColorToRGB(fromRgb(kBasicColors[i])));
+            FillSolid(dc, InflateRect(r, -2, -2), ColorToRGB(colorOf_(i)));
             if (i == selected_) {
                 FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
                 if (Focused()) {
@@ -80,7 +88,7 @@ protected:
         if (key == VK_LEFT && col > 0) --at;
         else if (key == VK_RIGHT && col < kColumns - 1) ++at;
         else if (key == VK_UP && row > 0) at -= kColumns;
-        else if (key == VK_DOWN && row < kRows - 1) at += kColumns;
+        else if (key == VK_DOWN && row < rows_ - 1) at += kColumns;
         else if (key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN) {
             TCustomControl::KeyDown(key, shift);
             return;
@@ -91,7 +99,7 @@ protected:
         if (msg == WM_LBUTTONDOWN) {
             if (!FocusOnPress()) return 0;
             const TPoint p = PointFromLParam(lParam);
-            for (int i = 0; i < kColumns * kRows; ++i)
+            for (int i = 0; i < kColumns * rows_; ++i)
                 if (CellRect(i).Contains(p)) choose(i);
             return 0;
         }
@@ -103,8 +111,35 @@ private:
         Select(index);
         if (OnSelect) OnSelect();
     }
+    int rows_;
+    std::function<TColor(int)> colorOf_;
     int selected_ = -1;
 };
+
+// The custom colours as the dialog's list gives them: "ColorA=..." to "ColorP=...".
+int customSlot(const std::string& line, std::string& value) {
+    const std::size_t eq = line.find('=');
+    if (eq != 6) return -1;
+    for (std::size_t i = 0; i < 5; ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != "color"[i]) return -1;
+    const int slot = std::toupper(static_cast<unsigned char>(line[5])) - 'A';
+    if (slot < 0 || slot >= TColorDialog::kCustomColorCount) return -1;
+    value = line.substr(eq + 1);
+    return slot;
+}
+
+// A hexadecimal colour value; clNone for none (empty, not a number, or one with the top byte set
+// such as FFFFFFFF, the empty slot).
+TColor parseCustom(const std::string& value) {
+    if (value.empty() || value.size() > 8) return clNone;
+    std::uint32_t v = 0;
+    for (char c : value) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return clNone;
+        v = v * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return v > 0xFFFFFF ? clNone : static_cast<TColor>(v);
+}
 
 class ColorDialogForm {
 public:
@@ -116,53 +151,83 @@ public:
         f->SetBorderIcons(static_cast<TBorderIcons>(biSystemMenu));
         f->SetPosition(poScreenCenter);
         f->SetClientWidth(kColumns * kCell + 16);
-        f->SetClientHeight(kRows * kCell + 104);
+        const int customTop = kRows * kCell + 22 + 22; // below the basic grid and the custom grid's label
+        const int valueTop = customTop + kCustomRows * kCell + 34;
+        f->SetClientHeight(valueTop + 74);
+        for (int i = 0; i < TColorDialog::kCustomColorCount; ++i) custom_[static_cast<std::size_t>(i)] = dialog.CustomColor(i);
 
         auto* caption = new TLabel(f);
         caption->SetName("BasicColorsLabel");
         caption->SetParent(f);
         caption->SetBounds(8, 6, 100, 13);
         caption->SetCaption("&Basic colors:");
-        grid_ = new ColorGrid(f);
+        grid_ = new ColorGrid(f, kRows, [](int i) { return fromRgb(kBasicColors[i]); });
         grid_->SetName("BasicColors");
         grid_->SetParent(f);
         grid_->SetBounds(8, 22, kColumns * kCell, kRows * kCell);
         caption->SetFocusControl(grid_);
+        auto* customLabel = new TLabel(f);
+        customLabel->SetName("CustomColorsLabel");
+        customLabel->SetParent(f);
+        customLabel->SetBounds(8, customTop - 16, 100, 13);
+        customLabel->SetCaption("&Custom colors:");
+        // An empty slot shows white, as the classic dialog's do.
+        customGrid_ = new ColorGrid(f, kCustomRows, [this](int i) {
+            const TColor c = custom_[static_cast<std::size_t>(i)];
+            return c == clNone ? clWhite : c;
+        });
+        customGrid_->SetName("CustomColors");
+        customGrid_->SetParent(f);
+        customGrid_->SetBounds(8, customTop, kColumns * kCell, kCustomRows * kCell);
+        customLabel->SetFocusControl(customGrid_);
+        add_ = new TButton(f);
+        add_->SetName("AddCustom");
+        add_->SetParent(f);
+        add_->SetCaption("&Add to Custom Colors");
+        add_->SetBounds(8, customTop + kCustomRows * kCell + 4, kColumns * kCell, 23);
+        add_->SetEnabled(!(dialog.Options() & ColorDialogOption(cdPreventFullOpen)));
+        add_->SetOnClick(TNotifyEvent::Bind<&ColorDialogForm::addCustom>(this));
         auto* valueLabel = new TLabel(f);
         valueLabel->SetName("ColorValueLabel");
         valueLabel->SetParent(f);
-        valueLabel->SetBounds(8, kRows * kCell + 33, 40, 13);
+        valueLabel->SetBounds(8, valueTop + 3, 40, 13);
         valueLabel->SetCaption("&Value:");
         value_ = new TEdit(f);
         value_->SetName("ColorValue");
         value_->SetParent(f);
-        value_->SetBounds(52, kRows * kCell + 30, 70, 21);
+        value_->SetBounds(52, valueTop, 70, 21);
         value_->SetMaxLength(6);
         valueLabel->SetFocusControl(value_);
         sample_ = new TPanel(f);
         sample_->SetName("Sample");
         sample_->SetParent(f);
         sample_->SetBevelOuter(bvLowered);
-        sample_->SetBounds(130, kRows * kCell + 30, kColumns * kCell + 8 - 130, 21);
+        sample_->SetBounds(130, valueTop, kColumns * kCell + 8 - 130, 21);
         auto* ok = new TButton(f);
         ok->SetName("OK");
         ok->SetParent(f);
         ok->SetCaption("OK");
         ok->SetDefault(true);
         ok->SetModalResult(mrOk);
-        ok->SetBounds(kColumns * kCell + 8 - 2 * 75 - 6, kRows * kCell + 64, 75, 23);
+        ok->SetBounds(kColumns * kCell + 8 - 2 * 75 - 6, valueTop + 34, 75, 23);
         auto* cancel = new TButton(f);
         cancel->SetName("Cancel");
         cancel->SetParent(f);
         cancel->SetCaption("Cancel");
         cancel->SetCancel(true);
         cancel->SetModalResult(mrCancel);
-        cancel->SetBounds(kColumns * kCell + 8 - 75, kRows * kCell + 64, 75, 23);
+        cancel->SetBounds(kColumns * kCell + 8 - 75, valueTop + 34, 75, 23);
 
         show(dialog.Color());
         for (int i = 0; i < kColumns * kRows; ++i)
             if (kBasicColors[i] == toRgb(chosen_)) grid_->Select(i);
         grid_->OnSelect = [this] { show(fromRgb(kBasicColors[grid_->Selected()])); };
+        customGrid_->Select(0);
+        customGrid_->OnSelect = [this] {
+            const TColor c = custom_[static_cast<std::size_t>(customGrid_->Selected())];
+            grid_->Select(-1);
+            show(c == clNone ? clWhite : c);
+        };
         value_->SetOnChange(TNotifyEvent::Bind<&ColorDialogForm::typed>(this));
         f->SetActiveControl(grid_);
     }
@@ -171,6 +236,7 @@ public:
     bool Run() {
         if (form_->ShowModal() != mrOk) return false;
         dialog_.SetColor(chosen_);
+        for (int i = 0; i < TColorDialog::kCustomColorCount; ++i) dialog_.SetCustomColor(i, custom_[static_cast<std::size_t>(i)]);
         return true;
     }
 
@@ -183,6 +249,13 @@ private:
         value_->SetText(text);
         syncing_ = false;
         sample_->SetColor(color);
+    }
+    // The colour goes into the marked custom slot; the next slot is marked for the next one.
+    void addCustom(TObject*) {
+        const int slot = std::max(0, customGrid_->Selected());
+        custom_[static_cast<std::size_t>(slot)] = static_cast<TColor>(ColorToRGB(chosen_) & 0xFFFFFF);
+        customGrid_->Select((slot + 1) % TColorDialog::kCustomColorCount);
+        customGrid_->Invalidate();
     }
     void typed(TObject*) {
         if (syncing_) return;
@@ -205,6 +278,9 @@ private:
     TColorDialog& dialog_;
     std::unique_ptr<TForm> form_;
     ColorGrid* grid_ = nullptr;
+    ColorGrid* customGrid_ = nullptr;
+    TButton* add_ = nullptr;
+    std::array<TColor, TColorDialog::kCustomColorCount> custom_{};
     TEdit* value_ = nullptr;
     TPanel* sample_ = nullptr;
     TColor chosen_ = clBlack;
@@ -212,6 +288,35 @@ private:
 };
 
 } // namespace
+
+TColorDialog::TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner), customColors_(std::make_unique<TStrings>()) {}
+
+TColorDialog::~TColorDialog() = default;
+
+void TColorDialog::SetCustomColors(TStrings* Value) { customColors_->Assign(Value); }
+
+TColor TColorDialog::CustomColor(int Index) const {
+    std::string value;
+    for (const std::string& line : customColors_->Lines())
+        if (customSlot(line, value) == Index) return parseCustom(value);
+    return clNone;
+}
+
+void TColorDialog::SetCustomColor(int Index, TColor Value) {
+    if (Index < 0 || Index >= kCustomColorCount) return;
+    char text[24];
+    std::snprintf(text, sizeof text, "Color%c=%.6X", static_cast<char>('A' + Index),
+                  Value == clNone ? 0xFFFFFFFFu : static_cast<unsigned>(ColorToRGB(Value)) & 0xFFFFFFu);
+    // The line of the slot is replaced where it is; a missing one is added.
+    std::string value;
+    const std::vector<std::string>& lines = customColors_->Lines();
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+        if (customSlot(lines[static_cast<std::size_t>(i)], value) == Index) {
+            if (lines[static_cast<std::size_t>(i)] != text) customColors_->SetStrings(i, text);
+            return;
+        }
+    customColors_->Add(text);
+}
 
 bool TColorDialog::Execute() {
     if (!Desktop::Current()) throw EInvalidOperation(std::string("There is no desktop to show a dialog on") + kMakeADesktop);
@@ -223,6 +328,7 @@ void RegisterColorDialogClass(TClassRegistry& r) {
     static const TEnumInfo options{"TColorDialogOption", {"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor", "cdAnyColor"}};
     r.Register<TColorDialog, TCommonDialog>()
         .Color("Color", &TColorDialog::Color, &TColorDialog::SetColor).Default(clBlack)
+        .Object("CustomColors", &TColorDialog::CustomColors, [](TColorDialog& d, TStrings* v) { d.SetCustomColors(v); })
         .Set("Options", options, &TColorDialog::Options, &TColorDialog::SetOptions).Default(0);
 }
 

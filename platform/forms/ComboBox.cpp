@@ -32,6 +32,18 @@ bool sameNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The height of a line of text in a font, measured on the screen's DC.
+int fontHeightOf(TFont* font) {
+    const HDC dc = GetDC(0);
+    if (!dc) return 13;
+    const HGDIOBJ old = SelectObject(dc, font->Handle());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(0, dc);
+    return std::max(1, static_cast<int>(tm.tmHeight));
+}
+
 bool startsWithNoCase(const std::string& text, char32_t ch) {
     if (text.empty() || ch >= 0x80) return false;
     return std::tolower(static_cast<unsigned char>(text[0])) == std::tolower(static_cast<int>(ch));
@@ -46,13 +58,16 @@ class TComboBox::DropDownList {
 public:
     DropDownList(TComboBox& combo, int mark) : combo_(combo), mark_(mark) {
         const int count = combo.items_->Count();
-        const int h = combo.ItemHeight();
         rows_ = std::clamp(count, 1, combo.dropDownCount_);
-        const TSize size{combo.Width(), rows_ * h + 2};
+        // As high as the first rows; variable rows further down show as far as they fit.
+        int height = 0;
+        for (int i = 0; i < rows_; ++i) height += count > 0 ? combo.ItemHeights(i) : combo.ItemHeight();
+        const TSize size{combo.Width(), height + 2};
         TPoint at = combo.ClientToScreen(Point(0, combo.Height()));
         // Above the box where the screen ends below it.
         if (at.Y + size.cy > GetSystemMetrics(SM_CYSCREEN)) at.Y = combo.ClientToScreen(Point(0, 0)).Y - size.cy;
-        top_ = std::clamp(mark_ - rows_ + 1, 0, std::max(0, count - rows_));
+        size_ = size;
+        top_ = combo.topShowing(area(), 0, std::max(mark_, 0));
         tracker_.Layout = [this] { return bar(); };
         tracker_.Range = [this] { return range(); };
         tracker_.Scroll = [this](TScrollCode, int position) { SetTop(position); };
@@ -88,42 +103,37 @@ public:
         const int count = combo_.items_->Count();
         if (count == 0) return;
         mark_ = std::clamp(index, 0, count - 1);
-        if (mark_ < top_) top_ = mark_;
-        if (mark_ >= top_ + rows_) top_ = mark_ - rows_ + 1;
+        top_ = combo_.topShowing(area(), top_, mark_);
         InvalidateRect(window_, nullptr, TRUE);
     }
     void SetTop(int top) {
-        top_ = std::clamp(top, 0, std::max(0, combo_.items_->Count() - rows_));
+        top_ = std::clamp(top, 0, combo_.lastTop(area()));
         InvalidateRect(window_, nullptr, TRUE);
     }
     int Rows() const { return rows_; }
-    TRect ItemRect(int index) const {
-        const int h = combo_.ItemHeight();
-        const int right = bar().Bar.IsEmpty() ? combo_.Width() - 1 : bar().Bar.Left;
-        const int y = 1 + (index - top_) * h;
-        return {1, y, right, y + h};
-    }
+    TRect ItemRect(int index) const { return combo_.rowRect(area(), top_, index); }
 
 private:
+    // Where the rows are: inside the frame (the scroll bar's width does not change their heights).
+    TRect rowsArea() const { return {1, 1, size_.cx - 1, size_.cy - 1}; }
+    // And left of the scroll bar.
+    TRect area() const {
+        const ScrollBarLayout layout = bar();
+        return {1, 1, layout.Bar.IsEmpty() ? size_.cx - 1 : layout.Bar.Left, size_.cy - 1};
+    }
     ScrollRange range() const {
         ScrollRange r;
         r.Max = std::max(0, combo_.items_->Count() - 1);
-        r.Page = rows_;
+        r.Page = std::max(1, combo_.items_->Count() - combo_.lastTop(rowsArea()));
         r.Position = top_;
         return r;
     }
     ScrollBarLayout bar() const {
         if (combo_.items_->Count() <= rows_) return {};
-        const int w = combo_.Width();
-        const TRect rect{w - 1 - GetSystemMetrics(SM_CXVSCROLL), 1, w - 1, 1 + rows_ * combo_.ItemHeight()};
+        const TRect rect{size_.cx - 1 - GetSystemMetrics(SM_CXVSCROLL), 1, size_.cx - 1, size_.cy - 1};
         return LayOutScrollBar(rect, true, range());
     }
-    int itemAt(TPoint p) const {
-        const TRect first = ItemRect(top_);
-        if (p.X < first.Left || p.X >= first.Right || p.Y < 1 || p.Y >= 1 + rows_ * combo_.ItemHeight()) return -1;
-        const int index = top_ + (p.Y - 1) / combo_.ItemHeight();
-        return index < combo_.items_->Count() ? index : -1;
-    }
+    int itemAt(TPoint p) const { return combo_.rowAt(area(), top_, p); }
 
     LRESULT proc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (retired_) return DefWindowProcA(window_, msg, wParam, lParam);
@@ -200,19 +210,17 @@ private:
         FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
         const ScrollBarLayout layout = bar();
         if (!layout.Bar.IsEmpty()) PaintScrollBar(dc, layout, range(), tracker_.Pressed(), true);
-        const HGDIOBJ oldFont = SelectObject(dc, combo_.Font()->Handle());
-        SetBkMode(dc, TRANSPARENT);
-        const int last = std::min(combo_.items_->Count(), top_ + rows_);
-        for (int i = top_; i < last; ++i) {
+        const TRect rows = area();
+        const int saved = SaveDC(dc);
+        const ScopeExit restore([&] { RestoreDC(dc, saved); });
+        IntersectClipRect(dc, rows.Left, rows.Top, rows.Right, rows.Bottom);
+        for (int i = top_; i < combo_.items_->Count(); ++i) {
             const TRect r = ItemRect(i);
-            const bool marked = i == mark_;
-            if (marked) FillSolid(dc, r, GetSysColor(COLOR_HIGHLIGHT));
-            SetTextColor(dc, marked ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorToRGB(combo_.Font()->Color()));
-            const std::string& text = combo_.items_->Strings(i);
-            TRect textRect{r.Left + kIndent, r.Top, r.Right, r.Bottom};
-            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            if (r.Top >= rows.Bottom) break;
+            TOwnerDrawState state;
+            if (i == mark_) state = TOwnerDrawState{odSelected, odFocused};
+            combo_.paintItem(dc, i, r, state);
         }
-        SelectObject(dc, oldFont);
     }
 
     TComboBox& combo_;
@@ -220,6 +228,7 @@ private:
     int mark_ = -1;
     int top_ = 0;
     int rows_ = 1;
+    TSize size_{0, 0};
     bool retired_ = false;
     bool holding_ = false; // the scroll bar gives the mouse back: the list keeps it
     bool pressedInside_ = false;
@@ -231,6 +240,9 @@ private:
 TComboBox::TComboBox(TComponent* AOwner)
     : TCustomControl(AOwner), items_(std::make_unique<TStrings>()), editing_(std::make_unique<LineEditing>()), edit_(*editing_) {
     items_->OnChange = [this] { itemsChanged(); };
+    simpleTracker_.Layout = [this] { return simpleBar(); };
+    simpleTracker_.Range = [this] { return simpleRange(); };
+    simpleTracker_.Scroll = [this](TScrollCode, int Position) { SetSimpleTop(Position); };
     SetColor(clWindow);
     SetTabStop(true);
     SetBounds(0, 0, 145, 21);
@@ -248,18 +260,214 @@ int TComboBox::SelLength() const { return edit_.SelLength(); }
 
 void TComboBox::SetStyle(TComboBoxStyle Value) {
     if (style_ == Value) return;
+    if (Value == csSimple) closeUp(false);
     style_ = Value;
     if (!editable() && !ComponentState().Contains(csLoading))
         edit_.Text = itemIndex_ >= 0 ? items_->Strings(itemIndex_) : std::string();
-    Invalidate();
+    simpleTop_ = 0;
+    measuredChanged();
 }
 
 void TComboBox::itemsChanged() {
     if (sorting_) return;
+    heights_.clear();
     if (sorted_ && !ComponentState().Contains(csLoading)) sortItems();
     if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+    simpleTop_ = std::clamp(simpleTop_, 0, std::max(0, items_->Count() - 1));
     if (list_) InvalidateRect(list_->Window(), nullptr, TRUE);
     Invalidate();
+}
+
+void TComboBox::measuredChanged() {
+    heights_.clear();
+    if (list_) InvalidateRect(list_->Window(), nullptr, TRUE);
+    Invalidate();
+}
+
+void TComboBox::FontChanged() {
+    TCustomControl::FontChanged();
+    measuredChanged();
+}
+
+void TComboBox::SetOnDrawItem(TDrawItemEvent Value) {
+    onDrawItem_ = std::move(Value);
+    Invalidate();
+}
+
+void TComboBox::SetOnMeasureItem(TMeasureItemEvent Value) {
+    onMeasureItem_ = std::move(Value);
+    measuredChanged();
+}
+
+int TComboBox::ItemHeights(int Index) {
+    const int count = items_->Count();
+    if (style_ != csOwnerDrawVariable || Index < 0 || Index >= count) return ItemHeight();
+    if (static_cast<int>(heights_.size()) != count) {
+        // Measured all at once, as the list asks for them; a handler that changes the items
+        // leaves nothing kept.
+        std::vector<int> heights(static_cast<std::size_t>(count));
+        const int standard = ItemHeight();
+        for (int i = 0; i < count; ++i) {
+            int h = standard;
+            if (onMeasureItem_) onMeasureItem_(this, i, h);
+            heights[static_cast<std::size_t>(i)] = std::clamp(h, 1, 1000);
+        }
+        if (items_->Count() != count) return standard;
+        heights_ = std::move(heights);
+    }
+    return heights_[static_cast<std::size_t>(Index)];
+}
+
+TRect TComboBox::rowRect(const TRect& Area, int Top, int Index) {
+    if (style_ != csOwnerDrawVariable) {
+        const int h = ItemHeight();
+        const int y = Area.Top + (Index - Top) * h;
+        return {Area.Left, y, Area.Right, y + h};
+    }
+    int y = Area.Top;
+    for (int i = Top; i < Index; ++i) y += ItemHeights(i);
+    for (int i = Index; i < Top; ++i) y -= ItemHeights(i);
+    return {Area.Left, y, Area.Right, y + ItemHeights(Index)};
+}
+
+int TComboBox::rowAt(const TRect& Area, int Top, TPoint P) {
+    if (!Area.Contains(P)) return -1;
+    const int count = items_->Count();
+    if (style_ != csOwnerDrawVariable) {
+        const int index = Top + (P.Y - Area.Top) / ItemHeight();
+        return index < count ? index : -1;
+    }
+    int y = Area.Top;
+    for (int i = Top; i < count; ++i) {
+        y += ItemHeights(i);
+        if (P.Y < y) return i;
+    }
+    return -1;
+}
+
+int TComboBox::lastTop(const TRect& Area) {
+    // Scrolled to the end, the last items fill the rows.
+    const int count = items_->Count();
+    if (count == 0) return 0;
+    if (style_ != csOwnerDrawVariable) return std::max(0, count - std::max(1, Area.Height() / ItemHeight()));
+    int top = count - 1;
+    while (top > 0 && rowRect(Area, top - 1, count - 1).Bottom <= Area.Bottom) --top;
+    return top;
+}
+
+int TComboBox::topShowing(const TRect& Area, int Top, int Index) {
+    Top = std::clamp(Top, 0, std::max(0, items_->Count() - 1));
+    if (Index <= Top) return std::max(0, Index);
+    if (style_ != csOwnerDrawVariable) {
+        const int rows = std::max(1, Area.Height() / ItemHeight());
+        return Index >= Top + rows ? Index - rows + 1 : Top;
+    }
+    while (Top < Index && rowRect(Area, Top, Index).Bottom > Area.Bottom) ++Top;
+    return Top;
+}
+
+void TComboBox::paintItem(HDC DC, int Index, const TRect& Rect, TOwnerDrawState State) {
+    const bool selected = State.Contains(odSelected);
+    if (ownerDrawn()) {
+        // The program paints on the combo box's canvas, lent the DC of the list or the box.
+        TCanvas* canvas = Canvas();
+        const HDC before = canvas->HandleAllocated() ? canvas->Handle() : 0;
+        canvas->SetHandle(DC);
+        const ScopeExit back([&] { canvas->SetHandle(before); });
+        canvas->SetFont(Font());
+        canvas->Brush()->SetColor(selected ? clHighlight : Color());
+        if (selected) canvas->Font()->SetColor(clHighlightText);
+        if (Index < 0 || Index >= items_->Count()) {
+            canvas->FillRect(Rect);
+        } else if (onDrawItem_) {
+            onDrawItem_(this, Index, Rect, State);
+        } else {
+            canvas->FillRect(Rect);
+            canvas->TextOut(Rect.Left + kIndent, Rect.Top, items_->Strings(Index));
+        }
+        if (State.Contains(odFocused)) DrawFocusRect(canvas->Handle(), &Rect);
+        return;
+    }
+    if (selected) FillSolid(DC, Rect, GetSysColor(COLOR_HIGHLIGHT));
+    if (Index < 0 || Index >= items_->Count()) return;
+    const HGDIOBJ oldFont = SelectObject(DC, Font()->Handle());
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorToRGB(Font()->Color()));
+    const std::string& text = items_->Strings(Index);
+    TRect textRect{Rect.Left + kIndent, Rect.Top, Rect.Right, Rect.Bottom};
+    DrawTextA(DC, text.c_str(), static_cast<int>(text.size()), &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SelectObject(DC, oldFont);
+}
+
+// ---- The list of a simple combo box --------------------------------------------------------
+
+int TComboBox::simpleEditHeight() {
+    // As high as an edit box in the font.
+    return std::min(Height(), fontHeightOf(Font()) + 8);
+}
+
+TRect TComboBox::SimpleListRect() const {
+    if (style_ != csSimple) return {0, 0, 0, 0};
+    const int top = const_cast<TComboBox*>(this)->simpleEditHeight();
+    return {0, top, Width(), std::max(top, Height())};
+}
+
+TRect TComboBox::SimpleRowsRect() const {
+    const TRect list = SimpleListRect();
+    if (list.IsEmpty()) return {0, 0, 0, 0};
+    auto* self = const_cast<TComboBox*>(this);
+    TRect rows{list.Left + kBorder, list.Top + kBorder, std::max(list.Left + kBorder, list.Right - kBorder),
+               std::max(list.Top + kBorder, list.Bottom - kBorder)};
+    // Room for a scroll bar once the items are more than the rows show.
+    const int count = items_->Count();
+    if (count > 0 && self->rowRect(rows, 0, count - 1).Bottom > rows.Bottom)
+        rows.Right = std::max(rows.Left, rows.Right - GetSystemMetrics(SM_CXVSCROLL));
+    return rows;
+}
+
+ScrollRange TComboBox::simpleRange() {
+    const int count = items_->Count();
+    ScrollRange r;
+    r.Max = std::max(0, count - 1);
+    r.Page = std::max(1, count - lastTop(SimpleRowsRect()));
+    r.Position = simpleTop_;
+    return r;
+}
+
+ScrollBarLayout TComboBox::simpleBar() {
+    const TRect list = SimpleListRect();
+    const TRect rows = SimpleRowsRect();
+    if (list.IsEmpty() || rows.Right >= list.Right - kBorder) return {};
+    return LayOutScrollBar({rows.Right, rows.Top, list.Right - kBorder, rows.Bottom}, true, simpleRange());
+}
+
+void TComboBox::SetSimpleTop(int Value) {
+    const int top = std::clamp(Value, 0, lastTop(SimpleRowsRect()));
+    if (top == simpleTop_) return;
+    simpleTop_ = top;
+    Invalidate();
+}
+
+TRect TComboBox::SimpleItemRect(int Index) {
+    if (style_ != csSimple) return {0, 0, 0, 0};
+    return rowRect(SimpleRowsRect(), simpleTop_, Index);
+}
+
+void TComboBox::paintSimpleList(HDC DC) {
+    TRect inner{};
+    DrawSunkenFrame(DC, SimpleListRect(), inner);
+    FillSolid(DC, inner, ColorToRGB(IsEnabled() ? Color() : clBtnFace));
+    const ScrollBarLayout layout = simpleBar();
+    if (!layout.Bar.IsEmpty()) PaintScrollBar(DC, layout, simpleRange(), simpleTracker_.Pressed(), IsEnabled());
+    const TRect rows = SimpleRowsRect();
+    const int saved = SaveDC(DC);
+    const ScopeExit restore([&] { RestoreDC(DC, saved); });
+    IntersectClipRect(DC, rows.Left, rows.Top, rows.Right, rows.Bottom);
+    for (int i = simpleTop_; i < items_->Count(); ++i) {
+        const TRect r = rowRect(rows, simpleTop_, i);
+        if (r.Top >= rows.Bottom) break;
+        paintItem(DC, i, r, i == itemIndex_ ? TOwnerDrawState{odSelected} : TOwnerDrawState{});
+    }
 }
 
 void TComboBox::sortItems() {
@@ -295,6 +503,7 @@ void TComboBox::SetItemIndex(int Value) {
     }
     const int index = Value < 0 || Value >= items_->Count() ? -1 : Value;
     itemIndex_ = index;
+    if (style_ == csSimple && index >= 0) simpleTop_ = topShowing(SimpleRowsRect(), simpleTop_, index);
     edit_.Text = index >= 0 ? items_->Strings(index) : std::string();
     edit_.Anchor = 0;
     edit_.Caret = static_cast<int>(edit_.Text.size());
@@ -331,22 +540,12 @@ void TComboBox::Loaded() {
     readItemIndex_ = -1;
 }
 
-int TComboBox::ItemHeight() {
-    if (itemHeight_ > 0) return itemHeight_;
-    const HDC dc = GetDC(0);
-    if (!dc) return 13;
-    const HGDIOBJ old = SelectObject(dc, Font()->Handle());
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(0, dc);
-    return std::max(1, static_cast<int>(tm.tmHeight));
-}
+int TComboBox::ItemHeight() { return itemHeight_ > 0 ? itemHeight_ : fontHeightOf(Font()); }
 
 void TComboBox::SetItemHeight(int Value) {
     if (ComponentState().Contains(csLoading)) itemHeightStored_ = true;
     itemHeight_ = std::clamp(Value, 0, 1000);
-    Invalidate();
+    measuredChanged();
 }
 
 std::string TComboBox::SelText() const {
@@ -369,11 +568,16 @@ int TComboBox::ListTop() const { return list_ ? list_->Top() : 0; }
 TRect TComboBox::ListItemRect(int Index) const { return list_ ? list_->ItemRect(Index) : TRect{}; }
 
 TRect TComboBox::ButtonRect() const {
+    if (style_ == csSimple) return {0, 0, 0, 0};
     const int w = GetSystemMetrics(SM_CXVSCROLL);
     return {std::max(kBorder, Width() - kBorder - w), kBorder, Width() - kBorder, std::max(kBorder, Height() - kBorder)};
 }
 
 TRect TComboBox::TextRect() const {
+    if (style_ == csSimple) {
+        const int bottom = const_cast<TComboBox*>(this)->simpleEditHeight() - kBorder;
+        return {kBorder, kBorder, std::max(kBorder, Width() - kBorder), std::max(kBorder, bottom)};
+    }
     return {kBorder, kBorder, ButtonRect().Left, std::max(kBorder, Height() - kBorder)};
 }
 
@@ -383,7 +587,7 @@ void TComboBox::SetDroppedDown(bool Value) {
         closeUp(false);
         return;
     }
-    if (!HandleAllocated() || !Showing()) return;
+    if (style_ == csSimple || !HandleAllocated() || !Showing()) return;
     const HWND self = Handle();
     if (onDropDown_) onDropDown_(this);
     if (!IsWindow(self) || list_) return;
@@ -451,7 +655,7 @@ void TComboBox::KeyDown(UINT Key, std::uint8_t Shift) {
             return;
         }
     } else {
-        const int page = std::max(1, std::min(count, dropDownCount_) - 1);
+        const int page = style_ == csSimple ? std::max(1, simpleRange().Page - 1) : std::max(1, std::min(count, dropDownCount_) - 1);
         switch (Key) {
         case VK_F4: SetDroppedDown(true); return;
         case VK_UP: choose(itemIndex_ < 0 ? 0 : itemIndex_ - 1); return;
@@ -477,6 +681,7 @@ void TComboBox::KeyDown(UINT Key, std::uint8_t Shift) {
             return;
         }
         if (edit_.Key(Key, shift, ctrl, false, changed)) {
+            if (shift || ctrl) edit_.OfferSelection();
             if (changed) textEdited();
             else Invalidate();
             return;
@@ -520,6 +725,15 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_LBUTTONDOWN: {
         if (!FocusOnPress()) return 0;
         const TPoint p = PointFromLParam(LParam);
+        if (SimpleListRect().Contains(p)) {
+            // The simple list: its scroll bar, or a press that chooses the item under it.
+            if (simpleTracker_.Press(handle_, p)) {
+                Invalidate();
+                return 0;
+            }
+            if (const int index = rowAt(SimpleRowsRect(), simpleTop_, p); index >= 0) choose(index);
+            return 0;
+        }
         if (list_) {
             closeUp(false);
             return 0;
@@ -537,12 +751,23 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     }
     case WM_MOUSEMOVE:
+        if (simpleTracker_.Tracking()) {
+            simpleTracker_.Move(PointFromLParam(LParam));
+            Invalidate();
+            return 0;
+        }
         if (dragging_) {
             edit_.Caret = edit_.PlaceAt(Font(), PointFromLParam(LParam).X - TextRect().Left - kIndent + scroll_);
             Invalidate();
         }
         return 0;
     case WM_LBUTTONUP:
+        if (simpleTracker_.Tracking()) {
+            simpleTracker_.Release();
+            Invalidate();
+            return 0;
+        }
+        if (dragging_) edit_.OfferSelection();
         if (dragging_ && GetCapture() == handle_) ReleaseCapture();
         dragging_ = false;
         if (buttonDown_) {
@@ -552,7 +777,23 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_CAPTURECHANGED:
         dragging_ = false;
+        if (simpleTracker_.Tracking() && static_cast<HWND>(LParam) != handle_) {
+            simpleTracker_.Cancel();
+            Invalidate();
+        }
         return 0;
+    case WM_MBUTTONDOWN:
+        // The primary selection goes where the middle button is pressed, as X programs paste it.
+        if (editable() && TextRect().Contains(PointFromLParam(LParam)) && FocusOnPress() &&
+            edit_.PastePrimary(Font(), PointFromLParam(LParam).X - TextRect().Left - kIndent + scroll_, maxLength_))
+            textEdited();
+        return 0;
+    case WM_TIMER:
+        if (WParam == ScrollBarTracker::kTimerId) {
+            simpleTracker_.Timer();
+            return 0;
+        }
+        break;
     case WM_CUT:
     case WM_COPY:
     case WM_PASTE:
@@ -570,6 +811,7 @@ LRESULT TComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_MOUSEWHEEL: {
         const int notches = GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA;
         if (list_) list_->SetTop(list_->Top() - 3 * notches);
+        else if (style_ == csSimple) SetSimpleTop(simpleTop_ - 3 * notches);
         else if (notches != 0 && items_->Count() > 0) choose(itemIndex_ - notches);
         return 0;
     }
@@ -582,10 +824,18 @@ void TComboBox::Paint() {
     TCanvas* canvas = Canvas();
     const HDC dc = canvas->Handle();
     TRect inner{};
-    DrawSunkenFrame(dc, ClientRect(), inner);
     const bool enabled = IsEnabled();
-    FillSolid(dc, inner, ColorToRGB(enabled ? Color() : clBtnFace));
-    DrawArrowButton(dc, ButtonRect(), adDown, buttonDown_ && list_, enabled);
+    if (style_ == csSimple) {
+        // Behind the edit box and the list: the parent's colour.
+        FillSolid(dc, ClientRect(), ColorToRGB(Parent() ? Parent()->Color() : clBtnFace));
+        DrawSunkenFrame(dc, {0, 0, Width(), simpleEditHeight()}, inner);
+        FillSolid(dc, inner, ColorToRGB(enabled ? Color() : clBtnFace));
+        paintSimpleList(dc);
+    } else {
+        DrawSunkenFrame(dc, ClientRect(), inner);
+        FillSolid(dc, inner, ColorToRGB(enabled ? Color() : clBtnFace));
+        DrawArrowButton(dc, ButtonRect(), adDown, buttonDown_ && list_, enabled);
+    }
     canvas->SetFont(Font());
     const HDC textDc = canvas->Handle();
     const int saved = SaveDC(textDc);
@@ -602,6 +852,16 @@ void TComboBox::Paint() {
         // The chosen item, shown selected while the box has the focus and the list is up.
         const TRect band = InflateRect(text, -1, -1);
         const bool selected = focused && !list_;
+        if (ownerDrawn()) {
+            TOwnerDrawState state{odComboBoxEdit};
+            if (selected) {
+                state.Include(odSelected);
+                state.Include(odFocused);
+            }
+            if (!enabled) state.Include(odDisabled);
+            paintItem(textDc, itemIndex_, band, state);
+            return;
+        }
         if (selected) FillSolid(textDc, band, GetSysColor(COLOR_HIGHLIGHT));
         SetTextColor(textDc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
         TextOutA(textDc, text.Left + kIndent, y, edit_.Text.c_str(), static_cast<int>(edit_.Text.size()));
@@ -653,7 +913,9 @@ void RegisterComboBoxClass(TClassRegistry& r) {
         .String("Text", &TComboBox::Text, &TComboBox::SetText)
         .Event("OnChange", &TComboBox::OnChange, &TComboBox::SetOnChange)
         .Event("OnCloseUp", &TComboBox::OnCloseUp, &TComboBox::SetOnCloseUp)
+        .Event("OnDrawItem", &TComboBox::OnDrawItem, &TComboBox::SetOnDrawItem)
         .Event("OnDropDown", &TComboBox::OnDropDown, &TComboBox::SetOnDropDown)
+        .Event("OnMeasureItem", &TComboBox::OnMeasureItem, &TComboBox::SetOnMeasureItem)
         .Event("OnSelect", &TComboBox::OnSelect, &TComboBox::SetOnSelect)
         .Object("Items", &TComboBox::Items, [](TComboBox& c, TStrings* v) { c.SetItems(v); });
 }

@@ -123,10 +123,14 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
     r.Register<TListBox, TCustomControl>()
         .Redeclare("Color").Default(clWindow)
         .Redeclare("TabStop").Default(true)
+        .Boolean("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect).Default(true)
+        .WrittenBefore("TabOrder")
         .Integer("ItemHeight", [](TListBox& l) { return l.ItemHeight(); }, &TListBox::SetItemHeight)
         .NotStored()
         .Range(0, 1000)
         .Object("Items", &TListBox::Items, [](TListBox& l, TStrings* v) { l.SetItems(v); })
+        .WrittenBefore("TabOrder")
+        .Boolean("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect).Default(false)
         .WrittenBefore("TabOrder");
 
     r.Register<TCommonDialog, TComponent>().DesignPosition();

@@ -19,6 +19,7 @@
 namespace vb {
 
 class TForm;
+class TStrings;
 
 // The message box's form ("MessageForm") holds the label "Message" and the button "OK".
 void ShowMessage(const std::string& Text);
@@ -70,8 +71,10 @@ private:
 // The options of the file dialogs, as the framework names them (bit n of TOpenOptions for
 // option n). Those the dialog acts on: ofOverwritePrompt (a save over an existing file asks
 // first), ofFileMustExist, ofPathMustExist (OK with a file or folder that is not there says so
-// and keeps the dialog open), ofNoChangeDir (kept: the program's working folder never changes
-// here), ofForceShowHidden (lists names that start with a dot); the others are stored as read.
+// and keeps the dialog open), ofAllowMultiSelect (several files: Ctrl and Shift with clicks and
+// keys in the list, or names typed in double quotes, "a.txt" "b.txt"), ofNoChangeDir (kept: the
+// program's working folder never changes here), ofForceShowHidden (lists names that start with a
+// dot); the others are stored as read.
 enum TOpenOption : int {
     ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate, ofAllowMultiSelect,
     ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn,
@@ -89,15 +92,19 @@ constexpr TOpenOptions kDefaultOpenOptions = OpenOption(ofHideReadOnly) | OpenOp
 // buttons "OK" ("Open", "Save" in the save dialog) and "Cancel". Choosing a file in the list puts
 // its name in FileName; Return or OK on a folder (chosen, or typed) opens it, on a name with * or ?
 // filters the list by it, else takes the file: the name is joined to the folder, DefaultExt is
-// added to a name without an extension, and the options are checked. Execute returns true and
-// sets FileName (the whole path) and FilterIndex; Cancel, Escape and closing change nothing.
+// added to a name without an extension, and the options are checked. A name in double quotes is
+// taken as it is written; several such names are several files with ofAllowMultiSelect (else
+// the dialog says the name is not valid). Choosing several files in the list writes their names
+// so. Execute returns true and sets Files (every file chosen, whole paths, in the order given),
+// FileName (the first) and FilterIndex; Cancel, Escape and closing change nothing.
 //
 // Filter: "Text files (*.txt)|*.txt|All files|*.*": pairs of a description and masks separated
 // by ';'. Masks match without regard to case; "*.*" matches every name. FilterIndex counts from 1.
 class TOpenDialog : public TCommonDialog {
     VB_CLASS(TOpenDialog, TCommonDialog)
 public:
-    explicit TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+    explicit TOpenDialog(TComponent* AOwner);
+    ~TOpenDialog() override;
     const std::string& FileName() const { return fileName_; }
     void SetFileName(const std::string& Value) { fileName_ = Value; }
     const std::string& Filter() const { return filter_; }
@@ -113,6 +120,8 @@ public:
     void SetOptions(TOpenOptions Value) { options_ = Value; }
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& Value) { title_ = Value; }
+    // The files the last Execute chose; not stored.
+    TStrings* Files() { return files_.get(); }
 
     bool Execute() override;
     // The filter's pairs: description and masks.
@@ -123,6 +132,9 @@ public:
     std::vector<FilterEntry> FilterEntries() const;
     // Whether a file name matches a mask (case-insensitive; * and ?; "*.*" matches all).
     static bool MatchesMask(const std::string& Name, const std::string& Mask);
+    // The names typed in the file name box: each one in double quotes, or the whole text trimmed
+    // when it has none.
+    static std::vector<std::string> SplitFileNames(const std::string& Text);
 
 protected:
     // The save dialog asks before it overwrites and needs no existing file.
@@ -132,6 +144,7 @@ private:
     std::string fileName_, filter_, initialDir_, defaultExt_, title_;
     int filterIndex_ = 1;
     TOpenOptions options_ = kDefaultOpenOptions;
+    std::unique_ptr<TStrings> files_;
 };
 
 // The save dialog ("SaveDialog", caption Title or "Save As"): the open dialog whose OK is "Save";
@@ -149,24 +162,48 @@ protected:
 enum TColorDialogOption : int { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
 using TColorDialogOptions = std::uint32_t;
 
+constexpr TColorDialogOptions ColorDialogOption(TColorDialogOption Option) { return TColorDialogOptions{1} << Option; }
+
 // The colour dialog ("ColorDialog", caption "Color"): the grid "BasicColors" of 48 colours
-// (arrow keys and clicks choose; the chosen one has a dotted frame), the edit "ColorValue" with
-// the colour as six hexadecimal digits RRGGBB (typing a valid value chooses it), the panel
-// "Sample" showing it, and the buttons "OK" and "Cancel". Execute starts from Color and, on OK,
-// returns true and sets it; Cancel, Escape and closing leave it.
+// (arrow keys and clicks choose; the chosen one has a dotted frame), the grid "CustomColors" of
+// the 16 custom colours (white where a slot is empty; a click or the arrows choose, and mark the
+// slot), the button "AddCustom" ("Add to Custom Colors", which puts the colour into the marked
+// slot and marks the next), the edit "ColorValue" with the colour as six hexadecimal digits
+// RRGGBB (typing a valid value chooses it), the panel "Sample" showing it, and the buttons "OK"
+// and "Cancel". Execute starts from Color and CustomColors and, on OK, returns true and sets
+// both; Cancel, Escape and closing leave them.
+//
+// CustomColors holds the lines ColorA=... to ColorP=..., each the colour as the framework writes
+// it: the hexadecimal of its colour value (blue, green, red: 0000FF is red), FFFFFFFF for an
+// empty slot. A line that is missing or no such number leaves its slot empty; OK writes all 16
+// lines (other lines of the list stay).
+//
+// Options: cdPreventFullOpen turns "Add to Custom Colors" off (the user cannot define custom
+// colours); cdFullOpen needs nothing, as the value edit that defines a colour always shows;
+// cdSolidColor and cdAnyColor need nothing either, as every colour is drawn solid; cdShowHelp is
+// stored only: there is no help button.
 class TColorDialog : public TCommonDialog {
     VB_CLASS(TColorDialog, TCommonDialog)
 public:
-    explicit TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+    static constexpr int kCustomColorCount = 16;
+    explicit TColorDialog(TComponent* AOwner);
+    ~TColorDialog() override;
     TColor Color() const { return color_; }
     void SetColor(TColor Value) { color_ = Value; }
     TColorDialogOptions Options() const { return options_; }
     void SetOptions(TColorDialogOptions Value) { options_ = Value; }
+    TStrings* CustomColors() { return customColors_.get(); }
+    void SetCustomColors(TStrings* Value);
+    // Custom colour Index (0 to 15) as CustomColors gives it; clNone for an empty slot.
+    TColor CustomColor(int Index) const;
+    // Writes custom colour Index (clNone: empty) into CustomColors.
+    void SetCustomColor(int Index, TColor Value);
     bool Execute() override;
 
 private:
     TColor color_ = clBlack;
     TColorDialogOptions options_ = 0;
+    std::unique_ptr<TStrings> customColors_;
 };
 
 // A modal question with the buttons "Yes" and "No" (the form "ConfirmForm", the label "Message",

@@ -5,6 +5,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Properties.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/StringList.h"
 #include "platform/forms/private/DialogControls.h"
 #include "platform/forms/private/FrameworkClasses.h"
 #include "platform/windows/Desktop.h"
@@ -52,6 +53,29 @@ bool wildcardMatch(const std::string& name, const std::string& mask) {
 constexpr int kMargin = 8;
 
 } // namespace
+
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner), files_(std::make_unique<TStrings>()) {}
+
+TOpenDialog::~TOpenDialog() = default;
+
+std::vector<std::string> TOpenDialog::SplitFileNames(const std::string& Text) {
+    std::vector<std::string> names;
+    if (Text.find('"') == std::string::npos) {
+        const std::size_t first = Text.find_first_not_of(' ');
+        if (first != std::string::npos) names.push_back(Text.substr(first, Text.find_last_not_of(' ') - first + 1));
+        return names;
+    }
+    // "a b.txt" "c.txt": what stands between each pair of quotes; an open quote runs to the end.
+    std::size_t at = 0;
+    while ((at = Text.find('"', at)) != std::string::npos) {
+        const std::size_t end = Text.find('"', at + 1);
+        std::string name = Text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (!name.empty()) names.push_back(std::move(name));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return names;
+}
 
 bool TOpenDialog::MatchesMask(const std::string& Name, const std::string& Mask) {
     if (Mask == "*.*" || Mask == "*") return true;
@@ -107,6 +131,7 @@ public:
         label("FolderLabel", "&Look in:", kMargin, kMargin + 3);
         folder_ = add<TEdit>("Folder", 70, kMargin, 342, 21);
         list_ = add<TListBox>("FileList", kMargin, 36, 404, 160);
+        list_->SetMultiSelect((dialog.Options() & OpenOption(ofAllowMultiSelect)) != 0);
         label("FileNameLabel", "File &name:", kMargin, 207);
         name_ = add<TEdit>("FileName", 90, 204, 240, 21);
         label("FilterLabel", "Files of &type:", kMargin, 233);
@@ -148,7 +173,8 @@ public:
 
     bool Run() {
         if (form_->ShowModal() != mrOk) return false;
-        dialog_.SetFileName(chosen_);
+        dialog_.SetFileName(chosen_.front());
+        dialog_.Files()->SetLines(chosen_);
         if (!filters_.empty()) dialog_.SetFilterIndex(filterList_->ItemIndex() + 1);
         return true;
     }
@@ -210,6 +236,20 @@ private:
     void picked(TObject*) {
         const int i = list_->ItemIndex();
         if (i < 0) return;
+        if (list_->MultiSelect()) {
+            // The files selected, each in quotes once there are several.
+            std::vector<std::string> files;
+            for (int n = 0; n < list_->Count(); ++n)
+                if (list_->Selected(n) && !isFolderLine(list_->Item(n))) files.push_back(list_->Item(n));
+            if (files.size() > 1) {
+                std::string text;
+                for (const std::string& file : files) text += (text.empty() ? "\"" : " \"") + file + "\"";
+                name_->SetText(text);
+                return;
+            }
+            if (files.size() == 1) name_->SetText(files.front());
+            return;
+        }
         const std::string& line = list_->Item(i);
         if (!isFolderLine(line)) name_->SetText(line);
     }
@@ -237,38 +277,52 @@ private:
             return;
         }
         const std::string text = name_->Text();
-        if (text.empty()) return;
-        if (hasWildcard(text)) {
-            typedMask_ = text;
+        const std::vector<std::string> names = TOpenDialog::SplitFileNames(text);
+        if (names.empty()) return;
+        const TOpenOptions options = dialog_.Options();
+        if (names.size() > 1 && !(options & OpenOption(ofAllowMultiSelect))) {
+            ShowMessage(text + "\nThe file name is not valid.");
+            return;
+        }
+        if (names.size() == 1 && hasWildcard(names.front())) {
+            typedMask_ = names.front();
             fill();
             return;
         }
-        fs::path path = fs::path(text).is_absolute() ? fs::path(text) : folderPath_ / text;
-        path = path.lexically_normal();
-        if (fs::is_directory(path, ec)) {
-            openFolder(path);
-            name_->SetText("");
-            return;
+        std::vector<std::string> chosen;
+        for (const std::string& name : names) {
+            fs::path path = fs::path(name).is_absolute() ? fs::path(name) : folderPath_ / name;
+            path = path.lexically_normal();
+            if (fs::is_directory(path, ec)) {
+                // One folder opens; among several names it is no file.
+                if (names.size() > 1) {
+                    ShowMessage(path.string() + "\nThe file name is not valid.");
+                    return;
+                }
+                openFolder(path);
+                name_->SetText("");
+                return;
+            }
+            if (!path.has_extension() && !dialog_.DefaultExt().empty()) {
+                std::string ext = dialog_.DefaultExt();
+                if (ext.front() == '.') ext.erase(0, 1);
+                path += "." + ext;
+            }
+            const bool exists = fs::exists(path, ec);
+            if ((options & OpenOption(ofPathMustExist)) && !fs::is_directory(path.parent_path(), ec)) {
+                ShowMessage(path.parent_path().string() + "\nThe folder does not exist.");
+                return;
+            }
+            if ((options & OpenOption(ofFileMustExist)) && !exists && !saving_) {
+                ShowMessage(path.string() + "\nFile not found.");
+                return;
+            }
+            if (saving_ && exists && (options & OpenOption(ofOverwritePrompt)) &&
+                !ConfirmYesNo(path.filename().string() + " already exists.\nDo you want to replace it?"))
+                return;
+            chosen.push_back(path.string());
         }
-        if (!path.has_extension() && !dialog_.DefaultExt().empty()) {
-            std::string ext = dialog_.DefaultExt();
-            if (ext.front() == '.') ext.erase(0, 1);
-            path += "." + ext;
-        }
-        const TOpenOptions options = dialog_.Options();
-        const bool exists = fs::exists(path, ec);
-        if ((options & OpenOption(ofPathMustExist)) && !fs::is_directory(path.parent_path(), ec)) {
-            ShowMessage(path.parent_path().string() + "\nThe folder does not exist.");
-            return;
-        }
-        if ((options & OpenOption(ofFileMustExist)) && !exists && !saving_) {
-            ShowMessage(path.string() + "\nFile not found.");
-            return;
-        }
-        if (saving_ && exists && (options & OpenOption(ofOverwritePrompt)) &&
-            !ConfirmYesNo(path.filename().string() + " already exists.\nDo you want to replace it?"))
-            return;
-        chosen_ = path.string();
+        chosen_ = std::move(chosen);
         form_->SetModalResult(mrOk);
     }
 
@@ -278,7 +332,7 @@ private:
     std::vector<TOpenDialog::FilterEntry> filters_;
     fs::path folderPath_;
     std::string typedMask_;
-    std::string chosen_;
+    std::vector<std::string> chosen_;
     TEdit* folder_ = nullptr;
     TListBox* list_ = nullptr;
     TEdit* name_ = nullptr;

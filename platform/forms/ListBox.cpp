@@ -44,12 +44,16 @@ TListBox::~TListBox() { Destroying(); }
 void TListBox::SetItems(std::vector<std::string> Value) {
     items_->SetLines(std::move(Value));
     itemIndex_ = -1;
+    selected_.assign(static_cast<std::size_t>(Count()), false);
+    anchor_ = -1;
     topIndex_ = 0;
     Invalidate();
 }
 
 void TListBox::itemsChanged() {
     if (itemIndex_ >= Count()) itemIndex_ = -1;
+    selected_.resize(static_cast<std::size_t>(Count()), false);
+    if (anchor_ >= Count()) anchor_ = -1;
     topIndex_ = std::clamp(topIndex_, 0, std::max(0, Count() - 1));
     Invalidate();
 }
@@ -114,6 +118,65 @@ void TListBox::SetItemIndex(int Value) {
     NotifyControlChanged(this);
 }
 
+void TListBox::SetMultiSelect(bool Value) {
+    if (multiSelect_ == Value) return;
+    multiSelect_ = Value;
+    selected_.assign(static_cast<std::size_t>(Count()), false);
+    if (Value && itemIndex_ >= 0) selected_[static_cast<std::size_t>(itemIndex_)] = true;
+    anchor_ = itemIndex_;
+    Invalidate();
+}
+
+bool TListBox::Selected(int Index) const {
+    if (Index < 0 || Index >= Count()) throw EListError(Format("List index out of bounds (%d)", {Index}));
+    if (!multiSelect_) return Index == itemIndex_;
+    return static_cast<std::size_t>(Index) < selected_.size() && selected_[static_cast<std::size_t>(Index)];
+}
+
+void TListBox::SetSelected(int Index, bool Value) {
+    if (Index < 0 || Index >= Count()) throw EListError(Format("List index out of bounds (%d)", {Index}));
+    if (!multiSelect_) {
+        if (Value) SetItemIndex(Index);
+        else if (Index == itemIndex_) SetItemIndex(-1);
+        return;
+    }
+    selected_.resize(static_cast<std::size_t>(Count()), false);
+    selected_[static_cast<std::size_t>(Index)] = Value;
+    Invalidate();
+}
+
+int TListBox::SelCount() const {
+    if (!multiSelect_) return itemIndex_ >= 0 ? 1 : 0;
+    return static_cast<int>(std::count(selected_.begin(), selected_.end(), true));
+}
+
+void TListBox::multiSelectByUser(int Index, std::uint8_t Shift, bool Toggle) {
+    if (Count() == 0) return;
+    Index = std::clamp(Index, 0, Count() - 1);
+    selected_.resize(static_cast<std::size_t>(Count()), false);
+    const std::vector<bool> before = selected_;
+    const bool shift = (Shift & ShiftBit(TShiftStateFlag::ssShift)) != 0;
+    const bool ctrl = (Shift & ShiftBit(TShiftStateFlag::ssCtrl)) != 0;
+    if (!extendedSelect_) {
+        if (Toggle) selected_[static_cast<std::size_t>(Index)] = !selected_[static_cast<std::size_t>(Index)];
+    } else if (shift && anchor_ >= 0) {
+        // From the anchor to the line; with Ctrl added to what was selected.
+        if (!ctrl) std::fill(selected_.begin(), selected_.end(), false);
+        for (int i = std::min(anchor_, Index); i <= std::max(anchor_, Index); ++i) selected_[static_cast<std::size_t>(i)] = true;
+    } else if (ctrl) {
+        if (Toggle) selected_[static_cast<std::size_t>(Index)] = !selected_[static_cast<std::size_t>(Index)];
+        anchor_ = Index;
+    } else {
+        std::fill(selected_.begin(), selected_.end(), false);
+        selected_[static_cast<std::size_t>(Index)] = true;
+        anchor_ = Index;
+    }
+    const bool moved = Index != itemIndex_;
+    SetItemIndex(Index);
+    Invalidate();
+    if (moved || selected_ != before) Click();
+}
+
 void TListBox::selectByUser(int index) {
     if (Count() == 0) return;
     index = std::clamp(index, 0, Count() - 1);
@@ -139,6 +202,31 @@ TRect TListBox::ItemRect(int Index) {
 void TListBox::KeyDown(UINT Key, std::uint8_t Shift) {
     const int page = std::max(1, VisibleLines() - 1);
     const int current = itemIndex_;
+    if (multiSelect_) {
+        // The focus moves; a plain key selects its line, Shift extends, Ctrl only moves (and
+        // Ctrl+Space, or Space in a simple multiple list, toggles).
+        const bool ctrl = (Shift & ShiftBit(TShiftStateFlag::ssCtrl)) != 0;
+        int to = -2;
+        switch (Key) {
+        case VK_UP: to = current < 0 ? 0 : current - 1; break;
+        case VK_DOWN: to = current + 1; break;
+        case VK_PRIOR: to = current < 0 ? 0 : current - page; break;
+        case VK_NEXT: to = current < 0 ? page : current + page; break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = Count() - 1; break;
+        case VK_SPACE:
+            if (current >= 0 && (ctrl || !extendedSelect_)) multiSelectByUser(current, Shift, true);
+            return;
+        default: break;
+        }
+        if (to != -2) {
+            if (Count() == 0) return;
+            if (ctrl || !extendedSelect_) SetItemIndex(std::clamp(to, 0, Count() - 1));
+            else multiSelectByUser(to, Shift, false);
+            Invalidate();
+            return;
+        }
+    }
     switch (Key) {
     case VK_UP: selectByUser(current < 0 ? 0 : current - 1); return;
     case VK_DOWN: selectByUser(current + 1); return;
@@ -207,7 +295,10 @@ LRESULT TListBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         if (p.Y >= kBorder && p.Y < Height() - kBorder) {
             const int index = topIndex_ + (p.Y - kBorder) / ItemHeight();
-            if (index < Count()) selectByUser(index);
+            if (index < Count()) {
+                if (multiSelect_) multiSelectByUser(index, MouseShiftState(WParam), true);
+                else selectByUser(index);
+            }
         }
         return 0;
     }
@@ -270,7 +361,7 @@ void TListBox::Paint() {
     const int last = std::min(Count(), topIndex_ + VisibleLines() + 1);
     for (int i = topIndex_; i < last; ++i) {
         const TRect r = ItemRect(i);
-        const bool selected = i == itemIndex_;
+        const bool selected = multiSelect_ ? Selected(i) : i == itemIndex_;
         if (selected) FillSolid(textDc, r, GetSysColor(COLOR_HIGHLIGHT));
         SetTextColor(textDc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                       : ColorToRGB(IsEnabled() ? Font()->Color() : clGrayText));
@@ -278,7 +369,7 @@ void TListBox::Paint() {
         TRect textRect{r.Left + kTextIndent, r.Top, r.Right, r.Bottom};
         DrawTextA(textDc, text.c_str(), static_cast<int>(text.size()), &textRect,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        if (selected && focused) DrawFocusRect(textDc, &r);
+        if (i == itemIndex_ && focused) DrawFocusRect(textDc, &r);
     }
     if (focused && itemIndex_ < 0) {
         const TRect r = ItemRect(topIndex_);

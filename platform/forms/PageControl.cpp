@@ -8,6 +8,7 @@
 #include "platform/forms/private/FrameworkClasses.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/menus/ImageList.h"
 #include "platform/windows/Windows.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ constexpr int kRowLeft = 2;    // the first tab's left edge
 constexpr int kRaise = 2;      // how much larger the active tab is
 constexpr int kFrame = 2;      // the raised frame around the pages
 constexpr int kSheetInset = 4; // from the control's edges to the pages
+constexpr int kImageGap = 3;   // between a tab's image and its caption
 
 // The size of a caption in Font, with its & taken as the mnemonic's mark.
 TSize captionSize(TFont* font, const std::string& caption) {
@@ -87,6 +89,14 @@ int TTabSheet::TabIndex() const {
     return -1;
 }
 
+void TTabSheet::SetImageIndex(int Value) {
+    if (imageIndex_ == Value) return;
+    imageIndex_ = Value;
+    if (!pageControl_) return;
+    pageControl_->layout();
+    pageControl_->Invalidate();
+}
+
 void TTabSheet::CaptionChanged() {
     if (!pageControl_) return;
     pageControl_->layout();
@@ -98,7 +108,53 @@ void TTabSheet::CaptionChanged() {
 TPageControl::TPageControl(TComponent* AOwner) : TCustomControl(AOwner) {
     SetTabStop(true);
     SetBounds(0, 0, 289, 193);
+    measureTabHeight();
+}
+
+void TPageControl::measureTabHeight() {
     tabHeight_ = captionSize(Font(), "0").cy + 7;
+    if (images_) tabHeight_ = std::max(tabHeight_, images_->Height() + 7);
+}
+
+void TPageControl::SetImages(TCustomImageList* Value) {
+    if (images_ == Value) return;
+    if (images_) RemoveFreeNotification(images_);
+    images_ = nullptr;
+    if (Value) FreeNotification(Value);
+    images_ = Value;
+    measureTabHeight();
+    layout();
+    Invalidate();
+}
+
+void TPageControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == images_) {
+        images_ = nullptr;
+        if (!ComponentState().Contains(csDestroying)) {
+            measureTabHeight();
+            layout();
+            Invalidate();
+        }
+    }
+}
+
+int TPageControl::TabImage(int Index) const {
+    const std::vector<TTabSheet*> tabs = visibleTabs();
+    if (!images_ || Index < 0 || Index >= static_cast<int>(tabs.size())) return -1;
+    const int image = tabs[static_cast<std::size_t>(Index)]->imageIndex_;
+    return image >= 0 && image < images_->Count() ? image : -1;
+}
+
+TRect TPageControl::TabImageRect(int Index) const {
+    if (TabImage(Index) < 0) return {0, 0, 0, 0};
+    const TRect r = TabRect(Index);
+    const bool selected = Index == TabIndex();
+    // Centred down the tab's face, as the caption is.
+    const int top = r.Top + (selected ? 1 : 2), bottom = r.Bottom - (selected ? 2 : 1);
+    const int y = top + (bottom - top - images_->Height()) / 2;
+    const int x = r.Left + kTabPadding + (selected ? kRaise : 0);
+    return {x, y, x + images_->Width(), y + images_->Height()};
 }
 
 TPageControl::~TPageControl() {
@@ -221,7 +277,9 @@ void TPageControl::layout() {
     int x = kRowLeft;
     for (TTabSheet* page : pages_) {
         if (!page->tabVisible_) continue;
-        const int width = captionSize(Font(), page->Caption()).cx + 2 * kTabPadding;
+        int width = captionSize(Font(), page->Caption()).cx + 2 * kTabPadding;
+        if (images_ && page->imageIndex_ >= 0 && page->imageIndex_ < images_->Count())
+            width += images_->Width() + (page->Caption().empty() ? 0 : kImageGap);
         tabRects_.push_back({x, kRaise, x + width, tabHeight_});
         x += width;
     }
@@ -261,7 +319,7 @@ void TPageControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TPageControl::FontChanged() {
     TCustomControl::FontChanged();
-    tabHeight_ = captionSize(Font(), "0").cy + 7;
+    measureTabHeight();
     layout();
 }
 
@@ -340,9 +398,15 @@ void TPageControl::Paint() {
         if (selected) FillSolid(dc, {r.Left + 1, r.Bottom - 3, r.Right - 2, r.Bottom}, face);
         TTabSheet* page = visibleTabs()[static_cast<std::size_t>(index)];
         const TRect text{r.Left + kTabPadding, r.Top + (selected ? 1 : 2), r.Right - kTabPadding, r.Bottom - (selected ? 2 : 1)};
-        DrawControlText(dc, page->Caption(), {text.Left - kTabPadding + 1, text.Top, text.Right + kTabPadding - 1, text.Bottom},
-                        DT_SINGLELINE | DT_CENTER | DT_VCENTER, page->IsEnabled() && IsEnabled(),
-                        ColorToRGB(Font()->Color()));
+        TRect captionBox{text.Left - kTabPadding + 1, text.Top, text.Right + kTabPadding - 1, text.Bottom};
+        if (const int image = TabImage(index); image >= 0) {
+            // The image first, the caption right after it.
+            const TRect at = TabImageRect(index);
+            images_->Draw(canvas, at.Left, at.Top, image, page->IsEnabled() && IsEnabled());
+            captionBox = {at.Right + kImageGap, text.Top, r.Right - kTabPadding - (selected ? kRaise : 0), text.Bottom};
+        }
+        DrawControlText(dc, page->Caption(), captionBox, DT_SINGLELINE | DT_CENTER | DT_VCENTER,
+                        page->IsEnabled() && IsEnabled(), ColorToRGB(Font()->Color()));
         if (selected && Focused()) {
             TRect focus = InflateRect(text, 3, 0);
             DrawFocusRect(dc, &focus);
@@ -367,9 +431,12 @@ void RegisterPageControlClasses(TClassRegistry& r) {
         .Redeclare("ExplicitHeight").NotStored()
         .Redeclare("TabOrder").NotStored()
         .Redeclare("Color").Default(clBtnFace)
+        .Integer("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex).Default(0).Range(-1, 1 << 20)
         .Boolean("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible).Default(true);
     r.Register<TPageControl, TCustomControl>()
         .Reference<TTabSheet>("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage)
+        .WrittenBefore("Margins")
+        .Reference<TCustomImageList>("Images", &TPageControl::Images, &TPageControl::SetImages)
         .WrittenBefore("Margins")
         .Event("OnChange", &TPageControl::OnChange, &TPageControl::SetOnChange)
         .Event("OnChanging", &TPageControl::OnChanging, &TPageControl::SetOnChanging)

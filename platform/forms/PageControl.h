@@ -7,7 +7,9 @@
 // active page's tab stands out, two pixels larger, joined to the raised frame around the page.
 // The user changes pages by clicking a tab, with Left and Right while the page control has the
 // focus, with Ctrl+Tab and Ctrl+Shift+Tab from anywhere on it (wrapping round), and with
-// Alt+mnemonic of a tab's caption. Each such change asks OnChanging first (AllowChange false
+// Alt+mnemonic of a tab's caption. With Images, a page's ImageIndex (an image of the list; -1 or
+// one the list does not have: none) is drawn on its tab before the caption, and the tab is wider
+// by the image and a gap; the row of tabs grows to the images' height. Each such change asks OnChanging first (AllowChange false
 // keeps the page) and raises OnChange after it; setting ActivePage or TabIndex from the program
 // raises neither. When the focus was on the page that goes, it moves to the first control of the
 // new page (or the page control).
@@ -17,6 +19,7 @@
 
 namespace vb {
 
+class TCustomImageList;
 class TPageControl;
 
 using TTabChangingEvent = TMethod<void(TObject* Sender, bool& AllowChange)>;
@@ -38,6 +41,8 @@ public:
     void SetTabVisible(bool Value);
     // The place of the page's tab among the tabs shown; -1 when it has none.
     int TabIndex() const;
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int Value);
 
 protected:
     void CaptionChanged() override;
@@ -46,6 +51,7 @@ private:
     friend class TPageControl;
     TPageControl* pageControl_ = nullptr;
     bool tabVisible_ = true;
+    int imageIndex_ = 0;
 };
 
 class TPageControl : public TCustomControl {
@@ -70,6 +76,11 @@ public:
     TTabSheet* FindNextPage(TTabSheet* Current, bool GoForward, bool CheckTabVisible) const;
     // Goes to the next or previous page with a tab as the user does (OnChanging, OnChange).
     void SelectNextPage(bool GoForward);
+    TCustomImageList* Images() const { return images_; }
+    void SetImages(TCustomImageList* Value);
+    // The image a tab shows (-1: none), and where, client coordinates (empty for none).
+    int TabImage(int Index) const;
+    TRect TabImageRect(int Index) const;
 
     const TTabChangingEvent& OnChanging() const { return onChanging_; }
     void SetOnChanging(TTabChangingEvent Value) { onChanging_ = std::move(Value); }
@@ -95,6 +106,7 @@ protected:
     void Paint() override;
     void KeyDown(UINT Key, std::uint8_t Shift) override;
     void FontChanged() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
 private:
@@ -107,11 +119,13 @@ private:
     // A change by the user: asks OnChanging, changes, raises OnChange; false when refused.
     bool changeByUser(TTabSheet* Page);
     std::vector<TTabSheet*> visibleTabs() const;
+    void measureTabHeight();
 
     std::vector<TTabSheet*> pages_;
     TTabSheet* activePage_ = nullptr;
     std::vector<TRect> tabRects_; // of the tabs shown, in order
     int tabHeight_ = 20;
+    TCustomImageList* images_ = nullptr;
     TTabChangingEvent onChanging_;
     TNotifyEvent onChange_;
 };

@@ -239,6 +239,11 @@ private:
 // scroll bar when the lines do not fit. Up/Down/PageUp/PageDown/Home/End move the selection, a
 // typed character selects the next line starting with it, a click selects, the wheel scrolls.
 // OnClick follows every change of the selection made by the user.
+//
+// With MultiSelect several lines are selected (Selected, SelCount) and ItemIndex is the line with
+// the focus. With ExtendedSelect (the default) a click selects only its line, Ctrl+click adds or
+// takes away one, Shift+click (and Shift with the keys) selects the lines from the last line
+// clicked to it; without ExtendedSelect a click or Space toggles a line.
 class TListBox : public TCustomControl {
     VB_CLASS(TListBox, TCustomControl)
 public:
@@ -264,6 +269,15 @@ public:
     void SetItemIndex(int Value);
     int TopIndex() const { return topIndex_; }
     void SetTopIndex(int Value);
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool Value);
+    bool ExtendedSelect() const { return extendedSelect_; }
+    void SetExtendedSelect(bool Value) { extendedSelect_ = Value; }
+    // Whether a line is selected; without MultiSelect only ItemIndex is. Raises EListError outside
+    // 0 to Count - 1.
+    bool Selected(int Index) const;
+    void SetSelected(int Index, bool Value);
+    int SelCount() const;
     // The height of one line in pixels (from the font when 0).
     int ItemHeight();
     void SetItemHeight(int Value);
@@ -290,6 +304,8 @@ private:
     };
     ScrollParts scrollParts();
     void selectByUser(int index);
+    // A press or a key on a line with the Shift and Ctrl state of Shift (MultiSelect only).
+    void multiSelectByUser(int Index, std::uint8_t Shift, bool Toggle);
     int maxTop();
     void paintScrollBar();
     void scrollBarClick(TPoint p);
@@ -300,6 +316,10 @@ private:
     int itemIndex_ = -1;
     int topIndex_ = 0;
     int itemHeight_ = 0;
+    bool multiSelect_ = false;
+    bool extendedSelect_ = true;
+    std::vector<bool> selected_; // with MultiSelect: of each line
+    int anchor_ = -1;            // where a Shift selection starts
     bool thumbDragging_ = false;
     int thumbGrab_ = 0;
 };

@@ -19,6 +19,7 @@ constexpr int kArrowWidth = 13;     // the arrow part of a drop-down button
 constexpr int kSeparatorWidth = 8;  // a separator's width until set
 constexpr int kCaptionPadding = 8;  // around a caption across
 constexpr UINT kMenuClosedMessage = WM_APP + 0x5442; // posted to the bar when its button's menu closed
+constexpr UINT kMenuAcrossMessage = WM_APP + 0x5443; // posted to the bar: open the next button's menu (WParam: the step)
 
 TSize textSize(TFont* font, const std::string& text) {
     TRect measure{0, 0, 0, 0};
@@ -65,6 +66,12 @@ void TToolButton::SetStyle(TToolButtonStyle Value) {
     const bool wasGap = isGap(this);
     style_ = Value;
     if (isGap(this) && !wasGap && !ComponentState().Contains(csLoading)) SetWidth(kSeparatorWidth);
+    changed();
+}
+
+void TToolButton::SetWrap(bool Value) {
+    if (wrap_ == Value) return;
+    wrap_ = Value;
     changed();
 }
 
@@ -154,7 +161,15 @@ bool TToolButton::OpenMenu(bool Keyboard) {
         menuItem_->InitiateActions();
         MenuSystem::Get().OpenDropDown(menuItem_->GetParentMenu(), menuItem_, anchor, Keyboard);
     }
-    if (!MenuSystem::Get().IsTracking()) bar->menuClosed();
+    if (!MenuSystem::Get().IsTracking()) {
+        bar->menuClosed();
+        return true;
+    }
+    // Left and Right go on to the neighbours' menus, as in a menu bar.
+    const HWND barWindow = bar->handle_;
+    MenuSystem::Get().SetAcross([barWindow](int Step) {
+        PostMessageA(barWindow, kMenuAcrossMessage, static_cast<WPARAM>(Step > 0 ? 1 : 0), 0);
+    });
     return true;
 }
 
@@ -356,6 +371,18 @@ void TToolBar::SetFlat(bool Value) {
     Invalidate();
 }
 
+void TToolBar::SetWrapable(bool Value) {
+    if (wrapable_ == Value) return;
+    wrapable_ = Value;
+    ArrangeButtons();
+}
+
+void TToolBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    const int oldWidth = Width();
+    TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (Width() != oldWidth && wrapable_) ArrangeButtons();
+}
+
 void TToolBar::SetImages(TCustomImageList* Value) {
     if (images_ == Value) return;
     if (images_) RemoveFreeNotification(images_);
@@ -402,15 +429,26 @@ void TToolBar::ArrangeButtons() {
         width = std::max(width, widest + kCaptionPadding);
         height = std::max(height, (images_ ? images_->Height() + 1 : 0) + tallest + 6);
     }
-    int x = 0;
+    // Row by row: a button's Wrap ends its row; a button past the bar's width starts the next.
+    const int room = ClientRect().Width();
+    int x = 0, y = 0, rows = 1;
+    bool rowEnded = false;
     for (TToolButton* b : buttons_) {
         if (!b->Visible()) continue;
         const int w = isGap(b) ? b->Width() : b->Style() == tbsDropDown ? width + kArrowWidth : width;
-        b->SetBounds(x, 0, w, height);
+        if (x > 0 && (rowEnded || (wrapable_ && !isGap(b) && x + w > room))) {
+            x = 0;
+            y += height;
+            ++rows;
+        }
+        b->SetBounds(x, y, w, height);
         x += w;
+        rowEnded = b->Wrap();
     }
+    rowCount_ = rows;
     arranging_ = false;
     Invalidate();
+    if (AutoSize()) Realign();
 }
 
 TToolButton* TToolBar::ButtonAt(TPoint Client) const {
@@ -423,6 +461,83 @@ bool TToolBar::DialogChar(char32_t Key) {
     for (TToolButton* b : buttons_)
         if (b->DialogChar(Key)) return true;
     return TCustomControl::DialogChar(Key);
+}
+
+bool TToolBar::canBeHot(const TToolButton* Button) {
+    return Button && Button->Visible() && Button->IsEnabled() && !isGap(Button);
+}
+
+TToolButton* TToolBar::nextHot(TToolButton* From, int Step) const {
+    const int n = ButtonCount();
+    if (n == 0) return nullptr;
+    const auto at = std::find(buttons_.begin(), buttons_.end(), From);
+    int start = at == buttons_.end() ? (Step > 0 ? n - 1 : 0) : static_cast<int>(at - buttons_.begin());
+    for (int i = 1; i <= n; ++i) {
+        TToolButton* b = buttons_[static_cast<std::size_t>(((start + Step * i) % n + n) % n)];
+        if (canBeHot(b)) return b;
+    }
+    return nullptr;
+}
+
+void TToolBar::DoEnter() {
+    // Tabbed to, the first button shows hot at once; a bar that only holds the focus (the form's
+    // last resort) shows one from the first key.
+    if (TabStop() && !canBeHot(hot_)) setHot(nextHot(nullptr, 1));
+    TCustomControl::DoEnter();
+}
+
+void TToolBar::DoExit() {
+    setHot(nullptr);
+    TCustomControl::DoExit();
+}
+
+void TToolBar::KeyDown(UINT Key, std::uint8_t Shift) {
+    switch (Key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+        setHot(nextHot(hot_, Key == VK_RIGHT ? 1 : -1));
+        return;
+    case VK_HOME:
+        setHot(nextHot(nullptr, 1));
+        return;
+    case VK_END:
+        setHot(nextHot(nullptr, -1));
+        return;
+    case VK_RETURN:
+    case VK_SPACE:
+        if (canBeHot(hot_)) {
+            // A button that is its menu opens it; the others click.
+            TToolButton* b = hot_;
+            if ((b->menuItem_ && b->menuItem_->Count() > 0) || (b->dropdownMenu_ && b->style_ != tbsDropDown))
+                b->OpenMenu(true);
+            else
+                b->Click();
+        }
+        return;
+    case VK_DOWN:
+        if (canBeHot(hot_) && hot_->HasMenu()) hot_->OpenMenu(true);
+        return;
+    default:
+        break;
+    }
+    TCustomControl::KeyDown(Key, Shift);
+}
+
+void TToolBar::menuAcross(int Step) {
+    TToolButton* from = menuButton_ ? menuButton_ : hot_;
+    if (!from) return;
+    // The next button round the ends that has a menu to open.
+    TToolButton* next = from;
+    for (int i = 0; i < ButtonCount(); ++i) {
+        next = nextHot(next, Step);
+        if (!next || next == from) return;
+        if (next->HasMenu()) break;
+    }
+    if (!next || !next->HasMenu()) return;
+    MenuSystem::Get().CloseAll();
+    menuClosed();
+    setHot(next);
+    next->OpenMenu(true);
 }
 
 void TToolBar::setHot(TToolButton* Button) {
@@ -460,6 +575,9 @@ LRESULT TToolBar::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case kMenuClosedMessage:
         if (!MenuSystem::Get().IsTracking()) menuClosed();
         return 0;
+    case kMenuAcrossMessage:
+        menuAcross(WParam ? 1 : -1);
+        return 0;
     case WM_MOUSEMOVE:
         // Over the bar between its buttons (a button hears the moves over itself).
         if (!(WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) setHot(nullptr);
@@ -489,7 +607,8 @@ void RegisterToolBarClasses(TClassRegistry& r) {
         .Reference<TCustomImageList>("Images", &TToolBar::Images, &TToolBar::SetImages)
         .WrittenBefore("TabOrder")
         .Boolean("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(false)
-        .WrittenBefore("TabOrder");
+        .WrittenBefore("TabOrder")
+        .Boolean("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable).Default(true);
     // A button's size follows its bar: only a separator's width is its own.
     r.Register<TToolButton, TGraphicControl>()
         .Redeclare("Width").Stored([](const TToolButton& b) { return isGap(&b); })
@@ -500,6 +619,7 @@ void RegisterToolBarClasses(TClassRegistry& r) {
         .Boolean("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(false)
         .Integer("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex).Default(-1).Range(-1, 1 << 20)
         .Reference<TMenuItem>("MenuItem", &TToolButton::MenuItem, &TToolButton::SetMenuItem)
+        .Boolean("Wrap", &TToolButton::Wrap, &TToolButton::SetWrap).Default(false)
         .Enumeration("Style", style, &TToolButton::Style, &TToolButton::SetStyle).Default(tbsButton);
 }
 

@@ -14,6 +14,17 @@
 // part clicks). The mouse press opens a menu at once, as menu users expect; the button stays
 // pressed while it is open. Alt+mnemonic of a shown caption runs the button as a click does,
 // and opens its menu with the first item selected.
+//
+// The buttons stand in rows: a button's Wrap ends its row, and with Wrapable (the default) a
+// button that does not fit the bar's width starts a new one (a separator may stand past the end).
+// Each row is as high as a button; with AutoSize the bar grows to its rows. Resizing the bar lays
+// the rows out again.
+//
+// A tool bar is no tab stop unless TabStop is set; while it has the focus one button is hot (the
+// first one that can be pressed when Tab brings the focus, else from the first key): Left and
+// Right (round the ends), Home and End move it, Return and Space press it as a click does, Down opens its menu with the first
+// item selected. While a button's menu is open, Left and Right at its first level go on to the
+// menu of the next button that has one, as in a menu bar.
 #include "platform/forms/Control.h"
 #include "platform/menus/MenuSystem.h"
 
@@ -51,6 +62,9 @@ public:
     void SetMenuItem(TMenuItem* Value);
     TPopupMenu* DropdownMenu() const { return dropdownMenu_; }
     void SetDropdownMenu(TPopupMenu* Value);
+    // The button ends its row.
+    bool Wrap() const { return wrap_; }
+    void SetWrap(bool Value);
 
     // Runs the button as the user's click does (OnClick, Down, the menu item).
     void Click() override;
@@ -83,6 +97,7 @@ private:
     bool down_ = false;
     bool grouped_ = false;
     bool allowAllUp_ = false;
+    bool wrap_ = false;
     bool pressed_ = false;
     bool hot_ = false;
     TMenuItem* menuItem_ = nullptr;
@@ -108,15 +123,26 @@ public:
     void SetFlat(bool Value);
     TCustomImageList* Images() const { return images_; }
     void SetImages(TCustomImageList* Value);
+    bool Wrapable() const { return wrapable_; }
+    void SetWrapable(bool Value);
+    // The number of rows the buttons stand in.
+    int RowCount() const { return rowCount_; }
+    // The hot button (under the pointer, or the keys'), or nil.
+    TToolButton* HotButton() const { return hot_; }
     // The button at a client point (separators included), or nil.
     TToolButton* ButtonAt(TPoint Client) const;
     // Lays the buttons out again (after any change of them or of the bar).
     void ArrangeButtons();
     void Loaded() override;
     bool DialogChar(char32_t Key) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    unsigned WantKeys() const override { return wkArrows | wkReturn; }
 
 protected:
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void KeyDown(UINT Key, std::uint8_t Shift) override;
+    void DoEnter() override;
+    void DoExit() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void FontChanged() override;
 
@@ -125,6 +151,12 @@ private:
     void insertButton(TToolButton* Button);
     void removeButton(TToolButton* Button);
     void setHot(TToolButton* Button);
+    // Whether the keys may make a button hot: shown, enabled, no separator.
+    static bool canBeHot(const TToolButton* Button);
+    // The next button from From that can be hot, Step 1 or -1, round the ends; nil for none.
+    TToolButton* nextHot(TToolButton* From, int Step) const;
+    // Left or Right in an open menu of a button: the next button with a menu opens its own.
+    void menuAcross(int Step);
     // The menu a press opened has closed: the button comes up again.
     void menuClosed();
     void MenuLevelOpened(int) override {}
@@ -137,6 +169,8 @@ private:
     int buttonHeight_ = 22;
     bool showCaptions_ = false;
     bool flat_ = true;
+    bool wrapable_ = true;
+    int rowCount_ = 1;
     TCustomImageList* images_ = nullptr;
     TToolButton* hot_ = nullptr;
     TToolButton* menuButton_ = nullptr; // whose menu is open

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace vb::raster {
@@ -25,18 +26,9 @@ std::int64_t floorMod(std::int64_t a, std::int64_t m) {
 // start so that the source stays in the first-level cache. Block copies are the fastest stores
 // the C library has.
 void fillPixels(Pixel* p, std::size_t n, Pixel color) {
-    constexpr std::size_t kSeed = 64, kChunk = 8192;
-    if (n <= kSeed) {
-        std::fill_n(p, n, color);
-        return;
-    }
-    std::fill_n(p, kSeed, color);
-    std::size_t done = kSeed;
-    while (done < n) {
-        const std::size_t step = std::min({done, n - done, kChunk});
-        std::memcpy(p + done, p, step * sizeof(Pixel));
-        done += step;
-    }
+    static_assert(sizeof(wchar_t) == sizeof(Pixel));
+    // The C library's wide fill stores 4-byte values with the widest stores the processor has.
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(color), n);
 }
 
 Pixel applyRop2(Pixel p, Pixel d, std::uint8_t rop2) {
@@ -425,12 +417,7 @@ void FillRect(Surface& target, const Clip& clip, const TRect& rect, const Brush&
                     for (std::size_t i = 0; i < n; ++i) row[i] = color;
                 return;
             }
-            // The first row is filled, the others are copies of it.
-            fillPixels(row, n, color);
-            const Pixel* first = row;
-            row += stride;
-            for (std::int32_t y = part.Top + 1; y < part.Bottom; ++y, row += stride)
-                std::memcpy(row, first, n * sizeof(Pixel));
+            for (std::int32_t y = part.Top; y < part.Bottom; ++y, row += stride) fillPixels(row, n, color);
         });
         return;
     }

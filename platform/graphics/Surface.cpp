@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace vb {
 
@@ -24,16 +25,11 @@ Surface::Surface(std::int32_t width, std::int32_t height, Pixel fill) {
 
 namespace {
 
-// Fills n pixels: a short run by stores, the rest copied from it in blocks that stay in the
-// first-level cache (the library's block copy is wider than the compiler's stores).
+// Fills n pixels with the C library's wide fill, which stores 4-byte values with the widest
+// stores the processor has (the compiler's are 16 bytes wide).
 void FillPixels(Pixel* p, std::size_t n, Pixel value) {
-    const std::size_t head = std::min<std::size_t>(n, 256);
-    std::fill_n(p, head, value);
-    for (std::size_t done = head; done < n;) {
-        const std::size_t k = std::min({done, n - done, std::size_t{4096}});
-        std::memcpy(p + done, p, k * sizeof(Pixel));
-        done += k;
-    }
+    static_assert(sizeof(wchar_t) == sizeof(Pixel));
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), n);
 }
 
 } // namespace

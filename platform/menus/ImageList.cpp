@@ -14,32 +14,32 @@ namespace vb {
 namespace {
 constexpr int kMaxImageSide = 256;
 
-bool isWhite(Pixel p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; }
+bool isWhite(Pixel P) { return (P & 0xFFFFFFu) == 0xFFFFFFu; }
 
 // A colour that no opaque pixel of the image has, to stand for its transparent pixels.
-Pixel unusedKey(const Surface& pixels, const std::vector<bool>& mask) {
+Pixel unusedKey(const Surface& Pixels, const std::vector<bool>& Mask) {
     static constexpr Pixel kCandidates[] = {0xFF00FF, 0x00FF01, 0x010203, 0xFE01FE, 0x123456};
     for (Pixel key : kCandidates) {
         bool used = false;
-        for (int y = 0; y < pixels.Height() && !used; ++y)
-            for (int x = 0; x < pixels.Width() && !used; ++x)
-                used = !mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.Width()) + static_cast<std::size_t>(x)] &&
-                       (pixels.At(x, y) & 0xFFFFFFu) == key;
+        for (int y = 0; y < Pixels.Height() && !used; ++y)
+            for (int x = 0; x < Pixels.Width() && !used; ++x)
+                used = !Mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(Pixels.Width()) + static_cast<std::size_t>(x)] &&
+                       (Pixels.At(x, y) & 0xFFFFFFu) == key;
         if (!used) return key;
     }
     return kCandidates[0];
 }
 
-std::shared_ptr<TBitmap> keyedBitmap(int w, int h, Pixel key) {
-    auto bitmap = std::make_shared<TBitmap>(w, h);
-    bitmap->Pixels().Fill(key);
-    bitmap->SetTransparentColor(PixelToColor(key));
+std::shared_ptr<TBitmap> keyedBitmap(int W, int H, Pixel Key) {
+    auto bitmap = std::make_shared<TBitmap>(W, H);
+    bitmap->Pixels().Fill(Key);
+    bitmap->SetTransparentColor(PixelToColor(Key));
     bitmap->SetTransparent(true);
     return bitmap;
 }
 
-int luminance(Pixel p) {
-    return static_cast<int>((((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100);
+int luminance(Pixel P) {
+    return static_cast<int>((((P >> 16) & 0xFF) * 30 + ((P >> 8) & 0xFF) * 59 + (P & 0xFF) * 11) / 100);
 }
 } // namespace
 
@@ -115,31 +115,31 @@ int TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
     return first;
 }
 
-TBitmap* TCustomImageList::drawable(const Image& image, bool Enabled) const {
-    const int w = image.pixels.Width();
-    const int h = image.pixels.Height();
-    auto maskAt = [&](int x, int y) {
-        return image.mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+TBitmap* TCustomImageList::drawable(const Image& AImage, bool Enabled) const {
+    const int w = AImage.pixels.Width();
+    const int h = AImage.pixels.Height();
+    auto maskAt = [&](int X, int Y) {
+        return AImage.mask[static_cast<std::size_t>(Y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(X)];
     };
     if (Enabled) {
-        if (!image.normal) {
-            const Pixel key = unusedKey(image.pixels, image.mask);
-            image.normal = keyedBitmap(w, h, key);
+        if (!AImage.normal) {
+            const Pixel key = unusedKey(AImage.pixels, AImage.mask);
+            AImage.normal = keyedBitmap(w, h, key);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    if (!maskAt(x, y) || !masked_) image.normal->Pixels().At(x, y) = image.pixels.At(x, y);
+                    if (!maskAt(x, y) || !masked_) AImage.normal->Pixels().At(x, y) = AImage.pixels.At(x, y);
         }
-        return image.normal.get();
+        return AImage.normal.get();
     }
     // The disabled look is made of system colours: made again after a change of scheme.
-    if (image.disabled && image.disabledColors != SystemColorsGeneration()) image.disabled.reset();
-    if (!image.disabled) {
-        image.disabledColors = SystemColorsGeneration();
+    if (AImage.disabled && AImage.disabledColors != SystemColorsGeneration()) AImage.disabled.reset();
+    if (!AImage.disabled) {
+        AImage.disabledColors = SystemColorsGeneration();
         // The classic disabled look: dark opaque pixels embossed, highlight below-right, shadow on top.
         const Pixel key = 0xFF00FF;
-        image.disabled = keyedBitmap(w + 1, h + 1, key);
-        Surface& out = image.disabled->Pixels();
-        auto dark = [&](int x, int y) { return !maskAt(x, y) && luminance(image.pixels.At(x, y)) < 192; };
+        AImage.disabled = keyedBitmap(w + 1, h + 1, key);
+        Surface& out = AImage.disabled->Pixels();
+        auto dark = [&](int X, int Y) { return !maskAt(X, Y) && luminance(AImage.pixels.At(X, Y)) < 192; };
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (dark(x, y)) out.At(x + 1, y + 1) = ColorToPixel(ColorToRGB(clBtnHighlight));
@@ -147,7 +147,7 @@ TBitmap* TCustomImageList::drawable(const Image& image, bool Enabled) const {
             for (int x = 0; x < w; ++x)
                 if (dark(x, y)) out.At(x, y) = ColorToPixel(ColorToRGB(clBtnShadow));
     }
-    return image.disabled.get();
+    return AImage.disabled.get();
 }
 
 void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) const {

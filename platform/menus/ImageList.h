@@ -46,7 +46,7 @@ public:
     // one image per Width columns. Returns the index of the first image added.
     int AddMasked(TBitmap* Image, TColor MaskColor);
     // The same from plain pixels; mask true marks transparent pixels (empty: all opaque).
-    int AddPixels(const Surface& Image, const std::vector<bool>& Mask);
+    int AddPixels(const Surface& Source, const std::vector<bool>& Mask);
     void Delete(int Index);
     void Clear();
 
@@ -56,9 +56,9 @@ public:
     // The same at the screen's density: from 144 pixels per inch the image grows by
     // pixels-per-inch / 96, sharply for whole factors and smoothly for others; below, Draw.
     void DrawScaled(TCanvas* Canvas, int X, int Y, int Index, bool Enabled = true) const;
-    // Copies image Index into Image (resized to Width x Height, transparent pixels in BkColor or
+    // Copies image Index into Target (resized to Width x Height, transparent pixels in BkColor or
     // white). Returns false for an out-of-range index.
-    bool GetBitmap(int Index, TBitmap* Image) const;
+    bool GetBitmap(int Index, TBitmap* Target) const;
 
     // Read access for streaming and tests: pixels and mask (true = transparent) of image Index.
     const Surface& ImagePixels(int Index) const;
@@ -80,7 +80,7 @@ private:
     };
     const Image& at(int Index) const;
     // The keyed copy Draw draws, made on first use.
-    TBitmap* drawable(const Image& image, bool Enabled) const;
+    TBitmap* drawable(const Image& AImage, bool Enabled) const;
 
     int width_ = 16;
     int height_ = 16;

@@ -18,156 +18,156 @@ MenuBarController::~MenuBarController() {
     bars_.clear();
 }
 
-void MenuBarController::Attach(HWND form, TMainMenu* menu, MessageHandler onMessage) {
-    if (!IsWindow(form)) return;
-    if (!menu) {
+void MenuBarController::Attach(HWND Form, TMainMenu* Menu, MessageHandler OnMessage) {
+    if (!IsWindow(Form)) return;
+    if (!Menu) {
         // Taking a bar away makes nothing (a form being destroyed does it).
-        bars_.erase(form);
-        SetMenuBarHook(form, MenuBarHook{});
+        bars_.erase(Form);
+        SetMenuBarHook(Form, MenuBarHook{});
         return;
     }
-    bars_[form] = Bar{menu, {}, -1, -1};
+    bars_[Form] = Bar{Menu, {}, -1, -1};
     MenuBarHook hook;
-    hook.height = [this](HWND w, int width) { return height(w, width); };
-    hook.paint = [this](HWND w, HDC dc, const TRect& bar) { paint(w, dc, bar); };
-    hook.message = std::move(onMessage);
-    SetMenuBarHook(form, std::move(hook));
+    hook.height = [this](HWND W, int Width) { return height(W, Width); };
+    hook.paint = [this](HWND W, HDC DC, const TRect& BarRect) { paint(W, DC, BarRect); };
+    hook.message = std::move(OnMessage);
+    SetMenuBarHook(Form, std::move(hook));
 }
 
-const MenuLayout* MenuBarController::Layout(HWND form) const {
-    auto it = bars_.find(form);
+const MenuLayout* MenuBarController::Layout(HWND Form) const {
+    auto it = bars_.find(Form);
     return it == bars_.end() ? nullptr : &it->second.layout;
 }
 
-TMainMenu* MenuBarController::MenuOf(HWND form) const {
-    auto it = bars_.find(form);
+TMainMenu* MenuBarController::MenuOf(HWND Form) const {
+    auto it = bars_.find(Form);
     return it == bars_.end() ? nullptr : it->second.menu;
 }
 
-bool MenuBarController::Shows(const TMenu* menu) const {
-    return std::any_of(bars_.begin(), bars_.end(), [&](const auto& b) { return b.second.menu == menu; });
+bool MenuBarController::Shows(const TMenu* Menu) const {
+    return std::any_of(bars_.begin(), bars_.end(), [&](const auto& B) { return B.second.menu == Menu; });
 }
 
-int MenuBarController::SlotCount(HWND form) const {
-    auto it = bars_.find(form);
+int MenuBarController::SlotCount(HWND Form) const {
+    auto it = bars_.find(Form);
     return it == bars_.end() ? 0 : static_cast<int>(it->second.layout.slots.size());
 }
 
-TMenuItem* MenuBarController::ItemAt(HWND form, int slot) const {
-    auto it = bars_.find(form);
-    if (it == bars_.end() || slot < 0 || slot >= static_cast<int>(it->second.layout.slots.size())) return nullptr;
-    return it->second.layout.slots[static_cast<std::size_t>(slot)].item;
+TMenuItem* MenuBarController::ItemAt(HWND Form, int Slot) const {
+    auto it = bars_.find(Form);
+    if (it == bars_.end() || Slot < 0 || Slot >= static_cast<int>(it->second.layout.slots.size())) return nullptr;
+    return it->second.layout.slots[static_cast<std::size_t>(Slot)].item;
 }
 
-int MenuBarController::Selected(HWND form) const {
-    auto it = bars_.find(form);
+int MenuBarController::Selected(HWND Form) const {
+    auto it = bars_.find(Form);
     return it == bars_.end() ? -1 : it->second.selected;
 }
 
-bool MenuBarController::SetSelected(HWND form, int slot) {
-    auto it = bars_.find(form);
+bool MenuBarController::SetSelected(HWND Form, int Slot) {
+    auto it = bars_.find(Form);
     if (it == bars_.end()) return false;
     Bar& bar = it->second;
-    if (bar.selected == slot) return false;
+    if (bar.selected == Slot) return false;
     const int old = bar.selected;
-    bar.selected = slot;
-    if (slot >= 0) bar.hot = -1;
-    paintSlots(form, {old, slot});
+    bar.selected = Slot;
+    if (Slot >= 0) bar.hot = -1;
+    paintSlots(Form, {old, Slot});
     return true;
 }
 
-void MenuBarController::SetHot(HWND form, int slot) {
-    auto it = bars_.find(form);
+void MenuBarController::SetHot(HWND Form, int Slot) {
+    auto it = bars_.find(Form);
     if (it == bars_.end()) return;
     Bar& bar = it->second;
-    if (bar.hot == slot) return;
+    if (bar.hot == Slot) return;
     const int old = bar.hot;
-    bar.hot = slot;
-    paintSlots(form, {old, slot});
+    bar.hot = Slot;
+    paintSlots(Form, {old, Slot});
 }
 
-void MenuBarController::ClearHotExcept(HWND window, bool nonClient) {
+void MenuBarController::ClearHotExcept(HWND Window, bool NonClient) {
     for (auto& [form, bar] : bars_)
-        if (bar.hot >= 0 && !(nonClient && window == form)) SetHot(form, -1);
+        if (bar.hot >= 0 && !(NonClient && Window == form)) SetHot(form, -1);
 }
 
-TRect MenuBarController::SlotScreenRect(HWND form, int slot) const {
-    auto it = bars_.find(form);
-    if (it == bars_.end() || slot < 0 || slot >= static_cast<int>(it->second.layout.slots.size())) return {};
+TRect MenuBarController::SlotScreenRect(HWND Form, int Slot) const {
+    auto it = bars_.find(Form);
+    if (it == bars_.end() || Slot < 0 || Slot >= static_cast<int>(it->second.layout.slots.size())) return {};
     TRect window{};
-    GetWindowRect(form, &window);
-    return OffsetRect(it->second.layout.slots[static_cast<std::size_t>(slot)].rect, window.Left, window.Top);
+    GetWindowRect(Form, &window);
+    return OffsetRect(it->second.layout.slots[static_cast<std::size_t>(Slot)].rect, window.Left, window.Top);
 }
 
-int MenuBarController::SlotAt(HWND form, TPoint screen) const {
-    if (!form) return -1;
-    auto it = bars_.find(form);
+int MenuBarController::SlotAt(HWND Form, TPoint Screen) const {
+    if (!Form) return -1;
+    auto it = bars_.find(Form);
     if (it == bars_.end()) return -1;
     TRect window{};
-    GetWindowRect(form, &window);
-    return it->second.layout.HitTest(Point(screen.X - window.Left, screen.Y - window.Top));
+    GetWindowRect(Form, &window);
+    return it->second.layout.HitTest(Point(Screen.X - window.Left, Screen.Y - window.Top));
 }
 
-int MenuBarController::SlotOfMnemonic(HWND form, char wanted) const {
-    auto it = bars_.find(form);
-    if (it == bars_.end() || wanted == 0) return -1;
+int MenuBarController::SlotOfMnemonic(HWND Form, char Wanted) const {
+    auto it = bars_.find(Form);
+    if (it == bars_.end() || Wanted == 0) return -1;
     const MenuLayout& layout = it->second.layout;
     for (std::size_t s = 0; s < layout.slots.size(); ++s)
-        if (MnemonicOf(layout.slots[s].item) == wanted) return static_cast<int>(s);
+        if (MnemonicOf(layout.slots[s].item) == Wanted) return static_cast<int>(s);
     return -1;
 }
 
 // ---- Painting ----
 
-void MenuBarController::paintSlots(HWND form, std::vector<int> slots) {
-    auto it = bars_.find(form);
+void MenuBarController::paintSlots(HWND Form, std::vector<int> Slots) {
+    auto it = bars_.find(Form);
     if (it == bars_.end()) return;
-    WindowDC dc(form, true);
+    WindowDC dc(Form, true);
     if (!dc.Get()) return;
     DcCanvas canvas(dc.Get());
-    for (int slot : slots) paintSlot(form, canvas.Get(), slot);
+    for (int slot : Slots) paintSlot(Form, canvas.Get(), slot);
 }
 
-void MenuBarController::paintSlot(HWND form, TCanvas* canvas, int slot) {
-    auto it = bars_.find(form);
+void MenuBarController::paintSlot(HWND Form, TCanvas* Canvas, int Slot) {
+    auto it = bars_.find(Form);
     if (it == bars_.end()) return;
     const Bar& bar = it->second;
-    if (slot < 0 || slot >= static_cast<int>(bar.layout.slots.size())) return;
-    const MenuSlot s = bar.layout.slots[static_cast<std::size_t>(slot)];
-    PrepareItemCanvas(canvas);
-    DrawMenuItem(s.item, canvas, BarItemPaintRect(s.item, s.rect), MenuItemState(s.item, slot == bar.selected, slot == bar.hot, false, false));
+    if (Slot < 0 || Slot >= static_cast<int>(bar.layout.slots.size())) return;
+    const MenuSlot s = bar.layout.slots[static_cast<std::size_t>(Slot)];
+    PrepareItemCanvas(Canvas);
+    DrawMenuItem(s.item, Canvas, BarItemPaintRect(s.item, s.rect), MenuItemState(s.item, Slot == bar.selected, Slot == bar.hot, false, false));
 }
 
-int MenuBarController::height(HWND form, int width) {
-    auto it = bars_.find(form);
+int MenuBarController::height(HWND Form, int Width) {
+    auto it = bars_.find(Form);
     if (it == bars_.end()) return 0;
     Bar& bar = it->second;
     const std::vector<TMenuItem*> items = ShownMenuItems(bar.menu->Items());
-    MenuLayout layout = LayoutMenuBar(items, cache_.MeasureAll(bar.menu, items, true), width);
+    MenuLayout layout = LayoutMenuBar(items, cache_.MeasureAll(bar.menu, items, true), Width);
     // Keep the previous offset until the next paint tells where the bar lies.
     TRect barRect{};
-    if (GetMenuBarRect(form, &barRect))
+    if (GetMenuBarRect(Form, &barRect))
         for (MenuSlot& slot : layout.slots) slot.rect = OffsetRect(slot.rect, barRect.Left, barRect.Top);
     bar.layout = std::move(layout);
     bar.hot = std::min(bar.hot, static_cast<int>(bar.layout.slots.size()) - 1);
     return std::max(Scaled(kBarHeight), bar.layout.size.cy);
 }
 
-void MenuBarController::paint(HWND form, HDC dc, const TRect& barRect) {
-    auto it = bars_.find(form);
+void MenuBarController::paint(HWND Form, HDC DC, const TRect& BarRect) {
+    auto it = bars_.find(Form);
     if (it == bars_.end()) return;
     {
         Bar& bar = it->second;
         const std::vector<TMenuItem*> items = ShownMenuItems(bar.menu->Items());
-        MenuLayout layout = LayoutMenuBar(items, cache_.MeasureAll(bar.menu, items, true), barRect.Width());
-        for (MenuSlot& slot : layout.slots) slot.rect = OffsetRect(slot.rect, barRect.Left, barRect.Top);
+        MenuLayout layout = LayoutMenuBar(items, cache_.MeasureAll(bar.menu, items, true), BarRect.Width());
+        for (MenuSlot& slot : layout.slots) slot.rect = OffsetRect(slot.rect, BarRect.Left, BarRect.Top);
         bar.layout = std::move(layout);
     }
     HBRUSH menuBrush = GetSysColorBrush(COLOR_MENU);
-    FillRect(dc, &barRect, menuBrush);
-    DcCanvas canvas(dc);
+    FillRect(DC, &BarRect, menuBrush);
+    DcCanvas canvas(DC);
     const std::size_t count = it->second.layout.slots.size();
-    for (std::size_t slot = 0; slot < count; ++slot) paintSlot(form, canvas.Get(), static_cast<int>(slot));
+    for (std::size_t slot = 0; slot < count; ++slot) paintSlot(Form, canvas.Get(), static_cast<int>(slot));
 }
 
 void MenuBarController::RedrawAll() {
@@ -176,10 +176,10 @@ void MenuBarController::RedrawAll() {
 
 // ---- Changes of the items ----
 
-bool MenuBarController::ItemLeaving(TMenuItem* item) {
+bool MenuBarController::ItemLeaving(TMenuItem* Item) {
     bool relayout = false;
     for (auto& [form, bar] : bars_)
-        if (item->Parent() == bar.menu->Items() && bar.layout.IndexOf(item) >= 0) {
+        if (Item->Parent() == bar.menu->Items() && bar.layout.IndexOf(Item) >= 0) {
             bar.layout = MenuLayout{};
             bar.hot = bar.selected = -1;
             relayout = true;
@@ -187,9 +187,9 @@ bool MenuBarController::ItemLeaving(TMenuItem* item) {
     return relayout;
 }
 
-void MenuBarController::MenuDestroying(TMenu* menu) {
+void MenuBarController::MenuDestroying(TMenu* Menu) {
     for (auto it = bars_.begin(); it != bars_.end();) {
-        if (it->second.menu == menu) {
+        if (it->second.menu == Menu) {
             const HWND form = it->first;
             it = bars_.erase(it);
             SetMenuBarHook(form, MenuBarHook{});

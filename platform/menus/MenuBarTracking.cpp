@@ -11,51 +11,51 @@
 
 namespace vb::menus {
 
-void MenuTracker::AttachBar(HWND form, TMainMenu* menu) {
-    if (!IsWindow(form)) return;
-    if (Tracking() && barForm_ == form) CloseAll();
-    bars_.Attach(form, menu, [this](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) { return barMessage(w, m, wp, lp, r); });
+void MenuTracker::AttachBar(HWND Form, TMainMenu* AMenu) {
+    if (!IsWindow(Form)) return;
+    if (Tracking() && barForm_ == Form) CloseAll();
+    bars_.Attach(Form, AMenu, [this](HWND W, UINT M, WPARAM Wp, LPARAM Lp, LRESULT& R) { return barMessage(W, M, Wp, Lp, R); });
 }
 
-bool MenuTracker::barMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (!bars_.MenuOf(form)) return false;
-    result = 0;
-    switch (message) {
+bool MenuTracker::barMessage(HWND Form, UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
+    if (!bars_.MenuOf(Form)) return false;
+    Result = 0;
+    switch (Message) {
     case WM_NCMOUSEMOVE:
         if (Tracking()) return false;
-        bars_.SetHot(form, bars_.SlotAt(form, PointFromLParam(lParam)));
+        bars_.SetHot(Form, bars_.SlotAt(Form, PointFromLParam(LParam)));
         return true;
     case WM_NCLBUTTONDOWN: {
-        const int slot = bars_.SlotAt(form, PointFromLParam(lParam));
-        if (slot >= 0) OpenBarItem(form, slot, false, true, false);
+        const int slot = bars_.SlotAt(Form, PointFromLParam(LParam));
+        if (slot >= 0) OpenBarItem(Form, slot, false, true, false);
         return true;
     }
     case WM_SYSKEYDOWN:
         // Shift+F10 is the context menu's key (the window's default handling sends
         // WM_CONTEXTMENU); neither its press nor its release enters menu mode.
-        contextF10_ = wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0;
+        contextF10_ = WParam == VK_F10 && GetKeyState(VK_SHIFT) < 0;
         return false;
     case WM_SYSKEYUP:
-        if (wParam == VK_F10 && contextF10_) {
+        if (WParam == VK_F10 && contextF10_) {
             contextF10_ = false;
             return true;
         }
         return false;
     case WM_SYSCHAR: {
-        const int slot = bars_.SlotOfMnemonic(form, static_cast<char>(std::toupper(static_cast<int>(wParam & 0x7F))));
+        const int slot = bars_.SlotOfMnemonic(Form, static_cast<char>(std::toupper(static_cast<int>(WParam & 0x7F))));
         if (slot < 0) return false; // the default handling asks again through SC_KEYMENU
-        OpenBarItem(form, slot, true, true, true);
+        OpenBarItem(Form, slot, true, true, true);
         return true;
     }
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) != SC_KEYMENU) return false;
+        if ((WParam & 0xFFF0) != SC_KEYMENU) return false;
         // Alt or F10 alone (no character) enters menu mode; Alt+letter opens the bar item of that
         // mnemonic, and a letter that matches none beeps and leaves the keys to the form.
-        if (lParam == 0) {
-            enterBarKeyboardMode(form);
-        } else if (const int slot = bars_.SlotOfMnemonic(form, static_cast<char>(std::toupper(static_cast<int>(lParam & 0x7F))));
+        if (LParam == 0) {
+            enterBarKeyboardMode(Form);
+        } else if (const int slot = bars_.SlotOfMnemonic(Form, static_cast<char>(std::toupper(static_cast<int>(LParam & 0x7F))));
                    slot >= 0) {
-            OpenBarItem(form, slot, true, true, true);
+            OpenBarItem(Form, slot, true, true, true);
         } else {
             MessageBeep(0);
         }
@@ -65,27 +65,27 @@ bool MenuTracker::barMessage(HWND form, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-void MenuTracker::enterBarKeyboardMode(HWND form) {
-    if (bars_.SlotCount(form) == 0) return;
+void MenuTracker::enterBarKeyboardMode(HWND Form) {
+    if (bars_.SlotCount(Form) == 0) return;
     CloseAll();
-    Begin(bars_.MenuOf(form), form, true);
+    Begin(bars_.MenuOf(Form), Form, true);
     barKeyboard_ = true;
-    selectOnBar(form, 0);
+    selectOnBar(Form, 0);
 }
 
-void MenuTracker::barKey(UINT vk) {
+void MenuTracker::barKey(UINT Vk) {
     const HWND form = barForm_;
     if (!form) {
         CloseAll();
         return;
     }
     const int selected = bars_.Selected(form);
-    switch (vk) {
+    switch (Vk) {
     // A mirrored bar runs from the right: Left goes on to the next item.
     case VK_LEFT:
     case VK_RIGHT: {
         const bool mirrored = IsMirroredMenu(bars_.MenuOf(form));
-        moveOnBar((vk == VK_RIGHT) != mirrored ? +1 : -1);
+        moveOnBar((Vk == VK_RIGHT) != mirrored ? +1 : -1);
         break;
     }
     case VK_DOWN:
@@ -101,9 +101,9 @@ void MenuTracker::barKey(UINT vk) {
     }
 }
 
-void MenuTracker::barCharacter(char wanted) {
+void MenuTracker::barCharacter(char Wanted) {
     const HWND form = barForm_;
-    const int slot = bars_.SlotOfMnemonic(form, wanted);
+    const int slot = bars_.SlotOfMnemonic(form, Wanted);
     if (slot < 0) {
         MessageBeep(0);
         return;
@@ -120,35 +120,35 @@ void MenuTracker::barCharacter(char wanted) {
     OpenBarItem(form, slot, true, true, true);
 }
 
-void MenuTracker::moveOnBar(int step) {
+void MenuTracker::moveOnBar(int Step) {
     const HWND form = barForm_;
     const int n = bars_.SlotCount(form);
     if (n == 0) return;
     const int selected = bars_.Selected(form);
-    const int next = ((selected < 0 ? 0 : selected) + step + n) % n;
+    const int next = ((selected < 0 ? 0 : selected) + Step + n) % n;
     if (levels_.empty() && barKeyboard_)
         selectOnBar(form, next);
     else
         OpenBarItem(form, next, true, false, true);
 }
 
-void MenuTracker::OpenBarItem(HWND form, int slot, bool selectFirst, bool runCommand, bool keyboard) {
-    TMenuItem* item = bars_.ItemAt(form, slot);
+void MenuTracker::OpenBarItem(HWND Form, int Slot, bool SelectFirstItem, bool RunCommand, bool Keyboard) {
+    TMenuItem* item = bars_.ItemAt(Form, Slot);
     if (!item) return;
     const bool keyboardMode = barKeyboard_;
-    if (Tracking() && barForm_ != form) CloseAll();
+    if (Tracking() && barForm_ != Form) CloseAll();
     CloseLevelsFrom(0);
-    Begin(bars_.MenuOf(form), form, keyboard);
-    selectOnBar(form, slot);
+    Begin(bars_.MenuOf(Form), Form, Keyboard);
+    selectOnBar(Form, Slot);
     barKeyboard_ = keyboardMode;
     if (!item->Enabled()) return;
     if (!HasSubMenu(item)) {
-        if (runCommand) Execute(item);
+        if (RunCommand) Execute(item);
         return;
     }
-    if (OpenLevel(item, bars_.SlotScreenRect(form, slot), Placement::Below)) {
+    if (OpenLevel(item, bars_.SlotScreenRect(Form, Slot), Placement::Below)) {
         barKeyboard_ = false;
-        if (selectFirst) SelectFirst(0);
+        if (SelectFirstItem) SelectFirst(0);
     }
 }
 

@@ -9,27 +9,27 @@ namespace vb {
 namespace {
 
 // Flips every rectangle of a layout left to right inside Width.
-void mirrorLayout(MenuLayout& layout, int width) {
-    auto flip = [width](TRect& r) {
-        const int left = Clamp32(std::int64_t{width} - r.Right), right = Clamp32(std::int64_t{width} - r.Left);
-        r.Left = left;
-        r.Right = right;
+void mirrorLayout(MenuLayout& Layout, int Width) {
+    auto flip = [Width](TRect& R) {
+        const int left = Clamp32(std::int64_t{Width} - R.Right), right = Clamp32(std::int64_t{Width} - R.Left);
+        R.Left = left;
+        R.Right = right;
     };
-    for (MenuSlot& slot : layout.slots) flip(slot.rect);
-    for (TRect& divider : layout.dividers) flip(divider);
+    for (MenuSlot& slot : Layout.slots) flip(slot.rect);
+    for (TRect& divider : Layout.dividers) flip(divider);
 }
 
 } // namespace
 
-int MenuLayout::HitTest(TPoint p) const {
+int MenuLayout::HitTest(TPoint P) const {
     for (std::size_t i = 0; i < slots.size(); ++i)
-        if (slots[i].rect.Contains(p)) return static_cast<int>(i);
+        if (slots[i].rect.Contains(P)) return static_cast<int>(i);
     return -1;
 }
 
-int MenuLayout::IndexOf(const TMenuItem* item) const {
+int MenuLayout::IndexOf(const TMenuItem* Item) const {
     for (std::size_t i = 0; i < slots.size(); ++i)
-        if (slots[i].item == item) return static_cast<int>(i);
+        if (slots[i].item == Item) return static_cast<int>(i);
     return -1;
 }
 
@@ -57,9 +57,9 @@ std::vector<TMenuItem*> ShownMenuItems(const TMenuItem* Parent) {
     return reduced;
 }
 
-MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& items, const std::vector<TSize>& sizes) {
+MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& Items, const std::vector<TSize>& Sizes) {
     MenuLayout layout;
-    layout.slots.reserve(items.size());
+    layout.slots.reserve(Items.size());
     struct Column {
         std::size_t first;
         std::size_t end;
@@ -69,13 +69,13 @@ MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& items, const std::vect
     };
     std::vector<Column> columns;
     int x = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const TSize size = i < sizes.size() ? sizes[i] : TSize{};
-        if (columns.empty() || (items[i]->Break() != mbNone)) {
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        const TSize size = i < Sizes.size() ? Sizes[i] : TSize{};
+        if (columns.empty() || (Items[i]->Break() != mbNone)) {
             if (!columns.empty()) {
                 x = Clamp32(std::int64_t{columns.back().left} + columns.back().width);
                 // Both breaks leave the same gap; a bar break draws its line in it.
-                if (items[i]->Break() == mbBarBreak)
+                if (Items[i]->Break() == mbBarBreak)
                     layout.dividers.push_back(Rect(x + MenuMetrics::kColumnDivider / 2 - 1, 0, x + MenuMetrics::kColumnDivider / 2 + 1, 0));
                 x = Clamp32(std::int64_t{x} + MenuMetrics::kColumnDivider);
             }
@@ -86,7 +86,7 @@ MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& items, const std::vect
         column.height = Clamp32(std::int64_t{column.height} + size.cy);
         column.width = std::max(column.width, size.cx);
         column.end = i + 1;
-        layout.slots.push_back({items[i], Rect(column.left, top, column.left, column.height)});
+        layout.slots.push_back({Items[i], Rect(column.left, top, column.left, column.height)});
     }
     int height = 0;
     for (const Column& column : columns) height = std::max(height, column.height);
@@ -97,24 +97,24 @@ MenuLayout LayoutMenuLevel(const std::vector<TMenuItem*>& items, const std::vect
     const int width = columns.empty() ? 0 : Clamp32(std::int64_t{columns.back().left} + columns.back().width);
     layout.size = {width, height};
     // A mirrored menu starts its first column on the right.
-    if (!items.empty() && IsMirroredItem(items.front())) mirrorLayout(layout, width);
+    if (!Items.empty() && IsMirroredItem(Items.front())) mirrorLayout(layout, width);
     return layout;
 }
 
-MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector<TSize>& sizes, int width) {
+MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& Items, const std::vector<TSize>& Sizes, int Width) {
     MenuLayout layout;
-    layout.slots.reserve(items.size());
+    layout.slots.reserve(Items.size());
     int x = 0;
     int top = 0;
     int rowHeight = MenuMetrics::Scaled(MenuMetrics::kBarHeight);
     std::size_t rowStart = 0;
     // Every item of a row is as high as the row.
-    auto closeRow = [&](std::size_t end) {
-        for (std::size_t i = rowStart; i < end; ++i) layout.slots[i].rect.Bottom = Clamp32(std::int64_t{top} + rowHeight);
+    auto closeRow = [&](std::size_t End) {
+        for (std::size_t i = rowStart; i < End; ++i) layout.slots[i].rect.Bottom = Clamp32(std::int64_t{top} + rowHeight);
     };
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const TSize size = i < sizes.size() ? sizes[i] : TSize{};
-        const bool wrap = x > 0 && (std::int64_t{x} + size.cx > width || items[i]->Break() != mbNone);
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        const TSize size = i < Sizes.size() ? Sizes[i] : TSize{};
+        const bool wrap = x > 0 && (std::int64_t{x} + size.cx > Width || Items[i]->Break() != mbNone);
         if (wrap) {
             closeRow(i);
             top = Clamp32(std::int64_t{top} + rowHeight);
@@ -123,15 +123,15 @@ MenuLayout LayoutMenuBar(const std::vector<TMenuItem*>& items, const std::vector
             rowStart = i;
         }
         // A row is at least the bar's height; the tallest item that is not owner-drawn makes it taller.
-        if (!IsOwnerDrawItem(items[i])) rowHeight = std::max(rowHeight, size.cy);
-        layout.slots.push_back({items[i], Bounds(x, top, size.cx, size.cy)});
+        if (!IsOwnerDrawItem(Items[i])) rowHeight = std::max(rowHeight, size.cy);
+        layout.slots.push_back({Items[i], Bounds(x, top, size.cx, size.cy)});
         x = Clamp32(std::int64_t{x} + size.cx);
     }
     closeRow(layout.slots.size());
-    const int height = items.empty() ? MenuMetrics::Scaled(MenuMetrics::kBarHeight) : Clamp32(std::int64_t{top} + rowHeight);
-    layout.size = {width, height};
+    const int height = Items.empty() ? MenuMetrics::Scaled(MenuMetrics::kBarHeight) : Clamp32(std::int64_t{top} + rowHeight);
+    layout.size = {Width, height};
     // A mirrored menu bar is laid out from the right.
-    if (!items.empty() && IsMirroredItem(items.front())) mirrorLayout(layout, width);
+    if (!Items.empty() && IsMirroredItem(Items.front())) mirrorLayout(layout, Width);
     return layout;
 }
 

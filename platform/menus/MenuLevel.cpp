@@ -14,24 +14,24 @@ namespace vb::menus {
 
 using namespace MenuMetrics;
 
-TSize MenuLevel::WindowSizeFor(const MenuLayout& layout, int areaHeight) {
-    const int w = Clamp32(std::int64_t{layout.size.cx} + 2 * kBorder);
-    int h = Clamp32(std::int64_t{layout.size.cy} + 2 * kBorder);
+TSize MenuLevel::WindowSizeFor(const MenuLayout& ALayout, int AreaHeight) {
+    const int w = Clamp32(std::int64_t{ALayout.size.cx} + 2 * kBorder);
+    int h = Clamp32(std::int64_t{ALayout.size.cy} + 2 * kBorder);
     // A level that does not fit the work area is cut to it and scrolls; it keeps room for the two
     // arrow strips and one item line whatever the area.
-    if (h > areaHeight) h = std::max(areaHeight, 2 * kBorder + 2 * kScrollArrowHeight + kMinItemHeight);
+    if (h > AreaHeight) h = std::max(AreaHeight, 2 * kBorder + 2 * kScrollArrowHeight + kMinItemHeight);
     return {w, h};
 }
 
-MenuLevel::MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, TRect workArea, HWND owner, bool keyboardCues)
-    : parent_(parent), layout_(std::move(layout)), workArea_(workArea), keyboardCues_(keyboardCues) {
+MenuLevel::MenuLevel(TMenuItem* AParent, MenuLayout ALayout, TRect AWindow, TRect AWorkArea, HWND Owner, bool AKeyboardCues)
+    : parent_(AParent), layout_(std::move(ALayout)), workArea_(AWorkArea), keyboardCues_(AKeyboardCues) {
     // A menu window's surface is made filled with the menu colour.
     createdColor_ = GetSysColor(COLOR_MENU);
-    window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuWindowClass, "", WS_POPUP, window.Left, window.Top,
-                              window.Width(), window.Height(), owner, 0, 0,
-                              [this](HWND h, UINT m, WPARAM w, LPARAM l) { return proc(h, m, w, l); });
+    window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuWindowClass, "", WS_POPUP, AWindow.Left, AWindow.Top,
+                              AWindow.Width(), AWindow.Height(), Owner, 0, 0,
+                              [this](HWND H, UINT M, WPARAM W, LPARAM L) { return proc(H, M, W, L); });
     if (!window_) throw EOutOfResources("Cannot create a menu window");
-    fitWindow(window.Height());
+    fitWindow(AWindow.Height());
     ShowWindow(window_, SW_SHOWNOACTIVATE);
 }
 
@@ -41,15 +41,15 @@ MenuLevel::~MenuLevel() {
     if (window) DestroyWindow(window);
 }
 
-TMenuItem* MenuLevel::ItemAt(int slot) const {
-    if (slot < 0 || slot >= SlotCount()) return nullptr;
-    return layout_.slots[static_cast<std::size_t>(slot)].item;
+TMenuItem* MenuLevel::ItemAt(int Slot) const {
+    if (Slot < 0 || Slot >= SlotCount()) return nullptr;
+    return layout_.slots[static_cast<std::size_t>(Slot)].item;
 }
 
 TMenuItem* MenuLevel::SelectedItem() const { return ItemAt(selected_); }
 
-void MenuLevel::fitWindow(int outerHeight) {
-    clientHeight_ = std::max(0, outerHeight - 2 * kBorder);
+void MenuLevel::fitWindow(int OuterHeight) {
+    clientHeight_ = std::max(0, OuterHeight - 2 * kBorder);
     TRect client{};
     if (GetClientRect(window_, &client)) clientHeight_ = client.Height();
     scrolls_ = layout_.size.cy > clientHeight_;
@@ -69,14 +69,14 @@ int MenuLevel::maxScroll() const {
     return std::max(0, layout_.size.cy - ItemArea().Height());
 }
 
-bool MenuLevel::CanScroll(int direction) const {
-    if (!scrolls_ || direction == 0) return false;
-    return direction < 0 ? scroll_ > 0 : scroll_ < maxScroll();
+bool MenuLevel::CanScroll(int Direction) const {
+    if (!scrolls_ || Direction == 0) return false;
+    return Direction < 0 ? scroll_ > 0 : scroll_ < maxScroll();
 }
 
-bool MenuLevel::ScrollBy(int pixels) {
+bool MenuLevel::ScrollBy(int Pixels) {
     if (!scrolls_) return false;
-    const int next = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{scroll_} + pixels, 0, maxScroll()));
+    const int next = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{scroll_} + Pixels, 0, maxScroll()));
     if (next == scroll_) return false;
     scroll_ = next;
     // Nothing stays selected where it cannot be seen.
@@ -94,9 +94,9 @@ bool MenuLevel::ScrollBy(int pixels) {
     return true;
 }
 
-void MenuLevel::ScrollIntoView(int slot) {
-    if (!scrolls_ || slot < 0 || slot >= SlotCount()) return;
-    const TRect r = layout_.slots[static_cast<std::size_t>(slot)].rect;
+void MenuLevel::ScrollIntoView(int Slot) {
+    if (!scrolls_ || Slot < 0 || Slot >= SlotCount()) return;
+    const TRect r = layout_.slots[static_cast<std::size_t>(Slot)].rect;
     const int height = ItemArea().Height();
     int next = scroll_;
     if (r.Top < next) next = r.Top;
@@ -104,11 +104,11 @@ void MenuLevel::ScrollIntoView(int slot) {
     ScrollBy(next - scroll_);
 }
 
-int MenuLevel::ScrollStep(int direction) const {
-    if (!scrolls_ || direction == 0) return 0;
+int MenuLevel::ScrollStep(int Direction) const {
+    if (!scrolls_ || Direction == 0) return 0;
     const int height = ItemArea().Height();
     int step = 0;
-    if (direction > 0) {
+    if (Direction > 0) {
         // Just enough to show the next item below the view whole.
         const std::int64_t edge = std::int64_t{scroll_} + height;
         std::int64_t best = -1;
@@ -121,28 +121,28 @@ int MenuLevel::ScrollStep(int direction) const {
             if (s.rect.Top < scroll_ && s.rect.Top > best) best = s.rect.Top;
         step = best < 0 ? 0 : scroll_ - best;
     }
-    return direction > 0 ? std::max(step, 1) : -std::max(step, 1);
+    return Direction > 0 ? std::max(step, 1) : -std::max(step, 1);
 }
 
 // ---- Geometry ----
 
-TRect MenuLevel::SlotRect(int slot) const {
-    if (slot < 0 || slot >= SlotCount()) return {};
-    const TRect r = layout_.slots[static_cast<std::size_t>(slot)].rect;
+TRect MenuLevel::SlotRect(int Slot) const {
+    if (Slot < 0 || Slot >= SlotCount()) return {};
+    const TRect r = layout_.slots[static_cast<std::size_t>(Slot)].rect;
     return scrolls_ ? OffsetRect(r, 0, kScrollArrowHeight - scroll_) : r;
 }
 
-TRect MenuLevel::SlotScreenRect(int slot) const {
-    if (slot < 0 || slot >= SlotCount()) return {};
+TRect MenuLevel::SlotScreenRect(int Slot) const {
+    if (Slot < 0 || Slot >= SlotCount()) return {};
     TPoint origin{0, 0};
     ClientToScreen(window_, &origin);
-    return OffsetRect(SlotRect(slot), origin.X, origin.Y);
+    return OffsetRect(SlotRect(Slot), origin.X, origin.Y);
 }
 
-bool MenuLevel::Contains(TPoint screen) const { return WindowFromPoint(screen) == window_; }
+bool MenuLevel::Contains(TPoint Screen) const { return WindowFromPoint(Screen) == window_; }
 
-int MenuLevel::SlotAt(TPoint screen) const {
-    TPoint client = screen;
+int MenuLevel::SlotAt(TPoint Screen) const {
+    TPoint client = Screen;
     ScreenToClient(window_, &client);
     if (!scrolls_) return layout_.HitTest(client);
     const TRect area = ItemArea();
@@ -150,9 +150,9 @@ int MenuLevel::SlotAt(TPoint screen) const {
     return layout_.HitTest(Point(client.X, client.Y - kScrollArrowHeight + scroll_));
 }
 
-int MenuLevel::ArrowAt(TPoint screen) const {
+int MenuLevel::ArrowAt(TPoint Screen) const {
     if (!scrolls_) return 0;
-    TPoint client = screen;
+    TPoint client = Screen;
     ScreenToClient(window_, &client);
     if (client.X < 0 || client.X >= layout_.size.cx) return 0;
     const TRect area = ItemArea();
@@ -163,23 +163,23 @@ int MenuLevel::ArrowAt(TPoint screen) const {
 
 // ---- Selection ----
 
-void MenuLevel::Select(int slot) {
-    if (slot >= SlotCount()) slot = -1;
-    if (slot >= 0) ScrollIntoView(slot);
-    if (selected_ == slot) return;
+void MenuLevel::Select(int Slot) {
+    if (Slot >= SlotCount()) Slot = -1;
+    if (Slot >= 0) ScrollIntoView(Slot);
+    if (selected_ == Slot) return;
     const int old = selected_;
-    selected_ = slot;
+    selected_ = Slot;
     invalidateSlot(old);
-    invalidateSlot(slot);
+    invalidateSlot(Slot);
     if (selectionListener_) selectionListener_();
 }
 
-bool MenuLevel::SelectStep(int step, bool fromEdge) {
+bool MenuLevel::SelectStep(int Step, bool FromEdge) {
     const int n = SlotCount();
     if (n == 0) return false;
-    int slot = fromEdge || selected_ < 0 ? (step > 0 ? -1 : n) : selected_;
+    int slot = FromEdge || selected_ < 0 ? (Step > 0 ? -1 : n) : selected_;
     for (int tries = 0; tries < n; ++tries) {
-        slot += step;
+        slot += Step;
         if (slot >= n) slot = 0;
         if (slot < 0) slot = n - 1;
         if (!layout_.slots[static_cast<std::size_t>(slot)].item->IsLine()) {
@@ -190,16 +190,16 @@ bool MenuLevel::SelectStep(int step, bool fromEdge) {
     return false;
 }
 
-int MenuLevel::SlotInNextColumn(int direction) const {
-    if (selected_ < 0 || direction == 0) return -1;
+int MenuLevel::SlotInNextColumn(int Direction) const {
+    if (selected_ < 0 || Direction == 0) return -1;
     const TRect from = layout_.slots[static_cast<std::size_t>(selected_)].rect;
     // The nearest column on that side: the closest left edge.
     bool found = false;
     int column = 0;
     for (const MenuSlot& s : layout_.slots) {
         const int left = s.rect.Left;
-        const bool beyond = direction > 0 ? left > from.Left : left < from.Left;
-        if (beyond && (!found || (direction > 0 ? left < column : left > column))) {
+        const bool beyond = Direction > 0 ? left > from.Left : left < from.Left;
+        if (beyond && (!found || (Direction > 0 ? left < column : left > column))) {
             column = left;
             found = true;
         }
@@ -220,9 +220,9 @@ int MenuLevel::SlotInNextColumn(int direction) const {
     return best;
 }
 
-void MenuLevel::Relayout(MenuLayout layout) {
+void MenuLevel::Relayout(MenuLayout ALayout) {
     TMenuItem* selected = SelectedItem();
-    layout_ = std::move(layout);
+    layout_ = std::move(ALayout);
     selected_ = layout_.IndexOf(selected);
     const TSize size = WindowSizeFor(layout_, workArea_.Height());
     SetWindowPos(window_, 0, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -232,9 +232,9 @@ void MenuLevel::Relayout(MenuLayout layout) {
     InvalidateRect(window_, nullptr, FALSE);
 }
 
-void MenuLevel::SetKeyboardCues(bool value) {
-    if (keyboardCues_ == value) return;
-    keyboardCues_ = value;
+void MenuLevel::SetKeyboardCues(bool Value) {
+    if (keyboardCues_ == Value) return;
+    keyboardCues_ = Value;
     fullPaint_ = true;
     dirty_.clear();
     InvalidateRect(window_, nullptr, FALSE);
@@ -242,21 +242,21 @@ void MenuLevel::SetKeyboardCues(bool value) {
 
 // ---- Painting ----
 
-void MenuLevel::invalidateSlot(int slot) {
-    if (slot < 0 || slot >= SlotCount()) return;
-    const TRect r = IntersectRect(SlotRect(slot), ItemArea());
+void MenuLevel::invalidateSlot(int Slot) {
+    if (Slot < 0 || Slot >= SlotCount()) return;
+    const TRect r = IntersectRect(SlotRect(Slot), ItemArea());
     if (r.IsEmpty()) return;
-    if (std::find(dirty_.begin(), dirty_.end(), slot) == dirty_.end()) dirty_.push_back(slot);
+    if (std::find(dirty_.begin(), dirty_.end(), Slot) == dirty_.end()) dirty_.push_back(Slot);
     InvalidateRect(window_, &r, FALSE);
 }
 
-LRESULT MenuLevel::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    switch (m) {
+LRESULT MenuLevel::proc(HWND H, UINT M, WPARAM W, LPARAM L) {
+    switch (M) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
-        BeginPaint(h, &ps);
-        EndPaint(h, &ps);
-        if (h == window_) paint(ps.rcPaint);
+        BeginPaint(H, &ps);
+        EndPaint(H, &ps);
+        if (H == window_) paint(ps.rcPaint);
         return 0;
     }
     case WM_ERASEBKGND:
@@ -265,7 +265,7 @@ LRESULT MenuLevel::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_SETTINGCHANGE:
         // The menu being shown may keep pictures of its look (a bar buffer); the level itself
         // keeps its items and selection and paints whole again.
-        if (h == window_) {
+        if (H == window_) {
             if (TMenu* menu = parent_ ? parent_->GetParentMenu() : nullptr) menu->SystemLookChanged();
             fullPaint_ = true;
             untouched_ = false;
@@ -276,26 +276,26 @@ LRESULT MenuLevel::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         return MA_NOACTIVATE;
     case WM_SIZE:
         // A native side that places menus itself may cut a tall level to the output: it scrolls.
-        if (h == window_ && HIWORD(l) != clientHeight_) {
-            fitWindow(HIWORD(l) + 2 * kBorder);
+        if (H == window_ && HIWORD(L) != clientHeight_) {
+            fitWindow(HIWORD(L) + 2 * kBorder);
             fullPaint_ = true;
             untouched_ = false;
             dirty_.clear();
-            InvalidateRect(h, nullptr, FALSE);
+            InvalidateRect(H, nullptr, FALSE);
         }
-        return DefWindowProcA(h, m, w, l);
+        return DefWindowProcA(H, M, W, L);
     default:
-        return DefWindowProcA(h, m, w, l);
+        return DefWindowProcA(H, M, W, L);
     }
 }
 
-void MenuLevel::paint(const TRect& asked) {
+void MenuLevel::paint(const TRect& Asked) {
     // Anything beyond the items whose selection changed (a new region, an uncovered part) asks
     // for the whole level.
     TRect dirtyArea{};
     for (int slot : dirty_)
         if (slot >= 0 && slot < SlotCount()) dirtyArea = UnionRect(dirtyArea, IntersectRect(SlotRect(slot), ItemArea()));
-    if (UnionRect(dirtyArea, asked) != dirtyArea) fullPaint_ = true;
+    if (UnionRect(dirtyArea, Asked) != dirtyArea) fullPaint_ = true;
 
     const bool full = fullPaint_ || dirty_.empty();
     std::vector<int> slots;
@@ -347,7 +347,7 @@ void MenuLevel::paint(const TRect& asked) {
     }
 }
 
-void MenuLevel::paintArrows(HDC dc) {
+void MenuLevel::paintArrows(HDC DC) {
     const TRect area = ItemArea();
     const int cx = layout_.size.cx / 2;
     const HBRUSH enabled = GetSysColorBrush(COLOR_MENUTEXT);
@@ -357,9 +357,9 @@ void MenuLevel::paintArrows(HDC dc) {
     const int downTop = area.Bottom + (clientHeight_ - area.Bottom - 4) / 2;
     for (int row = 0; row < 4; ++row) {
         TRect up = Rect(cx - row, upTop + row, cx + row + 1, upTop + row + 1);
-        FillRect(dc, &up, CanScroll(-1) ? enabled : grayed);
+        FillRect(DC, &up, CanScroll(-1) ? enabled : grayed);
         TRect down = Rect(cx - 3 + row, downTop + row, cx + 4 - row, downTop + row + 1);
-        FillRect(dc, &down, CanScroll(+1) ? enabled : grayed);
+        FillRect(DC, &down, CanScroll(+1) ? enabled : grayed);
     }
 }
 

@@ -18,11 +18,11 @@ HWND MenuOwnerWindow::Get() {
     Desktop* desktop = Desktop::Current();
     if (!desktop) throw EInvalidOperation(std::string("There is no desktop to show menus on") + kMakeADesktop);
     window_ = CreateWindowExA(WS_EX_TOOLWINDOW, "VelbrantMenuOwner", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0,
-                              [this](HWND h, UINT m, WPARAM w, LPARAM l) { return proc(h, m, w, l); });
+                              [this](HWND H, UINT M, WPARAM W, LPARAM L) { return proc(H, M, W, L); });
     if (!window_) throw EOutOfResources("Cannot create the menu owner window");
     if (filterId_ < 0) {
         desktop_ = desktop;
-        filterId_ = desktop->AddMessageFilter([this](const MSG& msg) { return !closing_ && handlers_.filter(msg); });
+        filterId_ = desktop->AddMessageFilter([this](const MSG& Msg) { return !closing_ && handlers_.filter(Msg); });
     }
     return window_;
 }
@@ -37,9 +37,9 @@ void MenuOwnerWindow::ScheduleChanges() {
     PostMessageA(window_, kApplyChanges, 0, 0);
 }
 
-LRESULT MenuOwnerWindow::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (closing_) return DefWindowProcA(h, m, w, l);
-    switch (m) {
+LRESULT MenuOwnerWindow::proc(HWND H, UINT M, WPARAM W, LPARAM L) {
+    if (closing_) return DefWindowProcA(H, M, W, L);
+    switch (M) {
     case kRunCommand:
         handlers_.runCommand();
         return 0;
@@ -48,10 +48,10 @@ LRESULT MenuOwnerWindow::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         return 0;
     case WM_CAPTURECHANGED:
         // Someone else took the mouse: the menus cannot go on.
-        if (static_cast<HWND>(l) != h) handlers_.cancel();
+        if (static_cast<HWND>(L) != H) handlers_.cancel();
         return 0;
     case WM_ACTIVATEAPP:
-        if (w == FALSE) handlers_.cancel();
+        if (W == FALSE) handlers_.cancel();
         return 0;
     case WM_SETTINGCHANGE:
         // The system fonts changed: open levels and menu bars are measured again in them, once
@@ -63,7 +63,7 @@ LRESULT MenuOwnerWindow::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         handlers_.applyChanges();
         return 0;
     default:
-        return DefWindowProcA(h, m, w, l);
+        return DefWindowProcA(H, M, W, L);
     }
 }
 

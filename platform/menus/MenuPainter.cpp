@@ -20,7 +20,7 @@ namespace {
 // A solid brush made for one drawing step and deleted on every exit.
 class ScopedBrush {
 public:
-    explicit ScopedBrush(TColor color) : brush_(CreateSolidBrush(ColorToRGB(color))) {}
+    explicit ScopedBrush(TColor Color) : brush_(CreateSolidBrush(ColorToRGB(Color))) {}
     ~ScopedBrush() {
         if (brush_) DeleteObject(brush_);
     }
@@ -32,11 +32,11 @@ private:
     HBRUSH brush_;
 };
 
-void fillPixels(HDC dc, const TRect& r, const ScopedBrush& brush) { FillRect(dc, &r, brush.Get()); }
+void fillPixels(HDC DC, const TRect& R, const ScopedBrush& Brush) { FillRect(DC, &R, Brush.Get()); }
 
-bool hasVisibleSubItems(const TMenuItem* item) {
-    for (int i = 0; i < item->Count(); ++i)
-        if (item->Items(i)->Visible()) return true;
+bool hasVisibleSubItems(const TMenuItem* Item) {
+    for (int i = 0; i < Item->Count(); ++i)
+        if (Item->Items(i)->Visible()) return true;
     return false;
 }
 
@@ -48,15 +48,15 @@ struct ItemImage {
     int height = Scaled(kDefaultImageSize);
 };
 
-ItemImage itemImage(TMenuItem* item) {
+ItemImage itemImage(TMenuItem* Item) {
     ItemImage image;
-    if (TCustomImageList* list = item->GetImageList()) {
+    if (TCustomImageList* list = Item->GetImageList()) {
         image.width = menus::PictureScaled(list->Width());
         image.height = menus::PictureScaled(list->Height());
-        if (item->ImageIndex() >= 0 && item->ImageIndex() < list->Count()) image.list = list;
+        if (Item->ImageIndex() >= 0 && Item->ImageIndex() < list->Count()) image.list = list;
     }
-    if (!image.list && item->HasBitmap()) {
-        image.bitmap = item->Bitmap();
+    if (!image.list && Item->HasBitmap()) {
+        image.bitmap = Item->Bitmap();
         image.width = std::max(image.width, menus::PictureScaled(image.bitmap->Width()));
         image.height = std::max(image.height, menus::PictureScaled(image.bitmap->Height()));
     }
@@ -64,125 +64,125 @@ ItemImage itemImage(TMenuItem* item) {
 }
 
 // Draws the item's image with its top-left corner at (X, Y), at the screen's density.
-void drawItemImage(TCanvas* canvas, const ItemImage& image, TMenuItem* item, int x, int y, bool enabled) {
+void drawItemImage(TCanvas* Canvas, const ItemImage& Image, TMenuItem* Item, int X, int Y, bool Enabled) {
     if (!menus::ScalesPictures()) {
-        if (image.list)
-            image.list->Draw(canvas, x, y, item->ImageIndex(), enabled);
+        if (Image.list)
+            Image.list->Draw(Canvas, X, Y, Item->ImageIndex(), Enabled);
         else
-            canvas->Draw(x, y, image.bitmap);
+            Canvas->Draw(X, Y, Image.bitmap);
         return;
     }
-    if (image.list) {
-        image.list->DrawScaled(canvas, x, y, item->ImageIndex(), enabled);
+    if (Image.list) {
+        Image.list->DrawScaled(Canvas, X, Y, Item->ImageIndex(), Enabled);
         return;
     }
-    const Surface& pixels = image.bitmap->Pixels();
+    const Surface& pixels = Image.bitmap->Pixels();
     menus::Picture picture;
     picture.width = pixels.Width();
     picture.height = pixels.Height();
-    const Pixel key = ColorToPixel(ColorToRGB(image.bitmap->TransparentColor()) & 0xFFFFFFu);
+    const Pixel key = ColorToPixel(ColorToRGB(Image.bitmap->TransparentColor()) & 0xFFFFFFu);
     for (int py = 0; py < picture.height; ++py)
         for (int px = 0; px < picture.width; ++px) {
             const Pixel p = pixels.At(px, py) & 0xFFFFFFu;
             picture.pixels.push_back(p);
-            picture.transparent.push_back(image.bitmap->Transparent() && p == key);
+            picture.transparent.push_back(Image.bitmap->Transparent() && p == key);
         }
-    menus::DrawPicture(canvas->Handle(), Bounds(x, y, menus::PictureScaled(picture.width), menus::PictureScaled(picture.height)),
+    menus::DrawPicture(Canvas->Handle(), Bounds(X, Y, menus::PictureScaled(picture.width), menus::PictureScaled(picture.height)),
                        picture);
 }
 
-int imageColumnWidth(const ItemImage& image) { return kImageMargin + image.width + kImageMargin; }
+int imageColumnWidth(const ItemImage& Image) { return kImageMargin + Image.width + kImageMargin; }
 
 // The size of a caption as it is drawn: read right to left in such a menu.
-TSize textSize(TCanvas* canvas, const std::string& text, bool rightToLeft = false) {
+TSize textSize(TCanvas* Canvas, const std::string& Text, bool RightToLeft = false) {
     TSize size{};
-    const std::string plain = StripHotkey(text);
-    if (!rightToLeft) {
-        GetTextExtentPoint32A(canvas->Handle(), plain.c_str(), static_cast<int>(plain.size()), &size);
+    const std::string plain = StripHotkey(Text);
+    if (!RightToLeft) {
+        GetTextExtentPoint32A(Canvas->Handle(), plain.c_str(), static_cast<int>(plain.size()), &size);
         return size;
     }
-    const UINT align = SetTextAlign(canvas->Handle(), TA_RTLREADING);
-    GetTextExtentPoint32A(canvas->Handle(), plain.c_str(), static_cast<int>(plain.size()), &size);
-    SetTextAlign(canvas->Handle(), align);
+    const UINT align = SetTextAlign(Canvas->Handle(), TA_RTLREADING);
+    GetTextExtentPoint32A(Canvas->Handle(), plain.c_str(), static_cast<int>(plain.size()), &size);
+    SetTextAlign(Canvas->Handle(), align);
     return size;
 }
 
 // Text with the item's state: embossed when disabled and not selected, grey when disabled and
 // selected, else in the canvas's font colour. The canvas's brush is left clear for the text.
-void drawStateText(TCanvas* canvas, const std::string& text, TRect rect, UINT format, bool enabled, bool selected) {
-    const TColor textColor = canvas->Font()->Color();
-    canvas->Brush()->SetStyle(bsClear);
-    auto draw = [&](TColor color, int dx) {
-        canvas->Font()->SetColor(color);
-        TRect r = OffsetRect(rect, dx, dx);
-        DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
+void drawStateText(TCanvas* Canvas, const std::string& Text, TRect Rect, UINT Format, bool Enabled, bool Selected) {
+    const TColor textColor = Canvas->Font()->Color();
+    Canvas->Brush()->SetStyle(bsClear);
+    auto draw = [&](TColor Color, int Dx) {
+        Canvas->Font()->SetColor(Color);
+        TRect r = OffsetRect(Rect, Dx, Dx);
+        DrawTextA(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &r, Format);
     };
-    if (enabled) {
+    if (Enabled) {
         draw(textColor, 0);
-    } else if (selected || !CurrentColorScheme().EmbossedDisabledText) {
+    } else if (Selected || !CurrentColorScheme().EmbossedDisabledText) {
         draw(clGrayText, 0);
     } else {
         draw(clBtnHighlight, 1);
         draw(clBtnShadow, 0);
     }
-    canvas->Font()->SetColor(textColor);
+    Canvas->Font()->SetColor(textColor);
 }
 
-// A glyph of one colour from its classic pixels (Ink(x, y) for the ink), drawn at the density.
+// A glyph of one colour from its classic pixels (Ink(X, Y) for the ink), drawn at the density.
 template <class Ink>
-void drawGlyph(HDC dc, int x, int y, int w, int h, TColor color, Ink ink) {
+void drawGlyph(HDC DC, int X, int Y, int W, int H, TColor Color, Ink InkAt) {
     menus::Picture glyph;
-    glyph.width = w;
-    glyph.height = h;
-    const Pixel colour = ColorToPixel(ColorToRGB(color) & 0xFFFFFFu);
-    for (int gy = 0; gy < h; ++gy)
-        for (int gx = 0; gx < w; ++gx) {
+    glyph.width = W;
+    glyph.height = H;
+    const Pixel colour = ColorToPixel(ColorToRGB(Color) & 0xFFFFFFu);
+    for (int gy = 0; gy < H; ++gy)
+        for (int gx = 0; gx < W; ++gx) {
             glyph.pixels.push_back(colour);
-            glyph.transparent.push_back(!ink(gx, gy));
+            glyph.transparent.push_back(!InkAt(gx, gy));
         }
-    menus::DrawPicture(dc, Bounds(x, y, menus::PictureScaled(w), menus::PictureScaled(h)), glyph);
+    menus::DrawPicture(DC, Bounds(X, Y, menus::PictureScaled(W), menus::PictureScaled(H)), glyph);
 }
 
-void drawCheckMark(HDC dc, int x, int y, TColor color, bool radio) {
+void drawCheckMark(HDC DC, int X, int Y, TColor Color, bool Radio) {
     static constexpr int kDot[5][2] = {{1, 4}, {0, 5}, {0, 5}, {0, 5}, {1, 4}};
     // The classic 7 x 7 tick, three pixels thick.
     static constexpr int kTop[7] = {2, 3, 4, 3, 2, 1, 0};
     if (menus::ScalesPictures()) {
-        if (radio)
-            drawGlyph(dc, x, y, 5, 5, color, [](int gx, int gy) { return gx >= kDot[gy][0] && gx < kDot[gy][1]; });
+        if (Radio)
+            drawGlyph(DC, X, Y, 5, 5, Color, [](int Gx, int Gy) { return Gx >= kDot[Gy][0] && Gx < kDot[Gy][1]; });
         else
-            drawGlyph(dc, x, y, 7, 7, color, [](int gx, int gy) { return gy >= kTop[gx] && gy < kTop[gx] + 3; });
+            drawGlyph(DC, X, Y, 7, 7, Color, [](int Gx, int Gy) { return Gy >= kTop[Gx] && Gy < kTop[Gx] + 3; });
         return;
     }
-    const ScopedBrush brush(color);
-    if (radio) {
-        for (int row = 0; row < 5; ++row) fillPixels(dc, Rect(x + kDot[row][0], y + row, x + kDot[row][1], y + row + 1), brush);
+    const ScopedBrush brush(Color);
+    if (Radio) {
+        for (int row = 0; row < 5; ++row) fillPixels(DC, Rect(X + kDot[row][0], Y + row, X + kDot[row][1], Y + row + 1), brush);
         return;
     }
-    for (int col = 0; col < 7; ++col) fillPixels(dc, Rect(x + col, y + kTop[col], x + col + 1, y + kTop[col] + 3), brush);
+    for (int col = 0; col < 7; ++col) fillPixels(DC, Rect(X + col, Y + kTop[col], X + col + 1, Y + kTop[col] + 3), brush);
 }
 
-// The submenu arrow from column x: a triangle pointing right, or left (its base on the right).
-void drawArrow(HDC dc, int x, int y, TColor color, bool left = false) {
+// The submenu arrow from column X: a triangle pointing right, or left (its base on the right).
+void drawArrow(HDC DC, int X, int Y, TColor Color, bool Left = false) {
     if (menus::ScalesPictures()) {
-        drawGlyph(dc, x, y, kArrowWidth, kArrowHeight, color, [left](int gx, int gy) {
-            const int col = left ? kArrowWidth - 1 - gx : gx;
-            return gy >= col && gy < kArrowHeight - col;
+        drawGlyph(DC, X, Y, kArrowWidth, kArrowHeight, Color, [Left](int Gx, int Gy) {
+            const int col = Left ? kArrowWidth - 1 - Gx : Gx;
+            return Gy >= col && Gy < kArrowHeight - col;
         });
         return;
     }
-    const ScopedBrush brush(color);
+    const ScopedBrush brush(Color);
     const int width = Scaled(kArrowWidth), height = Scaled(kArrowHeight);
     for (int col = 0; col < width; ++col) {
-        const int at = left ? x + width - 1 - col : x + col;
-        fillPixels(dc, Rect(at, y + col, at + 1, y + height - col), brush);
+        const int at = Left ? X + width - 1 - col : X + col;
+        fillPixels(DC, Rect(at, Y + col, at + 1, Y + height - col), brush);
     }
 }
 
 // A rectangle of R mirrored inside R when Mirror is set.
-TRect mirrorIn(const TRect& r, TRect inner, bool mirror) {
-    if (!mirror) return inner;
-    return Rect(r.Left + (r.Right - inner.Right), inner.Top, r.Left + (r.Right - inner.Left), inner.Bottom);
+TRect mirrorIn(const TRect& R, TRect Inner, bool Mirror) {
+    if (!Mirror) return Inner;
+    return Rect(R.Left + (R.Right - Inner.Right), Inner.Top, R.Left + (R.Right - Inner.Left), Inner.Bottom);
 }
 
 void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const auto& glyph) {
@@ -197,103 +197,103 @@ void drawStateGlyph(HDC dc, TColor color, bool enabled, bool selected, const aut
     (void)dc;
 }
 
-void paintBarItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDrawState state) {
-    HDC dc = canvas->Handle();
-    const bool mirror = IsMirroredItem(item);
-    canvas->FillRect(r);
-    const bool selected = state.Contains(odSelected);
-    const bool enabled = item->Enabled() && !state.Contains(odDisabled);
-    if (state.Contains(odHotLight) && !selected) {
-        TRect edge = r;
+void paintBarItem(TMenuItem* Item, TCanvas* Canvas, const TRect& R, TOwnerDrawState State) {
+    HDC dc = Canvas->Handle();
+    const bool mirror = IsMirroredItem(Item);
+    Canvas->FillRect(R);
+    const bool selected = State.Contains(odSelected);
+    const bool enabled = Item->Enabled() && !State.Contains(odDisabled);
+    if (State.Contains(odHotLight) && !selected) {
+        TRect edge = R;
         DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
     }
-    TRect text = r;
-    const ItemImage image = itemImage(item);
+    TRect text = R;
+    const ItemImage image = itemImage(Item);
     if (image.list || image.bitmap) {
-        const int y = r.Top + (r.Height() - image.height) / 2;
-        const int x = mirror ? r.Right - kImageMargin - image.width : r.Left + kImageMargin;
-        drawItemImage(canvas, image, item, x, y, enabled);
+        const int y = R.Top + (R.Height() - image.height) / 2;
+        const int x = mirror ? R.Right - kImageMargin - image.width : R.Left + kImageMargin;
+        drawItemImage(Canvas, image, Item, x, y, enabled);
         if (mirror)
             text.Right -= image.width + 2 * kImageMargin;
         else
             text.Left += image.width + 2 * kImageMargin;
     }
     UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    if (ReadsRightToLeft(item)) format |= DT_RTLREADING;
-    if (state.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
-    drawStateText(canvas, item->Caption(), text, format, enabled, selected);
+    if (ReadsRightToLeft(Item)) format |= DT_RTLREADING;
+    if (State.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
+    drawStateText(Canvas, Item->Caption(), text, format, enabled, selected);
 }
 
-void paintPopupItem(TMenuItem* item, TCanvas* canvas, const TRect& r, TOwnerDrawState state) {
-    HDC dc = canvas->Handle();
-    canvas->FillRect(r);
-    if (item->IsLine()) {
-        const int offset = std::min(Scaled(kSeparatorLineOffset), std::max(0, r.Height() - 2));
-        TRect line = Rect(r.Left, r.Top + offset, r.Right, r.Bottom);
+void paintPopupItem(TMenuItem* Item, TCanvas* Canvas, const TRect& R, TOwnerDrawState State) {
+    HDC dc = Canvas->Handle();
+    Canvas->FillRect(R);
+    if (Item->IsLine()) {
+        const int offset = std::min(Scaled(kSeparatorLineOffset), std::max(0, R.Height() - 2));
+        TRect line = Rect(R.Left, R.Top + offset, R.Right, R.Bottom);
         DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
         return;
     }
-    const bool selected = state.Contains(odSelected);
-    const bool enabled = item->Enabled() && !state.Contains(odDisabled);
-    const TColor textColor = canvas->Font()->Color();
-    const bool mirror = IsMirroredItem(item);
-    const UINT reading = ReadsRightToLeft(item) ? DT_RTLREADING : 0;
+    const bool selected = State.Contains(odSelected);
+    const bool enabled = Item->Enabled() && !State.Contains(odDisabled);
+    const TColor textColor = Canvas->Font()->Color();
+    const bool mirror = IsMirroredItem(Item);
+    const UINT reading = ReadsRightToLeft(Item) ? DT_RTLREADING : 0;
 
     // Image column: the image (pushed in when checked) or the check mark.
-    const ItemImage image = itemImage(item);
+    const ItemImage image = itemImage(Item);
     const TRect cell = mirrorIn(
-        r, Bounds(r.Left + kImageMargin, r.Top + (r.Height() - image.height) / 2, image.width, image.height), mirror);
+        R, Bounds(R.Left + kImageMargin, R.Top + (R.Height() - image.height) / 2, image.width, image.height), mirror);
     if (image.list || image.bitmap) {
-        if (item->Checked()) {
+        if (Item->Checked()) {
             TRect frame = InflateRect(cell, 1, 1);
-            frame = IntersectRect(frame, r);
+            frame = IntersectRect(frame, R);
             DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
         }
-        drawItemImage(canvas, image, item, cell.Left, cell.Top, enabled);
-    } else if (item->Checked()) {
-        const int size = menus::PictureScaled(item->RadioItem() ? 5 : 7);
+        drawItemImage(Canvas, image, Item, cell.Left, cell.Top, enabled);
+    } else if (Item->Checked()) {
+        const int size = menus::PictureScaled(Item->RadioItem() ? 5 : 7);
         const int x = cell.Left + (cell.Width() - size) / 2;
         const int y = cell.Top + (cell.Height() - size) / 2;
         drawStateGlyph(dc, textColor, enabled, selected,
-                       [&](int d, TColor c) { drawCheckMark(dc, x + d, y + d, c, item->RadioItem()); });
+                       [&](int D, TColor C) { drawCheckMark(dc, x + D, y + D, C, Item->RadioItem()); });
     }
 
     // Caption and shortcut.
     TRect text = mirrorIn(
-        r, Rect(r.Left + imageColumnWidth(image) + Scaled(kCaptionGap), r.Top, r.Right - Scaled(kRightColumn), r.Bottom), mirror);
+        R, Rect(R.Left + imageColumnWidth(image) + Scaled(kCaptionGap), R.Top, R.Right - Scaled(kRightColumn), R.Bottom), mirror);
     UINT format = (mirror ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | reading;
-    if (state.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
-    const bool bold = item->Default();
-    const TFontStyles oldStyle = canvas->Font()->Style();
-    if (bold) canvas->Font()->SetStyle(oldStyle + TFontStyles{fsBold});
-    drawStateText(canvas, item->Caption(), text, format, enabled, selected);
-    if (item->ShortCut() != scNone) {
-        const std::string shortcut = ShortCutToText(item->ShortCut());
-        drawStateText(canvas, shortcut, text, (mirror ? DT_LEFT : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+    if (State.Contains(odNoAccel)) format |= DT_HIDEPREFIX;
+    const bool bold = Item->Default();
+    const TFontStyles oldStyle = Canvas->Font()->Style();
+    if (bold) Canvas->Font()->SetStyle(oldStyle + TFontStyles{fsBold});
+    drawStateText(Canvas, Item->Caption(), text, format, enabled, selected);
+    if (Item->ShortCut() != scNone) {
+        const std::string shortcut = ShortCutToText(Item->ShortCut());
+        drawStateText(Canvas, shortcut, text, (mirror ? DT_LEFT : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
                       enabled, selected);
     }
-    if (bold) canvas->Font()->SetStyle(oldStyle);
+    if (bold) Canvas->Font()->SetStyle(oldStyle);
 
     // Submenu arrow.
-    if (hasVisibleSubItems(item)) {
+    if (hasVisibleSubItems(Item)) {
         const bool pictured = menus::ScalesPictures();
         const int width = pictured ? menus::PictureScaled(kArrowWidth) : Scaled(kArrowWidth);
         const int height = pictured ? menus::PictureScaled(kArrowHeight) : Scaled(kArrowHeight);
-        int x = r.Right - Scaled(kArrowRight) - width / 2;
-        if (mirror) x = r.Left + (r.Right - (x + width));
-        const int y = r.Top + (r.Height() - height) / 2;
-        if (x >= r.Left && x + width <= r.Right)
+        int x = R.Right - Scaled(kArrowRight) - width / 2;
+        if (mirror) x = R.Left + (R.Right - (x + width));
+        const int y = R.Top + (R.Height() - height) / 2;
+        if (x >= R.Left && x + width <= R.Right)
             drawStateGlyph(dc, textColor, enabled, selected,
-                           [&](int d, TColor c) { drawArrow(dc, x + d, y + d, c, mirror); });
+                           [&](int D, TColor C) { drawArrow(dc, x + D, y + D, C, mirror); });
     }
 }
 
 } // namespace
 
 namespace MenuMetrics {
-int Scaled(int at96) {
+int Scaled(int At96) {
     const int ppi = GetScreenPixelsPerInch();
-    return ppi == 96 ? at96 : MulDiv(at96, ppi, 96);
+    return ppi == 96 ? At96 : MulDiv(At96, ppi, 96);
 }
 int FontHeight() { return SystemMenuFontHeight(); }
 } // namespace MenuMetrics

@@ -48,7 +48,7 @@ inline constexpr int kBarHeight = 19;
 inline constexpr int kBarItemPadding = 6;
 inline constexpr int kColumnDivider = 4; // the platform's gap between two columns (a bar break draws its line in it)
 // A metric given at 96 pixels per inch, at the screen's density.
-int Scaled(int at96);
+int Scaled(int At96);
 // The system menu font's height at the screen's density (kFontHeight at 96).
 int FontHeight();
 } // namespace MenuMetrics

@@ -10,7 +10,7 @@
 namespace vb {
 
 MenuSystem::Parts::Parts()
-    : owner({[this](const MSG& msg) { return tracker.Filter(msg); }, [this] { tracker.RunPendingCommand(); },
+    : owner({[this](const MSG& Msg) { return tracker.Filter(Msg); }, [this] { tracker.RunPendingCommand(); },
              [this] {
                  bars.RedrawAll();
                  tracker.ApplyChanges();
@@ -30,8 +30,8 @@ MenuSystem::Parts::~Parts() {
     watched_.clear();
 }
 
-void MenuSystem::Parts::Watch(TMenu* menu) {
-    if (watched_.insert(menu).second) menu->AddObserver(this);
+void MenuSystem::Parts::Watch(TMenu* Menu) {
+    if (watched_.insert(Menu).second) Menu->AddObserver(this);
 }
 
 void MenuSystem::Parts::MenuItemsChanged(TMenu* Menu) {
@@ -92,6 +92,10 @@ void MenuSystem::OpenDropDown(TMenu* Menu, TMenuItem* Parent, TRect Anchor, bool
         tracker.Stop();
     else if (Keyboard)
         tracker.SelectFirst(0);
+}
+
+void MenuSystem::SetAcross(std::function<void(int Step)> Across) {
+    if (parts_->tracker.Tracking()) parts_->tracker.SetAcross(std::move(Across));
 }
 
 void MenuSystem::AddObserver(TMenuSystemObserver* Observer) { parts_->observers.Add(Observer); }

@@ -28,6 +28,7 @@
 #include "platform/menus/Menus.h"
 #include "platform/windows/Desktop.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,10 @@ public:
     // Anchor (screen coordinates; above it where there is no room), as a tool button opens its
     // menu; from the keyboard the first item is selected.
     void OpenDropDown(TMenu* Menu, TMenuItem* Parent, TRect Anchor, bool Keyboard);
+    // While the menu opened last is tracked, Left (-1) and Right (+1) at its first level with
+    // nothing else to do are told to Across, as a tool bar lets them go on to the next button's
+    // menu. Across is called in the middle of tracking: it posts what it does.
+    void SetAcross(std::function<void(int Step)> Across);
     // Closes every open menu window. The popup's OnClose fires.
     void CloseAll();
     bool IsTracking() const;

@@ -9,45 +9,45 @@
 
 namespace vb::menus {
 
-void PrepareItemCanvas(TCanvas* canvas) {
-    ApplySystemMenuFont(canvas->Font());
-    canvas->Brush()->SetBitmap(nullptr);
-    canvas->Brush()->SetColor(clMenu);
-    canvas->Pen()->SetColor(clBlack);
-    canvas->Pen()->SetWidth(1);
-    canvas->Pen()->SetStyle(psSolid);
+void PrepareItemCanvas(TCanvas* Canvas) {
+    ApplySystemMenuFont(Canvas->Font());
+    Canvas->Brush()->SetBitmap(nullptr);
+    Canvas->Brush()->SetColor(clMenu);
+    Canvas->Pen()->SetColor(clBlack);
+    Canvas->Pen()->SetWidth(1);
+    Canvas->Pen()->SetStyle(psSolid);
 }
 
-bool HasSubMenu(const TMenuItem* item) {
-    for (int i = 0; i < item->Count(); ++i)
-        if (item->Items(i)->Visible()) return true;
+bool HasSubMenu(const TMenuItem* Item) {
+    for (int i = 0; i < Item->Count(); ++i)
+        if (Item->Items(i)->Visible()) return true;
     return false;
 }
 
-char MnemonicOf(const TMenuItem* item) {
-    if (item->IsLine()) return 0;
-    if (char c = GetHotkey(item->Caption())) return c;
-    if (item->Caption().find('&') != std::string::npos) return 0; // only "&&" literals
-    return item->Caption().empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(item->Caption()[0])));
+char MnemonicOf(const TMenuItem* Item) {
+    if (Item->IsLine()) return 0;
+    if (char c = GetHotkey(Item->Caption())) return c;
+    if (Item->Caption().find('&') != std::string::npos) return 0; // only "&&" literals
+    return Item->Caption().empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(Item->Caption()[0])));
 }
 
-TRect WorkAreaAt(TPoint screen) {
+TRect WorkAreaAt(TPoint Screen) {
     MONITORINFO info;
-    if (GetMonitorInfoA(MonitorFromPoint(screen, MONITOR_DEFAULTTONEAREST), &info) && !info.rcWork.IsEmpty())
+    if (GetMonitorInfoA(MonitorFromPoint(Screen, MONITOR_DEFAULTTONEAREST), &info) && !info.rcWork.IsEmpty())
         return info.rcWork;
     return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
-bool IsInTree(const TMenu* menu, const TMenuItem* item) {
-    if (!menu || !item) return false;
-    for (const TMenuItem* p = item; p; p = p->Parent())
-        if (p == menu->Items()) return true;
+bool IsInTree(const TMenu* Menu, const TMenuItem* Item) {
+    if (!Menu || !Item) return false;
+    for (const TMenuItem* p = Item; p; p = p->Parent())
+        if (p == Menu->Items()) return true;
     return false;
 }
 
-bool IsInSubtree(const TMenuItem* root, const TMenuItem* item) {
-    for (const TMenuItem* p = item; p; p = p->Parent())
-        if (p == root) return true;
+bool IsInSubtree(const TMenuItem* Root, const TMenuItem* Item) {
+    for (const TMenuItem* p = Item; p; p = p->Parent())
+        if (p == Root) return true;
     return false;
 }
 

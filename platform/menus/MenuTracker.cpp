@@ -24,16 +24,16 @@ constexpr UINT_PTR kScrollTimer = 0x5E2;
 constexpr UINT kScrollInterval = 100; // ms between two scroll steps while the pointer rests on an arrow
 constexpr int kWheelNotch = 120;
 
-bool isButtonDown(UINT m) {
-    return m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_NCLBUTTONDOWN || m == WM_NCLBUTTONDBLCLK ||
-           m == WM_RBUTTONDOWN || m == WM_RBUTTONDBLCLK || m == WM_NCRBUTTONDOWN || m == WM_MBUTTONDOWN ||
-           m == WM_NCMBUTTONDOWN;
+bool isButtonDown(UINT M) {
+    return M == WM_LBUTTONDOWN || M == WM_LBUTTONDBLCLK || M == WM_NCLBUTTONDOWN || M == WM_NCLBUTTONDBLCLK ||
+           M == WM_RBUTTONDOWN || M == WM_RBUTTONDBLCLK || M == WM_NCRBUTTONDOWN || M == WM_MBUTTONDOWN ||
+           M == WM_NCMBUTTONDOWN;
 }
-bool isButtonUp(UINT m) {
-    return m == WM_LBUTTONUP || m == WM_NCLBUTTONUP || m == WM_RBUTTONUP || m == WM_NCRBUTTONUP || m == WM_MBUTTONUP ||
-           m == WM_NCMBUTTONUP;
+bool isButtonUp(UINT M) {
+    return M == WM_LBUTTONUP || M == WM_NCLBUTTONUP || M == WM_RBUTTONUP || M == WM_NCRBUTTONUP || M == WM_MBUTTONUP ||
+           M == WM_NCMBUTTONUP;
 }
-bool isKeyInput(UINT m) { return m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_CHAR || m == WM_SYSCHAR; }
+bool isKeyInput(UINT M) { return M == WM_KEYDOWN || M == WM_SYSKEYDOWN || M == WM_CHAR || M == WM_SYSCHAR; }
 
 // The procedure that watches the tracked menu's form: it sees the messages that end the menu,
 // then hands every message to the form's own procedure.
@@ -42,43 +42,43 @@ struct FormWatch {
     std::weak_ptr<int> token; // expires when the tracker stops watching
     const void* id;
     WNDPROC previous;
-    LRESULT operator()(HWND h, UINT m, WPARAM w, LPARAM l) const {
+    LRESULT operator()(HWND H, UINT M, WPARAM W, LPARAM L) const {
         if (!token.expired()) {
-            const bool ends = m == WM_CANCELMODE || m == WM_DESTROY || (m == WM_SHOWWINDOW && w == FALSE) ||
-                              (m == WM_ACTIVATE && LOWORD(w) == WA_INACTIVE) || (m == WM_ACTIVATEAPP && w == FALSE);
+            const bool ends = M == WM_CANCELMODE || M == WM_DESTROY || (M == WM_SHOWWINDOW && W == FALSE) ||
+                              (M == WM_ACTIVATE && LOWORD(W) == WA_INACTIVE) || (M == WM_ACTIVATEAPP && W == FALSE);
             if (ends) tracker->Cancel();
         }
-        return CallWindowProcA(previous, h, m, w, l);
+        return CallWindowProcA(previous, H, M, W, L);
     }
 };
 
-// Pos moved so that [pos, pos + size) lies inside [low, high), the low end winning.
-int clampInto(int pos, int size, int low, int high) {
-    if (std::int64_t{pos} + size > high) pos = static_cast<int>(std::max<std::int64_t>(INT32_MIN, std::int64_t{high} - size));
-    return std::max(low, pos);
+// Pos moved so that [Pos, Pos + Size) lies inside [Low, High), the low end winning.
+int clampInto(int Pos, int Size, int Low, int High) {
+    if (std::int64_t{Pos} + Size > High) Pos = static_cast<int>(std::max<std::int64_t>(INT32_MIN, std::int64_t{High} - Size));
+    return std::max(Low, Pos);
 }
 // The placement a native side that places menus itself is asked for: the same sides as the
 // flipping below chooses first, and the adjustments it makes when the menu does not fit.
-MenuPlacement NativePlacement(MenuTracker::Placement placement, TRect anchor, TPopupAlignment alignment, bool mirrored) {
+MenuPlacement NativePlacement(MenuTracker::Placement Placement, TRect Anchor, TPopupAlignment Alignment, bool Mirrored) {
     MenuPlacement p;
-    switch (placement) {
+    switch (Placement) {
     case MenuTracker::Placement::AtPoint:
-        p.anchor = Bounds(anchor.Left, anchor.Top, 1, 1);
+        p.anchor = Bounds(Anchor.Left, Anchor.Top, 1, 1);
         p.anchorEdges = peTop | peLeft;
-        p.gravity = static_cast<std::uint8_t>(peBottom | (alignment == paLeft ? peRight : alignment == paRight ? peLeft : peCentre));
+        p.gravity = static_cast<std::uint8_t>(peBottom | (Alignment == paLeft ? peRight : Alignment == paRight ? peLeft : peCentre));
         p.adjustments = adjFlipX | adjFlipY | adjSlideX | adjSlideY | adjResizeY;
         break;
     case MenuTracker::Placement::Beside:
-        p.anchor = anchor;
-        p.anchorEdges = static_cast<std::uint8_t>(peTop | (mirrored ? peLeft : peRight));
-        p.gravity = static_cast<std::uint8_t>(peBottom | (mirrored ? peLeft : peRight));
-        p.offset = {mirrored ? kBorder : -kBorder, -kBorder};
+        p.anchor = Anchor;
+        p.anchorEdges = static_cast<std::uint8_t>(peTop | (Mirrored ? peLeft : peRight));
+        p.gravity = static_cast<std::uint8_t>(peBottom | (Mirrored ? peLeft : peRight));
+        p.offset = {Mirrored ? kBorder : -kBorder, -kBorder};
         p.adjustments = adjFlipX | adjSlideX | adjSlideY | adjResizeY;
         break;
     case MenuTracker::Placement::Below:
-        p.anchor = anchor;
-        p.anchorEdges = static_cast<std::uint8_t>(peBottom | (mirrored ? peRight : peLeft));
-        p.gravity = static_cast<std::uint8_t>(peBottom | (mirrored ? peLeft : peRight));
+        p.anchor = Anchor;
+        p.anchorEdges = static_cast<std::uint8_t>(peBottom | (Mirrored ? peRight : peLeft));
+        p.gravity = static_cast<std::uint8_t>(peBottom | (Mirrored ? peLeft : peRight));
         p.adjustments = adjFlipY | adjSlideX | adjSlideY | adjResizeY;
         break;
     }
@@ -86,20 +86,20 @@ MenuPlacement NativePlacement(MenuTracker::Placement placement, TRect anchor, TP
 }
 
 // Where a placement puts a window of the size before any adjustment.
-TRect UnadjustedRect(const MenuPlacement& p, TSize size) {
-    const std::int64_t px = (p.anchorEdges & peLeft)    ? p.anchor.Left
-                            : (p.anchorEdges & peRight) ? p.anchor.Right
-                                                        : (std::int64_t{p.anchor.Left} + p.anchor.Right) / 2;
-    const std::int64_t py = (p.anchorEdges & peTop)      ? p.anchor.Top
-                            : (p.anchorEdges & peBottom) ? p.anchor.Bottom
-                                                         : (std::int64_t{p.anchor.Top} + p.anchor.Bottom) / 2;
-    std::int64_t x = px + p.offset.X;
-    std::int64_t y = py + p.offset.Y;
-    if (p.gravity & peLeft) x -= size.cx;
-    else if (!(p.gravity & peRight)) x -= size.cx / 2;
-    if (p.gravity & peTop) y -= size.cy;
-    else if (!(p.gravity & peBottom)) y -= size.cy / 2;
-    return Bounds(Clamp32(x), Clamp32(y), size.cx, size.cy);
+TRect UnadjustedRect(const MenuPlacement& P, TSize Size) {
+    const std::int64_t px = (P.anchorEdges & peLeft)    ? P.anchor.Left
+                            : (P.anchorEdges & peRight) ? P.anchor.Right
+                                                        : (std::int64_t{P.anchor.Left} + P.anchor.Right) / 2;
+    const std::int64_t py = (P.anchorEdges & peTop)      ? P.anchor.Top
+                            : (P.anchorEdges & peBottom) ? P.anchor.Bottom
+                                                         : (std::int64_t{P.anchor.Top} + P.anchor.Bottom) / 2;
+    std::int64_t x = px + P.offset.X;
+    std::int64_t y = py + P.offset.Y;
+    if (P.gravity & peLeft) x -= Size.cx;
+    else if (!(P.gravity & peRight)) x -= Size.cx / 2;
+    if (P.gravity & peTop) y -= Size.cy;
+    else if (!(P.gravity & peBottom)) y -= Size.cy / 2;
+    return Bounds(Clamp32(x), Clamp32(y), Size.cx, Size.cy);
 }
 } // namespace
 
@@ -109,7 +109,7 @@ TPopupMenu* MenuTracker::popup() const { return barForm_ ? nullptr : As<TPopupMe
 
 // ---- The open stack ----
 
-void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
+void MenuTracker::Begin(TMenu* AMenu, HWND ABarForm, bool Keyboard) {
     const HWND owner = owner_.Get();
     if (!menu_) {
         BOOL always = FALSE;
@@ -117,7 +117,7 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
         keyboardCues_ = always != FALSE;
         wheelRest_ = 0;
     }
-    if (keyboard) ShowKeyboardCues();
+    if (Keyboard) ShowKeyboardCues();
     // A menu that a press opens ignores that press's release (see buttonUp). The press is the
     // one being dispatched, or a button held down (a menu system made during the press did not
     // see it).
@@ -126,9 +126,10 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
         openingClick_ = true;
         GetCursorPos(&pressPoint_);
     }
-    menu_ = menu;
-    barForm_ = barForm;
-    HWND context = barForm ? barForm : GetActiveWindow();
+    menu_ = AMenu;
+    barForm_ = ABarForm;
+    across_ = nullptr;
+    HWND context = ABarForm ? ABarForm : GetActiveWindow();
     if (context == owner || !IsWindow(context)) context = 0;
     if (context != watchedForm_) {
         unwatchForm();
@@ -140,39 +141,39 @@ void MenuTracker::Begin(TMenu* menu, HWND barForm, bool keyboard) {
     if (!GetFocus() && !GetActiveWindow()) focusTaken_ = SetFocus(owner) != 0 || GetFocus() == owner;
 }
 
-bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement) {
+bool MenuTracker::OpenLevel(TMenuItem* Parent, TRect Anchor, Placement APlacement) {
     // Handlers run below (the submenu notification, measuring) and may close or change the
     // menus, and even free Parent: ItemLeaving tells while this watch lasts.
     struct ParentWatch {
         MenuTracker& tracker;
-        ParentWatch(MenuTracker& t, TMenuItem* item) : tracker(t) {
-            tracker.notifying_ = item;
+        ParentWatch(MenuTracker& T, TMenuItem* Item) : tracker(T) {
+            tracker.notifying_ = Item;
             tracker.notifiedGone_ = false;
         }
         ~ParentWatch() { tracker.notifying_ = nullptr; }
         ParentWatch(const ParentWatch&) = delete;
         ParentWatch& operator=(const ParentWatch&) = delete;
-    } watch(*this, parent);
+    } watch(*this, Parent);
     TMenu* menu = menu_;
-    auto stillThere = [&] { return !notifiedGone_ && menu_ && menu_ == menu && IsInTree(menu_, parent); };
-    if (!parent->RootOfMenu()) {
+    auto stillThere = [&] { return !notifiedGone_ && menu_ && menu_ == menu && IsInTree(menu_, Parent); };
+    if (!Parent->RootOfMenu()) {
         // A submenu's item hears of it first, as the framework tells an item with sub-items, so
         // that a program can fill the submenu now.
-        parent->Click();
-        if (!stillThere() || !parent->Visible()) return false;
+        Parent->Click();
+        if (!stillThere() || !Parent->Visible()) return false;
     }
-    std::vector<TMenuItem*> items = ShownMenuItems(parent);
+    std::vector<TMenuItem*> items = ShownMenuItems(Parent);
     if (items.empty()) return false;
     std::vector<TSize> sizes = cache_.MeasureAll(menu, items, false);
     // A measure handler that ended the menu, or took its items away, leaves nothing to show.
-    if (!stillThere() || ShownMenuItems(parent) != items) return false;
+    if (!stillThere() || ShownMenuItems(Parent) != items) return false;
     MenuLayout layout = LayoutMenuLevel(items, sizes);
     // The level stays on the monitor it opens on: that of the popup point, or of the item it
     // hangs from (a bar item, the parent item). It flips and is cut within that monitor's work area.
-    const TPoint at = placement == Placement::AtPoint
-                          ? TPoint{anchor.Left, anchor.Top}
-                          : TPoint{static_cast<int>((std::int64_t{anchor.Left} + anchor.Right) / 2),
-                                   static_cast<int>((std::int64_t{anchor.Top} + anchor.Bottom) / 2)};
+    const TPoint at = APlacement == Placement::AtPoint
+                          ? TPoint{Anchor.Left, Anchor.Top}
+                          : TPoint{static_cast<int>((std::int64_t{Anchor.Left} + Anchor.Right) / 2),
+                                   static_cast<int>((std::int64_t{Anchor.Top} + Anchor.Bottom) / 2)};
     const TRect work = WorkAreaAt(at);
     const TSize size = MenuLevel::WindowSizeFor(layout, work.Height());
     const int w = size.cx;
@@ -186,20 +187,20 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
     if (Desktop* desktop = Desktop::Current(); desktop && desktop->PlacesMenus()) {
         // The native side knows where the output's edges are and keeps the menu on it; the
         // level opens where it would without flipping and follows where it is put.
-        const MenuPlacement native = NativePlacement(placement, anchor, alignment, mirrored);
+        const MenuPlacement native = NativePlacement(APlacement, Anchor, alignment, mirrored);
         const TRect at = UnadjustedRect(native, {w, h});
-        levels_.push_back(std::make_unique<MenuLevel>(parent, std::move(layout), at, work, owner_.Get(), keyboardCues_));
+        levels_.push_back(std::make_unique<MenuLevel>(Parent, std::move(layout), at, work, owner_.Get(), keyboardCues_));
         desktop->SetMenuPlacement(levels_.back()->Window(), native);
         levelOpened();
         return true;
     }
-    switch (placement) {
+    switch (APlacement) {
     case Placement::AtPoint: {
-        x = alignment == paLeft ? anchor.Left : alignment == paRight ? anchor.Left - w : anchor.Left - w / 2;
-        y = anchor.Top;
-        if (std::int64_t{x} + w > work.Right) x = anchor.Left - w;
-        if (mirrored && x < work.Left) x = anchor.Left;
-        if (std::int64_t{y} + h > work.Bottom) y = anchor.Top - h;
+        x = alignment == paLeft ? Anchor.Left : alignment == paRight ? Anchor.Left - w : Anchor.Left - w / 2;
+        y = Anchor.Top;
+        if (std::int64_t{x} + w > work.Right) x = Anchor.Left - w;
+        if (mirrored && x < work.Left) x = Anchor.Left;
+        if (std::int64_t{y} + h > work.Bottom) y = Anchor.Top - h;
         break;
     }
     case Placement::Beside:
@@ -207,24 +208,24 @@ bool MenuTracker::OpenLevel(TMenuItem* parent, TRect anchor, Placement placement
         // Submenus open to the right, those of a mirrored menu to the left; where there is no
         // room, to the other side.
         if (mirrored) {
-            x = anchor.Left - w + kBorder;
-            if (x < work.Left) x = anchor.Right - kBorder;
+            x = Anchor.Left - w + kBorder;
+            if (x < work.Left) x = Anchor.Right - kBorder;
         } else {
-            x = anchor.Right - kBorder;
-            if (std::int64_t{x} + w > work.Right) x = anchor.Left - w + kBorder;
+            x = Anchor.Right - kBorder;
+            if (std::int64_t{x} + w > work.Right) x = Anchor.Left - w + kBorder;
         }
-        y = anchor.Top - kBorder;
+        y = Anchor.Top - kBorder;
         break;
     case Placement::Below:
-        x = mirrored ? anchor.Right - w : anchor.Left;
-        y = anchor.Bottom;
-        if (std::int64_t{y} + h > work.Bottom && std::int64_t{anchor.Top} - h >= work.Top) y = anchor.Top - h;
+        x = mirrored ? Anchor.Right - w : Anchor.Left;
+        y = Anchor.Bottom;
+        if (std::int64_t{y} + h > work.Bottom && std::int64_t{Anchor.Top} - h >= work.Top) y = Anchor.Top - h;
         break;
     }
     x = clampInto(x, w, work.Left, work.Right);
     y = clampInto(y, h, work.Top, work.Bottom);
     levels_.push_back(
-        std::make_unique<MenuLevel>(parent, std::move(layout), Bounds(x, y, w, h), work, owner_.Get(), keyboardCues_));
+        std::make_unique<MenuLevel>(Parent, std::move(layout), Bounds(x, y, w, h), work, owner_.Get(), keyboardCues_));
     levelOpened();
     return true;
 }
@@ -235,14 +236,14 @@ void MenuTracker::levelOpened() {
     observers_.LevelOpened(opened);
 }
 
-void MenuTracker::selectOnBar(HWND form, int slot) {
-    if (bars_.SetSelected(form, slot)) observers_.SelectionChanged(-1);
+void MenuTracker::selectOnBar(HWND Form, int Slot) {
+    if (bars_.SetSelected(Form, Slot)) observers_.SelectionChanged(-1);
 }
 
-void MenuTracker::CloseLevelsFrom(std::size_t index) {
+void MenuTracker::CloseLevelsFrom(std::size_t Index) {
     cancelSubmenuTimer();
-    if (index < levels_.size()) cancelScrollTimer();
-    while (levels_.size() > index) {
+    if (Index < levels_.size()) cancelScrollTimer();
+    while (levels_.size() > Index) {
         observers_.LevelClosing(static_cast<int>(levels_.size()) - 1);
         // Out of the stack first: the window's last messages find no level for it.
         std::unique_ptr<MenuLevel> level = std::move(levels_.back());
@@ -265,6 +266,7 @@ void MenuTracker::CloseAll() {
     CloseLevelsFrom(0);
     menu_ = nullptr;
     barForm_ = 0;
+    across_ = nullptr;
     openingClick_ = false;
     barKeyboard_ = false;
     unwatchForm();
@@ -279,6 +281,7 @@ void MenuTracker::Stop() {
     const bool wasTracking = menu_ != nullptr;
     menu_ = nullptr;
     barForm_ = 0;
+    across_ = nullptr;
     openingClick_ = false;
     barKeyboard_ = false;
     unwatchForm();
@@ -296,11 +299,11 @@ void MenuTracker::ShowKeyboardCues() {
 
 // ---- The watched form ----
 
-void MenuTracker::watchForm(HWND form) {
+void MenuTracker::watchForm(HWND Form) {
     watchToken_ = std::make_shared<int>(0);
-    watchedProc_ = GetWindowProc(form);
-    watchedForm_ = form;
-    SetWindowProc(form, FormWatch{this, watchToken_, watchToken_.get(), watchedProc_});
+    watchedProc_ = GetWindowProc(Form);
+    watchedForm_ = Form;
+    SetWindowProc(Form, FormWatch{this, watchToken_, watchToken_.get(), watchedProc_});
 }
 
 void MenuTracker::unwatchForm() {
@@ -319,10 +322,10 @@ void MenuTracker::unwatchForm() {
     watchedProc_ = {};
 }
 
-void MenuTracker::Execute(TMenuItem* item) {
-    if (!item || !item->Enabled() || item->IsLine()) return;
+void MenuTracker::Execute(TMenuItem* Item) {
+    if (!Item || !Item->Enabled() || Item->IsLine()) return;
     CloseAll();
-    pendingCommand_ = item;
+    pendingCommand_ = Item;
     owner_.PostRunCommand();
 }
 
@@ -332,48 +335,48 @@ void MenuTracker::RunPendingCommand() {
     if (item) item->Click();
 }
 
-void MenuTracker::selectIn(std::size_t index, int slot) {
-    levels_[index]->Select(slot);
-    scrolled(index);
+void MenuTracker::selectIn(std::size_t Index, int Slot) {
+    levels_[Index]->Select(Slot);
+    scrolled(Index);
 }
 
-bool MenuTracker::SelectItem(std::size_t index, int slot, bool open) {
-    if (index >= levels_.size() || slot < 0 || slot >= static_cast<int>(levels_[index]->Layout().slots.size())) return false;
-    CloseLevelsFrom(index + 1);
-    selectIn(index, slot);
-    return !open || openSubmenu(index, false);
+bool MenuTracker::SelectItem(std::size_t Index, int Slot, bool Open) {
+    if (Index >= levels_.size() || Slot < 0 || Slot >= static_cast<int>(levels_[Index]->Layout().slots.size())) return false;
+    CloseLevelsFrom(Index + 1);
+    selectIn(Index, Slot);
+    return !Open || openSubmenu(Index, false);
 }
 
-void MenuTracker::SelectFirst(std::size_t index) {
-    if (index < levels_.size()) levels_[index]->SelectStep(+1, true);
+void MenuTracker::SelectFirst(std::size_t Index) {
+    if (Index < levels_.size()) levels_[Index]->SelectStep(+1, true);
 }
 
-bool MenuTracker::openSubmenu(std::size_t index, bool selectFirst) {
+bool MenuTracker::openSubmenu(std::size_t Index, bool SelectFirstItem) {
     cancelSubmenuTimer();
-    if (index >= levels_.size()) return false;
-    MenuLevel& level = *levels_[index];
+    if (Index >= levels_.size()) return false;
+    MenuLevel& level = *levels_[Index];
     TMenuItem* item = level.SelectedItem();
     if (!item || !item->Enabled() || !HasSubMenu(item)) return false;
-    if (levels_.size() > index + 1 && levels_[index + 1]->Parent() == item) {
-        if (selectFirst && levels_[index + 1]->Selected() < 0) SelectFirst(index + 1);
+    if (levels_.size() > Index + 1 && levels_[Index + 1]->Parent() == item) {
+        if (SelectFirstItem && levels_[Index + 1]->Selected() < 0) SelectFirst(Index + 1);
         return true;
     }
-    CloseLevelsFrom(index + 1);
+    CloseLevelsFrom(Index + 1);
     TRect window{};
     GetWindowRect(level.Window(), &window);
     const TRect itemRect = level.SlotScreenRect(level.Selected());
     const TRect anchor = Rect(window.Left, itemRect.Top, window.Right, itemRect.Bottom);
     if (!OpenLevel(item, anchor, Placement::Beside)) return false;
-    if (selectFirst) SelectFirst(levels_.size() - 1);
+    if (SelectFirstItem) SelectFirst(levels_.size() - 1);
     return true;
 }
 
 // ---- Timers ----
 
-void MenuTracker::startSubmenuTimer(std::size_t index) {
+void MenuTracker::startSubmenuTimer(std::size_t Index) {
     cancelSubmenuTimer();
-    timerWindow_ = levels_[index]->Window();
-    timerItem_ = levels_[index]->SelectedItem();
+    timerWindow_ = levels_[Index]->Window();
+    timerItem_ = levels_[Index]->SelectedItem();
     SetTimer(timerWindow_, kSubmenuTimer, MenuSystem::kSubmenuDelay, [this](HWND, UINT, UINT_PTR, DWORD) { submenuTimer(); });
 }
 
@@ -392,12 +395,12 @@ void MenuTracker::submenuTimer() {
     openSubmenu(static_cast<std::size_t>(index), false);
 }
 
-void MenuTracker::startScrollTimer(std::size_t index, int direction) {
-    const HWND window = levels_[index]->Window();
-    if (scrollWindow_ == window && scrollDirection_ == direction) return;
+void MenuTracker::startScrollTimer(std::size_t Index, int Direction) {
+    const HWND window = levels_[Index]->Window();
+    if (scrollWindow_ == window && scrollDirection_ == Direction) return;
     cancelScrollTimer();
     scrollWindow_ = window;
-    scrollDirection_ = direction;
+    scrollDirection_ = Direction;
     SetTimer(window, kScrollTimer, kScrollInterval, [this](HWND, UINT, UINT_PTR, DWORD) { scrollTimer(); });
 }
 
@@ -428,21 +431,21 @@ void MenuTracker::scrollTimer() {
 }
 
 // An item scrolled out of view lost its selection: its submenu closes.
-void MenuTracker::scrolled(std::size_t index) {
-    if (index + 1 >= levels_.size()) return;
-    if (levels_[index + 1]->Parent() != levels_[index]->SelectedItem()) CloseLevelsFrom(index + 1);
+void MenuTracker::scrolled(std::size_t Index) {
+    if (Index + 1 >= levels_.size()) return;
+    if (levels_[Index + 1]->Parent() != levels_[Index]->SelectedItem()) CloseLevelsFrom(Index + 1);
 }
 
-void MenuTracker::wheel(TPoint pt, int delta) {
+void MenuTracker::wheel(TPoint Pt, int Delta) {
     if (levels_.empty()) return;
-    int index = levelAt(pt);
+    int index = levelAt(Pt);
     if (index < 0) index = static_cast<int>(levels_.size()) - 1;
     const std::size_t i = static_cast<std::size_t>(index);
     MenuLevel& level = *levels_[i];
     if (!level.Scrolls()) return;
     // One item per notch, as the toolkits' menus scroll; a notch away from the user shows the
     // items above.
-    wheelRest_ += delta;
+    wheelRest_ += Delta;
     while (wheelRest_ >= kWheelNotch || wheelRest_ <= -kWheelNotch) {
         const int direction = wheelRest_ > 0 ? -1 : +1;
         wheelRest_ += direction * kWheelNotch;
@@ -453,50 +456,50 @@ void MenuTracker::wheel(TPoint pt, int delta) {
 
 // ---- Input ----
 
-void MenuTracker::noteInput(const MSG& msg) {
-    if (isKeyInput(msg.message)) {
+void MenuTracker::noteInput(const MSG& Msg) {
+    if (isKeyInput(Msg.message)) {
         lastInputWasKey_ = true;
-    } else if (isButtonDown(msg.message)) {
+    } else if (isButtonDown(Msg.message)) {
         lastInputWasKey_ = false;
         pressPending_ = true;
-        pressPoint_ = msg.pt;
-    } else if (isButtonUp(msg.message)) {
+        pressPoint_ = Msg.pt;
+    } else if (isButtonUp(Msg.message)) {
         pressPending_ = false;
     }
 }
 
-int MenuTracker::levelAt(TPoint screen) const {
-    const HWND window = WindowFromPoint(screen);
+int MenuTracker::levelAt(TPoint Screen) const {
+    const HWND window = WindowFromPoint(Screen);
     for (int i = static_cast<int>(levels_.size()) - 1; i >= 0; --i)
         if (levels_[static_cast<std::size_t>(i)]->Window() == window) return i;
     return -1;
 }
 
-int MenuTracker::levelIndexOf(HWND window) const {
+int MenuTracker::levelIndexOf(HWND Window) const {
     for (std::size_t i = 0; i < levels_.size(); ++i)
-        if (levels_[i]->Window() == window) return static_cast<int>(i);
+        if (levels_[i]->Window() == Window) return static_cast<int>(i);
     return -1;
 }
 
-bool MenuTracker::Filter(const MSG& msg) {
-    noteInput(msg);
+bool MenuTracker::Filter(const MSG& Msg) {
+    noteInput(Msg);
     if (swallowKeyUp_) {
-        const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
-        if (up && msg.wParam == swallowKeyUp_) {
+        const bool up = Msg.message == WM_KEYUP || Msg.message == WM_SYSKEYUP;
+        if (up && Msg.wParam == swallowKeyUp_) {
             swallowKeyUp_ = 0;
             return true;
         }
-        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) swallowKeyUp_ = 0;
+        if (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) swallowKeyUp_ = 0;
     }
     if (!Tracking()) {
-        if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE)
-            bars_.ClearHotExcept(msg.hwnd, msg.message == WM_NCMOUSEMOVE);
+        if (Msg.message == WM_MOUSEMOVE || Msg.message == WM_NCMOUSEMOVE)
+            bars_.ClearHotExcept(Msg.hwnd, Msg.message == WM_NCMOUSEMOVE);
         return false;
     }
-    switch (msg.message) {
+    switch (Msg.message) {
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
-        mouseMove(msg.pt);
+        mouseMove(Msg.pt);
         return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -507,18 +510,18 @@ bool MenuTracker::Filter(const MSG& msg) {
     case WM_NCRBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
-        buttonDown(msg.pt);
+        buttonDown(Msg.pt);
         return true;
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
-        buttonUp(msg.pt, false);
+        buttonUp(Msg.pt, false);
         return true;
     case WM_RBUTTONUP:
     case WM_NCRBUTTONUP:
-        buttonUp(msg.pt, true);
+        buttonUp(Msg.pt, true);
         return true;
     case WM_MOUSEWHEEL:
-        wheel(msg.pt, GET_WHEEL_DELTA_WPARAM(msg.wParam));
+        wheel(Msg.pt, GET_WHEEL_DELTA_WPARAM(Msg.wParam));
         return true;
     case WM_MBUTTONUP:
     case WM_NCMBUTTONUP:
@@ -528,29 +531,29 @@ bool MenuTracker::Filter(const MSG& msg) {
         return true;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        key(static_cast<UINT>(msg.wParam));
+        key(static_cast<UINT>(Msg.wParam));
         return true;
     case WM_CHAR:
     case WM_SYSCHAR:
-        character(static_cast<char32_t>(msg.wParam));
+        character(static_cast<char32_t>(Msg.wParam));
         return true;
     default:
         return false;
     }
 }
 
-void MenuTracker::mouseMove(TPoint pt) {
-    if (openingClick_ && pt != pressPoint_) openingClick_ = false;
-    const int index = levelAt(pt);
+void MenuTracker::mouseMove(TPoint Pt) {
+    if (openingClick_ && Pt != pressPoint_) openingClick_ = false;
+    const int index = levelAt(Pt);
     if (index >= 0) {
         const std::size_t i = static_cast<std::size_t>(index);
         MenuLevel& level = *levels_[i];
-        const int arrow = level.ArrowAt(pt);
+        const int arrow = level.ArrowAt(Pt);
         if (arrow != 0 && level.CanScroll(arrow))
             startScrollTimer(i, arrow);
         else if (scrollWindow_)
             cancelScrollTimer();
-        const int slot = level.SlotAt(pt);
+        const int slot = level.SlotAt(Pt);
         if (slot >= 0 && !level.ItemAt(slot)->IsLine()) {
             if (level.Selected() != slot) {
                 level.Select(slot);
@@ -568,7 +571,7 @@ void MenuTracker::mouseMove(TPoint pt) {
         }
         return;
     }
-    const int barSlot = bars_.SlotAt(barForm_, pt);
+    const int barSlot = bars_.SlotAt(barForm_, Pt);
     if (barSlot >= 0) {
         if (barSlot != bars_.Selected(barForm_) && (!levels_.empty() || barKeyboard_))
             OpenBarItem(barForm_, barSlot, false, false, false);
@@ -582,19 +585,19 @@ void MenuTracker::mouseMove(TPoint pt) {
     }
 }
 
-void MenuTracker::buttonDown(TPoint pt) {
-    const int index = levelAt(pt);
+void MenuTracker::buttonDown(TPoint Pt) {
+    const int index = levelAt(Pt);
     if (index >= 0) {
         const std::size_t i = static_cast<std::size_t>(index);
         MenuLevel& level = *levels_[i];
-        const int slot = level.SlotAt(pt);
+        const int slot = level.SlotAt(Pt);
         if (slot >= 0 && !level.ItemAt(slot)->IsLine()) {
             level.Select(slot);
             openSubmenu(i, false);
         }
         return;
     }
-    const int barSlot = bars_.SlotAt(barForm_, pt);
+    const int barSlot = bars_.SlotAt(barForm_, Pt);
     if (barSlot >= 0) {
         if (barSlot == bars_.Selected(barForm_) && !levels_.empty())
             CloseAll();
@@ -605,43 +608,43 @@ void MenuTracker::buttonDown(TPoint pt) {
     CloseAll();
 }
 
-void MenuTracker::buttonUp(TPoint pt, bool rightButton) {
+void MenuTracker::buttonUp(TPoint Pt, bool RightButton) {
     // The release of the press that opened the menu runs nothing where the press found no item
     // of it: the menu may lie under the pointer (moved over its bar item, opened at the mouse).
     if (openingClick_) {
         openingClick_ = false;
         return;
     }
-    if (rightButton) {
+    if (RightButton) {
         TPopupMenu* p = popup();
         if (!p || p->TrackButton() != tbRightButton) return;
     }
-    const int index = levelAt(pt);
+    const int index = levelAt(Pt);
     if (index < 0) return;
     const MenuLevel& level = *levels_[static_cast<std::size_t>(index)];
-    const int slot = level.SlotAt(pt);
+    const int slot = level.SlotAt(Pt);
     if (slot < 0) return;
     TMenuItem* item = level.ItemAt(slot);
     if (item->IsLine() || !item->Enabled() || HasSubMenu(item)) return;
     Execute(item);
 }
 
-void MenuTracker::key(UINT vk) {
-    if (vk != VK_MENU && vk != VK_F10 && vk != VK_SHIFT && vk != VK_CONTROL) ShowKeyboardCues();
-    if (vk == VK_MENU || vk == VK_F10) {
+void MenuTracker::key(UINT Vk) {
+    if (Vk != VK_MENU && Vk != VK_F10 && Vk != VK_SHIFT && Vk != VK_CONTROL) ShowKeyboardCues();
+    if (Vk == VK_MENU || Vk == VK_F10) {
         // The key that opened menu mode leaves it, from a drop-down or the bar; its release is
         // not the form's.
         CloseAll();
-        SwallowKeyUp(vk);
+        SwallowKeyUp(Vk);
         return;
     }
     if (levels_.empty()) {
-        barKey(vk);
+        barKey(Vk);
         return;
     }
     const std::size_t last = levels_.size() - 1;
     MenuLevel& level = *levels_[last];
-    switch (vk) {
+    switch (Vk) {
     case VK_DOWN:
         level.SelectStep(+1, false);
         scrolled(last);
@@ -662,8 +665,8 @@ void MenuTracker::key(UINT vk) {
     case VK_LEFT: {
         // Forward opens a submenu or goes on to the next column or bar item: Right, and Left in
         // a mirrored menu. Columns are found where they are shown.
-        const bool forward = (vk == VK_RIGHT) != IsMirroredMenu(menu_);
-        const int visual = vk == VK_RIGHT ? +1 : -1;
+        const bool forward = (Vk == VK_RIGHT) != IsMirroredMenu(menu_);
+        const int visual = Vk == VK_RIGHT ? +1 : -1;
         const MenuLevel* before = &level;
         if (forward && openSubmenu(last, true)) break;
         // The submenu's notification may have closed or changed the menus.
@@ -674,6 +677,8 @@ void MenuTracker::key(UINT vk) {
             CloseLevelsFrom(last);
         else if (barForm_)
             moveOnBar(forward ? +1 : -1);
+        else if (last == 0 && across_)
+            across_(visual);
         break;
     }
     case VK_RETURN:
@@ -702,10 +707,10 @@ void MenuTracker::key(UINT vk) {
     }
 }
 
-void MenuTracker::character(char32_t ch) {
-    if (ch >= 0x80 || ch < 0x20) return;
+void MenuTracker::character(char32_t Ch) {
+    if (Ch >= 0x80 || Ch < 0x20) return;
     ShowKeyboardCues();
-    const char wanted = static_cast<char>(std::toupper(static_cast<int>(ch)));
+    const char wanted = static_cast<char>(std::toupper(static_cast<int>(Ch)));
     if (levels_.empty()) {
         if (barForm_) barCharacter(wanted);
         return;
@@ -750,15 +755,15 @@ void MenuTracker::ApplyChanges() {
     }
 }
 
-void MenuTracker::ItemLeaving(TMenuItem* item) {
-    if (notifying_ && IsInSubtree(item, notifying_)) notifiedGone_ = true;
-    if (IsInSubtree(item, pendingCommand_)) pendingCommand_ = nullptr;
-    if (IsInSubtree(item, timerItem_)) cancelSubmenuTimer();
+void MenuTracker::ItemLeaving(TMenuItem* Item) {
+    if (notifying_ && IsInSubtree(Item, notifying_)) notifiedGone_ = true;
+    if (IsInSubtree(Item, pendingCommand_)) pendingCommand_ = nullptr;
+    if (IsInSubtree(Item, timerItem_)) cancelSubmenuTimer();
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         const MenuLevel& level = *levels_[i];
-        bool shown = IsInSubtree(item, level.Parent());
+        bool shown = IsInSubtree(Item, level.Parent());
         // The level shows the item itself (its sub-items are the next level's business).
-        if (!shown && item->Parent() == level.Parent()) shown = level.Layout().IndexOf(item) >= 0;
+        if (!shown && Item->Parent() == level.Parent()) shown = level.Layout().IndexOf(Item) >= 0;
         if (shown) {
             CloseLevelsFrom(i);
             if (i == 0) CloseAll();
@@ -767,9 +772,9 @@ void MenuTracker::ItemLeaving(TMenuItem* item) {
     }
 }
 
-void MenuTracker::MenuDestroying(TMenu* menu) {
-    if (pendingCommand_ && IsInTree(menu, pendingCommand_)) pendingCommand_ = nullptr;
-    if (menu_ == menu) Stop();
+void MenuTracker::MenuDestroying(TMenu* AMenu) {
+    if (pendingCommand_ && IsInTree(AMenu, pendingCommand_)) pendingCommand_ = nullptr;
+    if (menu_ == AMenu) Stop();
 }
 
 } // namespace vb::menus

@@ -13,13 +13,13 @@ namespace vb {
 
 namespace {
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+bool equalsIgnoreCase(std::string_view A, std::string_view B) {
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
            });
 }
 
-[[noreturn]] void indexError(int index) { throw EMenuError(Format("Menu index out of range (%d)", {index})); }
+[[noreturn]] void indexError(int Index) { throw EMenuError(Format("Menu index out of range (%d)", {Index})); }
 
 } // namespace
 

@@ -91,12 +91,12 @@ constexpr TShortCut scAlt = 0x8000;
 // events; shortcuts use only the first three.
 enum class TShiftStateFlag : std::uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
 using TShiftState = std::uint8_t; // bits of TShiftStateFlag
-constexpr TShiftState ShiftBit(TShiftStateFlag f) { return static_cast<TShiftState>(f); }
+constexpr TShiftState ShiftBit(TShiftStateFlag F) { return static_cast<TShiftState>(F); }
 
 TShortCut ShortCut(std::uint16_t Key, TShiftState Shift);
-void ShortCutToKey(TShortCut ShortCut, std::uint16_t& Key, TShiftState& Shift);
+void ShortCutToKey(TShortCut Value, std::uint16_t& Key, TShiftState& Shift);
 // "Ctrl+X", "Alt+F4", "F3", "Shift+Ctrl+Del"; "" for scNone or a key without a name.
-std::string ShortCutToText(TShortCut ShortCut);
+std::string ShortCutToText(TShortCut Value);
 // The inverse of ShortCutToText, case-insensitive; scNone for text it does not understand.
 TShortCut TextToShortCut(std::string_view Text);
 

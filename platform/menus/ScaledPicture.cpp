@@ -9,20 +9,20 @@ namespace vb::menus {
 
 bool ScalesPictures() { return GetScreenPixelsPerInch() >= 144; }
 
-int PictureScaled(int at96) {
-    if (!ScalesPictures()) return at96;
-    return static_cast<int>(std::lround(at96 * GetScreenPixelsPerInch() / 96.0));
+int PictureScaled(int At96) {
+    if (!ScalesPictures()) return At96;
+    return static_cast<int>(std::lround(At96 * GetScreenPixelsPerInch() / 96.0));
 }
 
-void DrawPicture(HDC dc, const TRect& dest, const Picture& picture) {
-    const int w = picture.width, h = picture.height;
-    if (w <= 0 || h <= 0 || dest.IsEmpty()) return;
-    const double fx = static_cast<double>(dest.Width()) / w, fy = static_cast<double>(dest.Height()) / h;
+void DrawPicture(HDC DC, const TRect& Dest, const Picture& Source) {
+    const int w = Source.width, h = Source.height;
+    if (w <= 0 || h <= 0 || Dest.IsEmpty()) return;
+    const double fx = static_cast<double>(Dest.Width()) / w, fy = static_cast<double>(Dest.Height()) / h;
     const bool whole = fx == std::floor(fx) && fy == std::floor(fy);
-    for (int dy = 0; dy < dest.Height(); ++dy) {
+    for (int dy = 0; dy < Dest.Height(); ++dy) {
         // The source rows the screen row covers, with the share of each.
         const double y0 = dy / fy, y1 = (dy + 1) / fy;
-        for (int dx = 0; dx < dest.Width(); ++dx) {
+        for (int dx = 0; dx < Dest.Width(); ++dx) {
             const double x0 = dx / fx, x1 = (dx + 1) / fx;
             double r = 0, g = 0, b = 0, cover = 0, area = 0;
             const int sx0 = static_cast<int>(x0), sy0 = static_cast<int>(y0);
@@ -34,8 +34,8 @@ void DrawPicture(HDC dc, const TRect& dest, const Picture& picture) {
                     if (share <= 0) continue;
                     area += share;
                     const std::size_t i = static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx);
-                    if (picture.transparent[i]) continue;
-                    const Pixel p = picture.pixels[i];
+                    if (Source.transparent[i]) continue;
+                    const Pixel p = Source.pixels[i];
                     r += share * ((p >> 16) & 0xFF);
                     g += share * ((p >> 8) & 0xFF);
                     b += share * (p & 0xFF);
@@ -43,17 +43,17 @@ void DrawPicture(HDC dc, const TRect& dest, const Picture& picture) {
                 }
             }
             if (cover <= 0 || area <= 0) continue;
-            const int x = dest.Left + dx, y = dest.Top + dy;
+            const int x = Dest.Left + dx, y = Dest.Top + dy;
             const double alpha = whole ? 1.0 : cover / area;
-            auto channel = [&](double sum, int below) {
-                return static_cast<std::uint8_t>(std::lround(sum / cover * alpha + below * (1 - alpha)));
+            auto channel = [&](double Sum, int Below) {
+                return static_cast<std::uint8_t>(std::lround(Sum / cover * alpha + Below * (1 - alpha)));
             };
             COLORREF under = 0;
             if (alpha < 1) {
-                under = GetPixel(dc, x, y);
+                under = GetPixel(DC, x, y);
                 if (under == CLR_INVALID) continue;
             }
-            SetPixel(dc, x, y,
+            SetPixel(DC, x, y,
                      RGB(channel(r, GetRValue(under)), channel(g, GetGValue(under)), channel(b, GetBValue(under))));
         }
     }

@@ -27,28 +27,28 @@ constexpr std::uint16_t kF24 = 0x87;
 constexpr std::uint16_t kNumpad0 = 0x60;
 constexpr std::uint16_t kNumpad9 = 0x69;
 
-std::string keyName(std::uint16_t key) {
-    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, static_cast<char>(key));
+std::string keyName(std::uint16_t Key) {
+    if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')) return std::string(1, static_cast<char>(Key));
     // Appending (rather than "F" + string) keeps g++ 12 free of a false -Wrestrict warning.
-    if (key >= kF1 && key <= kF24) {
+    if (Key >= kF1 && Key <= kF24) {
         std::string name = "F";
-        name += std::to_string(key - kF1 + 1);
+        name += std::to_string(Key - kF1 + 1);
         return name;
     }
-    if (key >= kNumpad0 && key <= kNumpad9) {
+    if (Key >= kNumpad0 && Key <= kNumpad9) {
         std::string name = "Num ";
-        name += std::to_string(key - kNumpad0);
+        name += std::to_string(Key - kNumpad0);
         return name;
     }
     for (const KeyName& k : kKeyNames)
-        if (k.key == key) return k.name;
+        if (k.key == Key) return k.name;
     return {};
 }
 
-bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+bool startsWithIgnoreCase(std::string_view Text, std::string_view Prefix) {
+    if (Text.size() < Prefix.size()) return false;
+    for (std::size_t i = 0; i < Prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(Text[i])) != std::tolower(static_cast<unsigned char>(Prefix[i])))
             return false;
     return true;
 }

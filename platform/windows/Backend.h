@@ -85,6 +85,10 @@ struct NativeWindowState {
     // A managed window framed by the native side (its caption, border and buttons); the
     // desktop draws no frame of its own for it (SystemLook::DesktopFrames).
     bool nativeFrame = false;
+    // For a natively framed window: the native frame's thickness on each side (left, top, right,
+    // bottom), as the desktop laid the window out with it (FrameExtents). rect is the frame's
+    // outer rectangle, and the native window shows the part of the window inside it.
+    TRect frameExtents{};
     bool canMaximize = false;
     bool canMinimize = false;
     TRect rect{};           // screen coordinates
@@ -102,8 +106,12 @@ struct NativeWindowState {
 // Close: the user asked the native side to close the window.
 // Configure: the native side moved or sized the window (rect, screen coordinates).
 // Activate: the window took (active) or lost the keyboard focus on the native side.
-// Frames: the native side began or stopped framing windows (FramesWindows changed: a window
-// manager came or went); it belongs to no window.
+// Configure of a natively framed window gives the native window's rectangle: the part inside the
+// native frame.
+// Frames: the native side began (active) or stopped framing windows (FramesWindows changed: a
+// window manager came or went; window is 0), or the frame around one window got new extents
+// (rect: FrameExtents). The desktop holds to it from there on: the events before it describe the
+// windows as they were.
 enum class NativeEventKind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char, Close, Configure, Activate, Frames };
 
 // One input event from the native side.
@@ -185,6 +193,15 @@ public:
     // Whether the native side can frame managed windows now (NativeWindowState::nativeFrame): X11
     // while a window manager runs. The desktop asks when it lays a window out.
     virtual bool FramesWindows() const { return false; }
+    // The thickness of the native frame around a natively framed window on each side (left, top,
+    // right, bottom; X11: the window manager's _NET_FRAME_EXTENTS); for window 0, what a new one is
+    // likely to get. The desktop asks when a window becomes natively framed and then follows the
+    // Frames events; it lays such a window out with the frame's outer rectangle and the client
+    // area inside the frame. None by default.
+    virtual TRect FrameExtents(NativeWindow window) const {
+        (void)window;
+        return {};
+    }
     // The monitors (screen coordinates); empty: one monitor covering the screen.
     virtual std::vector<TRect> Monitors() const { return {}; }
     // The part of the screen not taken by panels and docks; empty: the whole screen.

@@ -208,6 +208,7 @@ BOOL OpenClipboard(HWND newOwner) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (part->native && !part->open) part->native->TakeNotices();
     part->open = true;
     part->openWindow = newOwner;
     return TRUE;
@@ -298,6 +299,7 @@ HANDLE GetClipboardData(UINT format) {
 BOOL IsClipboardFormatAvailable(UINT format) {
     ClipboardPart* part = ClipboardPart::Get();
     if (!part) return FALSE;
+    if (part->native && !part->open) part->native->TakeNotices();
     if (part->find(format)) return TRUE;
     if (!IsText(format)) return FALSE;
     if (part->find(format == CF_TEXT ? CF_UNICODETEXT : CF_TEXT)) return TRUE;

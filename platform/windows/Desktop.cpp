@@ -479,6 +479,7 @@ void Desktop::Flush() {
         ns.title = r->text;
         ns.fixedSize = (r->style & WS_THICKFRAME) == 0;
         ns.nativeFrame = ns.role == WindowRole::Normal && NativelyFramed(s, *r);
+        if (ns.nativeFrame) ns.frameExtents = r->frameExtents.value_or(TRect{});
         ns.canMaximize = (r->style & WS_MAXIMIZEBOX) != 0 && !ns.fixedSize;
         ns.canMinimize = (r->style & WS_MINIMIZEBOX) != 0;
         ns.rect = r->rect;

@@ -336,8 +336,13 @@ void RouteInput(DesktopState& s, const RawInput& e) {
         break;
     case NativeEventKind::Configure:
         // The native side moved or sized the window (a window manager, the user): follow it.
-        if (WindowRecord* r = s.Live(e.window); r && r->rect != e.rect)
-            SetWindowPos(e.window, 0, e.rect.Left, e.rect.Top, e.rect.Width(), e.rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (WindowRecord* r = s.Live(e.window)) {
+            // A natively framed window's native window is the part inside the native frame.
+            const TRect f = r->nc.nativeFrame;
+            const TRect rect{e.rect.Left - f.Left, e.rect.Top - f.Top, e.rect.Right + f.Right, e.rect.Bottom + f.Bottom};
+            if (r->rect != rect)
+                SetWindowPos(e.window, 0, rect.Left, rect.Top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         break;
     case NativeEventKind::Activate:
         if (WindowRecord* r = s.Live(e.window); r && e.active) {
@@ -349,7 +354,17 @@ void RouteInput(DesktopState& s, const RawInput& e) {
         }
         break;
     case NativeEventKind::Frames:
-        if (s.drawing.Look().DesktopFrames) RelayoutTopLevels(s);
+        // What the native side says of its frames holds from here on: the events before this one
+        // described windows as they were.
+        if (e.window) {
+            WindowRecord* r = s.Live(e.window);
+            if (!r || !r->frameExtents) break;
+            r->frameExtents = e.rect;
+            if (s.drawing.Look().DesktopFrames) RelayoutTopLevel(s, e.window);
+        } else {
+            s.framesWindows = e.active;
+            if (s.drawing.Look().DesktopFrames) RelayoutTopLevels(s);
+        }
         break;
     }
 }

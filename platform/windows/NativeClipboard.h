@@ -35,6 +35,9 @@ public:
     // The text another program offers, waiting at most timeoutMs for each part to come; nothing
     // when no program offers text, the owner went away or did not answer in time.
     virtual std::optional<std::string> ReadText(Selection selection, int timeoutMs) = 0;
+    // Takes the native side's notices that have come already (another program took a selection),
+    // without waiting, so that what Offers says is as fresh as can be.
+    virtual void TakeNotices() {}
     // Hands what this program offers to a clipboard manager that keeps it after the program ends,
     // waiting at most timeoutMs; false when none runs or it did not take it.
     virtual bool SaveForLater(int timeoutMs) {

@@ -10,7 +10,7 @@ namespace vb::win {
 
 bool NativelyFramed(DesktopState& s, const WindowRecord& r) {
     return !r.desktopWindow && !r.menuWindow && !r.IsChild() && (r.style & WS_CAPTION) == WS_CAPTION &&
-           s.drawing.Look().DesktopFrames && s.backend->FramesWindows();
+           s.drawing.Look().DesktopFrames && s.FramesWindows();
 }
 
 NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
@@ -25,7 +25,13 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
     }
     // Framed by the desktop: the window is the client area and the menu bar, all of it ours.
     const bool native = NativelyFramed(s, *r);
+    if (!native) r->frameExtents.reset();
     if (native) {
+        // The native frame lies around what we draw: the window's rectangle is its outside.
+        if (!r->frameExtents) r->frameExtents = s.backend->FrameExtents(r->native);
+        const TRect e = *r->frameExtents;
+        const auto side = [](int v, int room) { return std::clamp(v, 0, std::max(0, room)); };
+        l.nativeFrame = {side(e.Left, w / 2), side(e.Top, h / 2), side(e.Right, w / 2), side(e.Bottom, h / 2)};
     } else if (r->menuWindow) {
         l.frameKind = FrameKind::Menu;
         l.frame = 3;
@@ -39,7 +45,7 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
         l.frameKind = FrameKind::Border;
         l.frame = 1;
     }
-    int top = l.frame;
+    int top = l.frame + l.nativeFrame.Top;
     if ((r->style & WS_CAPTION) == WS_CAPTION && !r->menuWindow && !native) {
         const bool tool = (r->exStyle & WS_EX_TOOLWINDOW) != 0;
         // Caption and buttons follow the screen's density (19, 16 and 14 pixels at 96).
@@ -62,14 +68,16 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd) {
     }
     if (r->menuBar.height && !r->IsChild()) {
         const auto heightOf = r->menuBar.height;  // the hook may call back into the window layer
-        const int barHeight = std::clamp(heightOf(hwnd, std::max(0, w - 2 * l.frame)), 0, h);
+        const int inner = w - 2 * l.frame - l.nativeFrame.Left - l.nativeFrame.Right;
+        const int barHeight = std::clamp(heightOf(hwnd, std::max(0, inner)), 0, h);
         r = s.Find(hwnd);
         if (!r) return l;
-        if (barHeight > 0) l.menuBar = {l.frame, top, w - l.frame, top + barHeight};
+        if (barHeight > 0) l.menuBar = {l.frame + l.nativeFrame.Left, top, w - l.frame - l.nativeFrame.Right, top + barHeight};
         top += barHeight;
     }
     l.clientEdge = (r->exStyle & WS_EX_CLIENTEDGE) ? 2 : 0;
-    TRect c{l.frame + l.clientEdge, top + l.clientEdge, w - l.frame - l.clientEdge, h - l.frame - l.clientEdge};
+    TRect c{l.frame + l.nativeFrame.Left + l.clientEdge, top + l.clientEdge, w - l.frame - l.nativeFrame.Right - l.clientEdge,
+            h - l.frame - l.nativeFrame.Bottom - l.clientEdge};
     c.Left = std::min(c.Left, w);
     c.Top = std::min(c.Top, h);
     c.Right = std::max(c.Right, c.Left);
@@ -96,11 +104,14 @@ bool Relayout(DesktopState& s, HWND hwnd) {
     return true;
 }
 
+void RelayoutTopLevel(DesktopState& s, HWND hwnd) {
+    if (WindowRecord* r = s.Live(hwnd); r && !r->IsChild() && Relayout(s, hwnd))
+        RedrawWindow(hwnd, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void RelayoutTopLevels(DesktopState& s) {
     const std::vector<HWND> order = s.zorder;  // a window told of its size may make or end others
-    for (HWND h : order)
-        if (WindowRecord* r = s.Live(h); r && !r->IsChild() && Relayout(s, h))
-            RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    for (HWND h : order) RelayoutTopLevel(s, h);
 }
 
 } // namespace vb::win

@@ -221,6 +221,13 @@ TEST_F(ClipboardEditingTest, ASelectionIsThePrimarySelectionAndAMiddleClickPaste
     edit->SetText("");
     ClickAt(edit, 6, 6, MouseButton::Middle);
     EXPECT_EQ(edit->Text(), "worldab");
+    // The combo box's edit offers and pastes it too.
+    Prepare(Of(2), "combo text", 4);
+    ASSERT_TRUE(GetPrimarySelectionText(primary));
+    EXPECT_EQ(primary, "text");
+    combo->SetText("");
+    ClickAt(combo, 6, 6, MouseButton::Middle);
+    EXPECT_EQ(combo->Text(), "text");
 }
 
 TEST_F(ClipboardEditingTest, TheClipboardObjectNestsOpensAndRaisesWhenAnotherHoldsIt) {

@@ -3,8 +3,10 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/FormWriter.h"
+#include "platform/gdi/Canvas.h"
 #include "tests/controls/ControlsFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,305 @@ TEST_F(ComboBoxTest, TheKeysDropTheListMoveTheMarkAndChooseOrCancel) {
     other->SetFocus();
     Pump();
     EXPECT_FALSE(combo->DroppedDown());
+}
+
+// ---- The simple and owner-drawn styles ---------------------------------------------------------
+
+TEST_F(ComboBoxTest, ASimpleBoxShowsItsListUnderTheEditAlways) {
+    TComboBox* combo = Make(csSimple, 10);
+    combo->SetBounds(10, 10, 145, 100);
+    combo->SetItemIndex(1);
+    Focus(combo);
+    // No button: the edit goes across, the list fills the rest of the height.
+    EXPECT_TRUE(combo->ButtonRect().IsEmpty());
+    const TRect list = combo->SimpleListRect();
+    const TRect rows = combo->SimpleRowsRect();
+    EXPECT_EQ(list.Top, combo->TextRect().Bottom + 2);
+    EXPECT_EQ(list.Bottom, 100);
+    const int h = combo->ItemHeight();
+    // Ten items do not fit: a scroll bar stands at the right.
+    EXPECT_EQ(rows.Right, 145 - 2 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(combo->SimpleItemRect(2), (TRect{rows.Left, rows.Top + 2 * h, rows.Right, rows.Top + 3 * h}));
+    // The chosen item shows selected, the others in the window's colour, the edit's right end too.
+    auto rowPixel = [&](int index) {
+        const TRect r = combo->SimpleItemRect(index);
+        return Rgb(PixelAt(combo, r.Right - 3, r.Top + r.Height() / 2));
+    };
+    EXPECT_EQ(rowPixel(1), Rgb(clHighlight));
+    EXPECT_EQ(rowPixel(0), Rgb(clWindow));
+    EXPECT_EQ(Rgb(PixelAt(combo, 145 - 5, combo->TextRect().Top + 3)), Rgb(clWindow));
+    // A click in the list chooses.
+    ClickAt(combo, rows.Left + 10, combo->SimpleItemRect(3).Top + 2);
+    EXPECT_EQ(combo->ItemIndex(), 3);
+    EXPECT_EQ(combo->Text(), "Damson");
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "select"}));
+    EXPECT_EQ(rowPixel(3), Rgb(clHighlight));
+    EXPECT_EQ(rowPixel(1), Rgb(clWindow));
+    // The arrows choose and keep the choice in view; nothing drops down.
+    for (int i = 0; i < 5; ++i) Key(VK_DOWN);
+    EXPECT_EQ(combo->ItemIndex(), 8);
+    EXPECT_LE(combo->SimpleItemRect(8).Bottom, rows.Bottom);
+    EXPECT_GT(combo->SimpleTop(), 0);
+    Key(VK_DOWN, kmAlt);
+    Key(VK_F4);
+    EXPECT_FALSE(combo->DroppedDown());
+    // The wheel scrolls the list, not the choice.
+    const TPoint p = combo->ClientToScreen(Point(20, rows.Top + 5));
+    desktop->MoveMouse(p.X, p.Y);
+    desktop->Wheel(WHEEL_DELTA);
+    Pump();
+    EXPECT_EQ(combo->SimpleTop(), 1);
+    EXPECT_EQ(combo->ItemIndex(), 8);
+    // The edit is typed in as in a drop-down box.
+    combo->SelectAll();
+    desktop->TypeText("Fo");
+    Pump();
+    EXPECT_EQ(combo->Text(), "Fo");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
+// Paints item i in its own colour, the item under the mark in the brush the box set for it.
+class OwnerDrawnComboTest : public ComboBoxTest {
+protected:
+    static constexpr TColor kColors[] = {clRed, clLime, clBlue, clYellow, clFuchsia, clAqua, clMaroon, clNavy};
+    TComboBox* MakeDrawn(TComboBoxStyle style) {
+        TComboBox* combo = Make(style, 8);
+        combo->SetOnDrawItem(TDrawItemEvent::FromCallable([this](TWinControl* control, int index, TRect rect, TOwnerDrawState state) {
+            auto* box = As<TComboBox>(control);
+            drawn.push_back({index, state.Bits()});
+            if (!state.Contains(odSelected)) box->Canvas()->Brush()->SetColor(kColors[index % 8]);
+            box->Canvas()->FillRect(rect);
+        }));
+        return combo;
+    }
+    TColor ListCentre(TComboBox* combo, int index) {
+        const TRect r = combo->ListItemRect(index);
+        TPoint p = Point(r.Left + r.Width() / 2, r.Top + r.Height() / 2);
+        ClientToScreen(combo->ListHandle(), &p);
+        return static_cast<TColor>(PixelToColor(desktop->Screen().At(p.X, p.Y)));
+    }
+    struct Drawn {
+        int Index;
+        std::uint32_t State;
+    };
+    std::vector<Drawn> drawn;
+};
+
+TEST_F(OwnerDrawnComboTest, TheProgramPaintsEachItemOfAFixedListAndTheBox) {
+    TComboBox* combo = MakeDrawn(csOwnerDrawFixed);
+    combo->SetItemHeight(18);
+    combo->SetItemIndex(2);
+    auto* other = new TComboBox(form);
+    other->SetParent(form);
+    other->SetBounds(10, 150, 100, 21);
+    ShowForm();
+    other->SetFocus();
+    Pump();
+    // The box: item 2, told it is the box's own part.
+    const TRect band = InflateRect(combo->TextRect(), -1, -1);
+    EXPECT_EQ(Rgb(PixelAt(combo, band.Left + 5, band.Top + band.Height() / 2)), Rgb(clBlue));
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().Index, 2);
+    EXPECT_EQ(drawn.back().State, TOwnerDrawState(odComboBoxEdit).Bits());
+    // Focused, the box's item is selected: the brush comes as the highlight.
+    combo->SetFocus();
+    Pump();
+    EXPECT_EQ(Rgb(PixelAt(combo, band.Left + 5, band.Top + band.Height() / 2)), Rgb(clHighlight));
+    EXPECT_EQ(drawn.back().State, (TOwnerDrawState{odComboBoxEdit, odSelected, odFocused}.Bits()));
+    drawn.clear();
+    Key(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    // Rows of ItemHeight, each painted by the program; the marked one selected and focused.
+    TRect window{};
+    GetWindowRect(combo->ListHandle(), &window);
+    EXPECT_EQ(window.Height(), 8 * 18 + 2);
+    EXPECT_EQ(combo->ListItemRect(3), (TRect{1, 1 + 3 * 18, 145 - 1, 1 + 4 * 18}));
+    for (int i : {0, 1, 3, 7}) EXPECT_EQ(Rgb(ListCentre(combo, i)), Rgb(kColors[i])) << i;
+    EXPECT_EQ(Rgb(ListCentre(combo, 2)), Rgb(clHighlight));
+    const auto marked = std::find_if(drawn.begin(), drawn.end(), [](const Drawn& d) {
+        return d.Index == 2 && !(d.State & TOwnerDrawState(odComboBoxEdit).Bits());
+    });
+    ASSERT_NE(marked, drawn.end());
+    EXPECT_EQ(marked->State, (TOwnerDrawState{odSelected, odFocused}.Bits()));
+    Key(VK_DOWN);
+    EXPECT_EQ(Rgb(ListCentre(combo, 2)), Rgb(clBlue));
+    EXPECT_EQ(Rgb(ListCentre(combo, 3)), Rgb(clHighlight));
+    Key(VK_RETURN);
+    EXPECT_EQ(combo->ItemIndex(), 3);
+    // Without a handler the text is drawn on the prepared brush.
+    combo->SetOnDrawItem({});
+    combo->SetItemIndex(-1);
+    Key(VK_F4);
+    EXPECT_EQ(Rgb(ListPixel(combo, 5)), Rgb(clWindow));
+}
+
+TEST_F(OwnerDrawnComboTest, AVariableListAsksEachItemsHeight) {
+    TComboBox* combo = MakeDrawn(csOwnerDrawVariable);
+    combo->SetDropDownCount(4);
+    int measured = 0;
+    combo->SetOnMeasureItem(TMeasureItemEvent::FromCallable([&](TWinControl*, int index, int& height) {
+        ++measured;
+        EXPECT_EQ(height, combo->ItemHeight());
+        height = 10 + 4 * index;
+    }));
+    ShowForm();
+    ClickAt(combo, 20, 8);
+    ASSERT_TRUE(combo->DroppedDown());
+    EXPECT_EQ(measured, 8); // once each
+    // As high as the first four rows: 10 + 14 + 18 + 22.
+    TRect window{};
+    GetWindowRect(combo->ListHandle(), &window);
+    EXPECT_EQ(window.Height(), 64 + 2);
+    EXPECT_EQ(combo->ListItemRect(2), (TRect{1, 25, 145 - 1 - GetSystemMetrics(SM_CXVSCROLL), 43}));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Rgb(ListCentre(combo, i)), Rgb(kColors[i])) << i;
+    // Scrolled to the end, the taller rows show as far as they fit.
+    for (int i = 0; i < 7; ++i) Key(VK_DOWN);
+    EXPECT_EQ(combo->ListMark(), 6);
+    EXPECT_EQ(combo->ListTop(), 5); // items 5 and 6 are 30 + 34 high, just the 64 of the list
+    const TRect last = combo->ListItemRect(6);
+    EXPECT_EQ(last.Height(), 34);
+    EXPECT_LE(last.Bottom, 65);
+    // A click on a tall row chooses it.
+    const TPoint p = ListPoint(combo, 6);
+    desktop->Click(p.X, p.Y);
+    Pump();
+    EXPECT_EQ(combo->ItemIndex(), 6);
+    EXPECT_EQ(measured, 8);
+    // New items are measured again.
+    combo->Items()->Add("Kiwi");
+    EXPECT_EQ(combo->ItemHeights(8), 42);
+    EXPECT_EQ(measured, 17);
+}
+
+TEST_F(ComboBoxTest, TheOwnerDrawnStylesAreStoredAsTheDesignerWritesThem) {
+    const std::string text = R"(object Form2: TForm
+  Left = 0
+  Top = 0
+  Caption = 'Drawn'
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  ClientHeight = 200
+  ClientWidth = 300
+  object ComboBox1: TComboBox
+    Left = 8
+    Top = 8
+    Width = 145
+    Height = 22
+    Style = csOwnerDrawFixed
+    ItemHeight = 16
+    TabOrder = 0
+    Items.Strings = (
+      'One'
+      'Two')
+  end
+  object ComboBox2: TComboBox
+    Left = 8
+    Top = 40
+    Width = 145
+    Height = 22
+    Style = csOwnerDrawVariable
+    ItemHeight = 13
+    TabOrder = 1
+  end
+  object ComboBox3: TComboBox
+    Left = 8
+    Top = 72
+    Width = 145
+    Height = 97
+    Style = csSimple
+    TabOrder = 2
+    Text = 'ComboBox3'
+  end
+end
+)";
+    std::unique_ptr<TComponent> read(ReadComponentFromText(text, "Drawn.vfm", nullptr));
+    EXPECT_EQ(As<TComboBox>(read->FindComponent("ComboBox1"))->Style(), csOwnerDrawFixed);
+    EXPECT_EQ(As<TComboBox>(read->FindComponent("ComboBox1"))->ItemHeight(), 16);
+    EXPECT_EQ(As<TComboBox>(read->FindComponent("ComboBox2"))->Style(), csOwnerDrawVariable);
+    EXPECT_EQ(As<TComboBox>(read->FindComponent("ComboBox3"))->Style(), csSimple);
+    EXPECT_EQ(WriteComponent(read.get()), text);
+}
+
+// The keys of each style, from a chosen item 3 of 20 (the list closed unless Open).
+TEST_F(ComboBoxTest, TheKeysOfEachStyle) {
+    struct Case {
+        TComboBoxStyle Style;
+        bool Open;
+        UINT Key;
+        KeyModifiers Modifiers;
+        int Index;     // ItemIndex afterwards
+        int Mark;      // the list's mark afterwards (-1: closed)
+    };
+    const Case cases[] = {
+        {csDropDownList, false, VK_DOWN, kmNone, 4, -1},
+        {csDropDownList, false, VK_UP, kmNone, 2, -1},
+        {csDropDownList, false, VK_NEXT, kmNone, 10, -1},
+        {csDropDownList, false, VK_PRIOR, kmNone, 0, -1},
+        {csDropDownList, false, VK_HOME, kmNone, 0, -1},
+        {csDropDownList, false, VK_END, kmNone, 19, -1},
+        {csDropDownList, false, VK_RIGHT, kmNone, 4, -1},
+        {csDropDownList, false, VK_F4, kmNone, 3, 3},
+        {csDropDownList, false, VK_DOWN, kmAlt, 3, 3},
+        {csDropDownList, true, VK_DOWN, kmNone, 3, 4},
+        {csDropDownList, true, VK_NEXT, kmNone, 3, 10},
+        {csDropDownList, true, VK_END, kmNone, 3, 19},
+        {csDropDownList, true, VK_HOME, kmNone, 3, 0},
+        {csDropDownList, true, VK_ESCAPE, kmNone, 3, -1},
+        {csDropDownList, true, VK_UP, kmAlt, 3, -1},
+        {csDropDownList, true, VK_F4, kmNone, 3, -1},
+        {csDropDown, false, VK_DOWN, kmNone, 4, -1},
+        {csDropDown, false, VK_HOME, kmNone, 3, -1}, // the caret goes home
+        {csDropDown, false, VK_F4, kmNone, 3, 3},
+        {csDropDown, true, VK_DOWN, kmNone, 3, 4},
+        {csDropDown, true, VK_HOME, kmNone, 3, 3}, // the edit's caret, not the mark
+        {csSimple, false, VK_DOWN, kmNone, 4, -1},
+        {csSimple, false, VK_UP, kmNone, 2, -1},
+        {csSimple, false, VK_F4, kmNone, 3, -1},
+        {csSimple, false, VK_DOWN, kmAlt, 3, -1},
+        {csOwnerDrawFixed, false, VK_END, kmNone, 19, -1},
+        {csOwnerDrawFixed, true, VK_DOWN, kmNone, 3, 4},
+        {csOwnerDrawVariable, false, VK_DOWN, kmNone, 4, -1},
+        {csOwnerDrawVariable, true, VK_PRIOR, kmNone, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.Style << " open " << c.Open << " key " << c.Key << " mods " << c.Modifiers);
+        TComboBox* combo = Make(c.Style, 20);
+        if (c.Style == csSimple) combo->SetHeight(150);
+        combo->SetItemIndex(3);
+        Focus(combo);
+        if (c.Open) {
+            Key(VK_F4);
+            ASSERT_TRUE(combo->DroppedDown());
+        }
+        Key(c.Key, c.Modifiers);
+        EXPECT_EQ(combo->ItemIndex(), c.Index);
+        EXPECT_EQ(combo->DroppedDown(), c.Mark >= 0);
+        if (c.Mark >= 0) {
+            EXPECT_EQ(combo->ListMark(), c.Mark);
+        }
+        combo->SetDroppedDown(false);
+        delete combo;
+        Pump();
+    }
+    // Enter takes the mark; typing in a drop-down list goes to the next item with that letter.
+    TComboBox* combo = Make(csDropDownList, 20);
+    Focus(combo);
+    Key(VK_F4);
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    desktop->TypeText("c");
+    Pump();
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    desktop->TypeText("c");
+    Pump();
+    EXPECT_EQ(combo->ItemIndex(), 12); // Cherry, then the next C after it
 }
 
 } // namespace

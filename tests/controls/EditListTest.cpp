@@ -1,4 +1,5 @@
 // Edits and list boxes by keyboard and mouse.
+#include "platform/core/Exceptions.h"
 #include "platform/forms/StdCtrls.h"
 #include "tests/controls/ControlsFixture.h"
 
@@ -204,6 +205,63 @@ TEST_F(EditListTest, ClicksSelectLinesAndTheScrollBarAndWheelScroll) {
     list->SetItems({"One", "Two"});
     EXPECT_TRUE(list->ScrollBarRect().IsEmpty());
     EXPECT_EQ(list->ItemIndex(), -1);
+}
+
+TEST_F(EditListTest, AMultipleSelectionListTakesCtrlAndShiftWithClicksAndKeys) {
+    list->SetMultiSelect(true);
+    ShowForm();
+    auto clickLine = [&](int index, KeyModifiers modifiers = kmNone) {
+        const TRect r = list->ItemRect(index);
+        const TPoint p = list->ClientToScreen(Point(r.Left + 5, r.Top + 2));
+        desktop->Click(p.X, p.Y, MouseButton::Left, modifiers);
+        Pump();
+    };
+    auto selected = [&] {
+        std::vector<int> lines;
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Selected(i)) lines.push_back(i);
+        return lines;
+    };
+    clickLine(1);
+    EXPECT_EQ(selected(), (std::vector<int>{1}));
+    clickLine(3, kmCtrl);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(list->ItemIndex(), 3);
+    clickLine(5, kmShift); // from the last line clicked
+    EXPECT_EQ(selected(), (std::vector<int>{3, 4, 5}));
+    clickLine(1, static_cast<KeyModifiers>(kmShift | kmCtrl)); // added to what was
+    EXPECT_EQ(selected(), (std::vector<int>{1, 2, 3, 4, 5}));
+    clickLine(4, kmCtrl); // taken away
+    EXPECT_EQ(selected(), (std::vector<int>{1, 2, 3, 5}));
+    EXPECT_EQ(list->SelCount(), 4);
+    // Every selected line shows selected; the others not.
+    for (int i : {1, 2, 5, 4, 0}) {
+        const TRect r = list->ItemRect(i);
+        EXPECT_EQ(Rgb(PixelAt(list, r.Right - 3, r.Top + r.Height() / 2)), Rgb(list->Selected(i) ? clHighlight : clWindow)) << i;
+    }
+    // A plain click selects one line again; the keys move and select, Shift extends.
+    clickLine(2);
+    EXPECT_EQ(selected(), (std::vector<int>{2}));
+    Key(VK_DOWN);
+    EXPECT_EQ(selected(), (std::vector<int>{3}));
+    Key(VK_DOWN, kmShift);
+    Key(VK_DOWN, kmShift);
+    EXPECT_EQ(selected(), (std::vector<int>{3, 4, 5}));
+    // Ctrl moves the focus only; Ctrl+Space toggles its line.
+    Key(VK_DOWN, kmCtrl);
+    Key(VK_DOWN, kmCtrl);
+    EXPECT_EQ(list->ItemIndex(), 7);
+    EXPECT_EQ(selected(), (std::vector<int>{3, 4, 5}));
+    Key(VK_SPACE, kmCtrl);
+    EXPECT_EQ(selected(), (std::vector<int>{3, 4, 5, 7}));
+    // Without ExtendedSelect a click toggles.
+    list->SetExtendedSelect(false);
+    clickLine(4);
+    EXPECT_EQ(selected(), (std::vector<int>{3, 5, 7}));
+    // Back to one selection: only ItemIndex is selected.
+    list->SetMultiSelect(false);
+    EXPECT_EQ(selected(), (std::vector<int>{4}));
+    EXPECT_THROW(list->Selected(1000), EListError);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/forms/FormWriter.h"
 #include "platform/forms/PageControl.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/menus/ImageList.h"
 #include "tests/controls/ControlsFixture.h"
 
 #include <string>
@@ -199,6 +200,106 @@ end
     EXPECT_EQ(stored->Pages(0)->BoundsRect(), Rect(4, stored->TabHeight() + 4, 285, 189));
     EXPECT_EQ(read->FindComponent("Button1")->GetParentComponent(), stored->Pages(0));
     EXPECT_EQ(WriteComponent(read.get(), kept), text);
+}
+
+TEST_F(PageControlTest, ATabShowsItsImageBeforeTheCaptionAndIsWiderForIt) {
+    ShowForm();
+    const int plainWidth = pages->TabRect(1).Width();
+    const int plainHeight = pages->TabHeight();
+    auto* images = new TImageList(form);
+    images->SetWidth(16);
+    images->SetHeight(16);
+    images->AddPixels(Surface(16, 16, ColorToPixel(clRed)), {});
+    images->AddPixels(Surface(16, 16, ColorToPixel(clLime)), {});
+    sheets[0]->SetImageIndex(1);
+    sheets[1]->SetImageIndex(0);
+    sheets[2]->SetImageIndex(-1);
+    pages->SetImages(images);
+    Pump();
+    // The row grows to the images; a tab with an image is wider by it and the gap.
+    EXPECT_GT(pages->TabHeight(), plainHeight);
+    EXPECT_EQ(pages->TabRect(1).Width(), plainWidth + 16 + 3);
+    EXPECT_EQ(pages->TabImage(2), -1);
+    EXPECT_TRUE(pages->TabImageRect(2).IsEmpty());
+    // Drawn at the tab's left, inside its padding, before the caption.
+    for (int tab : {0, 1}) {
+        const TRect image = pages->TabImageRect(tab);
+        const TRect r = pages->TabRect(tab);
+        EXPECT_EQ(image.Width(), 16);
+        EXPECT_EQ(image.Left - r.Left, tab == pages->TabIndex() ? 6 + 2 : 6);
+        EXPECT_EQ(Rgb(PixelAt(pages, image.Left + 8, image.Top + 8)), Rgb(tab == 0 ? clLime : clRed)) << tab;
+    }
+    // The caption follows the image: nothing of it under the image, ink right after it.
+    const TRect image = pages->TabImageRect(1);
+    bool ink = false;
+    for (int x = image.Right + 3; x < pages->TabRect(1).Right - 6; ++x)
+        for (int y = image.Top; y < image.Bottom; ++y)
+            if (Rgb(PixelAt(pages, x, y)) == Rgb(clBtnText)) ink = true;
+    EXPECT_TRUE(ink);
+    // The tab without an image has none.
+    const TRect third = pages->TabRect(2);
+    int coloured = 0;
+    for (int x = third.Left; x < third.Right; ++x)
+        for (int y = third.Top; y < third.Bottom; ++y)
+            if (const auto c = Rgb(PixelAt(pages, x, y)); c == Rgb(clRed) || c == Rgb(clLime)) ++coloured;
+    EXPECT_EQ(coloured, 0);
+    // An index the list does not have draws nothing and widens nothing; without the list neither.
+    sheets[1]->SetImageIndex(5);
+    EXPECT_EQ(pages->TabRect(1).Width(), plainWidth);
+    sheets[1]->SetImageIndex(0);
+    delete images;
+    EXPECT_EQ(pages->Images(), nullptr);
+    EXPECT_EQ(pages->TabRect(1).Width(), plainWidth);
+    EXPECT_EQ(pages->TabHeight(), plainHeight);
+}
+
+TEST_F(PageControlTest, TheImagesAndImageIndexAreStoredAsTheDesignerWritesThem) {
+    const std::string text = R"(object Form2: TForm
+  Left = 0
+  Top = 0
+  Caption = 'Pages'
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  ClientHeight = 200
+  ClientWidth = 300
+  object PageControl1: TPageControl
+    Left = 8
+    Top = 8
+    Width = 289
+    Height = 193
+    ActivePage = TabSheet1
+    Images = ImageList1
+    TabOrder = 0
+    object TabSheet1: TTabSheet
+      Caption = 'First'
+    end
+    object TabSheet2: TTabSheet
+      Caption = 'Second'
+      ImageIndex = 1
+    end
+    object TabSheet3: TTabSheet
+      Caption = 'Third'
+      ImageIndex = -1
+    end
+  end
+  object ImageList1: TImageList
+    Left = 8
+    Top = 40
+  end
+end
+)";
+    std::unique_ptr<TComponent> read(ReadComponentFromText(text, "Pages.vfm", nullptr));
+    auto* stored = As<TPageControl>(read->FindComponent("PageControl1"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Images(), read->FindComponent("ImageList1"));
+    EXPECT_EQ(stored->Pages(0)->ImageIndex(), 0);
+    EXPECT_EQ(stored->Pages(1)->ImageIndex(), 1);
+    EXPECT_EQ(stored->Pages(2)->ImageIndex(), -1);
+    EXPECT_EQ(WriteComponent(read.get()), text);
 }
 
 } // namespace

@@ -53,6 +53,23 @@ bool HeadlessBackend::PollEvent(NativeEvent& event) {
     return true;
 }
 
+TRect HeadlessBackend::FrameExtents(NativeWindow window) const {
+    (void)window;
+    return options_.framesWindows ? options_.frameExtents : TRect{};
+}
+
+void HeadlessBackend::SetFrameExtents(const TRect& extents) {
+    options_.frameExtents = extents;
+    for (const auto& [id, r] : windows_) {
+        if (!r.state.nativeFrame) continue;
+        NativeEvent e;
+        e.kind = NativeEventKind::Frames;
+        e.window = id;
+        e.rect = extents;
+        events_.push_back(e);
+    }
+}
+
 bool HeadlessBackend::WaitForEvent(int timeoutMs) {
     (void)timeoutMs;
     return !events_.empty();

@@ -29,6 +29,8 @@ struct HeadlessOptions {
     // Acts as a backend whose native side frames managed windows (Backend::FramesWindows), so
     // that a look with the desktop's frames takes effect; the frames themselves are not drawn.
     bool framesWindows = false;
+    // The native frame's extents it reports for each such window (FrameExtents).
+    TRect frameExtents{};
 };
 
 class HeadlessBackend : public Backend {
@@ -41,6 +43,7 @@ public:
     TRect WorkArea() const override { return options_.workArea; }
     bool PlacesMenus() const override { return options_.placesMenus; }
     bool FramesWindows() const override { return options_.framesWindows; }
+    TRect FrameExtents(NativeWindow window) const override;
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;
     void DestroyNativeWindow(NativeWindow window) override;
@@ -56,6 +59,9 @@ public:
 
     // Queues an event for the next PollEvent, as if the native side had reported it.
     void QueueEvent(const NativeEvent& event);
+    // Gives the natively framed windows frames of new extents, as a window manager that changes
+    // its decorations does: each such window's Frames event is queued.
+    void SetFrameExtents(const TRect& extents);
 
     // What the desktop asked for.
     struct NativeRecord {

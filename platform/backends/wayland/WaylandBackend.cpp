@@ -1,6 +1,7 @@
 // The Wayland backend: the connection, its globals and outputs, the pump, the public calls.
 #include "platform/backends/wayland/WaylandBackend.h"
 
+#include "platform/backends/wayland/private/WaylandClipboard.h"
 #include "platform/backends/wayland/private/WaylandImpl.h"
 #include "platform/core/Exceptions.h"
 
@@ -162,6 +163,7 @@ Connection::~Connection() { disconnect(); }
 
 void Connection::disconnect() {
     if (!display) return;
+    clipboard.reset();
     windows.clear();
     if (cursorSurface) wl_surface_destroy(cursorSurface);
     if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
@@ -264,6 +266,11 @@ bool WaylandBackend::WaitForEvent(int timeoutMs) {
     int wait = timeoutMs < 0 ? -1 : timeoutMs;
     if (const int repeat = impl_->MillisecondsToRepeat(); repeat >= 0) wait = wait < 0 ? repeat : std::min(wait, repeat);
     return impl_->Pump(wait) || !impl_->events.empty();
+}
+
+NativeClipboard* WaylandBackend::Clipboard() {
+    if (!impl_->clipboard) impl_->clipboard = std::make_unique<wayland::Clipboard>(*impl_);
+    return impl_->clipboard.get();
 }
 
 TSize WaylandBackend::ScreenSize() const { return impl_->outputSize; }

@@ -70,6 +70,8 @@ public:
     // A client cannot take the keyboard focus on Wayland; the compositor gives it.
     void Activate(NativeWindow window) override;
     bool PollEvent(NativeEvent& event) override;
+    // The selection and the primary selection (WaylandClipboard.cpp).
+    NativeClipboard* Clipboard() override;
     // Waits on the connection; true when input came or the time is up, false once the
     // connection is lost.
     bool WaitForEvent(int timeoutMs) override;

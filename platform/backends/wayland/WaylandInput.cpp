@@ -46,7 +46,7 @@ const wl_pointer_listener kPointerListener = {PointerEnter, PointerLeave,      P
                                               PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete};
 
 void KeyboardKeymap(void* data, wl_keyboard*, std::uint32_t format, int32_t fd, std::uint32_t size) { Of(data)->Keymap(format, fd, size); }
-void KeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t serial, wl_surface*, wl_array*) { Of(data)->focusSerial = serial; }
 void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) { Of(data)->KeyboardLeave(); }
 void KeyboardKey(void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key, std::uint32_t state) {
     Of(data)->Key(serial, key, state == WL_KEYBOARD_KEY_STATE_PRESSED);

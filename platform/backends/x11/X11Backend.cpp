@@ -17,7 +17,8 @@ X11Backend::~X11Backend() = default;
 bool X11Backend::SupportsOpacity() const { return impl_->supportsOpacity(); }
 std::optional<int> X11Backend::PixelsPerInch() const { return impl_->pixelsPerInch(); }
 std::vector<TRect> X11Backend::Monitors() const { return impl_->monitors(); }
-bool X11Backend::FramesWindows() const { return impl_->framesWindows(); }
+bool X11Backend::FramesWindows() const { return impl_->windowManagerFrames(); }
+TRect X11Backend::FrameExtents(NativeWindow window) const { return impl_->frameExtents(window); }
 TRect X11Backend::WorkArea() const { return impl_->workArea(); }
 std::optional<DisplayLookHints> X11Backend::LookHints() const {
     const std::optional<X11DesktopSettings> x = ReadX11DesktopSettings(impl_->options_.display);
@@ -38,6 +39,11 @@ std::string X11Backend::AccessibilityBusAddress() const {
     if (!reply || reply->format != 8) return {};
     const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(text, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+NativeClipboard* X11Backend::Clipboard() {
+    if (!impl_->clipboard_)
+        impl_->clipboard_ = std::make_unique<x11::Clipboard>(impl_->connection_, impl_->root_, impl_->xfixesEvent_, impl_->queued_);
+    return impl_->clipboard_.get();
 }
 NativeWindow X11Backend::CreateNativeWindow(const NativeWindowState& state) { return impl_->create(state); }
 void X11Backend::UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) { impl_->update(window, state); }

@@ -63,6 +63,9 @@ public:
     std::vector<TRect> Monitors() const override;
     // While a window manager runs (_NET_SUPPORTING_WM_CHECK on the root window).
     bool FramesWindows() const override;
+    // The window manager's _NET_FRAME_EXTENTS of a natively framed window (asked for with
+    // _NET_REQUEST_FRAME_EXTENTS before it maps, followed afterwards).
+    TRect FrameExtents(NativeWindow window) const override;
     TRect WorkArea() const override;
     // The root window's AT_SPI_BUS property.
     std::string AccessibilityBusAddress() const override;
@@ -70,6 +73,8 @@ public:
     std::optional<DisplayLookHints> LookHints() const override;
     // Follows them on a connection of its own (WatchX11DesktopSettings).
     std::unique_ptr<PumpWatch> WatchLookHints(std::function<void()> changed) const override;
+    // The CLIPBOARD and PRIMARY selections (X11Clipboard.cpp).
+    NativeClipboard* Clipboard() override;
 
     NativeWindow CreateNativeWindow(const NativeWindowState& state) override;
     void UpdateNativeWindow(NativeWindow window, const NativeWindowState& state) override;

@@ -14,6 +14,7 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -56,6 +57,7 @@ X11Backend::Impl::Impl(const X11Options& options) : options_(options) {
 
 X11Backend::Impl::~Impl() {
     if (!connection_) return;
+    clipboard_.reset();
     if (grab_.pointer || pointerAsked_) xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     if (grab_.keyboard || keyboardAsked_) xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
     for (auto& [id, r] : windows_) {
@@ -250,7 +252,7 @@ bool X11Backend::Impl::windowManagerRuns() const {
     return true;
 }
 
-bool X11Backend::Impl::framesWindows() const {
+bool X11Backend::Impl::windowManagerFrames() const {
     if (!windowManagerKnown_) windowManagerKnown_ = windowManagerRuns();
     return *windowManagerKnown_;
 }
@@ -258,9 +260,23 @@ bool X11Backend::Impl::framesWindows() const {
 void X11Backend::Impl::windowManagerChanged() {
     const std::optional<bool> was = windowManagerKnown_;
     windowManagerKnown_.reset();
-    if (was && *was == framesWindows()) return;
+    requestsExtents_.reset();
+    const bool now = windowManagerFrames();
+    if (was && *was == now) return;
+    frameEstimate_ = {};
     NativeEvent n;
     n.kind = NativeEventKind::Frames;
+    n.active = now;
     events_.push_back(n);
+}
+
+bool X11Backend::Impl::windowManagerSupports(xcb_atom_t atom) const {
+    if (!windowManagerFrames() || atom == XCB_ATOM_NONE) return false;
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, atoms_[NET_SUPPORTED], XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32) return false;
+    const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(list, list + n, atom) != list + n;
 }
 } // namespace vb

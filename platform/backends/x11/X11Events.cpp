@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace vb {
 
@@ -17,6 +18,7 @@ using namespace x11;
 
 bool X11Backend::Impl::poll(NativeEvent& out) {
     if (events_.empty()) drain(false);
+    if (events_.empty()) releaseHeldNotices();
     if (pointerAsked_ || keyboardAsked_ || grabRetry_) settleGrabs(false);
     if (events_.empty()) return false;
     out = events_.front();
@@ -41,6 +43,13 @@ bool X11Backend::Impl::wait(int timeoutMs, std::span<pollfd> others) {
         several.insert(several.end(), others.begin(), others.end());
         fds = several.data();
     }
+    // A notice held for a window manager's answer counts when the answer does not come.
+    for (const auto& [id, r] : windows_)
+        if (r.answerDue && r.heldNotice) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*r.answerDue - std::chrono::steady_clock::now()).count();
+            const int due = static_cast<int>(std::clamp<std::int64_t>(left, 0, 1000));
+            timeoutMs = timeoutMs < 0 ? due : std::min(timeoutMs, due);
+        }
     // A grab asked again soon wakes the wait.
     if (grabRetry_) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*grabRetry_ - std::chrono::steady_clock::now()).count();
@@ -101,9 +110,32 @@ void X11Backend::Impl::pointer(NativeEventKind kind, xcb_window_t eventWindow, s
     events_.push_back(n);
 }
 
+void X11Backend::Impl::configured(NativeRecord& r, const TRect& rect) {
+    if (rect == r.shown) return;
+    r.shown = rect;
+    // The desktop puts the frame it knows around it.
+    r.geometry = {rect.Left - r.laidOutExtents.Left, rect.Top - r.laidOutExtents.Top, rect.Right + r.laidOutExtents.Right,
+                  rect.Bottom + r.laidOutExtents.Bottom};
+    NativeEvent n;
+    n.kind = NativeEventKind::Configure;
+    n.window = r.id;
+    n.rect = rect;
+    events_.push_back(n);
+}
+
+void X11Backend::Impl::releaseHeldNotices() {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& [id, r] : windows_) {
+        if (!r.answerDue || now < *r.answerDue) continue;
+        r.answerDue.reset();
+        if (const std::optional<TRect> held = std::exchange(r.heldNotice, std::nullopt)) configured(r, *held);
+    }
+}
+
 void X11Backend::Impl::handle(xcb_generic_event_t* e) {
     const std::uint8_t type = e->response_type & 0x7F;
     if (type == 0) return;  // an error of a request sent unchecked: nothing to do about it
+    if (clipboard_ && clipboard_->Handle(e)) return;
     if (randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) {
         forgetScreenLayout(true, true);
         return;
@@ -113,6 +145,12 @@ void X11Backend::Impl::handle(xcb_generic_event_t* e) {
         auto* ev = reinterpret_cast<xcb_property_notify_event_t*>(e);
         if (ev->window == root_ && ev->atom == atoms_[NET_WORKAREA]) forgetScreenLayout(false, true);
         if (ev->window == root_ && ev->atom == atoms_[NET_SUPPORTING_WM_CHECK]) windowManagerChanged();
+        if (ev->atom == atoms_[NET_FRAME_EXTENTS])
+            if (NativeRecord* r = find(ev->window); r && !r->overrideRedirect) {
+                r->extents = readFrameExtents(r->id).value_or(TRect{});
+                if (r->extents != TRect{}) frameEstimate_ = r->extents;
+                followExtents(*r);
+            }
         return;
     }
     case XCB_EXPOSE: {
@@ -216,22 +254,25 @@ void X11Backend::Impl::handle(xcb_generic_event_t* e) {
         auto* ev = reinterpret_cast<xcb_configure_notify_event_t*>(e);
         NativeRecord* r = find(ev->window);
         if (!r || r->overrideRedirect) return;
+        // A notice from before our last request is overtaken by it: the answer to it follows.
+        if (r->configureAsked && SequenceBefore(ev->sequence, r->configureSequence)) return;
+        // A window manager's own notice gives root coordinates, the server's the parent's: in a
+        // frame only its size counts, and the window manager's notice that follows gives the place.
         TPoint at{ev->x, ev->y};
-        // A window manager's own notice gives root coordinates; the server's, the parent's.
-        if (!(e->response_type & 0x80) && r->parent != root_) {
-            XcbPtr<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-                connection_, xcb_translate_coordinates(connection_, r->id, root_, 0, 0), nullptr));
-            if (!t) return;
-            at = {t->dst_x, t->dst_y};
-        }
+        if (!(e->response_type & 0x80) && r->parent != root_) at = r->shown.TopLeft();
         const TRect rect = Bounds(at.X, at.Y, ev->width, ev->height);
-        if (rect == r->geometry) return;
-        r->geometry = rect;
-        NativeEvent n;
-        n.kind = NativeEventKind::Configure;
-        n.window = r->id;
-        n.rect = rect;
-        events_.push_back(n);
+        if (r->answerDue) {
+            const TRect asked = inside(r->geometry, r->laidOutExtents);
+            if (rect.Width() != asked.Width() || rect.Height() != asked.Height()) {
+                if (std::chrono::steady_clock::now() < *r->answerDue) {
+                    r->heldNotice = rect;
+                    return;
+                }
+            }
+            r->answerDue.reset();
+            r->heldNotice.reset();
+        }
+        configured(*r, rect);
         return;
     }
     case XCB_DESTROY_NOTIFY:
@@ -240,7 +281,31 @@ void X11Backend::Impl::handle(xcb_generic_event_t* e) {
         return;
     case XCB_REPARENT_NOTIFY: {
         auto* ev = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
-        if (NativeRecord* r = find(ev->window)) r->parent = ev->parent;
+        NativeRecord* r = find(ev->window);
+        if (!r) return;
+        r->parent = ev->parent;
+        if (r->overrideRedirect) return;
+        if (ev->parent != root_) {
+            // Taken over by a window manager, which may configure it from what it read before our
+            // last request reached it: the place and size we want are asked for again.
+            askGeometry(*r);
+            xcb_flush(connection_);
+            return;
+        }
+        if (!r->mapped) return;
+        // Given back by a window manager that went while it showed: no frame is around it any
+        // more, and it lies where the window manager left it.
+        r->extents = {};
+        followExtents(*r);
+        const TRect rect = Bounds(ev->x, ev->y, r->shown.Width(), r->shown.Height());
+        if (rect == r->shown) return;
+        r->shown = rect;
+        r->geometry = rect;
+        NativeEvent n;
+        n.kind = NativeEventKind::Configure;
+        n.window = r->id;
+        n.rect = rect;
+        events_.push_back(n);
         return;
     }
     case XCB_CLIENT_MESSAGE: {

@@ -80,17 +80,20 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
     if (it == windows_.end()) return;
     NativeRecord& r = it->second;
     ++stats_.presents;
-    const int w = image.Width();
-    const int h = image.Height();
+    // Under a window manager's frame the X window shows the part of the image inside it.
+    const TRect shown = IntersectRect(inside(image.Bounds(), r.laidOutExtents), image.Bounds());
+    const int w = shown.Width();
+    const int h = shown.Height();
     if (w <= 0 || h <= 0) return;
-    TRect area = IntersectRect(dirty, image.Bounds());
+    TRect area = IntersectRect(OffsetRect(dirty, -shown.Left, -shown.Top), Bounds(0, 0, w, h));
     if (r.shadow.Width() != w || r.shadow.Height() != h || r.shadow.Empty()) {
         r.shadow.Allocate(connection_, shm_, w, h, pool_);
         r.shadowFilled = false;
         spareWanted_ = true;
     }
-    if (!r.shadowFilled) area = image.Bounds();
+    if (!r.shadowFilled) area = Bounds(0, 0, w, h);
     if (area.IsEmpty()) return;
+    const auto source = [&](int y) { return image.Row(y + shown.Top) + shown.Left; };
 
     // Bands of rows that changed, each with the columns that changed in it.
     struct Band {
@@ -98,7 +101,7 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
     };
     std::vector<Band> bands;
     for (int y = area.Top; y < area.Bottom; ++y) {
-        const Pixel* src = image.Row(y);
+        const Pixel* src = source(y);
         const std::uint32_t* dst = r.shadow.Row(y);
         int left = area.Left;
         int right = area.Right;
@@ -121,7 +124,7 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
     syncPuts(r.shadow);
     for (const Band& b : bands)
         for (int y = b.top; y < b.bottom; ++y) {
-            const Pixel* src = image.Row(y);
+            const Pixel* src = source(y);
             std::uint32_t* dst = r.shadow.Row(y);
             for (int x = b.left; x < b.right; ++x) dst[x] = src[x] & 0xFFFFFFu;
         }

@@ -23,15 +23,23 @@ struct Disconnect {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
 };
 
-xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
-    XcbPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+// Requests are sent first and their replies taken after, so that requests that do not depend on
+// each other share one round trip to the server.
+xcb_intern_atom_cookie_t askAtom(xcb_connection_t* c, const std::string& name) {
+    return xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.c_str());
+}
+
+xcb_atom_t atomOf(xcb_connection_t* c, xcb_intern_atom_cookie_t asked) {
+    XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, asked, nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
-std::string property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-    XcbPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1 << 16), nullptr));
+xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+    return xcb_get_property(c, 0, window, name, type, 0, 1 << 16);
+}
+
+std::string propertyOf(xcb_connection_t* c, xcb_get_property_cookie_t asked) {
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, asked, nullptr));
     if (!reply || reply->format != 8) return {};
     const int length = xcb_get_property_value_length(reply.get());
     return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())), static_cast<std::size_t>(length > 0 ? length : 0));
@@ -124,8 +132,11 @@ std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& disp
     const xcb_window_t root = it.data->root;
 
     X11DesktopSettings s;
+    const auto resourcesAsked = askProperty(c.get(), root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING);
+    const auto selectionAsked = askAtom(c.get(), "_XSETTINGS_S" + std::to_string(screenNumber));
+    const auto settingsAsked = askAtom(c.get(), "_XSETTINGS_SETTINGS");
     // The Xft resources first; the settings manager's values win.
-    const std::string resources = property(c.get(), root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING);
+    const std::string resources = propertyOf(c.get(), resourcesAsked);
     for (std::size_t at = 0; at < resources.size();) {
         std::size_t end = resources.find('\n', at);
         if (end == std::string::npos) end = resources.size();
@@ -144,13 +155,12 @@ std::optional<X11DesktopSettings> ReadX11DesktopSettings(const std::string& disp
         else if (key == "Xft.rgba") s.rgba = value;
     }
 
-    const xcb_atom_t selection = atom(c.get(), "_XSETTINGS_S" + std::to_string(screenNumber));
+    const xcb_atom_t selection = atomOf(c.get(), selectionAsked);
+    const xcb_atom_t settings = atomOf(c.get(), settingsAsked);
     XcbPtr<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c.get(), xcb_get_selection_owner(c.get(), selection), nullptr));
-    if (owner && owner->owner != XCB_WINDOW_NONE) {
-        const xcb_atom_t settings = atom(c.get(), "_XSETTINGS_SETTINGS");
-        ParseXSettings(property(c.get(), owner->owner, settings, settings), s);
-    }
+    if (owner && owner->owner != XCB_WINDOW_NONE)
+        ParseXSettings(propertyOf(c.get(), askProperty(c.get(), owner->owner, settings, settings)), s);
     return s;
 }
 
@@ -160,11 +170,9 @@ namespace {
 // owner's PropertyNotify of every new value of its settings.
 class SettingsWatch : public PumpWatch {
 public:
-    SettingsWatch(std::unique_ptr<xcb_connection_t, Disconnect> c, int screenNumber, xcb_window_t root, std::uint8_t xfixesEvent,
-                  std::function<void()> changed)
-        : c_(std::move(c)), xfixesEvent_(xfixesEvent), changed_(std::move(changed)) {
-        selection_ = atom(c_.get(), "_XSETTINGS_S" + std::to_string(screenNumber));
-        settings_ = atom(c_.get(), "_XSETTINGS_SETTINGS");
+    SettingsWatch(std::unique_ptr<xcb_connection_t, Disconnect> c, xcb_atom_t selection, xcb_atom_t settings, xcb_window_t root,
+                  std::uint8_t xfixesEvent, std::function<void()> changed)
+        : c_(std::move(c)), xfixesEvent_(xfixesEvent), changed_(std::move(changed)), selection_(selection), settings_(settings) {
         xcb_xfixes_select_selection_input(c_.get(), root, selection_,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
@@ -210,7 +218,7 @@ private:
     std::unique_ptr<xcb_connection_t, Disconnect> c_;
     std::uint8_t xfixesEvent_;
     std::function<void()> changed_;
-    xcb_atom_t selection_ = XCB_ATOM_NONE, settings_ = XCB_ATOM_NONE;
+    xcb_atom_t selection_, settings_;
     xcb_window_t owner_ = XCB_WINDOW_NONE;
 };
 
@@ -224,12 +232,17 @@ std::unique_ptr<PumpWatch> WatchX11DesktopSettings(const std::string& display, s
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
     if (!it.rem) return nullptr;
     const xcb_window_t root = it.data->root;
+    xcb_prefetch_extension_data(c.get(), &xcb_xfixes_id);
+    const auto selectionAsked = askAtom(c.get(), "_XSETTINGS_S" + std::to_string(screenNumber));
+    const auto settingsAsked = askAtom(c.get(), "_XSETTINGS_SETTINGS");
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c.get(), &xcb_xfixes_id);
+    const xcb_atom_t selection = atomOf(c.get(), selectionAsked);
+    const xcb_atom_t settings = atomOf(c.get(), settingsAsked);
     if (!xfixes || !xfixes->present) return nullptr;
     XcbPtr<xcb_xfixes_query_version_reply_t> version(
         xcb_xfixes_query_version_reply(c.get(), xcb_xfixes_query_version(c.get(), 5, 0), nullptr));
     if (!version) return nullptr;
-    return std::make_unique<SettingsWatch>(std::move(c), screenNumber, root, xfixes->first_event, std::move(changed));
+    return std::make_unique<SettingsWatch>(std::move(c), selection, settings, root, xfixes->first_event, std::move(changed));
 }
 
 } // namespace vb

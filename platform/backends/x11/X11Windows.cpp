@@ -4,7 +4,10 @@
 
 #include <xcb/shape.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace vb {
 
@@ -14,7 +17,8 @@ xcb_window_t X11Backend::Impl::makeWindow(NativeRecord& r, const TRect& rect) {
     r.id = xcb_generate_id(connection_);
     r.geometry = rect;
     r.parent = root_;
-    const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+    // A managed window hears of what the window manager writes on it (its frame's extents).
+    const std::uint32_t events = (r.overrideRedirect ? 0u : std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE}) | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
                                  XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
                                  XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                  XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
@@ -49,10 +53,87 @@ NativeWindow X11Backend::Impl::create(const NativeWindowState& state) {
     }
     NativeRecord r;
     r.overrideRedirect = state.role != WindowRole::Normal;
-    const xcb_window_t id = makeWindow(r, state.rect);
-    windows_.emplace(id, std::move(r));
+    const TRect extents = state.nativeFrame ? state.frameExtents : TRect{};
+    const TRect inner = inside(state.rect, extents);
+    // Under a window manager the X window's place is its frame's outer corner (north-west gravity).
+    const xcb_window_t id = makeWindow(r, Bounds(state.rect.Left, state.rect.Top, inner.Width(), inner.Height()));
+    r.geometry = state.rect;
+    r.shown = inner;
+    r.laidOutExtents = r.toldExtents = extents;
+    NativeRecord& made = windows_.emplace(id, std::move(r)).first->second;
+    if (state.role == WindowRole::Normal && state.nativeFrame && state.visible) {
+        // The frame's extents are asked for before the window maps; where they are not those the
+        // desktop laid the window out with, it maps once it is laid out with them.
+        NativeWindowState hidden = state;
+        hidden.visible = false;
+        update(id, hidden);
+        requestFrameExtents(made);
+        made.mapDeferred = followExtents(made);
+    }
     update(id, state);
     return id;
+}
+
+void X11Backend::Impl::requestFrameExtents(NativeRecord& r) {
+    if (!requestsExtents_) requestsExtents_ = windowManagerSupports(atoms_[NET_REQUEST_FRAME_EXTENTS]);
+    if (!*requestsExtents_) return;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = r.id;
+    m.type = atoms_[NET_REQUEST_FRAME_EXTENTS];
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(connection_);
+    // The answer is the property set on the window; what else comes meanwhile waits its turn.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    for (;;) {
+        bool answered = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+            XcbPtr<xcb_generic_event_t> event(e);
+            if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+                const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+                answered = answered || (p->window == r.id && p->atom == atoms_[NET_FRAME_EXTENTS]);
+            }
+            queued_.push_back(std::move(event));
+        }
+        if (answered) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || xcb_connection_has_error(connection_)) return;
+        pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(left));
+    }
+    if (const std::optional<TRect> e = readFrameExtents(r.id)) {
+        r.extents = *e;
+        if (r.extents != TRect{}) frameEstimate_ = r.extents;
+    }
+}
+
+std::optional<TRect> X11Backend::Impl::readFrameExtents(xcb_window_t w) const {
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, w, atoms_[NET_FRAME_EXTENTS], XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    // Left, right, top, bottom; a frame thicker than a screen is nobody's.
+    const auto side = [](std::uint32_t x) { return static_cast<int>(std::min<std::uint32_t>(x, 4096)); };
+    return TRect{side(v[0]), side(v[2]), side(v[1]), side(v[3])};
+}
+
+bool X11Backend::Impl::followExtents(NativeRecord& r) {
+    if (!r.nativeFrame || r.extents == r.toldExtents) return false;
+    r.toldExtents = r.extents;
+    NativeEvent n;
+    n.kind = NativeEventKind::Frames;
+    n.window = r.id;
+    n.rect = r.extents;
+    events_.push_back(n);
+    return true;
+}
+
+TRect X11Backend::Impl::frameExtents(NativeWindow window) const {
+    if (!windowManagerFrames()) return {};
+    const NativeRecord* r = find(static_cast<xcb_window_t>(window));
+    return r ? r->extents : frameEstimate_;
 }
 
 void X11Backend::Impl::changeProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint8_t format, std::uint32_t count,
@@ -147,13 +228,20 @@ void X11Backend::Impl::update(NativeWindow window, const NativeWindowState& s) {
     auto it = windows_.find(static_cast<xcb_window_t>(window));
     if (it == windows_.end()) return;
     NativeRecord& r = it->second;
+    const bool wasFramed = r.nativeFrame;
     sendHints(r, s);
-    if (s.rect != r.geometry) {
-        const std::uint32_t v[] = {static_cast<std::uint32_t>(ToCoord(s.rect.Left)), static_cast<std::uint32_t>(ToCoord(s.rect.Top)),
-                                   ToSide(s.rect.Width()), ToSide(s.rect.Height())};
-        xcb_configure_window(connection_, r.id,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, v);
+    const TRect extents = s.nativeFrame ? s.frameExtents : TRect{};
+    if (s.nativeFrame && !wasFramed) {
+        // Framed by the window manager from now on: the desktop laid it out with the extents it
+        // asked for, and hears of the window manager's where they differ.
+        r.toldExtents = extents;
+        followExtents(r);
+    }
+    if (r.mapDeferred && (!s.nativeFrame || extents == r.toldExtents)) r.mapDeferred = false;
+    if (s.rect != r.geometry || extents != r.laidOutExtents) {
         r.geometry = s.rect;
+        r.laidOutExtents = extents;
+        askGeometry(r);
     }
     // Opacity: the property a compositing manager reads; none for an opaque window.
     const std::uint32_t opacity = s.layered ? static_cast<std::uint32_t>(s.alpha) * 0x01010101u : 0xFFFFFFFFu;
@@ -163,7 +251,7 @@ void X11Backend::Impl::update(NativeWindow window, const NativeWindowState& s) {
         r.opacity = opacity;
     }
     if (shape_) updateShape(r, s.shape);
-    if (s.visible != r.mapped) {
+    if (s.visible != r.mapped && !(s.visible && r.mapDeferred)) {
         if (s.visible) {
             xcb_map_window(connection_, r.id);
             // Sent at once: the server maps the window while its pixels are made ready, and
@@ -176,6 +264,23 @@ void X11Backend::Impl::update(NativeWindow window, const NativeWindowState& s) {
             r.mapped = false;
             repairUncovered(r);
         }
+    }
+}
+
+void X11Backend::Impl::askGeometry(NativeRecord& r) {
+    // The frame's outer corner (a window manager places the frame there: north-west gravity), and
+    // the size of what lies inside the frame.
+    const TRect inner = inside(r.geometry, r.laidOutExtents);
+    const std::uint32_t v[] = {static_cast<std::uint32_t>(ToCoord(r.geometry.Left)), static_cast<std::uint32_t>(ToCoord(r.geometry.Top)),
+                               ToSide(inner.Width()), ToSide(inner.Height())};
+    r.configureSequence =
+        xcb_configure_window(connection_, r.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, v)
+            .sequence;
+    r.configureAsked = true;
+    r.shown = inner;
+    if (r.parent != root_) {
+        r.answerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        r.heldNotice.reset();
     }
 }
 
@@ -231,9 +336,10 @@ void X11Backend::Impl::repairUncovered(const NativeRecord& gone) {
     // unmap; the exposures the server sends for those parts come later and are skipped.
     for (auto& [id, r] : windows_) {
         if (&r == &gone || !r.mapped || !r.shadowFilled) continue;
-        const TRect onScreen = IntersectRect(gone.geometry, r.geometry);
+        const TRect shown = inside(r.geometry, r.laidOutExtents);
+        const TRect onScreen = IntersectRect(inside(gone.geometry, gone.laidOutExtents), shown);
         if (onScreen.IsEmpty()) continue;
-        const TRect area = IntersectRect(OffsetRect(onScreen, -r.geometry.Left, -r.geometry.Top),
+        const TRect area = IntersectRect(OffsetRect(onScreen, -shown.Left, -shown.Top),
                                          TRect{0, 0, r.shadow.Width(), r.shadow.Height()});
         if (area.IsEmpty()) continue;
         r.repairSequence = put(r, area);
@@ -255,6 +361,11 @@ void X11Backend::Impl::restack(std::span<const NativeWindow> order) {
 }
 
 NativeRecord* X11Backend::Impl::find(xcb_window_t w) {
+    auto it = windows_.find(w);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+const NativeRecord* X11Backend::Impl::find(xcb_window_t w) const {
     auto it = windows_.find(w);
     return it == windows_.end() ? nullptr : &it->second;
 }

@@ -49,6 +49,11 @@ struct LineEditing {
     // WM_CUT, WM_COPY, WM_PASTE and WM_CLEAR on the clipboard for the window (a paste stops at
     // its first line break). True when the text changed.
     bool Clipboard(UINT Message, HWND Owner, int MaxLength, bool ReadOnly);
+    // Offers the selection, if any, as the primary selection.
+    void OfferSelection() const;
+    // Puts the caret x pixels from the text's start and pastes the primary selection there (a
+    // middle click); true when the text changed.
+    bool PastePrimary(TFont* Font, int X, int MaxLength);
     // The caret place nearest to x pixels from the text's start.
     int PlaceAt(TFont* Font, int X) const;
 };

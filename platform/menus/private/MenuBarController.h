@@ -20,40 +20,40 @@ public:
     // What the bar's non-client messages go to (see MenuBarHook::message).
     using MessageHandler = std::function<bool(HWND form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
 
-    explicit MenuBarController(MenuMeasureCache& cache) : cache_(cache) {}
+    explicit MenuBarController(MenuMeasureCache& Cache) : cache_(Cache) {}
     ~MenuBarController();
     MenuBarController(const MenuBarController&) = delete;
     MenuBarController& operator=(const MenuBarController&) = delete;
 
     // Shows Menu in the bar of Form, its non-client messages going to OnMessage (nil Menu
     // removes the bar).
-    void Attach(HWND form, TMainMenu* menu, MessageHandler onMessage);
-    const MenuLayout* Layout(HWND form) const;
-    TMainMenu* MenuOf(HWND form) const;
-    bool Shows(const TMenu* menu) const;
-    int SlotCount(HWND form) const;
+    void Attach(HWND Form, TMainMenu* Menu, MessageHandler OnMessage);
+    const MenuLayout* Layout(HWND Form) const;
+    TMainMenu* MenuOf(HWND Form) const;
+    bool Shows(const TMenu* Menu) const;
+    int SlotCount(HWND Form) const;
     // The item of bar slot Slot, or nil.
-    TMenuItem* ItemAt(HWND form, int slot) const;
+    TMenuItem* ItemAt(HWND Form, int Slot) const;
 
     // Selects Slot (-1 none); true when the selection moved.
-    bool SetSelected(HWND form, int slot);
-    int Selected(HWND form) const;
-    void SetHot(HWND form, int slot);
+    bool SetSelected(HWND Form, int Slot);
+    int Selected(HWND Form) const;
+    void SetHot(HWND Form, int Slot);
     // Every bar but the one under a non-client mouse move lets go of its hot item.
-    void ClearHotExcept(HWND window, bool nonClient);
+    void ClearHotExcept(HWND Window, bool NonClient);
 
     // Bar item Slot in screen coordinates; empty for an unknown form or slot.
-    TRect SlotScreenRect(HWND form, int slot) const;
+    TRect SlotScreenRect(HWND Form, int Slot) const;
     // The bar's item under a screen point, or -1.
-    int SlotAt(HWND form, TPoint screen) const;
+    int SlotAt(HWND Form, TPoint Screen) const;
     // The bar item whose mnemonic is Wanted, or -1.
-    int SlotOfMnemonic(HWND form, char wanted) const;
+    int SlotOfMnemonic(HWND Form, char Wanted) const;
 
     // Lays out and repaints every bar (items changed).
     void RedrawAll();
     // Item leaves its menu; true when a bar that showed it must be laid out again.
-    bool ItemLeaving(TMenuItem* item);
-    void MenuDestroying(TMenu* menu);
+    bool ItemLeaving(TMenuItem* Item);
+    void MenuDestroying(TMenu* Menu);
 
 private:
     struct Bar {
@@ -63,10 +63,10 @@ private:
         int selected = -1;
     };
 
-    void paintSlots(HWND form, std::vector<int> slots);
-    void paintSlot(HWND form, TCanvas* canvas, int slot);
-    int height(HWND form, int width);
-    void paint(HWND form, HDC dc, const TRect& barRect);
+    void paintSlots(HWND Form, std::vector<int> Slots);
+    void paintSlot(HWND Form, TCanvas* Canvas, int Slot);
+    int height(HWND Form, int Width);
+    void paint(HWND Form, HDC DC, const TRect& BarRect);
 
     MenuMeasureCache& cache_;
     std::map<HWND, Bar> bars_;

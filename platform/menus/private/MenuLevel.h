@@ -21,12 +21,12 @@ public:
     static constexpr int kScrollArrowHeight = 16;
 
     // The outer size of a level window for Layout in a work area AreaHeight high.
-    static TSize WindowSizeFor(const MenuLayout& layout, int areaHeight);
+    static TSize WindowSizeFor(const MenuLayout& ALayout, int AreaHeight);
 
     // Creates and shows the level's window (not activated) at Window, owned by Owner. WorkArea is
     // the work area of the monitor it opened on, which later layouts are cut to.
     // EOutOfResources when the window cannot be made.
-    MenuLevel(TMenuItem* parent, MenuLayout layout, TRect window, TRect workArea, HWND owner, bool keyboardCues);
+    MenuLevel(TMenuItem* AParent, MenuLayout ALayout, TRect AWindow, TRect AWorkArea, HWND Owner, bool AKeyboardCues);
     // Destroys the window.
     ~MenuLevel();
     MenuLevel(const MenuLevel&) = delete;
@@ -37,7 +37,7 @@ public:
     const MenuLayout& Layout() const { return layout_; }
     int Selected() const { return selected_; }
     TMenuItem* SelectedItem() const;
-    TMenuItem* ItemAt(int slot) const;
+    TMenuItem* ItemAt(int Slot) const;
     int SlotCount() const { return static_cast<int>(layout_.slots.size()); }
 
     // ---- Scrolling ----
@@ -46,53 +46,53 @@ public:
     // The client area the items show in (all of it unless the level scrolls).
     TRect ItemArea() const;
     // Whether the items can move further: Direction < 0 towards the top, > 0 towards the bottom.
-    bool CanScroll(int direction) const;
+    bool CanScroll(int Direction) const;
     // Moves the items by Pixels (positive shows later items); an item that leaves the visible
     // area loses the selection. True when the offset changed.
-    bool ScrollBy(int pixels);
+    bool ScrollBy(int Pixels);
     // Moves the items so that Slot shows whole.
-    void ScrollIntoView(int slot);
+    void ScrollIntoView(int Slot);
     // A step of the arrows and the wheel: the height of the first item leaving the view.
-    int ScrollStep(int direction) const;
+    int ScrollStep(int Direction) const;
 
     // ---- Geometry ----
     // The slot's rectangle in client coordinates, scroll offset applied.
-    TRect SlotRect(int slot) const;
+    TRect SlotRect(int Slot) const;
     // The same in screen coordinates.
-    TRect SlotScreenRect(int slot) const;
+    TRect SlotScreenRect(int Slot) const;
     // The slot shown under the screen point (only where it is visible), or -1.
-    int SlotAt(TPoint screen) const;
+    int SlotAt(TPoint Screen) const;
     // The scroll arrow under the screen point: -1 the top one, +1 the bottom one, 0 none.
-    int ArrowAt(TPoint screen) const;
-    bool Contains(TPoint screen) const;
+    int ArrowAt(TPoint Screen) const;
+    bool Contains(TPoint Screen) const;
 
     // ---- Selection ----
     // Selects Slot (-1 for none), scrolling it into view; repaints the two items concerned.
-    void Select(int slot);
+    void Select(int Slot);
     // Moves the selection one step, skipping separators, wrapping around; from the edge with
     // FromEdge (Home, End, a newly opened level). True when something was selected.
-    bool SelectStep(int step, bool fromEdge);
+    bool SelectStep(int Step, bool FromEdge);
     // The slot in the neighbouring column (Direction -1 left, +1 right) nearest to the selected
     // item's height, or -1 when there is no such column.
-    int SlotInNextColumn(int direction) const;
+    int SlotInNextColumn(int Direction) const;
 
     // Shows new items: lays the level out again, keeps the selected item selected when it is
     // still there, resizes the window (cut to its work area's height) and repaints it.
-    void Relayout(MenuLayout layout);
+    void Relayout(MenuLayout ALayout);
     const TRect& WorkArea() const { return workArea_; }
 
     bool KeyboardCues() const { return keyboardCues_; }
-    void SetKeyboardCues(bool value);
+    void SetKeyboardCues(bool Value);
 
     // Called whenever the selection changes (the tracker tells the menu system's observers).
-    void SetSelectionListener(std::function<void()> listener) { selectionListener_ = std::move(listener); }
+    void SetSelectionListener(std::function<void()> Listener) { selectionListener_ = std::move(Listener); }
 
 private:
-    LRESULT proc(HWND h, UINT m, WPARAM w, LPARAM l);
-    void paint(const TRect& asked);
-    void paintArrows(HDC dc);
-    void invalidateSlot(int slot);
-    void fitWindow(int outerHeight);
+    LRESULT proc(HWND H, UINT M, WPARAM W, LPARAM L);
+    void paint(const TRect& Asked);
+    void paintArrows(HDC DC);
+    void invalidateSlot(int Slot);
+    void fitWindow(int OuterHeight);
     int maxScroll() const;
 
     TMenuItem* parent_;

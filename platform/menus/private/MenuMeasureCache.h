@@ -16,11 +16,11 @@ class MenuMeasureCache {
 public:
     // The sizes of Items (the shown sub-items of one parent in Menu), measuring those not known
     // yet on one memory DC. TopLevel selects the menu bar metrics.
-    std::vector<TSize> MeasureAll(const TMenu* menu, const std::vector<TMenuItem*>& items, bool topLevel);
+    std::vector<TSize> MeasureAll(const TMenu* Menu, const std::vector<TMenuItem*>& Items, bool TopLevel);
     // Forgets every size of Menu.
-    void Forget(const TMenu* menu) { sizes_.erase(menu); }
+    void Forget(const TMenu* Menu) { sizes_.erase(Menu); }
     // Forgets Root and everything below it, in Menu.
-    void Forget(const TMenu* menu, const TMenuItem* root);
+    void Forget(const TMenu* Menu, const TMenuItem* Root);
 
 private:
     using Sizes = std::unordered_map<const TMenuItem*, TSize>;

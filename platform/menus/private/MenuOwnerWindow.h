@@ -19,7 +19,7 @@ public:
         std::function<void()> cancel;           // tracking must end (cancel mode, capture or activation lost)
     };
 
-    explicit MenuOwnerWindow(Handlers handlers) : handlers_(std::move(handlers)) {}
+    explicit MenuOwnerWindow(Handlers AHandlers) : handlers_(std::move(AHandlers)) {}
     // Removes the filter and destroys the window; nothing is handed on any more meanwhile.
     ~MenuOwnerWindow();
     MenuOwnerWindow(const MenuOwnerWindow&) = delete;
@@ -40,7 +40,7 @@ private:
     static constexpr UINT kRunCommand = WM_APP + 0x301;
     static constexpr UINT kApplyChanges = WM_APP + 0x302;
 
-    LRESULT proc(HWND h, UINT m, WPARAM w, LPARAM l);
+    LRESULT proc(HWND H, UINT M, WPARAM W, LPARAM L);
 
     Handlers handlers_;
     Desktop* desktop_ = nullptr;

@@ -10,14 +10,14 @@ namespace vb::menus {
 class MenuSystemObservers {
 public:
     // Adding one twice keeps one.
-    void Add(TMenuSystemObserver* observer);
-    void Remove(TMenuSystemObserver* observer);
+    void Add(TMenuSystemObserver* Observer);
+    void Remove(TMenuSystemObserver* Observer);
     void Clear() { list_.clear(); }
 
-    void LevelOpened(int level);
-    void LevelClosing(int level);
+    void LevelOpened(int Level);
+    void LevelClosing(int Level);
     // Level -1: the selection of a form's menu bar.
-    void SelectionChanged(int level);
+    void SelectionChanged(int Level);
     void ItemsChanged();
 
 private:

@@ -24,7 +24,7 @@ struct MenuSystem::Parts final : TMenuObserver {
     Parts& operator=(const Parts&) = delete;
 
     // Watches Menu's changes from now on (until it or the menu system goes).
-    void Watch(TMenu* menu);
+    void Watch(TMenu* Menu);
 
     void MenuItemsChanged(TMenu* Menu) override;
     void MenuItemLeaving(TMenu* Menu, TMenuItem* Item) override;

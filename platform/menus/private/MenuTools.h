@@ -13,7 +13,7 @@ namespace vb::menus {
 // A canvas on a DC that someone else releases; the canvas lets go of the DC on every exit.
 class DcCanvas {
 public:
-    explicit DcCanvas(HDC dc) { canvas_.SetHandle(dc); }
+    explicit DcCanvas(HDC DC) { canvas_.SetHandle(DC); }
     ~DcCanvas() { canvas_.SetHandle(0); }
     DcCanvas(const DcCanvas&) = delete;
     DcCanvas& operator=(const DcCanvas&) = delete;
@@ -26,7 +26,7 @@ private:
 // A client or whole-window DC, released on every exit.
 class WindowDC {
 public:
-    WindowDC(HWND window, bool whole) : window_(window), dc_(whole ? GetWindowDC(window) : GetDC(window)) {}
+    WindowDC(HWND Window, bool Whole) : window_(Window), dc_(Whole ? GetWindowDC(Window) : GetDC(Window)) {}
     ~WindowDC() {
         if (dc_) ReleaseDC(window_, dc_);
     }
@@ -40,17 +40,17 @@ private:
 };
 
 // What every item paint and measure starts from: the system menu font and plain tools.
-void PrepareItemCanvas(TCanvas* canvas);
+void PrepareItemCanvas(TCanvas* Canvas);
 // The item has a visible sub-item: choosing it opens a submenu rather than running a command.
-bool HasSubMenu(const TMenuItem* item);
+bool HasSubMenu(const TMenuItem* Item);
 // The upper-case character that selects the item from the keyboard, or 0.
-char MnemonicOf(const TMenuItem* item);
+char MnemonicOf(const TMenuItem* Item);
 // The work area (the part panels leave free) of the monitor at a screen point, or of the nearest
 // monitor: where a menu opening there is placed, flipped and cut to.
-TRect WorkAreaAt(TPoint screen);
+TRect WorkAreaAt(TPoint Screen);
 // Item lies in the tree of Menu (Menu's root included).
-bool IsInTree(const TMenu* menu, const TMenuItem* item);
+bool IsInTree(const TMenu* Menu, const TMenuItem* Item);
 // Item is Root or lies below it.
-bool IsInSubtree(const TMenuItem* root, const TMenuItem* item);
+bool IsInSubtree(const TMenuItem* Root, const TMenuItem* Item);
 
 } // namespace vb::menus

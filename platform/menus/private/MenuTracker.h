@@ -9,6 +9,7 @@
 #include "platform/windows/Windows.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace vb::menus {
@@ -20,8 +21,8 @@ class MenuSystemObservers;
 
 class MenuTracker {
 public:
-    MenuTracker(MenuOwnerWindow& owner, MenuMeasureCache& cache, MenuBarController& bars, MenuSystemObservers& observers)
-        : owner_(owner), cache_(cache), bars_(bars), observers_(observers) {}
+    MenuTracker(MenuOwnerWindow& Owner, MenuMeasureCache& Cache, MenuBarController& Bars, MenuSystemObservers& Observers)
+        : owner_(Owner), cache_(Cache), bars_(Bars), observers_(Observers) {}
     ~MenuTracker();
     MenuTracker(const MenuTracker&) = delete;
     MenuTracker& operator=(const MenuTracker&) = delete;
@@ -33,49 +34,52 @@ public:
     TMenu* Menu() const { return menu_; }
     // The form whose menu bar is tracked, 0 for a popup menu.
     HWND BarForm() const { return barForm_; }
+    // Told of Left (-1) and Right (+1) at the first level of a drop-down with nothing else to do
+    // (a tool bar's menus go on to the next button's); cleared when tracking ends.
+    void SetAcross(std::function<void(int Step)> Across) { across_ = std::move(Across); }
     int LevelCount() const { return static_cast<int>(levels_.size()); }
-    MenuLevel* Level(std::size_t index) { return index < levels_.size() ? levels_[index].get() : nullptr; }
-    const MenuLevel* Level(std::size_t index) const { return index < levels_.size() ? levels_[index].get() : nullptr; }
+    MenuLevel* Level(std::size_t Index) { return Index < levels_.size() ? levels_[Index].get() : nullptr; }
+    const MenuLevel* Level(std::size_t Index) const { return Index < levels_.size() ? levels_[Index].get() : nullptr; }
 
     // Starts tracking Menu (of the bar of BarForm, or a popup with 0): takes the capture, and the
     // focus when no window has it, and watches the form the menu belongs to. Keyboard: the menu
     // was opened from the keyboard (its mnemonics are underlined).
-    void Begin(TMenu* menu, HWND barForm, bool keyboard);
+    void Begin(TMenu* AMenu, HWND ABarForm, bool Keyboard);
     // The last input message dispatched was a key (a popup opened now came from the keyboard).
     bool LastInputWasKey() const { return lastInputWasKey_; }
     // Shows the mnemonic underlines on every open level from now on.
     void ShowKeyboardCues();
     // Swallows the release of Vk that comes after the menus closed on its press.
-    void SwallowKeyUp(UINT vk) { swallowKeyUp_ = vk; }
+    void SwallowKeyUp(UINT Vk) { swallowKeyUp_ = Vk; }
     // Ends tracking because its context went away (WM_CANCELMODE, the form hidden, closed,
     // destroyed or deactivated, the application deactivated, the capture lost).
     void Cancel();
     // Opens a level of Parent's items placed at Anchor (a point, beside a parent item, or below a
     // bar item); false when there is nothing to show.
-    bool OpenLevel(TMenuItem* parent, TRect anchor, Placement placement);
-    void CloseLevelsFrom(std::size_t index);
+    bool OpenLevel(TMenuItem* Parent, TRect Anchor, Placement APlacement);
+    void CloseLevelsFrom(std::size_t Index);
     // Ends tracking: every level closes, the capture goes, a popup's OnClose fires.
     void CloseAll();
     // Ends tracking without telling anyone (the menu is going away, or nothing could open).
     void Stop();
     // Closes every menu and runs Item's command from the pump.
-    void Execute(TMenuItem* item);
+    void Execute(TMenuItem* Item);
     // Selects the first command of the deepest level.
-    void SelectFirst(std::size_t index);
+    void SelectFirst(std::size_t Index);
     // Selects Slot of open level Index, closing the levels after it, and opens its submenu when
     // Open and it has one; false for an unknown level or slot.
-    bool SelectItem(std::size_t index, int slot, bool open);
+    bool SelectItem(std::size_t Index, int Slot, bool Open);
 
     // ---- Menu bars (MenuBarTracking.cpp) ----
     // Shows Menu in the bar of Form (nil removes the bar); the bar's non-client messages come here.
-    void AttachBar(HWND form, TMainMenu* menu);
+    void AttachBar(HWND Form, TMainMenu* AMenu);
     // Selects bar item Slot and opens its drop-down; a command without sub-items runs when
     // RunCommand is set. Keyboard: opened from the keyboard (mnemonics underlined).
-    void OpenBarItem(HWND form, int slot, bool selectFirst, bool runCommand, bool keyboard);
+    void OpenBarItem(HWND Form, int Slot, bool SelectFirstItem, bool RunCommand, bool Keyboard);
 
     // ---- Input ----
     // The desktop's message filter: true when the message was the menus'.
-    bool Filter(const MSG& msg);
+    bool Filter(const MSG& Msg);
     // The pending command's turn (posted to the owner window).
     void RunPendingCommand();
 
@@ -83,41 +87,41 @@ public:
     // Lays out the open levels again; a level whose item went away closes.
     void ApplyChanges();
     // Item and its sub-items leave the tracked menu (removed or destroyed).
-    void ItemLeaving(TMenuItem* item);
-    void MenuDestroying(TMenu* menu);
+    void ItemLeaving(TMenuItem* Item);
+    void MenuDestroying(TMenu* AMenu);
 
 private:
-    bool openSubmenu(std::size_t index, bool selectFirst);
-    void selectIn(std::size_t index, int slot);
-    void scrolled(std::size_t index);
-    void startScrollTimer(std::size_t index, int direction);
+    bool openSubmenu(std::size_t Index, bool SelectFirstItem);
+    void selectIn(std::size_t Index, int Slot);
+    void scrolled(std::size_t Index);
+    void startScrollTimer(std::size_t Index, int Direction);
     void cancelScrollTimer();
     void scrollTimer();
-    void wheel(TPoint pt, int delta);
-    void watchForm(HWND form);
+    void wheel(TPoint Pt, int Delta);
+    void watchForm(HWND Form);
     void unwatchForm();
-    LRESULT watchedFormMessage(HWND h, UINT m, WPARAM w, LPARAM l);
-    void noteInput(const MSG& msg);
-    void startSubmenuTimer(std::size_t index);
+    LRESULT watchedFormMessage(HWND H, UINT M, WPARAM W, LPARAM L);
+    void noteInput(const MSG& Msg);
+    void startSubmenuTimer(std::size_t Index);
     void cancelSubmenuTimer();
     void submenuTimer();
     void releaseInput();
-    int levelAt(TPoint screen) const;
-    int levelIndexOf(HWND window) const;
-    void mouseMove(TPoint pt);
-    void buttonDown(TPoint pt);
-    void buttonUp(TPoint pt, bool rightButton);
-    void key(UINT vk);
-    void character(char32_t ch);
+    int levelAt(TPoint Screen) const;
+    int levelIndexOf(HWND Window) const;
+    void mouseMove(TPoint Pt);
+    void buttonDown(TPoint Pt);
+    void buttonUp(TPoint Pt, bool RightButton);
+    void key(UINT Vk);
+    void character(char32_t Ch);
     TPopupMenu* popup() const;
     // The bar's part of input.
-    bool barMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    void enterBarKeyboardMode(HWND form);
-    void barKey(UINT vk);
-    void barCharacter(char wanted);
-    void moveOnBar(int step);
+    bool barMessage(HWND Form, UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result);
+    void enterBarKeyboardMode(HWND Form);
+    void barKey(UINT Vk);
+    void barCharacter(char Wanted);
+    void moveOnBar(int Step);
     // Selects Slot in the form's bar and tells the observers when it moved.
-    void selectOnBar(HWND form, int slot);
+    void selectOnBar(HWND Form, int Slot);
     // Tells the observers of the level just pushed, and has it tell them of its selection.
     void levelOpened();
 
@@ -127,6 +131,7 @@ private:
     MenuSystemObservers& observers_;
     // The bar takes the keys with no drop-down open (Alt or F10 alone, Esc out of a drop-down).
     bool barKeyboard_ = false;
+    std::function<void(int Step)> across_;
     bool contextF10_ = false; // Shift+F10 went down: its release does not enter menu mode
     TMenu* menu_ = nullptr;
     HWND barForm_ = 0;

@@ -16,7 +16,7 @@ namespace vb::menus {
 
 // Whether pictures are drawn scaled on this screen, and the size a picture of At96 pixels has.
 bool ScalesPictures();
-int PictureScaled(int at96);
+int PictureScaled(int At96);
 
 // A picture: its pixels and which of them are transparent.
 struct Picture {
@@ -26,6 +26,6 @@ struct Picture {
 };
 
 // Draws the picture into Dest (its scaled size) on the DC.
-void DrawPicture(HDC dc, const TRect& dest, const Picture& picture);
+void DrawPicture(HDC DC, const TRect& Dest, const Picture& Source);
 
 } // namespace vb::menus

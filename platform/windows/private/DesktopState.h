@@ -28,6 +28,8 @@ struct NcLayout {
     FrameKind frameKind = FrameKind::None;
     int frame = 0;        // outer frame thickness
     int clientEdge = 0;   // sunken edge around the client area
+    // A natively framed window: the native frame's thickness on each side, outside what we draw.
+    TRect nativeFrame{};
     TRect caption{};      // the caption bar (empty: none), without its bottom line
     TRect closeButton{};  // empty: none
     TRect minButton{};    // empty: none (both or neither of minimise and maximise are shown)
@@ -82,6 +84,9 @@ struct WindowRecord {
     // Native mirror (top-level windows).
     NativeWindow native = 0;
     std::optional<WindowRole> role;  // settled when the window first shows
+    // A natively framed window: the native frame's extents, asked of the backend when it became
+    // so and then followed through its Frames events, in turn with the events before them.
+    std::optional<TRect> frameExtents;
     MenuPlacement placement;          // a menu window's, for a backend that places menus itself
     TRect presentArea{0, 0, kMaxWindowSide, kMaxWindowSide};  // window coordinates; empty: as shown
 
@@ -133,6 +138,13 @@ public:
     DrawingState drawing;
 
     std::unique_ptr<Backend> backend;
+    // Whether the native side frames windows (Backend::FramesWindows), asked once and then
+    // followed through its Frames events, in turn with the events before them.
+    std::optional<bool> framesWindows;
+    bool FramesWindows() {
+        if (!framesWindows) framesWindows = backend->FramesWindows();
+        return *framesWindows;
+    }
     DesktopOptions options;
     unsigned lookChanges = 0;
 
@@ -300,6 +312,8 @@ bool NativelyFramed(DesktopState& s, const WindowRecord& r);
 bool Relayout(DesktopState& s, HWND hwnd);
 // Lays out every top-level window again and repaints it, frame and all: who frames them changed.
 void RelayoutTopLevels(DesktopState& s);
+// The same for one top-level window: its native frame changed.
+void RelayoutTopLevel(DesktopState& s, HWND hwnd);
 void PaintNonClient(DesktopState& s, HWND hwnd);
 // Marks a window's whole look, or a part of it (window coordinates of hwnd), for presenting.
 void MarkPresent(DesktopState& s, HWND hwnd);

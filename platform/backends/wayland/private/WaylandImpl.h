@@ -45,6 +45,7 @@ struct xkb_state;
 
 namespace vb::wayland {
 
+class Clipboard;
 class Connection;
 
 // One wl_shm buffer: a memory file mapped here and shared with the compositor. Busy from the
@@ -235,6 +236,7 @@ public:
     NativeWindow pointerWindow = 0;
     TPoint pointerAt{};  // window coordinates of pointerWindow
     std::uint32_t inputSerial = 0;  // the last button or key press: popups grab with it
+    std::uint32_t focusSerial = 0;  // the last keyboard focus: a selection is taken with the latest
     int pendingNotches = 0;
     bool haveNotches = false;
     xkb_context* xkbContext = nullptr;
@@ -256,6 +258,7 @@ public:
     GrabRequest grab;
     WaylandStatistics stats;
     std::string lost;
+    std::unique_ptr<Clipboard> clipboard;  // made when the desktop's clipboard first asks (WaylandClipboard.cpp)
 
 private:
     // Frees every protocol object and closes the connection (the constructor's failure, the end).

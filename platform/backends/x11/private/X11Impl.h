@@ -3,6 +3,7 @@
 // monitors (X11Monitors), windows (X11Windows), pixels (X11Present), grabs and focus (X11Grabs)
 // and events (X11Events). The public face is X11Backend.cpp.
 #include "platform/backends/x11/X11Backend.h"
+#include "platform/backends/x11/private/X11Clipboard.h"
 #include "platform/backends/x11/private/X11Keyboard.h"
 #include "platform/backends/x11/private/X11Shadow.h"
 #include "platform/backends/x11/private/X11Xcb.h"
@@ -37,6 +38,24 @@ struct NativeRecord {
     bool mapped = false;
     TRect geometry{};            // on the root window, as last asked for or reported
     xcb_window_t parent = 0;     // a window manager's frame, or the root
+    // Under a window manager's frame (a natively framed form) geometry is the frame's outside,
+    // as the desktop has it, and the X window (shown) lies inside it. The frame's extents as the
+    // window manager last set them, as last told to the desktop (Frames events), and as the
+    // desktop laid the window out with them (the last state's).
+    TRect shown{};
+    TRect extents{};
+    TRect toldExtents{};
+    TRect laidOutExtents{};
+    bool mapDeferred = false;    // mapped once the desktop has laid it out with the told extents
+    // The sequence of our last configure request: notices from before it are overtaken by it.
+    unsigned int configureSequence = 0;
+    bool configureAsked = false;
+    // A window manager handles our requests in turn, after what it does itself (it may configure
+    // a window it takes over from what it read before our last request): until its answer (the
+    // size asked) or a moment has passed, its other notices wait, and the last of them counts
+    // then.
+    std::optional<std::chrono::steady_clock::time_point> answerDue;
+    std::optional<TRect> heldNotice;
     // What was last sent.
     bool hintsSent = false;
     WindowRole role = WindowRole::Normal;
@@ -88,11 +107,25 @@ public:
     std::optional<int> pixelsPerInch() const;
     bool windowManagerRuns() const;
     // windowManagerRuns, asked again only after the root's _NET_SUPPORTING_WM_CHECK changed.
-    bool framesWindows() const;
+    bool windowManagerFrames() const;
     mutable std::optional<bool> windowManagerKnown_;
     mutable xcb_window_t wmCheck_ = 0;  // the running window manager's check window, watched
     // A window manager came or went: asked again, and the desktop told when framing changed.
     void windowManagerChanged();
+    TRect frameEstimate_{};  // the extents the last framed window got: a new one's likely ones
+    std::optional<bool> requestsExtents_;  // whether the window manager answers _NET_REQUEST_FRAME_EXTENTS
+    bool windowManagerSupports(xcb_atom_t atom) const;
+    // Asks the window manager for a new window's frame extents and waits a moment for them.
+    void requestFrameExtents(NativeRecord& r);
+    // Reads a window's _NET_FRAME_EXTENTS; nothing when it has none.
+    std::optional<TRect> readFrameExtents(xcb_window_t w) const;
+    // Tells the desktop of a framed window's extents where they differ from what it was told
+    // last; returns whether it was told.
+    bool followExtents(NativeRecord& r);
+    // The part of outer inside a frame of these extents.
+    static TRect inside(const TRect& outer, const TRect& extents) {
+        return {outer.Left + extents.Left, outer.Top + extents.Top, outer.Right - extents.Right, outer.Bottom - extents.Bottom};
+    }
 
     // ---- Monitors and the work area (X11Monitors.cpp) ----
     std::vector<TRect> monitors() const;
@@ -114,11 +147,19 @@ public:
     void sendHints(NativeRecord& r, const NativeWindowState& s);
     void update(NativeWindow window, const NativeWindowState& s);
     void updateShape(NativeRecord& r, const Region* shape);
+    // Asks for the record's geometry; notices from before the request are overtaken by it.
+    void askGeometry(NativeRecord& r);
+    // Follows a configure notice: the X window is at rect on the root.
+    void configured(NativeRecord& r, const TRect& rect);
+    // Notices held for a window manager's answer that did not come in time count now.
+    void releaseHeldNotices();
     void destroy(NativeWindow window);
     // Paints our windows below gone, from their shadows, where it lay.
     void repairUncovered(const NativeRecord& gone);
     void restack(std::span<const NativeWindow> order);
     NativeRecord* find(xcb_window_t w);
+    const NativeRecord* find(xcb_window_t w) const;
+    TRect frameExtents(NativeWindow window) const;
 
     // ---- Pixels: presenting and shared memory (X11Present.cpp) ----
     // The server reads a shared segment when it handles the put; wait for that before writing.
@@ -197,6 +238,7 @@ public:
     unsigned int focusSequence_ = 0;
     bool focusAsked_ = false;
     X11Statistics stats_;
+    std::unique_ptr<x11::Clipboard> clipboard_;  // made when the desktop's clipboard first asks
 };
 
 } // namespace vb

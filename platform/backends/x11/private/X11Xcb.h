@@ -37,6 +37,9 @@ enum Atom : std::size_t {
     NET_ACTIVE_WINDOW,
     NET_SUPPORTING_WM_CHECK,
     NET_WORKAREA,
+    NET_SUPPORTED,
+    NET_FRAME_EXTENTS,
+    NET_REQUEST_FRAME_EXTENTS,
     kAtomCount
 };
 
@@ -59,6 +62,9 @@ inline constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "_NET_ACTIVE_WINDOW",
     "_NET_SUPPORTING_WM_CHECK",
     "_NET_WORKAREA",
+    "_NET_SUPPORTED",
+    "_NET_FRAME_EXTENTS",
+    "_NET_REQUEST_FRAME_EXTENTS",
 };
 
 // The X coordinate types are 16 bits wide.
