@@ -3,6 +3,9 @@
 #include "components/Velbrant.h"
 
 #include "platform/gdi/GraphicsObjects.h"
+#include "platform/menus/MenuLayout.h"
+#include "platform/menus/MenuPreparation.h"
+#include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 
 namespace vb {
@@ -93,6 +96,28 @@ TKvCustomBarPopupMenu::~TKvCustomBarPopupMenu() = default;
 void TKvCustomBarPopupMenu::Popup(int X, int Y) {
     FBarProtected->SetMeasuring(true);
     TKvBarMenuBase<TPopupMenu>::Popup(X, Y);
+}
+
+void TKvCustomBarPopupMenu::PaintAhead() {
+    Desktop* desktop = Desktop::Current();
+    if (!desktop || !desktop->KeepsPictures() || !PaintsItemsItself()) return;
+    FBarProtected->SetMeasuring(true);
+    TKvBarMenuBase<TPopupMenu>::PaintAhead();
+}
+
+bool TKvCustomBarPopupMenu::PaintsItemsItself() const {
+    if (FOnBeforeDrawBar || FOnAdvancedBeforeDrawBar || FOnAfterDrawBar) return false;
+    // Only the handlers' code is compared, which is the same whatever object they are bound to.
+    auto* self = const_cast<TKvCustomBarPopupMenu*>(this);
+    const auto measure = self->MeasureItemHandler().Code();
+    const auto draw = self->AdvancedDrawItemHandler().Code();
+    for (const TMenuItem* item : ShownMenuItems(Items())) {
+        if (!ItemHasHandlers(item)) continue;
+        if (item->OnDrawItem() || (item->OnMeasureItem() && item->OnMeasureItem().Code() != measure) ||
+            (item->OnAdvancedDrawItem() && item->OnAdvancedDrawItem().Code() != draw))
+            return false;
+    }
+    return true;
 }
 
 void TKvCustomBarPopupMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {

@@ -497,6 +497,10 @@ public:
     // Starts measuring the bar, then opens the menu (which installs the item handlers).
     void Popup(int X, int Y) override;
     void PopupAt(TPoint P) { Popup(P.X, P.Y); }
+    // Starts measuring the bar, as an opening does, before the first level is painted ahead.
+    void PaintAhead() override;
+    // The first level's items run only this component's own handlers, and no bar event is set.
+    bool PaintsItemsItself() const override;
     // Installs the item handlers into Source, or, when Source is nil, into what the change
     // brought in: an item added to the first level gets them with its sub-items, and the rebuild
     // before an opening (and any change the popup cannot follow) walks the whole tree. A change

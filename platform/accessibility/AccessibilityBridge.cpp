@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,14 @@ constexpr std::array<std::uint32_t, 20> kRoleNumbers = {75, 23, 16, 2, 34, 33, 4
 constexpr std::array<std::uint32_t, kAccessibleStateCount> kStateNumbers = {8, 24, 11, 12, 23, 25, 30, 4, 41, 1, 16, 9, 10, 7, 26, 22, 17};
 
 std::string PathOf(std::uint32_t id) { return id == 0 ? std::string(kRootPath) : std::string(kPathPrefix) + "/" + std::to_string(id); }
+
+// The node's path into Out, reusing its memory.
+std::string_view PathInto(std::string& out, std::uint32_t id) {
+    if (id == 0) return out.assign(kRootPath);
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    return out.assign(kPathPrefix).append(1, '/').append(digits, end);
+}
 
 // The node id of an object path of ours; false for any other path.
 bool IdOfPath(std::string_view path, std::uint32_t& id) {
@@ -94,9 +103,10 @@ bool IsSpace(std::string_view text, int index) {
 }
 
 // The event's name as listeners register it ("object:state-changed:focused").
-std::string EventName(const AccessibleEvent& e) {
+// Into Out, reusing its memory (an event is named for every listener it is matched with).
+std::string_view EventName(std::string& out, const AccessibleEvent& e) {
     switch (e.Kind) {
-    case AccessibleEvent::Type::StateChanged: return "object:state-changed:" + e.Detail;
+    case AccessibleEvent::Type::StateChanged: return out.assign("object:state-changed:").append(e.Detail);
     case AccessibleEvent::Type::Focus: return "focus:";
     case AccessibleEvent::Type::WindowCreate: return "window:create";
     case AccessibleEvent::Type::WindowDestroy: return "window:destroy";
@@ -128,7 +138,7 @@ std::string Normalized(std::string_view registered) {
 }
 
 // Whether a listener registered for Registered (Normalized) hears Event.
-bool Hears(const std::string& registered, const std::string& event) {
+bool Hears(const std::string& registered, std::string_view event) {
     if (registered.empty() || registered == "all") return true;
     return event.compare(0, registered.size(), registered) == 0 &&
            (event.size() == registered.size() || event[registered.size()] == ':');
@@ -148,9 +158,10 @@ public:
     bool Listening() const { return On() && !listeners_.empty(); }
     std::string BusName() const { return On() ? a11y_->UniqueName() : ""; }
 
-    // Work for the idle watch.
+    // Work for the idle watch; true when it may have posted messages (an action's input), false
+    // when it only sent events.
     bool Due() const { return failed_ != failureTold_ || statusChanged_ || !actions_.empty() || (Listening() && model_.HasEvents()); }
-    void Idle();
+    bool Idle();
 
     // ---- Observers ----
     // While a listener hears events, each change updates the model at once (the objects are
@@ -159,6 +170,13 @@ public:
     void FormStateChanged(TForm* form) override { Listening() ? model_.FormChanged(form) : model_.MarkStale(); }
     void FocusChanged(TWinControl*, bool) override { Listening() ? model_.FocusChanged() : model_.MarkStale(); }
     void ControlChanged(TControl* control) override { Listening() ? model_.ControlChanged(control) : model_.MarkStale(); }
+    void ControlInserted(TWinControl*, TControl* control) override { Listening() ? model_.ControlInserted(control) : model_.MarkStale(); }
+    void ControlRemoved(TWinControl*, TControl* control, bool freed) override {
+        // A freed control's ids are forgotten even while nobody listens: its paths must answer
+        // that it is gone, never name a control made later at its address.
+        if (!Listening()) model_.MarkStale();
+        model_.ControlRemoved(control, freed);
+    }
     void MenuLevelOpened(int level) override { Listening() ? model_.LevelOpened(level) : model_.MarkStale(); }
     void MenuLevelClosing(int level) override { Listening() ? model_.LevelClosing(level) : model_.MarkStale(); }
     void MenuSelectionChanged(int level) override { Listening() ? model_.SelectionChanged(level) : model_.MarkStale(); }
@@ -181,8 +199,8 @@ private:
     void appendRef(Message& m, const AccessibleNode* n);
     void appendProperty(Message& m, const AccessibleNode& n, std::string_view interface, std::string_view name, bool& known);
     std::vector<std::string> interfacesOf(const AccessibleNode& n) const;
-    TRect extentsIn(const AccessibleNode& n, std::uint32_t coordType) const;
-    TPoint pointFrom(const AccessibleNode& n, int x, int y, std::uint32_t coordType) const;
+    TRect extentsIn(const AccessibleNode& n, std::uint32_t coordType);
+    TPoint pointFrom(const AccessibleNode& n, int x, int y, std::uint32_t coordType);
 
     Desktop* desktop_ = nullptr;
     int idleWatch_ = 0;
@@ -200,6 +218,9 @@ private:
     std::vector<std::pair<std::string, std::string>> listeners_;  // bus name, event (Normalized)
     std::string parentBus_;
     std::string parentPath_ = kNullPath;
+    std::string uniqueName_;  // of the connection to the accessibility bus
+    dbus::SignalWriter signal_;  // kept for every event, with its memory
+    std::string scratch_;        // an event's name and paths, made in turn
     int appId_ = 0;
     AccessibleModel model_;
     std::vector<std::uint32_t> actions_;
@@ -212,10 +233,12 @@ public:
     explicit IdleWatch(AtspiServer& server) : server_(server) {}
     int Descriptor() const override { return -1; }
     int TimeoutMs() const override { return server_.Due() ? 0 : -1; }
-    void Dispatch() override { server_.Idle(); }
+    void Dispatch() override { posted_ = server_.Idle(); }
+    bool Posted() const override { return posted_; }
 
 private:
     AtspiServer& server_;
+    bool posted_ = true;
 };
 
 } // namespace
@@ -289,6 +312,7 @@ void AtspiServer::turnOn() {
         a11y_.emplace(Bus::Connect(address));
         Bus& bus = *a11y_;
         bus.JoinPump(*desktop_);
+        uniqueName_ = bus.UniqueName();
         bus.SetDisconnectHandler([this](const std::string& why) { fail("the accessibility bus went away (" + why + ")"); });
         bus.SetErrorHandler([this](const std::string& why) { fail(why); });
         objects_ = bus.ServeObject(kPathPrefix, [this](Message& call) { return handle(call); }, true);
@@ -355,6 +379,7 @@ void AtspiServer::turnOff() {
     listeners_.clear();
     actions_.clear();
     a11y_.reset();
+    uniqueName_.clear();
     parentBus_.clear();
     parentPath_ = kNullPath;
 }
@@ -366,15 +391,16 @@ void AtspiServer::fail(const std::string& why) {
     failure_ = why;
 }
 
-void AtspiServer::Idle() {
+bool AtspiServer::Idle() {
     if (failed_ && !failureTold_) {
         failureTold_ = true;
         std::fprintf(stderr, "velbrant: accessibility is off: %s\n", failure_.c_str());
         turnOff();
         statusMatch_.Reset();
         session_.reset();
-        return;
+        return true;
     }
+    bool posted = false;
     if (statusChanged_) {
         statusChanged_ = false;
         if (session_ && !session_->Connected()) {
@@ -383,14 +409,17 @@ void AtspiServer::Idle() {
         }
         if (forced_ || statusOn_) turnOn();
         else turnOff();
+        posted = true;
     }
     if (!actions_.empty()) {
         std::vector<std::uint32_t> now;
         now.swap(actions_);
         for (const std::uint32_t id : now) DoAccessibleAction(tree(), id);
+        posted = true;
     }
     if (Listening() && model_.HasEvents())
         for (const AccessibleEvent& e : model_.TakeEvents()) send(e);
+    return posted;
 }
 
 void AtspiServer::listenersChanged() {
@@ -401,18 +430,18 @@ void AtspiServer::listenersChanged() {
 // ---- Events ----
 
 void AtspiServer::send(const AccessibleEvent& e) {
-    const std::string name = EventName(e);
+    const std::string_view name = EventName(scratch_, e);
     if (std::none_of(listeners_.begin(), listeners_.end(), [&](const auto& l) { return Hears(l.second, name); })) return;
     const char* interface = "org.a11y.atspi.Event.Object";
     const char* member = "StateChanged";
-    std::string detail = e.Detail;
+    std::string_view detail = e.Detail;
     int detail1 = e.On ? 1 : 0;
     switch (e.Kind) {
     case AccessibleEvent::Type::StateChanged: break;
     case AccessibleEvent::Type::Focus:
         interface = "org.a11y.atspi.Event.Focus";
         member = "Focus";
-        detail.clear();
+        detail = {};
         detail1 = 0;
         break;
     case AccessibleEvent::Type::WindowCreate:
@@ -424,7 +453,7 @@ void AtspiServer::send(const AccessibleEvent& e) {
                  : e.Kind == AccessibleEvent::Type::WindowDestroy ? "Destroy"
                  : e.Kind == AccessibleEvent::Type::WindowActivate ? "Activate"
                                                                    : "Deactivate";
-        detail.clear();
+        detail = {};
         detail1 = 0;
         break;
     case AccessibleEvent::Type::ChildAdded:
@@ -440,23 +469,24 @@ void AtspiServer::send(const AccessibleEvent& e) {
         break;
     }
     try {
-        Message signal = a11y_->NewSignal(PathOf(e.Id).c_str(), interface, member);
-        signal.Append("sii", detail.c_str(), detail1, 0);
-        if (e.Kind == AccessibleEvent::Type::ChildAdded || e.Kind == AccessibleEvent::Type::ChildRemoved) {
-            const std::string me = a11y_->UniqueName();
-            const std::string child = PathOf(e.Child);
-            signal.Open('v', "(so)").Open('r', "so").Append("s", me.c_str()).Append("o", child.c_str()).Close().Close();
+        // Marshalled here and queued: the pump writes the events of a step together.
+        const bool children = e.Kind == AccessibleEvent::Type::ChildAdded || e.Kind == AccessibleEvent::Type::ChildRemoved;
+        const bool window = e.Kind == AccessibleEvent::Type::WindowCreate || e.Kind == AccessibleEvent::Type::WindowActivate ||
+                            e.Kind == AccessibleEvent::Type::WindowDestroy || e.Kind == AccessibleEvent::Type::WindowDeactivate;
+        dbus::SignalWriter& signal = signal_.Start(PathInto(scratch_, e.Id), interface, member, "siiva{sv}");
+        signal.String(detail).Int32(detail1).Int32(0);
+        if (children) {
+            signal.Variant("(so)").Struct().String(uniqueName_).ObjectPath(PathInto(scratch_, e.Child));
         } else if (e.Kind == AccessibleEvent::Type::NameChanged) {
-            signal.Append("v", "s", e.Name.c_str());
-        } else if (e.Kind == AccessibleEvent::Type::WindowCreate || e.Kind == AccessibleEvent::Type::WindowActivate ||
-                   e.Kind == AccessibleEvent::Type::WindowDestroy || e.Kind == AccessibleEvent::Type::WindowDeactivate) {
+            signal.Variant("s").String(e.Name);
+        } else if (window) {
             const AccessibleNode* n = model_.Tree().Find(e.Id);
-            signal.Append("v", "s", n ? n->Name.c_str() : "");
+            signal.Variant("s").String(n ? n->Name : "");
         } else {
-            signal.Append("v", "i", 0);
+            signal.Variant("i").Int32(0);
         }
-        signal.Open('a', "{sv}").Close();
-        a11y_->Send(signal);
+        signal.EmptyArray(8);
+        a11y_->Queue(signal);
     } catch (const EDBusError& error) {
         fail(std::string("cannot send an event: ") + error.what());
     }
@@ -465,13 +495,12 @@ void AtspiServer::send(const AccessibleEvent& e) {
 // ---- Method calls ----
 
 void AtspiServer::appendRef(Message& m, const AccessibleNode* n) {
-    const std::string me = a11y_->UniqueName();
     if (!n) {
         m.Open('r', "so").Append("s", "").Append("o", kNullPath).Close();
         return;
     }
     const std::string path = PathOf(n->Id);
-    m.Open('r', "so").Append("s", me.c_str()).Append("o", path.c_str()).Close();
+    m.Open('r', "so").Append("s", uniqueName_.c_str()).Append("o", path.c_str()).Close();
 }
 
 std::vector<std::string> AtspiServer::interfacesOf(const AccessibleNode& n) const {
@@ -483,7 +512,7 @@ std::vector<std::string> AtspiServer::interfacesOf(const AccessibleNode& n) cons
     return out;
 }
 
-TRect AtspiServer::extentsIn(const AccessibleNode& n, std::uint32_t coordType) const {
+TRect AtspiServer::extentsIn(const AccessibleNode& n, std::uint32_t coordType) {
     const AccessibleTree& t = model_.Tree();
     const TRect r = model_.CurrentExtents(n);
     TPoint origin{0, 0};
@@ -501,7 +530,7 @@ TRect AtspiServer::extentsIn(const AccessibleNode& n, std::uint32_t coordType) c
     return Bounds(r.Left - origin.X, r.Top - origin.Y, r.Width(), r.Height());
 }
 
-TPoint AtspiServer::pointFrom(const AccessibleNode& n, int x, int y, std::uint32_t coordType) const {
+TPoint AtspiServer::pointFrom(const AccessibleNode& n, int x, int y, std::uint32_t coordType) {
     const TRect in = extentsIn(n, coordType);
     const TRect screen = model_.CurrentExtents(n);
     return {x - in.Left + screen.Left, y - in.Top + screen.Top};

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace vb {
 
@@ -98,6 +99,20 @@ std::uint32_t AccessibleIds::IdOf(AccessibleKind kind, const void* object, int e
     auto [it, made] = ids_.try_emplace({static_cast<int>(kind), object, extra}, next_);
     if (made) ++next_;
     return it->second;
+}
+
+std::uint32_t AccessibleIds::Find(AccessibleKind kind, const void* object, int extra) const {
+    if (kind == AccessibleKind::Application) return 0;
+    const auto it = ids_.find({static_cast<int>(kind), object, extra});
+    return it == ids_.end() ? kNoAccessibleNode : it->second;
+}
+
+void AccessibleIds::Forget(const void* control) {
+    for (const AccessibleKind kind : {AccessibleKind::Form, AccessibleKind::Control, AccessibleKind::ListItem}) {
+        const int k = static_cast<int>(kind);
+        ids_.erase(ids_.lower_bound({k, control, std::numeric_limits<int>::min()}),
+                   ids_.upper_bound({k, control, std::numeric_limits<int>::max()}));
+    }
 }
 
 // ---- Taking a snapshot, whole or in parts ----
@@ -228,8 +243,9 @@ public:
     // Open level Index. The first level of a popup menu is a node of its own (a popup menu) with
     // the items; the items of a drop-down or a submenu hang under the item they open from, as in
     // the toolkits, whose item with a submenu is the menu (a reader would name the menu twice).
-    // Returns the popup menu's node, else Parent.
-    std::uint32_t Level(std::uint32_t parent, int index) {
+    // Returns the popup menu's node, else Parent. Without Items a popup menu's node is made
+    // alone (its items are added later by Items).
+    std::uint32_t Level(std::uint32_t parent, int index, bool items = true) {
         const MenuLevelInfo level = menus_->Level(index);
         if (!level.parent || !level.layout) return kNoAccessibleNode;
         std::uint32_t holder = parent;
@@ -242,7 +258,16 @@ public:
             TRect r{};
             if (GetWindowRect(level.window, &r)) n.Extents = r;
             holder = n.Id;
+            if (!items) return holder;
         }
+        Items(holder, index);
+        return holder;
+    }
+
+    // The items of open level Index under Holder (and the levels open from them).
+    void Items(std::uint32_t holder, int index) {
+        const MenuLevelInfo level = menus_->Level(index);
+        if (!level.parent || !level.layout) return;
         const bool next = index + 1 < menus_->LevelCount();
         const TMenuItem* nextParent = next ? menus_->Level(index + 1).parent : nullptr;
         for (int slot = 0; slot < static_cast<int>(level.layout->slots.size()); ++slot) {
@@ -259,7 +284,6 @@ public:
                 Level(i.Id, index + 1);
             }
         }
-        return holder;
     }
 
     std::uint32_t Control(std::uint32_t parent, TControl& c) {
@@ -627,8 +651,9 @@ void AccessibleModel::Rebuild() {
     destroyed_.clear();
     focusEvents_.clear();
     fresh_.clear();
+    lazy_.clear();
     stale_ = false;
-    unsettled_ = false;
+    unsettled_ = framesUnsettled_ = false;
 }
 
 void AccessibleModel::Resync() {
@@ -639,7 +664,36 @@ void AccessibleModel::Resync() {
     changed_.insert(changed_.end(), events.begin(), events.end());
     tree_ = std::move(next);
     focus_ = builder.FocusHolder();
+    lazy_.clear();
     stale_ = false;
+    framesUnsettled_ = true;
+}
+
+const AccessibleTree& AccessibleModel::Tree() {
+    complete();
+    return tree_;
+}
+
+void AccessibleModel::complete() {
+    if (lazy_.empty()) return;
+    MenuSystem* menus = MenuSystem::Instance();
+    const std::vector<LazyPopup> now = std::move(lazy_);
+    lazy_.clear();
+    for (const LazyPopup& popup : now) {
+        const auto it = tree_.nodes_.find(popup.id);
+        if (it == tree_.nodes_.end() || !it->second.Children.empty() || !menus) continue;
+        const AccessibleNode& n = it->second;
+        if (n.Level >= menus->LevelCount() || menus->Level(n.Level).parent != n.Object) continue;
+        AccessibleTreeBuilder(tree_, ids_).Items(popup.id, n.Level);
+        // As they were when the menu opened: a selection that moved since is told by the
+        // notification that has them made.
+        for (const std::uint32_t c : tree_.nodes_.at(popup.id).Children) {
+            AccessibleNode& item = tree_.nodes_.at(c);
+            const bool selected = item.Slot == popup.selected && item.Role != AccessibleRole::Separator;
+            item.States = selected ? item.States | asSelected : item.States & ~asSelected;
+            if (item.Id == focus_) item.States |= asFocused;
+        }
+    }
 }
 
 void AccessibleModel::detach(std::uint32_t id, std::vector<AccessibleNode>& into) {
@@ -766,6 +820,7 @@ int AccessibleModel::frameIndexFor(std::uint32_t id) const {
 
 void AccessibleModel::FormChanged(TForm* form) {
     if (stale_ || !form) return;
+    framesUnsettled_ = true;
     const std::uint32_t id = ids_.IdOf(AccessibleKind::Form, form);
     const HWND hwnd = form->HandleAllocated() ? form->Handle() : 0;
     const bool shown = hwnd && form->Showing() && FindControl(hwnd) == form;
@@ -774,6 +829,7 @@ void AccessibleModel::FormChanged(TForm* form) {
 
 void AccessibleModel::ControlChanged(TControl* control) {
     if (stale_ || !control) return;
+    framesUnsettled_ = true;
     if (auto* form = As<TForm>(control)) return FormChanged(form);
     TForm* form = control->GetParentForm();
     TWinControl* parent = control->Parent();
@@ -793,8 +849,39 @@ void AccessibleModel::ControlChanged(TControl* control) {
     replace(parentId, id, -1, [&] { return control->Visible() ? AccessibleTreeBuilder(tree_, ids_).Control(parentId, *control) : kNoAccessibleNode; });
 }
 
+void AccessibleModel::ControlInserted(TControl* control) {
+    if (stale_ || !control) return;
+    framesUnsettled_ = true;
+    // Moved: it may still hang where it was, if its leaving was not told.
+    const std::uint32_t id = ids_.Find(AccessibleKind::Control, control);
+    if (const AccessibleNode* n = tree_.Find(id); n && n->Kind == AccessibleKind::Control) remove(id);
+    ControlChanged(control);
+}
+
+void AccessibleModel::ControlRemoved(const TControl* control, bool freed) {
+    if (!control) return;
+    if (!stale_) {
+        framesUnsettled_ = true;
+        // The object is never read here: while it is freed only its address is whole.
+        std::uint32_t id = ids_.Find(AccessibleKind::Control, control);
+        if (!tree_.Find(id)) id = ids_.Find(AccessibleKind::Form, control);
+        if (const AccessibleNode* n = tree_.Find(id); n && id != 0) {
+            // A reader that holds it is told it is defunct, as the toolkits do, before it goes.
+            if (freed) removed_.push_back({AccessibleEvent::Type::StateChanged, id, n->Role, "defunct", true});
+            const std::size_t told = removed_.size();
+            remove(id);
+            // A control that moves is told to leave before it is told to come.
+            if (!freed) {
+                added_.insert(added_.end(), removed_.begin() + static_cast<std::ptrdiff_t>(told), removed_.end());
+                removed_.resize(told);
+            }
+        }
+    }
+    if (freed) ids_.Forget(control);
+}
+
 void AccessibleModel::FocusChanged() {
-    if (!stale_) unsettled_ = true;
+    if (!stale_) unsettled_ = framesUnsettled_ = true;
 }
 
 // The node an open level's items hang under: its popup menu node, or the item it opens from.
@@ -812,11 +899,14 @@ void AccessibleModel::LevelOpened(int level) {
     const MenuLevelInfo info = menus->Level(level);
     if (!info.parent) return;
     if (level == 0 && !menus->TrackingBarForm()) {
-        // A popup menu: its node under the application.
+        // A popup menu: its node under the application, told as it comes; its items come with
+        // it and are not told one by one, so they are made when something reads them.
         const std::uint32_t id = ids_.IdOf(AccessibleKind::Level, info.parent, 1);
-        replace(0, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, level); });
+        replace(0, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, level, false); });
+        lazy_.assign(1, {id, info.selected});
         return;
     }
+    complete();
     const std::uint32_t parent = itemsHolder(level);
     // The item it opens from is not in the tree (a bar laid out since): read everything.
     if (!tree_.Find(parent)) return Resync();
@@ -840,7 +930,10 @@ void AccessibleModel::LevelClosing(int level) {
     const std::uint32_t holder = itemsHolder(level);
     const AccessibleNode* n = tree_.Find(holder);
     if (!n) return;
-    if (n->Kind == AccessibleKind::Level) return remove(holder);
+    if (n->Kind == AccessibleKind::Level) {
+        std::erase_if(lazy_, [&](const LazyPopup& p) { return p.id == holder; });
+        return remove(holder);
+    }
     // The items go, the last first, so each is told at the place it had.
     while (!tree_.nodes_.at(holder).Children.empty()) remove(tree_.nodes_.at(holder).Children.back());
     AccessibleNode& item = tree_.nodes_.at(holder);
@@ -850,6 +943,7 @@ void AccessibleModel::LevelClosing(int level) {
 void AccessibleModel::SelectionChanged(int level) {
     MenuSystem* menus = MenuSystem::Instance();
     if (stale_ || !menus) return;
+    complete();
     unsettled_ = true;
     if (level < 0) {
         // A bar's selection: the bars of the frames (the form that was tracked is let go already).
@@ -881,6 +975,7 @@ void AccessibleModel::SelectionChanged(int level) {
 void AccessibleModel::MenuItemsChanged() {
     MenuSystem* menus = MenuSystem::Instance();
     if (stale_ || !menus) return;
+    framesUnsettled_ = true;
     // The bars of the frames (with a drop-down open under one) and an open popup menu.
     const std::vector<std::uint32_t> frames = tree_.Root().Children;
     for (const std::uint32_t f : frames) {
@@ -895,16 +990,36 @@ void AccessibleModel::MenuItemsChanged() {
             return menu ? AccessibleTreeBuilder(tree_, ids_).MenuBar(f, *menu, hwnd) : kNoAccessibleNode;
         });
     }
-    if (menus->IsTracking() && menus->LevelCount() > 0 && !menus->TrackingBarForm())
-        replace(0, ids_.IdOf(AccessibleKind::Level, menus->Level(0).parent, 1), -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, 0); });
+    if (menus->IsTracking() && menus->LevelCount() > 0 && !menus->TrackingBarForm()) {
+        // A popup menu whose items nobody read yet stays so: nothing of them is told.
+        const std::uint32_t id = ids_.IdOf(AccessibleKind::Level, menus->Level(0).parent, 1);
+        const bool unread = std::any_of(lazy_.begin(), lazy_.end(), [&](const LazyPopup& p) { return p.id == id; });
+        replace(0, id, -1, [&] { return AccessibleTreeBuilder(tree_, ids_).Level(0, 0, !unread); });
+    }
 }
+
+namespace {
+
+// Whether an open menu level has a selected item.
+bool AnItemSelected() {
+    MenuSystem* menus = MenuSystem::Instance();
+    if (!menus || !menus->IsTracking()) return false;
+    for (int i = 0; i < menus->LevelCount(); ++i)
+        if (menus->Level(i).selected >= 0) return true;
+    return false;
+}
+
+} // namespace
 
 void AccessibleModel::Settle() {
     if (stale_ || !unsettled_) return;
     unsettled_ = false;
-    // Frames: gone without a word (a form freed while shown), and which one is active.
+    // Frames: gone without a word (a form freed while shown), and which one is active; menus
+    // that open, close and move their selection change neither.
     const HWND active = GetActiveWindow();
-    const std::vector<std::uint32_t> frames = tree_.Root().Children;
+    std::vector<std::uint32_t> frames;
+    if (framesUnsettled_) frames = tree_.Root().Children;
+    framesUnsettled_ = false;
     for (const std::uint32_t f : frames) {
         AccessibleNode* frame = &tree_.nodes_.at(f);
         if (frame->Kind != AccessibleKind::Form) continue;
@@ -915,7 +1030,9 @@ void AccessibleModel::Settle() {
         }
         setStates(*frame, frame->Window == active ? frame->States | asActive : frame->States & ~asActive);
     }
-    // The focus: the one that leaves first, then the one that comes.
+    // The focus: the one that leaves first, then the one that comes. A selected item of a popup
+    // menu may hold it: its items are made.
+    if (!lazy_.empty() && AnItemSelected()) complete();
     const std::uint32_t holder = AccessibleTreeBuilder(tree_, ids_).FocusHolder();
     if (holder == focus_) return;
     if (auto it = tree_.nodes_.find(focus_); it != tree_.nodes_.end()) {
@@ -939,8 +1056,12 @@ std::vector<AccessibleEvent> AccessibleModel::TakeEvents() {
     Settle();
     fresh_.clear();
     std::vector<AccessibleEvent> out;
-    for (auto* list : {&made_, &added_, &changed_, &focusEvents_, &removed_, &destroyed_}) {
-        out.insert(out.end(), list->begin(), list->end());
+    const auto lists = {&made_, &added_, &changed_, &focusEvents_, &removed_, &destroyed_};
+    std::size_t count = 0;
+    for (auto* list : lists) count += list->size();
+    out.reserve(count);
+    for (auto* list : lists) {
+        out.insert(out.end(), std::make_move_iterator(list->begin()), std::make_move_iterator(list->end()));
         list->clear();
     }
     return out;

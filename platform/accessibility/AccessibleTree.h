@@ -121,6 +121,12 @@ struct AccessibleNode {
 class AccessibleIds {
 public:
     std::uint32_t IdOf(AccessibleKind kind, const void* object, int extra = 0);
+    // The id kept for the object, else kNoAccessibleNode; makes none.
+    std::uint32_t Find(AccessibleKind kind, const void* object, int extra = 0) const;
+    // Forgets the ids of a form or control that is freed (and of its list items), so an object
+    // made later at the same address gets new ones and a reader holding an old one is told it
+    // is gone.
+    void Forget(const void* control);
 
 private:
     std::map<std::tuple<int, const void*, int>, std::uint32_t> ids_;
@@ -178,7 +184,8 @@ private:
 class AccessibleModel {
 public:
     AccessibleModel();
-    const AccessibleTree& Tree() const { return tree_; }
+    // The whole tree (the items of a popup menu nobody read yet are made first).
+    const AccessibleTree& Tree();
     AccessibleIds& Ids() { return ids_; }
 
     // Takes the whole tree anew, without events.
@@ -192,6 +199,10 @@ public:
     // ---- Notifications: each updates the nodes concerned and keeps its events ----
     void FormChanged(TForm* form);
     void ControlChanged(TControl* control);
+    // A control joined a parent (made or moved at run time) or leaves one (moved, or freed: then
+    // only its address is used). A stale model only forgets the ids of a freed one.
+    void ControlInserted(TControl* control);
+    void ControlRemoved(const TControl* control, bool freed);
     void FocusChanged();
     void LevelOpened(int level);
     void LevelClosing(int level);
@@ -218,15 +229,26 @@ private:
     std::uint32_t itemsHolder(int level);
     void setStates(AccessibleNode& n, AccessibleStates states);
     int frameIndexFor(std::uint32_t id) const;
+    // Makes the items of the popup menus that were left without them.
+    void complete();
 
     AccessibleIds ids_;
     AccessibleTree tree_;
     bool stale_ = true;
     bool unsettled_ = false;
+    bool framesUnsettled_ = false;  // the frames are settled too (not after menus alone)
     std::uint32_t focus_ = kNoAccessibleNode;
     // Nodes added since the events were last taken: their own changes are not told, as a reader
     // reads them whole when it hears they came.
     std::vector<std::uint32_t> fresh_;
+    // A popup menu that opens is told by its own node; its items, which are not told one by one,
+    // are made when something reads them (Tree, a selection, a submenu), with the selection it
+    // opened with.
+    struct LazyPopup {
+        std::uint32_t id;
+        int selected;
+    };
+    std::vector<LazyPopup> lazy_;
     std::vector<AccessibleEvent> made_, added_, changed_, removed_, destroyed_, focusEvents_;
 };
 

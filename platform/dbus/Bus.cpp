@@ -4,8 +4,11 @@
 #include "platform/windows/Desktop.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
 
+#include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -266,6 +269,166 @@ Message& Message::Close() {
     return *this;
 }
 
+// ---- SignalWriter ----
+
+namespace {
+
+// The wire format's numbers: the byte order mark, a signal, no reply expected, protocol 1, and
+// the header fields a signal carries.
+constexpr char kByteOrder = std::endian::native == std::endian::little ? 'l' : 'B';
+constexpr char kTypeSignal = 4, kNoReplyExpected = 1, kProtocolVersion = 1;
+constexpr char kFieldPath = 1, kFieldInterface = 2, kFieldMember = 3, kFieldSignature = 8;
+constexpr std::size_t kBodyLengthAt = 4, kSerialAt = 8, kFieldsLengthAt = 12;
+// Queued signals past this many bytes are written at once, whatever the pump does.
+constexpr std::size_t kQueueLimit = 1u << 20;
+
+// UTF-8 as D-Bus takes it: no NUL, no overlong forms, no surrogates, nothing past U+10FFFF.
+bool ValidUtf8(std::string_view text) {
+    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        std::uint32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) more = 1, cp = c & 0x1Fu;
+        else if ((c & 0xF0) == 0xE0) more = 2, cp = c & 0x0Fu;
+        else if ((c & 0xF8) == 0xF0) more = 3, cp = c & 0x07u;
+        else return false;
+        if (text.size() - i <= static_cast<std::size_t>(more)) return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((b & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b & 0x3Fu);
+        }
+        if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+bool ValidObjectPath(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    if (path.size() == 1) return true;
+    if (path.back() == '/') return false;
+    char before = '/';
+    for (const char c : path.substr(1)) {
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!word && (c != '/' || before == '/')) return false;
+        before = c;
+    }
+    return true;
+}
+
+} // namespace
+
+SignalWriter& SignalWriter::Start(std::string_view path, std::string_view interface, std::string_view member, std::string_view signature) {
+    bytes_.clear();
+    bodyStart_ = 0;
+    // The header depends on the four names alone (its lengths and serial are set when queued).
+    const std::size_t keyLength = path.size() + interface.size() + member.size() + signature.size() + 3;
+    if (lastKey_.size() == keyLength && !lastHeader_.empty()) {
+        std::string_view key = lastKey_;
+        bool same = true;
+        for (const std::string_view part : {path, interface, member, signature}) {
+            same = same && key.substr(0, part.size()) == part && (key.size() == part.size() || key[part.size()] == '\n');
+            key.remove_prefix(std::min(key.size(), part.size() + 1));
+        }
+        if (same) {
+            bytes_ = lastHeader_;
+            bodyStart_ = bytes_.size();
+            return *this;
+        }
+    }
+    if (!ValidObjectPath(path)) throw EDBusError(kInvalidArgs, "D-Bus signal: not an object path: \"" + std::string(path) + "\"");
+    if (interface.empty() || member.empty() || !ValidUtf8(interface) || !ValidUtf8(member) || signature.size() > 255)
+        throw EDBusError(kInvalidArgs, "D-Bus signal: a bad interface, member or signature");
+    bytes_ += kByteOrder;
+    bytes_ += kTypeSignal;
+    bytes_ += kNoReplyExpected;
+    bytes_ += kProtocolVersion;
+    put32(0);  // the body's length and the serial, set when it is queued
+    put32(0);
+    put32(0);  // the header fields' length, set below
+    const std::size_t fields = bytes_.size();
+    const auto field = [&](char code, char type, std::string_view value) {
+        align(8);
+        bytes_ += code;
+        bytes_ += '\x01';
+        bytes_ += type;
+        bytes_ += '\0';
+        if (type == 'g') putSignature(value);
+        else putString(value);
+    };
+    field(kFieldPath, 'o', path);
+    field(kFieldInterface, 's', interface);
+    field(kFieldMember, 's', member);
+    if (!signature.empty()) field(kFieldSignature, 'g', signature);
+    const auto length = static_cast<std::uint32_t>(bytes_.size() - fields);
+    std::memcpy(&bytes_[kFieldsLengthAt], &length, sizeof length);
+    align(8);
+    bodyStart_ = bytes_.size();
+    lastHeader_ = bytes_;
+    lastKey_.assign(path).append(1, '\n').append(interface).append(1, '\n').append(member).append(1, '\n').append(signature);
+    return *this;
+}
+
+void SignalWriter::align(std::size_t to) { bytes_.resize((bytes_.size() + to - 1) / to * to, '\0'); }
+
+void SignalWriter::put32(std::uint32_t value) {
+    align(4);
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void SignalWriter::putString(std::string_view value) {
+    put32(static_cast<std::uint32_t>(value.size()));
+    bytes_.append(value);
+    bytes_ += '\0';
+}
+
+void SignalWriter::putSignature(std::string_view value) {
+    bytes_ += static_cast<char>(value.size());
+    bytes_.append(value);
+    bytes_ += '\0';
+}
+
+SignalWriter& SignalWriter::String(std::string_view value) {
+    if (!ValidUtf8(value)) throw EDBusError(kInvalidArgs, "D-Bus signal: a string that is not UTF-8");
+    putString(value);
+    return *this;
+}
+
+SignalWriter& SignalWriter::ObjectPath(std::string_view value) {
+    if (!ValidObjectPath(value)) throw EDBusError(kInvalidArgs, "D-Bus signal: not an object path: \"" + std::string(value) + "\"");
+    putString(value);
+    return *this;
+}
+
+SignalWriter& SignalWriter::Int32(std::int32_t value) {
+    put32(static_cast<std::uint32_t>(value));
+    return *this;
+}
+
+SignalWriter& SignalWriter::Variant(std::string_view signature) {
+    if (signature.empty() || signature.size() > 255) throw EDBusError(kInvalidArgs, "D-Bus signal: a bad variant signature");
+    putSignature(signature);
+    return *this;
+}
+
+SignalWriter& SignalWriter::Struct() {
+    align(8);
+    return *this;
+}
+
+SignalWriter& SignalWriter::EmptyArray(int alignment) {
+    put32(0);
+    align(alignment == 8 ? 8 : alignment == 2 ? 2 : alignment == 1 ? 1 : 4);
+    return *this;
+}
+
 // ---- Bus state ----
 
 struct Bus::State : std::enable_shared_from_this<Bus::State> {
@@ -275,10 +438,60 @@ struct Bus::State : std::enable_shared_from_this<Bus::State> {
     int watchId = 0;
     std::function<void(const std::string&)> onDisconnect;
     std::function<void(const std::string&)> onError;
+    // Signals queued by Queue, whole messages; Written of them are out already.
+    std::string queued;
+    std::size_t written = 0;
+    std::uint32_t serial = 0x80000000u;  // far from sd-bus's own, which count up from 1
 
     ~State() {
+        // What is queued goes out if it can without waiting; the connection closes after it.
+        if (connected && written < queued.size() && !(sd_bus_get_events(bus) & POLLOUT))
+            if (const int fd = sd_bus_get_fd(bus); fd >= 0)
+                [[maybe_unused]] const ssize_t n = ::send(fd, queued.data() + written, queued.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
         leavePump();
         if (bus) sd_bus_close_unref(bus);
+    }
+
+    // Writes the queued signals; Wait: until all are out (before sd-bus writes a message of its
+    // own, which must come after them). False when some are left or the connection was lost.
+    bool writeQueued(bool wait) {
+        while (written < queued.size()) {
+            if (!connected) return false;
+            const int fd = sd_bus_get_fd(bus);
+            if (fd < 0) return failWrite("the D-Bus connection has no descriptor to write to");
+            // What sd-bus has queued itself was sent before these: it goes first, once the bus
+            // takes something again (a bus that takes nothing for 5 s is given up).
+            const int events = sd_bus_get_events(bus);
+            if (events > 0 && (events & POLLOUT)) {
+                if (!wait) return false;
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, 5000) <= 0) return failWrite("the D-Bus bus takes nothing more");
+                if (const int r = sd_bus_flush(bus); r < 0) return failWrite(std::string("the D-Bus connection failed: ") + std::strerror(-r));
+            }
+            const ssize_t n = ::send(fd, queued.data() + written, queued.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!wait) return false;
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, 5000) <= 0) return failWrite("the D-Bus bus takes nothing more");
+                continue;
+            }
+            return failWrite(std::string("the D-Bus connection failed: ") + std::strerror(n < 0 ? errno : EPIPE));
+        }
+        queued.clear();
+        written = 0;
+        return true;
+    }
+
+    // Half a message may be out: the stream cannot go on.
+    bool failWrite(const std::string& why) {
+        sd_bus_close(bus);
+        lost(why);
+        return false;
     }
 
     void leavePump() {
@@ -305,6 +518,8 @@ struct Bus::State : std::enable_shared_from_this<Bus::State> {
     void process() {
         const auto keep = shared_from_this();  // a handler may drop the last Bus
         if (!connected) return;
+        // Replies sd-bus writes while it works come after the signals queued before them.
+        if (!writeQueued(true)) return;
         for (int i = 0; i < kMessagesPerTurn; ++i) {
             const int r = sd_bus_process(bus, nullptr);
             if (r < 0) {
@@ -368,7 +583,9 @@ public:
     short Events() const override {
         auto s = state_.lock();
         const int e = s && s->connected ? sd_bus_get_events(s->bus) : 0;
-        return static_cast<short>(e > 0 ? e : POLLIN);
+        // Queued signals: the wait ends as soon as they can be written.
+        const int queued = s && s->written < s->queued.size() ? POLLOUT : 0;
+        return static_cast<short>((e > 0 ? e : POLLIN) | queued);
     }
     int TimeoutMs() const override {
         auto s = state_.lock();
@@ -464,6 +681,7 @@ Message Bus::NewCall(const char* destination, const char* path, const char* inte
 }
 
 Message Bus::Call(Message& call, Timeout timeout) {
+    beforeWrite();
     if (!Connected()) throw EDBusError("org.freedesktop.DBus.Error.Disconnected", "The D-Bus connection is closed");
     ErrorHolder e;
     sd_bus_message* reply = nullptr;
@@ -483,6 +701,7 @@ Message Bus::Call(const char* destination, const char* path, const char* interfa
 }
 
 Slot Bus::CallAsync(Message& call, Handler onReply, Timeout timeout) {
+    beforeWrite();
     if (!Connected()) throw EDBusError("org.freedesktop.DBus.Error.Disconnected", "The D-Bus connection is closed");
     Slot slot;
     slot.callback_ = std::make_unique<Slot::Callback>(Slot::Callback{state_, std::move(onReply), {}});
@@ -500,12 +719,14 @@ Message Bus::NewSignal(const char* path, const char* interface, const char* memb
 }
 
 void Bus::Send(Message& message) {
+    beforeWrite();
     if (!Connected()) throw EDBusError("org.freedesktop.DBus.Error.Disconnected", "The D-Bus connection is closed");
     const int r = sd_bus_send(Get(), message.Get(), nullptr);
     if (r < 0) ThrowErrno(r, "Cannot send the D-Bus message " + std::string(message.Member()));
 }
 
 Slot Bus::MatchSignal(const char* sender, const char* path, const char* interface, const char* member, Handler handler) {
+    beforeWrite();
     Slot slot;
     slot.callback_ = std::make_unique<Slot::Callback>(Slot::Callback{state_, std::move(handler), {}});
     const int r = sd_bus_match_signal(Get(), &slot.slot_, sender, path, interface, member, OnMessage, slot.callback_.get());
@@ -514,6 +735,7 @@ Slot Bus::MatchSignal(const char* sender, const char* path, const char* interfac
 }
 
 Slot Bus::AddMatch(const std::string& rule, Handler handler) {
+    beforeWrite();
     Slot slot;
     slot.callback_ = std::make_unique<Slot::Callback>(Slot::Callback{state_, std::move(handler), {}});
     const int r = sd_bus_add_match(Get(), &slot.slot_, rule.c_str(), OnMessage, slot.callback_.get());
@@ -538,14 +760,40 @@ Message Bus::NewReply(Message& call) {
 }
 
 void Bus::ReplyError(Message& call, const char* name, const std::string& text) {
+    beforeWrite();
     const int r = sd_bus_reply_method_errorf(call.Get(), name, "%s", text.c_str());
     if (r < 0) ThrowErrno(r, "Cannot answer " + std::string(call.Member()));
 }
 
 void Bus::RequestName(const char* name) {
+    beforeWrite();
     const int r = sd_bus_request_name(Get(), name, 0);
     if (r < 0) ThrowErrno(r, std::string("Cannot own the D-Bus name ") + (name ? name : ""));
 }
+
+void Bus::beforeWrite() {
+    if (state_ && state_->written < state_->queued.size()) state_->writeQueued(true);
+}
+
+void Bus::Queue(SignalWriter& signal) {
+    if (!Connected()) throw EDBusError("org.freedesktop.DBus.Error.Disconnected", "The D-Bus connection is closed");
+    State& s = *state_;
+    // Nothing is written by hand before sd-bus has said hello: wait for it once.
+    if (sd_bus_is_ready(s.bus) <= 0) {
+        const int r = sd_bus_flush(s.bus);
+        if (r < 0 || sd_bus_is_ready(s.bus) <= 0) ThrowErrno(r < 0 ? r : -ENOTCONN, "The D-Bus connection is not ready for signals");
+    }
+    std::string& m = signal.bytes_;
+    const auto body = static_cast<std::uint32_t>(m.size() - signal.bodyStart_);
+    const std::uint32_t serial = s.serial;
+    s.serial = s.serial == UINT32_MAX ? 0x80000000u : s.serial + 1;
+    std::memcpy(&m[kBodyLengthAt], &body, sizeof body);
+    std::memcpy(&m[kSerialAt], &serial, sizeof serial);
+    s.queued.append(m);
+    if (s.queued.size() - s.written > kQueueLimit) s.writeQueued(true);
+}
+
+bool Bus::Queued() const { return state_ && state_->written < state_->queued.size(); }
 
 void Bus::JoinPump(Desktop& desktop) {
     if (!state_ || state_->watchId) return;

@@ -11,6 +11,10 @@
 // - Value: any complete D-Bus value read into a tree, with the variants around it unwrapped on
 //   request: `Bus::Call(...).ReadValue().Unwrapped().AsUInt()`.
 // - Slot: keeps a match, a served object or a pending call alive; dropping it ends it.
+// - SignalWriter: a small signal marshalled here, for senders of many (the accessibility events):
+//   Bus::Queue keeps it with the others and the pump writes them together with one system call,
+//   at once when it waits and at most a millisecond later when it is stepped in a loop. Every
+//   other message of the connection is written after the signals queued before it.
 //
 // Errors: our C++ API raises EDBusError, with the D-Bus error name (Name()) and its text: a bus
 // that cannot be reached, a call answered with an error or not answered in time, a reply whose
@@ -147,6 +151,41 @@ private:
     std::unique_ptr<Callback> callback_;
 };
 
+// A signal marshalled here instead of by sd-bus, for a sender of many small signals (the
+// accessibility bridge's events): Bus::Queue keeps it with the others of the moment and the pump
+// writes them all with one system call, where sd-bus writes each message with one of its own.
+// The writer has the few types such signals carry; the calls must follow Signature. Strings must
+// be UTF-8 without NUL and paths object paths: EDBusError (InvalidArgs) otherwise, as from sd-bus.
+class SignalWriter {
+public:
+    SignalWriter() = default;
+    SignalWriter(std::string_view path, std::string_view interface, std::string_view member, std::string_view signature) {
+        Start(path, interface, member, signature);
+    }
+    // Begins a new signal, the last one forgotten (a writer kept for many keeps its memory).
+    SignalWriter& Start(std::string_view path, std::string_view interface, std::string_view member, std::string_view signature);
+    SignalWriter& String(std::string_view value);
+    SignalWriter& ObjectPath(std::string_view value);
+    SignalWriter& Int32(std::int32_t value);
+    // A variant's signature; its value follows.
+    SignalWriter& Variant(std::string_view signature);
+    // The start of a struct; its members follow.
+    SignalWriter& Struct();
+    // An array without elements whose elements align to Alignment bytes (8 for dict entries).
+    SignalWriter& EmptyArray(int alignment);
+
+private:
+    friend class Bus;
+    void align(std::size_t to);
+    void put32(std::uint32_t value);
+    void putString(std::string_view value);
+    void putSignature(std::string_view value);
+    std::string bytes_;
+    std::size_t bodyStart_ = 0;
+    // The header last begun and what it was made of: events come in runs on the same objects.
+    std::string lastHeader_, lastKey_;
+};
+
 class Bus {
 public:
     // The session bus (DBUS_SESSION_BUS_ADDRESS, else the user's bus socket).
@@ -184,6 +223,11 @@ public:
     Message NewSignal(const char* path, const char* interface, const char* member);
     // Sends a signal, reply or call without waiting; EDBusError when it cannot be queued.
     void Send(Message& message);
+    // Queues a signal made by a SignalWriter (see there); written by the pump, or before the next
+    // message sent otherwise. EDBusError when the connection is closed or never became ready.
+    void Queue(SignalWriter& signal);
+    // Whether queued signals wait to be written.
+    bool Queued() const;
     // Hears the signals that match (a null field matches any); the pump calls Handler.
     Slot MatchSignal(const char* sender, const char* path, const char* interface, const char* member, Handler handler);
     // Hears the messages that match a match rule ("type='signal',interface='...'").
@@ -215,6 +259,8 @@ public:
 
 private:
     explicit Bus(std::shared_ptr<State> state);
+    // Writes the queued signals before sd-bus writes anything of its own.
+    void beforeWrite();
     std::shared_ptr<State> state_;
 };
 

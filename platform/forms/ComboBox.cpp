@@ -609,6 +609,10 @@ void TComboBox::closeUp(bool Choose) {
     buttonDown_ = false;
     Invalidate();
     if (HandleAllocated()) PostMessageA(handle_, kFreeList, 0, 0);
+    // A list that goes with the box or its form (the form's window takes the list's with it)
+    // goes quietly: no handler runs on what is being freed.
+    const TForm* form = GetParentForm();
+    if (ComponentState().Contains(csDestroying) || (form && form->ComponentState().Contains(csDestroying))) return;
     const HWND self = handle_;
     if (Choose && mark >= 0) choose(mark);
     if (self && IsWindow(self) && onCloseUp_) onCloseUp_(this);

@@ -130,13 +130,17 @@ bool TControl::DialogChar(char32_t) { return false; }
 TControl::~TControl() {
     Destroying();
     if (popupMenu_) RemoveFreeNotification(popupMenu_);
+    NotifyControlRemoved(parent_, this, true);
     if (parent_) parent_->removeControl(this);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
     if (parent_ == AParent) return;
     if (AParent == this) throw EInvalidOperation("A control cannot be its own parent");
-    if (parent_) parent_->removeControl(this);
+    if (parent_) {
+        NotifyControlRemoved(parent_, this, false);
+        parent_->removeControl(this);
+    }
     parent_ = AParent;
     if (parent_) {
         parent_->insertControl(this);
@@ -144,6 +148,7 @@ void TControl::SetParent(TWinControl* AParent) {
         ParentColorChanged();
         notePlacedByHand();
         if (!aligning_) parent_->alignInserted(this);
+        NotifyControlInserted(parent_, this);
     }
 }
 

@@ -35,6 +35,23 @@ void TForm::UpdateCaptionIcon() {
     const TIcon* icon = !icon_->Empty() ? icon_.get() : nullptr;
     if (!icon)
         if (TApplication* app = Application(); app && !app->Icon()->Empty()) icon = app->Icon();
+    // The window manager shows every size the icon has (up to 256 pixels a side).
+    std::vector<NativeIconImage> sizes;
+    for (int i = 0; icon && i < icon->ImageCount(); ++i) {
+        const DecodedImage& d = icon->Image(i);
+        const int w = d.pixels.Width(), h = d.pixels.Height();
+        if (w <= 0 || h <= 0 || w > 256 || h > 256) continue;
+        NativeIconImage n{w, h, {}};
+        n.argb.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                const std::uint32_t a = d.alpha.empty() ? 0xFFu : d.alpha[at];
+                n.argb.push_back(a << 24 | (d.pixels.At(x, y) & 0xFFFFFFu));
+            }
+        sizes.push_back(std::move(n));
+    }
+    SetWindowIcons(handle_, std::move(sizes));
     if (!icon) {
         SetWindowCaptionIcon(handle_, Surface(), {});
         return;
@@ -365,6 +382,9 @@ void TForm::PrepareMenus() {
     for (int i = 0; i < ComponentCount() && static_cast<int>(menus.size()) < kMaxPreparedMenus; ++i)
         add(As<TMenu>(Components(i)));
     for (TMenu* menu : menus) menu->PrepareForShowing();
+    // Where the desktop keeps pictures of menus, a popup's first opening can show one at once.
+    for (TMenu* menu : menus)
+        if (auto* popup = As<TPopupMenu>(menu)) popup->PaintAhead();
 }
 
 void TForm::focusActiveControl() {

@@ -58,4 +58,12 @@ void NotifyControlChanged(TControl* Control) {
     Tell([&](TFormsObserver& o) { o.ControlChanged(Control); });
 }
 
+void NotifyControlInserted(TWinControl* Parent, TControl* Control) {
+    Tell([&](TFormsObserver& o) { o.ControlInserted(Parent, Control); });
+}
+
+void NotifyControlRemoved(TWinControl* Parent, TControl* Control, bool Freed) {
+    Tell([&](TFormsObserver& o) { o.ControlRemoved(Parent, Control, Freed); });
+}
+
 } // namespace vb

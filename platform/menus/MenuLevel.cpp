@@ -23,7 +23,8 @@ TSize MenuLevel::WindowSizeFor(const MenuLayout& ALayout, int AreaHeight) {
     return {w, h};
 }
 
-MenuLevel::MenuLevel(TMenuItem* AParent, MenuLayout ALayout, TRect AWindow, TRect AWorkArea, HWND Owner, bool AKeyboardCues)
+MenuLevel::MenuLevel(TMenuItem* AParent, MenuLayout ALayout, TRect AWindow, TRect AWorkArea, HWND Owner, bool AKeyboardCues,
+                     bool Shown)
     : parent_(AParent), layout_(std::move(ALayout)), workArea_(AWorkArea), keyboardCues_(AKeyboardCues) {
     // A menu window's surface is made filled with the menu colour.
     createdColor_ = GetSysColor(COLOR_MENU);
@@ -32,7 +33,13 @@ MenuLevel::MenuLevel(TMenuItem* AParent, MenuLayout ALayout, TRect AWindow, TRec
                               [this](HWND H, UINT M, WPARAM W, LPARAM L) { return proc(H, M, W, L); });
     if (!window_) throw EOutOfResources("Cannot create a menu window");
     fitWindow(AWindow.Height());
-    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    if (Shown) ShowWindow(window_, SW_SHOWNOACTIVATE);
+}
+
+void MenuLevel::PaintHidden() {
+    // A hidden window is not painted by the pump: its frame and client are asked for here.
+    SendMessageA(window_, WM_NCPAINT, 1, 0);
+    if (window_) SendMessageA(window_, WM_PAINT, 0, 0);
 }
 
 MenuLevel::~MenuLevel() {

@@ -1,10 +1,15 @@
 #include "platform/menus/MenuSystem.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/menus/MenuLayout.h"
+#include "platform/menus/MenuPainter.h"
+#include "platform/menus/MenuPreparation.h"
+#include "platform/menus/private/MenuLevel.h"
 #include "platform/menus/private/MenuSystemParts.h"
 #include "platform/menus/private/MenuTools.h"
 #include "platform/windows/Windows.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vb {
@@ -35,6 +40,7 @@ void MenuSystem::Parts::Watch(TMenu* Menu) {
 }
 
 void MenuSystem::Parts::MenuItemsChanged(TMenu* Menu) {
+    if (auto kept = pictures.find(Menu); kept != pictures.end()) ++kept->second.changes;
     cache.Forget(Menu);
     if (tracker.Menu() == Menu || bars.Shows(Menu)) owner.ScheduleChanges();
 }
@@ -47,6 +53,7 @@ void MenuSystem::Parts::MenuItemLeaving(TMenu* Menu, TMenuItem* Item) {
 
 void MenuSystem::Parts::MenuDestroying(TMenu* Menu) {
     watched_.erase(Menu);
+    pictures.erase(Menu);
     cache.Forget(Menu);
     tracker.MenuDestroying(Menu);
     bars.MenuDestroying(Menu);
@@ -78,8 +85,72 @@ void MenuSystem::OpenPopup(TPopupMenu* Menu, TPoint Screen) {
     parts_->Watch(Menu);
     parts_->cache.Forget(Menu);
     tracker.Begin(Menu, 0, tracker.LastInputWasKey());
-    if (!tracker.OpenLevel(Menu->Items(), Rect(Screen.X, Screen.Y, Screen.X, Screen.Y), menus::MenuTracker::Placement::AtPoint))
+    if (!tracker.OpenLevel(Menu->Items(), Rect(Screen.X, Screen.Y, Screen.X, Screen.Y), menus::MenuTracker::Placement::AtPoint)) {
         tracker.Stop();
+        return;
+    }
+    // The first picture of the level may be kept for the next opening, under a key of its own.
+    Desktop* desktop = Desktop::Current();
+    const menus::MenuLevel* level = tracker.Level(0);
+    if (!desktop || desktop->PlacesMenus() || tracker.LevelCount() != 1 || tracker.Menu() != Menu || level->Scrolls() ||
+        level->KeyboardCues())
+        return;
+    TRect outer{};
+    if (!GetWindowRect(level->Window(), &outer)) return;
+    Parts::KeptPicture& kept = parts_->pictures[Menu];
+    kept.keptAt = kept.changes;
+    kept.look = desktop->LookChanges();
+    kept.size = {outer.Width(), outer.Height()};
+    kept.key = ++parts_->lastPictureKey;
+    desktop->SetPictureKey(level->Window(), kept.key);
+}
+
+std::uint64_t MenuSystem::ChangesOf(const TMenu* Menu) const {
+    const auto kept = parts_->pictures.find(Menu);
+    return kept == parts_->pictures.end() ? 0 : kept->second.changes;
+}
+
+void MenuSystem::PaintAhead(TPopupMenu* Menu) {
+    Desktop* desktop = Desktop::Current();
+    menus::MenuTracker& tracker = parts_->tracker;
+    if (!Menu || !desktop || !desktop->KeepsPictures() || desktop->PlacesMenus() || tracker.Tracking()) return;
+    parts_->Watch(Menu);
+    const std::vector<TMenuItem*> items = ShownMenuItems(Menu->Items());
+    if (items.empty()) return;
+    parts_->cache.Forget(Menu);
+    const std::vector<TSize> sizes = parts_->cache.MeasureAll(Menu, items, false);
+    if (ShownMenuItems(Menu->Items()) != items) return;
+    MenuLayout layout = LayoutMenuLevel(items, sizes);
+    const TRect work = menus::WorkAreaAt({0, 0});
+    const TSize size = menus::MenuLevel::WindowSizeFor(layout, work.Height());
+    // A level that would scroll is left to its opening.
+    if (std::int64_t{layout.size.cy} + 2 * MenuMetrics::kBorder > size.cy) return;
+    menus::MenuLevel level(Menu->Items(), std::move(layout), Bounds(work.Left, work.Top, size.cx, size.cy), work,
+                           parts_->owner.Get(), false, false);
+    level.PaintHidden();
+    if (!IsWindow(level.Window())) return;
+    Parts::KeptPicture& kept = parts_->pictures[Menu];
+    const std::uint64_t key = ++parts_->lastPictureKey;
+    if (!desktop->KeepPicture(level.Window(), key)) return;
+    kept.keptAt = kept.changes;
+    kept.look = desktop->LookChanges();
+    kept.size = size;
+    kept.key = key;
+}
+
+void MenuSystem::ShowKeptPicture(TPopupMenu* Menu, TPoint Screen, std::uint64_t ChangesBefore) {
+    const auto found = parts_->pictures.find(Menu);
+    if (found == parts_->pictures.end() || !found->second.key) return;
+    const Parts::KeptPicture& kept = found->second;
+    // The opening's rebuild is one change; anything more (an action's update, OnPopup's own
+    // changes, a change since the last opening) may show differently.
+    if (ChangesBefore != kept.keptAt || kept.changes != ChangesBefore + 1) return;
+    Desktop* desktop = Desktop::Current();
+    const menus::MenuTracker& tracker = parts_->tracker;
+    if (!desktop || desktop->PlacesMenus() || desktop->LookChanges() != kept.look || tracker.Tracking() ||
+        tracker.LastInputWasKey())
+        return;
+    desktop->ShowKeptPicture(kept.key, tracker.PopupRect(Menu, Screen, kept.size));
 }
 
 void MenuSystem::OpenDropDown(TMenu* Menu, TMenuItem* Parent, TRect Anchor, bool Keyboard) {
@@ -183,10 +254,27 @@ bool MenuSystem::DispatchShortCut(HWND Form, TShortCut ShortCut) {
 
 void TPopupMenu::Popup(int X, int Y) {
     popupPoint_ = Point(X, Y);
+    const MenuSystem* known = MenuSystem::Instance();
+    const std::uint64_t changes = known ? known->ChangesOf(this) : 0;
     Items()->InitiateActions(); // the items' actions update before the menu opens
     DoPopup(this);
     Items()->RebuildHandle();
-    MenuSystem::Get().OpenPopup(this, popupPoint_);
+    MenuSystem& menus = MenuSystem::Get();
+    // The first pixels, where the last opening's picture still holds; the opening follows.
+    menus.ShowKeptPicture(this, popupPoint_, changes);
+    menus.OpenPopup(this, popupPoint_);
+}
+
+void TPopupMenu::PaintAhead() {
+    Desktop* desktop = Desktop::Current();
+    if (!desktop || !desktop->KeepsPictures() || !PaintsItemsItself()) return;
+    MenuSystem::Get().PaintAhead(this);
+}
+
+bool TPopupMenu::PaintsItemsItself() const {
+    for (const TMenuItem* item : ShownMenuItems(Items()))
+        if (ItemHasHandlers(item)) return false;
+    return true;
 }
 
 void TPopupMenu::PopupBelow(const TRect& Anchor, bool Keyboard) {

@@ -84,6 +84,18 @@ public:
     // ---- Popup menus ----
     // Measures the first level of Menu and shows it at the screen point (see TPopupMenu::Popup).
     void OpenPopup(TPopupMenu* Menu, TPoint Screen);
+    // The changes of Menu's items heard since the menu system first opened it.
+    std::uint64_t ChangesOf(const TMenu* Menu) const;
+    // Where the backend keeps menu pictures (Backend::ShowKeptPicture), maps the picture of
+    // Menu's first level as its last opening first showed it, at once, when nothing has changed
+    // since but this opening's own rebuild (ChangesBefore: ChangesOf before the opening's
+    // handlers ran), the look is the same and the opening is the mouse's. OpenPopup then measures
+    // and paints as always, and what differs from the picture is presented.
+    void ShowKeptPicture(TPopupMenu* Menu, TPoint Screen, std::uint64_t ChangesBefore);
+    // Measures and paints Menu's first level in a window that is never shown (its measure and
+    // draw handlers run, as at an opening), and has the backend keep the picture for the next
+    // opening, as an opening's own first picture is kept.
+    void PaintAhead(TPopupMenu* Menu);
     // Opens the sub-items of Parent (an item of Menu, or Menu's Items) as a drop-down below
     // Anchor (screen coordinates; above it where there is no room), as a tool button opens its
     // menu; from the keyboard the first item is selected.

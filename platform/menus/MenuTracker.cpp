@@ -141,6 +141,30 @@ void MenuTracker::Begin(TMenu* AMenu, HWND ABarForm, bool Keyboard) {
     if (!GetFocus() && !GetActiveWindow()) focusTaken_ = SetFocus(owner) != 0 || GetFocus() == owner;
 }
 
+namespace {
+
+// A popup level at a point: hung by its left edge, right edge or middle (Alignment, already
+// swapped for a mirrored menu), flipped where it does not fit, and kept inside the work area.
+TRect atPointRect(TPoint At, TSize Size, const TRect& Work, TPopupAlignment Alignment, bool Mirrored) {
+    const int w = Size.cx;
+    const int h = Size.cy;
+    int x = Alignment == paLeft ? At.X : Alignment == paRight ? At.X - w : At.X - w / 2;
+    int y = At.Y;
+    if (std::int64_t{x} + w > Work.Right) x = At.X - w;
+    if (Mirrored && x < Work.Left) x = At.X;
+    if (std::int64_t{y} + h > Work.Bottom) y = At.Y - h;
+    return Bounds(clampInto(x, w, Work.Left, Work.Right), clampInto(y, h, Work.Top, Work.Bottom), w, h);
+}
+
+} // namespace
+
+TRect MenuTracker::PopupRect(const TPopupMenu* AMenu, TPoint Screen, TSize Size) const {
+    const bool mirrored = IsMirroredMenu(AMenu);
+    TPopupAlignment alignment = AMenu ? AMenu->Alignment() : paLeft;
+    if (mirrored && alignment != paCenter) alignment = alignment == paLeft ? paRight : paLeft;
+    return atPointRect(Screen, Size, WorkAreaAt(Screen), alignment, mirrored);
+}
+
 bool MenuTracker::OpenLevel(TMenuItem* Parent, TRect Anchor, Placement APlacement) {
     // Handlers run below (the submenu notification, measuring) and may close or change the
     // menus, and even free Parent: ItemLeaving tells while this watch lasts.
@@ -196,11 +220,9 @@ bool MenuTracker::OpenLevel(TMenuItem* Parent, TRect Anchor, Placement APlacemen
     }
     switch (APlacement) {
     case Placement::AtPoint: {
-        x = alignment == paLeft ? Anchor.Left : alignment == paRight ? Anchor.Left - w : Anchor.Left - w / 2;
-        y = Anchor.Top;
-        if (std::int64_t{x} + w > work.Right) x = Anchor.Left - w;
-        if (mirrored && x < work.Left) x = Anchor.Left;
-        if (std::int64_t{y} + h > work.Bottom) y = Anchor.Top - h;
+        const TRect r = atPointRect({Anchor.Left, Anchor.Top}, {w, h}, work, alignment, mirrored);
+        x = r.Left;
+        y = r.Top;
         break;
     }
     case Placement::Beside:

@@ -466,6 +466,13 @@ public:
     // shifted or flipped to stay on the screen. Returns at once: the desktop's message pump
     // drives the tracking. A menu that is open already is closed first.
     virtual void Popup(int X, int Y);
+    // Where the desktop keeps menu pictures, paints the first level while the program is idle as
+    // its first opening would show it, so that the opening maps it at once
+    // (MenuSystem::PaintAhead); only a menu whose items run none of the program's handlers
+    // (PaintsItemsItself) is painted. The application calls it after PrepareForShowing.
+    virtual void PaintAhead();
+    // No item of the first level runs a measure or draw handler of the program's.
+    virtual bool PaintsItemsItself() const;
     // Opens the menu below Anchor (screen coordinates; above it where there is no room), as a
     // tool button's drop-down menu opens; Keyboard selects the first item.
     void PopupBelow(const TRect& Anchor, bool Keyboard = false);

@@ -73,6 +73,14 @@ struct MenuPlacement {
     friend bool operator==(const MenuPlacement&, const MenuPlacement&) = default;
 };
 
+// One picture of a window's icon for the native side: row by row, each pixel $AARRGGBB, not
+// premultiplied.
+struct NativeIconImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
 // How a top-level window should look on the native side.
 struct NativeWindowState {
     HWND window = 0;
@@ -101,6 +109,12 @@ struct NativeWindowState {
     const Region* shape = nullptr;  // window coordinates; null: the whole rectangle
     // For a menu window on a backend that places menus itself: how it hangs from what it opens at.
     MenuPlacement placement;
+    // A menu window whose first picture may be kept for a later opening of the same, unchanged
+    // menu (Backend::ShowKeptPicture); 0 for none. Each opening names a key of its own.
+    std::uint64_t pictureKey = 0;
+    // A managed window's icon in each of its sizes (SetWindowIcons); null: none. A new list is a
+    // new pointer, so a backend sends it only when it changed.
+    std::shared_ptr<const std::vector<NativeIconImage>> icons;
 };
 
 // Close: the user asked the native side to close the window.
@@ -229,6 +243,25 @@ public:
     // Shows the window's pixels: image is the whole window, dirty (window coordinates) the part
     // that may have changed since the last present; what lies outside it is as presented before.
     virtual void Present(NativeWindow window, const Surface& image, const TRect& dirty) = 0;
+    // Maps at once, at rect, the kept first picture of the menu window that had key (a window
+    // gone since, waiting for the next menu), when the backend kept one of rect's size; the next
+    // menu window created takes that window, and what its painting changes is presented as
+    // usual. A picture shown and not taken by the next commit is unmapped again. False when
+    // nothing was shown (nothing is kept by default).
+    // Keeps image, a menu window's whole picture painted ahead, under key, as if a window that
+    // showed it had gone; false when nothing was kept (nothing is by default).
+    virtual bool KeepPicture(std::uint64_t key, const Surface& image) {
+        (void)key;
+        (void)image;
+        return false;
+    }
+    // Whether the backend keeps menu pictures at all (KeepPicture, ShowKeptPicture).
+    virtual bool KeepsPictures() const { return false; }
+    virtual bool ShowKeptPicture(std::uint64_t key, const TRect& rect) {
+        (void)key;
+        (void)rect;
+        return false;
+    }
     // The desktop has handed over everything one update of the screen changed (windows placed,
     // shown, presented, stacked, grabs); a backend that buffers its requests sends them now, in
     // one piece.

@@ -184,6 +184,25 @@ bool Desktop::SupportsOpacity() const { return state_->backend->SupportsOpacity(
 
 bool Desktop::PlacesMenus() const { return state_->backend->PlacesMenus(); }
 
+bool Desktop::SetPictureKey(HWND window, std::uint64_t key) {
+    WindowRecord* r = state_->Live(window);
+    if (!r || r->parent) return false;
+    r->pictureKey = key;
+    return true;
+}
+
+bool Desktop::ShowKeptPicture(std::uint64_t key, const TRect& rect) { return state_->backend->ShowKeptPicture(key, rect); }
+
+bool Desktop::KeepsPictures() const { return state_->backend->KeepsPictures(); }
+
+bool Desktop::KeepPicture(HWND window, std::uint64_t key) {
+    DesktopState& s = *state_;
+    WindowRecord* r = s.Live(window);
+    if (!r || r->parent || r->surface.Empty()) return false;
+    Surface scratch;
+    return s.backend->KeepPicture(key, WindowImage(s, *r, scratch));
+}
+
 bool Desktop::SetMenuPlacement(HWND window, const MenuPlacement& placement) {
     WindowRecord* r = state_->Live(window);
     if (!r || r->parent) return false;
@@ -491,6 +510,8 @@ void Desktop::Flush() {
         ns.colorKey = r->layered.key;
         ns.shape = r->region ? &*r->region : nullptr;
         ns.placement = r->placement;
+        ns.pictureKey = r->pictureKey;
+        ns.icons = r->icons;
         // The window is shown and placed first, so its pixels land on the screen at once.
         if (!r->native)
             r->native = s.backend->CreateNativeWindow(ns);

@@ -77,6 +77,16 @@ public:
     // How a menu window hangs from what it opens at, handed to the backend with the window's
     // state; false for a window that is not a top-level window.
     bool SetMenuPlacement(HWND window, const MenuPlacement& placement);
+    // Names the key under which the backend may keep a menu window's first picture
+    // (NativeWindowState::pictureKey); false for a window that is not a top-level window.
+    bool SetPictureKey(HWND window, std::uint64_t key);
+    // Shows a kept picture at once (Backend::ShowKeptPicture).
+    bool ShowKeptPicture(std::uint64_t key, const TRect& rect);
+    // Whether the backend keeps menu pictures (Backend::KeepsPictures).
+    bool KeepsPictures() const;
+    // Hands the picture of a top-level window, painted and never shown, to the backend to keep
+    // under key (Backend::KeepPicture).
+    bool KeepPicture(HWND window, std::uint64_t key);
 
     // ---- The look ----
     // The system colours and fonts in force.

@@ -54,8 +54,8 @@ WatchWait Prepare(DesktopState& s, int& timeoutMs) {
     return w;
 }
 
-// Lets the watches that are ready work; true when one did. ByDescriptor: one whose descriptor
-// was ready did.
+// Lets the watches that are ready work; true when one did that may have posted messages.
+// ByDescriptor: one whose descriptor was ready did.
 bool Dispatch(DesktopState& s, WatchWait& w, bool* byDescriptor = nullptr) {
     bool worked = false;
     for (std::size_t i = 0; i < w.watches.size(); ++i) {
@@ -66,7 +66,7 @@ bool Dispatch(DesktopState& s, WatchWait& w, bool* byDescriptor = nullptr) {
         const bool ready = w.fds[i].fd >= 0 && (w.fds[i].revents & (w.fds[i].events | POLLHUP | POLLERR)) != 0;
         if (!ready && watch.TimeoutMs() != 0) continue;
         watch.Dispatch();
-        worked = true;
+        worked = worked || watch.Posted();
         if (ready && byDescriptor) *byDescriptor = true;
     }
     return worked;

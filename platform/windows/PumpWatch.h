@@ -33,6 +33,10 @@ public:
     // Does the work that is ready; called after a wait when the descriptor is ready or the time
     // of TimeoutMs is up. It must not block.
     virtual void Dispatch() = 0;
+    // Whether the work Dispatch just did may have posted messages or changed windows, so the
+    // pump looks at its queue again; a watch whose work only went out (events written to
+    // another process) says false.
+    virtual bool Posted() const { return true; }
 };
 
 } // namespace vb

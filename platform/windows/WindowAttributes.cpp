@@ -170,6 +170,17 @@ BOOL SetWindowCaptionIcon(HWND hwnd, const Surface& picture, const std::vector<s
     return TRUE;
 }
 
+BOOL SetWindowIcons(HWND hwnd, std::vector<NativeIconImage> images) {
+    DesktopState* s = nullptr;
+    WindowRecord* r = Lookup(s, hwnd);
+    if (!r) return FALSE;
+    std::erase_if(images, [](const NativeIconImage& i) {
+        return i.width <= 0 || i.height <= 0 || i.argb.size() != static_cast<std::size_t>(i.width) * static_cast<std::size_t>(i.height);
+    });
+    r->icons = images.empty() ? nullptr : std::make_shared<const std::vector<NativeIconImage>>(std::move(images));
+    return TRUE;
+}
+
 int GetWindowTextA(HWND hwnd, char* buffer, int size) {
     DesktopState* s = nullptr;
     WindowRecord* r = Lookup(s, hwnd);

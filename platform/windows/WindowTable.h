@@ -1,6 +1,7 @@
 #pragma once
 // Window procedures, creating and destroying windows, visibility, z-order, the window longs,
 // text and the relations between windows.
+#include "platform/windows/Backend.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/WindowStyles.h"
 #include "platform/graphics/Surface.h"
@@ -91,6 +92,9 @@ BOOL SetWindowTextA(HWND hwnd, const char* text);
 // opaque), centred in the icon's 16 x 16 place and cut to it; an empty picture gives back the
 // generic application icon.
 BOOL SetWindowCaptionIcon(HWND hwnd, const Surface& picture, const std::vector<std::uint8_t>& alpha);
+// The pictures of a top-level window's icon in each of its sizes, for the native side (a window
+// manager's task bar and switcher); empty: none.
+BOOL SetWindowIcons(HWND hwnd, std::vector<NativeIconImage> images);
 int GetWindowTextA(HWND hwnd, char* buffer, int size);
 int GetWindowTextLengthA(HWND hwnd);
 std::string GetWindowTextString(HWND hwnd);

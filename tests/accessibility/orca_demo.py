@@ -35,7 +35,13 @@ def line_buffered(path, mode='r', *args, **kwargs):
     return _open(path, mode, *args, **kwargs)
 builtins.open = line_buffered
 sys.argv = ['orca'] + sys.argv[1:]
-runpy.run_path('/usr/bin/orca', run_name='__main__')
+# Orca refuses to start while another Orca of the same user runs (it looks for processes named
+# orca), and such checks on a machine that runs several test sessions at once see each other's:
+# this one is alone on its own buses, and goes by a name of its own.
+main = runpy.run_path('/usr/bin/orca', run_name='orca_launcher')['main']
+main.__globals__['otherOrcas'] = lambda: []
+main.__globals__['setProcessName'] = lambda name: main.__globals__['sys'].argv.__setitem__(0, name)
+sys.exit(main())
 """
 
 

@@ -247,6 +247,18 @@ TEST_F(ComboBoxTest, TheKeysDropTheListMoveTheMarkAndChooseOrCancel) {
     EXPECT_FALSE(combo->DroppedDown());
 }
 
+TEST_F(ComboBoxTest, AFormFreedWhileTheListIsDownRunsNoHandler) {
+    TComboBox* combo = Make(csDropDownList);
+    Focus(combo);
+    Key(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    log.clear();
+    delete form;
+    form = nullptr;
+    Pump();
+    EXPECT_EQ(log, std::vector<std::string>{});
+}
+
 // ---- The simple and owner-drawn styles ---------------------------------------------------------
 
 TEST_F(ComboBoxTest, ASimpleBoxShowsItsListUnderTheEditAlways) {

@@ -1,6 +1,6 @@
 // The D-Bus room against a private bus daemon: calls and error replies, a served object reached
 // through the headless desktop's pump, nested variants, signals, malformed calls and a bus that
-// goes away.
+// goes away; signals marshalled by hand and queued, against the same signals built by sd-bus.
 #include "PrivateBus.h"
 
 #include "platform/backends/headless/HeadlessBackend.h"
@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace vb::test {
@@ -174,6 +177,85 @@ TEST_F(BusTest, HearsSignalsAndReportsAFailingHandler) {
     listener.Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId");
     desktop_->ProcessMessages();
     EXPECT_EQ(heard.size(), 2u);
+}
+
+// A queued signal reads as the same signal built by sd-bus, in the order it was sent among the
+// connection's other messages; bad strings and paths raise before anything is queued.
+TEST_F(BusTest, QueuedSignalsReadAsSdBusOnesAndKeepTheirOrder) {
+    Bus sender = Bus::Connect(bus_.Address());
+    sender.JoinPump(*desktop_);
+    Bus listener = Bus::Connect(bus_.Address());
+    listener.JoinPump(*desktop_);
+    std::vector<std::string> heard;
+    const auto describe = [](Message& m) {
+        std::string text = std::string(m.Path()) + " " + std::string(m.Member()) + " " + std::string(m.Signature()) + ":";
+        while (!m.AtEnd()) {
+            const dbus::Value v = m.ReadValue();
+            const std::function<std::string(const dbus::Value&)> show = [&](const dbus::Value& x) -> std::string {
+                std::string out(1, x.Type);
+                if (x.AsString()) out += "'" + *x.AsString() + "'";
+                else if (x.Type == 'i') out += std::to_string(x.Int);
+                for (const dbus::Value& i : x.Items) out += "[" + show(i) + "]";
+                return out;
+            };
+            text += " " + show(v);
+        }
+        return text;
+    };
+    dbus::Slot match = listener.AddMatch("type='signal',interface='org.example.Event'", [&](Message& m) { heard.push_back(describe(m)); });
+    listener.Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId");
+    // Each shape twice: by sd-bus, then by hand.
+    const std::string me = sender.UniqueName();
+    struct Shape {
+        const char* variant;
+        std::function<void(Message&)> bySdBus;
+        std::function<void(dbus::SignalWriter&)> byHand;
+    };
+    const Shape shapes[] = {
+        {"i", [](Message& m) { m.Append("v", "i", -7); }, [](dbus::SignalWriter& w) { w.Variant("i").Int32(-7); }},
+        {"s", [](Message& m) { m.Append("v", "s", "Ünïcode ✓"); }, [](dbus::SignalWriter& w) { w.Variant("s").String("Ünïcode ✓"); }},
+        {"(so)", [&](Message& m) { m.Open('v', "(so)").Open('r', "so").Append("s", me.c_str()).Append("o", "/a/b_1").Close().Close(); },
+         [&](dbus::SignalWriter& w) { w.Variant("(so)").Struct().String(me).ObjectPath("/a/b_1"); }},
+    };
+    for (const Shape& shape : shapes) {
+        Message signal = sender.NewSignal("/org/example/node/12", "org.example.Event", "StateChanged");
+        signal.Append("sii", "showing", 1, 0);
+        shape.bySdBus(signal);
+        signal.Open('a', "{sv}").Close();
+        sender.Send(signal);
+        dbus::SignalWriter w("/org/example/node/12", "org.example.Event", "StateChanged", "siiva{sv}");
+        w.String("showing").Int32(1).Int32(0);
+        shape.byHand(w);
+        w.EmptyArray(8);
+        sender.Queue(w);
+    }
+    EXPECT_TRUE(sender.Queued());
+    // A message sent otherwise goes after the queued ones.
+    Message last = sender.NewSignal("/", "org.example.Event", "Last");
+    sender.Send(last);
+    EXPECT_FALSE(sender.Queued());
+    ASSERT_TRUE(PumpUntil([&] { return heard.size() == 7; }));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(heard[2 * i], heard[2 * i + 1]) << shapes[i].variant;
+        EXPECT_NE(heard[2 * i].find("StateChanged siiva{sv}: s'showing' i1 i0 v"), std::string::npos) << heard[2 * i];
+    }
+    EXPECT_EQ(heard[6], "/ Last :");
+    // Queued alone, the pump writes them.
+    dbus::SignalWriter w("/", "org.example.Event", "Alone", "s");
+    w.String("by the pump");
+    sender.Queue(w);
+    ASSERT_TRUE(PumpUntil([&] { return heard.size() == 8; }));
+    EXPECT_EQ(heard[7], "/ Alone s: s'by the pump'");
+    // Bad input raises, and nothing of it goes out.
+    EXPECT_THROW(dbus::SignalWriter("not/a/path", "org.example.Event", "X", ""), EDBusError);
+    EXPECT_THROW(dbus::SignalWriter("/a//b", "org.example.Event", "X", ""), EDBusError);
+    dbus::SignalWriter bad("/", "org.example.Event", "Bad", "s");
+    EXPECT_THROW(bad.String(std::string("\xC3\x28", 2)), EDBusError);    // not UTF-8
+    EXPECT_THROW(bad.String(std::string("a\0b", 3)), EDBusError);        // a NUL
+    EXPECT_THROW(bad.String("\xED\xA0\x80"), EDBusError);               // a surrogate
+    EXPECT_THROW(bad.String("\xC0\xAF"), EDBusError);                    // overlong
+    EXPECT_THROW(dbus::SignalWriter().Start("/", "org.example.Event", "X", "").ObjectPath("/x/"), EDBusError);
+    EXPECT_TRUE(sender.Connected());
 }
 
 TEST_F(BusTest, ABusThatGoesAwayIsToldOnceAndLeavesThePump) {

@@ -120,7 +120,10 @@ protected:
 };
 
 TEST_F(ClipboardOnWayland, ACopyIsReadByWlPasteAndTheSelectionIsThePrimary) {
-    // The keys come from the compositor: a selection is taken with a key's serial.
+    // A copy before any key has no serial the compositor takes; the keys' copy after it must
+    // still reach other programs. The keys come from the compositor with their serials.
+    Clipboard()->SetAsText("before any key");
+    Pump();
     edit->SetFocus();
     edit->SetText("Grüße, velbrant €");
     Keys({"-M", "ctrl", "-k", "a", "-k", "c", "-m", "ctrl"});

@@ -109,11 +109,13 @@ protected:
 };
 
 TEST_F(ClipboardOnX11, ACopyIsReadByOtherProgramsInEachKindOfText) {
+    // The keys come from the server, as a person presses them.
     Focus(edit);
     edit->SetText("Grüße, velbrant €");
-    desktop->PressKey('A', kmCtrl);
-    desktop->PressKey('C', kmCtrl);
-    Pump();
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == form->Handle(); }, [this] { Pump(); }, 10s));
+    server->Xdotool({"key", "ctrl+a", "ctrl+c"});
+    ASSERT_TRUE(WaitUntil([&] { return Clipboard()->AsText() == "Grüße, velbrant €"; }, [this] { Pump(); }, 10s))
+        << "Ctrl+A, Ctrl+C selected " << edit->SelLength();
     EXPECT_EQ(Xclip({"-o", "-selection", "clipboard"}), "Grüße, velbrant €");
     EXPECT_EQ(Xclip({"-o", "-selection", "clipboard", "-t", "UTF8_STRING"}), "Grüße, velbrant €");
     EXPECT_EQ(Xclip({"-o", "-selection", "clipboard", "-t", "text/plain;charset=utf-8"}), "Grüße, velbrant €");
@@ -152,23 +154,20 @@ TEST_F(ClipboardOnX11, AnotherProgramsTextIsPastedAndTakingTheClipboardTellsTheL
     EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
     EXPECT_TRUE(Clipboard()->HasFormat(CF_UNICODETEXT));
     Focus(memo);
-    desktop->PressKey('V', kmCtrl);
-    Pump();
-    EXPECT_EQ(memo->Text(), "from xclip ✓\nsecond line\n");
+    server->Xdotool({"key", "ctrl+v"});
+    EXPECT_TRUE(WaitUntil([&] { return memo->Text() == "from xclip ✓\nsecond line\n"; }, [this] { Pump(); }, 10s)) << memo->Text();
     Focus(edit);
     edit->SetText("");
-    desktop->PressKey(VK_INSERT, kmShift);
-    Pump();
-    EXPECT_EQ(edit->Text(), "from xclip ✓");
+    server->Xdotool({"key", "shift+Insert"});
+    EXPECT_TRUE(WaitUntil([&] { return edit->Text() == "from xclip ✓"; }, [this] { Pump(); }, 10s)) << edit->Text();
     desktop->RemoveMessageFilter(filter);
 
     // The primary selection of another program goes where the middle button is pressed.
     ChildProcess primary = XclipOffers("selected elsewhere", "primary");
     memo->SetText("");
     const TPoint p = memo->ClientToScreen(Point(6, 6));
-    desktop->Click(p.X, p.Y, MouseButton::Middle);
-    Pump();
-    EXPECT_EQ(memo->Text(), "selected elsewhere");
+    server->Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "2"});
+    EXPECT_TRUE(WaitUntil([&] { return memo->Text() == "selected elsewhere"; }, [this] { Pump(); }, 10s)) << memo->Text();
 }
 
 TEST_F(ClipboardOnX11, ALargeTextGoesInPartsBothWays) {

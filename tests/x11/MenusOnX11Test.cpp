@@ -62,6 +62,59 @@ TEST_F(MenusOnX11, TheToolMenuPopupHasTheHeadlessPixels) {
     EXPECT_EQ(CompareShots(runs.x11, runs.headless), "");
 }
 
+// The second opening of an unchanged menu maps the first picture its last opening showed (not
+// the hovered item it closed with), and a first opening the picture painted ahead; a menu changed
+// since opens the usual way. All show the headless pixels.
+TEST_F(MenusOnX11, AnOpeningAgainShowsTheKeptFirstPictureOnlyWhileNothingChanged) {
+    auto reopen = [](FormSession& s) {
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.PumpUntil([&] { return !s.Tracking(); })) << "Escape left the menu open";
+        // A press soon after the last would make a double click.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        s.ClickAt(kToolPanel, MouseButton::Right);
+        ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; })) << "the tool menu did not open again";
+        s.Settle();
+    };
+    std::uint64_t shownUnchanged = 0, shownChanged = 0;
+    const Runs unchanged = Both([&](FormSession& s) {
+        s.ClickAt(kToolPanel, MouseButton::Right);
+        ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; }));
+        s.MoveTo(s.ItemCentre(0, "mnuCopy"));
+        ASSERT_TRUE(s.PumpUntil([&] { return MenuSystem::Get().Level(0).selected >= 0; })) << "no item was selected";
+        s.MoveTo(kToolPanel);
+        ASSERT_TRUE(s.PumpUntil([&] { return MenuSystem::Get().Level(0).selected < 0; }));
+        reopen(s);
+        if (s.X11()) shownUnchanged = s.X11()->Statistics().keptPicturesShown;
+    });
+    EXPECT_EQ(CompareShots(unchanged.x11, unchanged.headless), "");
+    EXPECT_EQ(shownUnchanged, 1u) << "the second opening did not map the kept picture";
+    const Runs changed = Both([&](FormSession& s) {
+        s.ClickAt(kToolPanel, MouseButton::Right);
+        ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; }));
+        s.Find<TMenuItem>("mnuCopy")->SetCaption("Copy twice");
+        s.Settle();
+        reopen(s);
+        if (s.X11()) shownChanged = s.X11()->Statistics().keptPicturesShown;
+    });
+    EXPECT_EQ(CompareShots(changed.x11, changed.headless), "");
+    EXPECT_EQ(shownChanged, 0u);
+
+    // Painted ahead while idle (as the application does once the form shows), the first opening
+    // maps that picture at once.
+    std::uint64_t shownFirst = 0;
+    const Runs ahead = Both([&](FormSession& s) {
+        s.Find<TPopupMenu>("ToolMenu")->PaintAhead();
+        s.Settle();
+        EXPECT_EQ(s.Levels(), 0) << "painting ahead showed a menu";
+        s.ClickAt(kToolPanel, MouseButton::Right);
+        ASSERT_TRUE(s.PumpUntil([&] { return s.Levels() == 1; }));
+        s.Settle();
+        if (s.X11()) shownFirst = s.X11()->Statistics().keptPicturesShown;
+    });
+    EXPECT_EQ(CompareShots(ahead.x11, ahead.headless), "");
+    EXPECT_EQ(shownFirst, 1u) << "the first opening did not map the picture painted ahead";
+}
+
 TEST_F(MenusOnX11, AHoveredItemHasTheHeadlessPixels) {
     const Runs runs = Both([](FormSession& s) {
         s.ClickAt(kToolPanel, MouseButton::Right);

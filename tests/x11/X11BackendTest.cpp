@@ -78,7 +78,10 @@ TEST_P(X11BackendTest, PixelsChangesAndExposures) {
     server->Sync();
     ASSERT_TRUE(WaitUntil([&] { return At(65, 52) == 0xFF0000u && At(60, 90) == 0x0AC81Eu; }, [&] { Settle(*desktop); }))
         << "the exposed part was not repainted";
-    EXPECT_GT(x->Statistics().exposeRepaints, 0u);
+    // Through shared memory the window's background is its own segment: the server paints what
+    // was uncovered by itself, and the program sends nothing.
+    if (shm) EXPECT_EQ(x->Statistics().exposeRepaints, 0u);
+    else EXPECT_GT(x->Statistics().exposeRepaints, 0u);
     if (shm) EXPECT_GT(x->Statistics().shmPuts, 0u);
     else EXPECT_EQ(x->Statistics().shmPuts, 0u);
 

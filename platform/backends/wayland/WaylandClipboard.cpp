@@ -232,9 +232,12 @@ bool Clipboard::Offer(Selection selection, const std::string& utf8) {
         return false;
     }
     c.text = utf8;
-    if (c.source) return true;  // what we offer answers with the text of now
-    // The latest serial of an event to us: the compositor takes a selection only with one.
+    // The latest serial of an event to us: the compositor takes a selection only with one. While
+    // no newer one came, what we offer answers with the text of now; a newer one sets it again,
+    // in case the compositor refused the older (a copy made before any input).
     const std::uint32_t serial = std::max(connection_.inputSerial, connection_.focusSerial);
+    if (c.source && c.serial == serial) return true;
+    void* old = c.source;
     if (selection == Selection::Clipboard) {
         wl_data_source* source = wl_data_device_manager_create_data_source(manager_);
         for (const char* type : kOfferedTypes) wl_data_source_offer(source, type);
@@ -248,6 +251,9 @@ bool Clipboard::Offer(Selection selection, const std::string& utf8) {
         zwp_primary_selection_device_v1_set_selection(static_cast<zwp_primary_selection_device_v1*>(c.device), source, serial);
         c.source = source;
     }
+    // The source before goes after the new one took its place, so that no moment is without one.
+    if (old) destroySource(c, old);
+    c.serial = serial;
     c.cancelled = false;
     wl_display_flush(connection_.display);
     return true;

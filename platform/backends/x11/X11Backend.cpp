@@ -50,6 +50,9 @@ void X11Backend::UpdateNativeWindow(NativeWindow window, const NativeWindowState
 void X11Backend::DestroyNativeWindow(NativeWindow window) { impl_->destroy(window); }
 void X11Backend::Restack(std::span<const NativeWindow> bottomToTop) { impl_->restack(bottomToTop); }
 void X11Backend::Present(NativeWindow window, const Surface& image, const TRect& dirty) { impl_->present(window, image, dirty); }
+bool X11Backend::ShowKeptPicture(std::uint64_t key, const TRect& rect) { return impl_->showKeptPicture(key, rect); }
+bool X11Backend::KeepPicture(std::uint64_t key, const Surface& image) { return impl_->keepPicture(key, image); }
+bool X11Backend::KeepsPictures() const { return impl_->shmPixmaps_; }
 void X11Backend::Grab(const GrabRequest& request) { impl_->grab(request); }
 void X11Backend::Activate(NativeWindow window) { impl_->activate(window); }
 bool X11Backend::PollEvent(NativeEvent& event) { return impl_->poll(event); }

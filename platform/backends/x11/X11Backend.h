@@ -42,6 +42,7 @@ struct X11Statistics {
     std::uint64_t pixelsSent = 0;    // pixels in those requests
     std::uint64_t bytesSent = 0;     // bytes of the image requests on the socket
     std::uint64_t exposeRepaints = 0;
+    std::uint64_t keptPicturesShown = 0;  // openings mapped at once from a kept first picture
 };
 
 class X11Backend : public Backend {
@@ -81,6 +82,12 @@ public:
     void DestroyNativeWindow(NativeWindow window) override;
     void Restack(std::span<const NativeWindow> bottomToTop) override;
     void Present(NativeWindow window, const Surface& image, const TRect& dirty) override;
+    // Where the server makes pixmaps of shared segments: a menu window that goes keeps its first
+    // picture in its segment, which is its background, so mapping it is all a later opening of
+    // the same menu needs for its first pixels.
+    bool ShowKeptPicture(std::uint64_t key, const TRect& rect) override;
+    bool KeepPicture(std::uint64_t key, const Surface& image) override;
+    bool KeepsPictures() const override;
     void Commit() override;
     // Asks for the grabs without waiting for the server's answer; Grabbed waits for it.
     void Grab(const GrabRequest& request) override;

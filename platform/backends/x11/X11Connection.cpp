@@ -100,6 +100,11 @@ void X11Backend::Impl::setUp(int screenNumber, const std::string& name) {
         const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
         if (shm && shm->present) shm_ = probeShm();
         if (shm_) shmEvent_ = shm->first_event;
+        if (shm_) {
+            XcbPtr<xcb_shm_query_version_reply_t> v(
+                xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
+            shmPixmaps_ = v && v->shared_pixmaps && v->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
+        }
     }
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
     shape_ = shape && shape->present;

@@ -157,6 +157,8 @@ void X11Backend::Impl::handle(xcb_generic_event_t* e) {
         auto* ev = reinterpret_cast<xcb_expose_event_t*>(e);
         NativeRecord* r = find(ev->window);
         if (!r || !r->shadowFilled) return;
+        // The server painted it from the copy already.
+        if (paintsItself(*r, ev->sequence)) return;
         // Painted over already by a put that came after the exposure.
         if (r->fullPutValid && SequenceBefore(ev->sequence, r->fullPutSequence)) return;
         const TRect exposed = Bounds(ev->x, ev->y, ev->width, ev->height);

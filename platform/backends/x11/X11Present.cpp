@@ -70,6 +70,27 @@ void X11Backend::Impl::makeSpareWindow() {
 
 void X11Backend::Impl::commit() {
     xcb_flush(connection_);
+    if (shownAhead_) {
+        // Shown ahead for an opening that made no menu window after all.
+        for (NativeRecord& r : spareWindows_) {
+            if (r.id != shownAhead_) continue;
+            xcb_unmap_window(connection_, r.id);
+            r.mapped = false;
+            repairUncovered(r);
+            xcb_flush(connection_);
+        }
+        shownAhead_ = 0;
+    }
+    // The first pictures of new menu windows, now that their pixels are on their way.
+    std::erase_if(captures_, [&](xcb_window_t id) {
+        NativeRecord* r = find(id);
+        if (!r || !r->capturePending) return true;
+        if (!r->mapped || !paintsItself(*r)) return false;  // its first pixels have not gone yet
+        r->capturePending = false;
+        const std::size_t pixels = static_cast<std::size_t>(r->shadow.Width()) * static_cast<std::size_t>(r->shadow.Height());
+        r->firstPicture.assign(r->shadow.Row(0), r->shadow.Row(0) + pixels);
+        return true;
+    });
     if (!spareWanted_ || spareMade_) return;
     makeSpareWindow();
     xcb_flush(connection_);
@@ -137,6 +158,114 @@ void X11Backend::Impl::present(NativeWindow window, const Surface& image, const 
         r.fullPutSequence = sequence;
         r.fullPutValid = true;
     }
+    setBackdrop(r);
+}
+
+void X11Backend::Impl::captureFirstPicture(NativeRecord& r) {
+    r.firstPicture.clear();
+    r.capturePending = r.pictureKey != 0;
+    if (r.capturePending) captures_.push_back(r.id);
+}
+
+void X11Backend::Impl::keepFirstPicture(NativeRecord& r) {
+    const std::size_t pixels = static_cast<std::size_t>(r.shadow.Width()) * static_cast<std::size_t>(r.shadow.Height());
+    if (r.pictureKey && r.firstPicture.size() == pixels && pixels > 0 && paintsItself(r)) {
+        // The server may still read the segment for the last puts.
+        syncPuts(r.shadow);
+        std::copy(r.firstPicture.begin(), r.firstPicture.end(), r.shadow.Row(0));
+        r.keptKey = r.pictureKey;
+    } else {
+        clearBackdrop(r);
+        r.keptKey = 0;
+    }
+    r.pictureKey = 0;
+    r.firstPicture.clear();
+    r.firstPicture.shrink_to_fit();
+    r.capturePending = false;
+}
+
+bool X11Backend::Impl::keepPicture(std::uint64_t key, const Surface& image) {
+    const int w = image.Width();
+    const int h = image.Height();
+    if (!shmPixmaps_ || !key || w <= 0 || h <= 0) return false;
+    // A waiting window that keeps no picture, or a new one while there is room for it.
+    auto it = std::find_if(spareWindows_.begin(), spareWindows_.end(),
+                           [&](const NativeRecord& r) { return !r.keptKey && r.id != shownAhead_; });
+    if (it == spareWindows_.end()) {
+        if (spareWindows_.size() >= kSpareWindows) return false;
+        NativeRecord r;
+        r.overrideRedirect = true;
+        makeWindow(r, TRect{0, 0, w, h});
+        r.shown = r.geometry;
+        NativeWindowState menu;
+        menu.role = WindowRole::PopupMenu;
+        menu.rect = r.geometry;
+        sendHints(r, menu);
+        spareWindows_.push_back(std::move(r));
+        it = spareWindows_.end() - 1;
+    }
+    NativeRecord& r = *it;
+    if (r.shadow.Width() != w || r.shadow.Height() != h || r.shadow.Empty()) r.shadow.Allocate(connection_, true, w, h, pool_);
+    if (!r.shadow.Segment()) return false;
+    syncPuts(r.shadow);
+    for (int y = 0; y < h; ++y) {
+        const Pixel* src = image.Row(y);
+        std::uint32_t* dst = r.shadow.Row(y);
+        for (int x = 0; x < w; ++x) dst[x] = src[x] & 0xFFFFFFu;
+    }
+    r.shadowFilled = true;
+    r.fullPutValid = false;
+    r.repairValid = false;
+    setBackdrop(r);
+    r.keptKey = key;
+    xcb_flush(connection_);
+    return true;
+}
+
+bool X11Backend::Impl::showKeptPicture(std::uint64_t key, const TRect& rect) {
+    if (!key || shownAhead_) return false;
+    for (NativeRecord& r : spareWindows_) {
+        if (r.keptKey != key || !paintsItself(r) || r.shadow.Width() != rect.Width() || r.shadow.Height() != rect.Height())
+            continue;
+        // On top, where the menu opens; the server paints it from its background as it maps.
+        const std::uint32_t v[] = {static_cast<std::uint32_t>(ToCoord(rect.Left)), static_cast<std::uint32_t>(ToCoord(rect.Top)),
+                                   ToSide(rect.Width()), ToSide(rect.Height()), XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(connection_, r.id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                             v);
+        xcb_map_window(connection_, r.id);
+        xcb_flush(connection_);
+        r.geometry = rect;
+        r.shown = rect;
+        r.mapped = true;
+        r.fullPutValid = false;
+        r.repairValid = false;
+        shownAhead_ = r.id;
+        ++stats_.keptPicturesShown;
+        return true;
+    }
+    return false;
+}
+
+void X11Backend::Impl::setBackdrop(NativeRecord& r) {
+    if (!shmPixmaps_ || !r.shadow.Segment() || !r.shadowFilled || paintsItself(r)) return;
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_shm_create_pixmap(connection_, pixmap, r.id, static_cast<std::uint16_t>(r.shadow.Width()),
+                          static_cast<std::uint16_t>(r.shadow.Height()), screen_->root_depth, r.shadow.Segment(), 0);
+    r.backdropSequence = xcb_change_window_attributes(connection_, r.id, XCB_CW_BACK_PIXMAP, &pixmap).sequence;
+    // The window keeps the pixmap while it is its background.
+    xcb_free_pixmap(connection_, pixmap);
+    r.backdrop = true;
+    r.backdropSize = {r.shadow.Width(), r.shadow.Height()};
+    r.backdropSegment = r.shadow.Segment();
+}
+
+void X11Backend::Impl::clearBackdrop(NativeRecord& r) {
+    if (!r.backdrop) return;
+    const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(connection_, r.id, XCB_CW_BACK_PIXMAP, &none);
+    r.backdrop = false;
 }
 
 unsigned int X11Backend::Impl::put(NativeRecord& r, const TRect& a) {

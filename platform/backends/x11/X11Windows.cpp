@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace vb {
 
@@ -40,19 +41,35 @@ NativeWindow X11Backend::Impl::create(const NativeWindowState& state) {
     // A menu takes a window that an earlier one left, with its shared segment: no window or
     // segment is made, and its properties are sent again only where they differ.
     if (state.role != WindowRole::Normal && !spareWindows_.empty()) {
-        NativeRecord spare = std::move(spareWindows_.back());
-        spareWindows_.pop_back();
+        // The window mapped ahead from its kept picture, or one that keeps none, or the last.
+        auto from = std::find_if(spareWindows_.begin(), spareWindows_.end(),
+                                 [&](const NativeRecord& w) { return shownAhead_ && w.id == shownAhead_; });
+        if (from == spareWindows_.end()) {
+            const auto none = std::find_if(spareWindows_.rbegin(), spareWindows_.rend(), [](const NativeRecord& w) { return !w.keptKey; });
+            from = none != spareWindows_.rend() ? std::prev(none.base()) : spareWindows_.end() - 1;
+        }
+        NativeRecord spare = std::move(*from);
+        spareWindows_.erase(from);
         const xcb_window_t id = spare.id;
-        // What an unmapped window showed is gone.
-        spare.shadowFilled = false;
-        spare.fullPutValid = false;
-        spare.repairValid = false;
-        windows_.emplace(id, std::move(spare));
+        const bool ahead = shownAhead_ && id == shownAhead_;
+        shownAhead_ = 0;
+        if (!ahead) {
+            // What an unmapped window showed is gone, and its kept picture must not show.
+            spare.shadowFilled = false;
+            spare.fullPutValid = false;
+            spare.repairValid = false;
+            clearBackdrop(spare);
+        }
+        spare.keptKey = 0;
+        spare.pictureKey = state.pictureKey;
+        auto placed = windows_.emplace(id, std::move(spare)).first;
+        captureFirstPicture(placed->second);
         update(id, state);
         return id;
     }
     NativeRecord r;
     r.overrideRedirect = state.role != WindowRole::Normal;
+    r.pictureKey = state.role != WindowRole::Normal ? state.pictureKey : 0;
     const TRect extents = state.nativeFrame ? state.frameExtents : TRect{};
     const TRect inner = inside(state.rect, extents);
     // Under a window manager the X window's place is its frame's outer corner (north-west gravity).
@@ -61,6 +78,7 @@ NativeWindow X11Backend::Impl::create(const NativeWindowState& state) {
     r.shown = inner;
     r.laidOutExtents = r.toldExtents = extents;
     NativeRecord& made = windows_.emplace(id, std::move(r)).first->second;
+    captureFirstPicture(made);
     if (state.role == WindowRole::Normal && state.nativeFrame && state.visible) {
         // The frame's extents are asked for before the window maps; where they are not those the
         // desktop laid the window out with, it maps once it is laid out with them.
@@ -191,6 +209,21 @@ void X11Backend::Impl::sendHints(NativeRecord& r, const NativeWindowState& s) {
         changeProperty(r.id, XCB_ATOM_WM_ICON_NAME, atoms_[UTF8_STRING], 8, n, s.title.data());
         r.title = s.title;
     }
+    if (first || s.icons != r.icons) {
+        // _NET_WM_ICON: each size as its width, height and ARGB pixels, one cardinal each.
+        if (s.icons) {
+            std::vector<std::uint32_t> data;
+            for (const NativeIconImage& i : *s.icons) {
+                data.push_back(static_cast<std::uint32_t>(i.width));
+                data.push_back(static_cast<std::uint32_t>(i.height));
+                data.insert(data.end(), i.argb.begin(), i.argb.end());
+            }
+            changeProperty(r.id, atoms_[NET_WM_ICON], XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(data.size()), data.data());
+        } else if (!first) {
+            xcb_delete_property(connection_, r.id, atoms_[NET_WM_ICON]);
+        }
+        r.icons = s.icons;
+    }
     const TSize size{s.rect.Width(), s.rect.Height()};
     if (first || s.fixedSize != r.fixedSize || s.canMaximize != r.canMaximize || s.canMinimize != r.canMinimize ||
         s.nativeFrame != r.nativeFrame || (s.fixedSize && size != r.hintedSize)) {
@@ -228,6 +261,10 @@ void X11Backend::Impl::update(NativeWindow window, const NativeWindowState& s) {
     auto it = windows_.find(static_cast<xcb_window_t>(window));
     if (it == windows_.end()) return;
     NativeRecord& r = it->second;
+    if (r.overrideRedirect && s.pictureKey != r.pictureKey) {
+        r.pictureKey = s.pictureKey;
+        captureFirstPicture(r);
+    }
     const bool wasFramed = r.nativeFrame;
     sendHints(r, s);
     const TRect extents = s.nativeFrame ? s.frameExtents : TRect{};
@@ -319,6 +356,7 @@ void X11Backend::Impl::destroy(NativeWindow window) {
             repairUncovered(r);
         }
         xcb_flush(connection_);
+        keepFirstPicture(r);
         spareWindows_.push_back(std::move(r));
         windows_.erase(it);
         return;
@@ -335,7 +373,8 @@ void X11Backend::Impl::repairUncovered(const NativeRecord& gone) {
     // Our windows below show their copies where the window was, in the same flush as the
     // unmap; the exposures the server sends for those parts come later and are skipped.
     for (auto& [id, r] : windows_) {
-        if (&r == &gone || !r.mapped || !r.shadowFilled) continue;
+        // The server paints a window whose background is its copy by itself.
+        if (&r == &gone || !r.mapped || !r.shadowFilled || paintsItself(r)) continue;
         const TRect shown = inside(r.geometry, r.laidOutExtents);
         const TRect onScreen = IntersectRect(inside(gone.geometry, gone.laidOutExtents), shown);
         if (onScreen.IsEmpty()) continue;

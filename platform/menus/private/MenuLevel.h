@@ -26,7 +26,9 @@ public:
     // Creates and shows the level's window (not activated) at Window, owned by Owner. WorkArea is
     // the work area of the monitor it opened on, which later layouts are cut to.
     // EOutOfResources when the window cannot be made.
-    MenuLevel(TMenuItem* AParent, MenuLayout ALayout, TRect AWindow, TRect AWorkArea, HWND Owner, bool AKeyboardCues);
+    // Shown false: the window is made hidden (PaintHidden paints it whole).
+    MenuLevel(TMenuItem* AParent, MenuLayout ALayout, TRect AWindow, TRect AWorkArea, HWND Owner, bool AKeyboardCues,
+              bool Shown = true);
     // Destroys the window.
     ~MenuLevel();
     MenuLevel(const MenuLevel&) = delete;
@@ -65,6 +67,9 @@ public:
     // The scroll arrow under the screen point: -1 the top one, +1 the bottom one, 0 none.
     int ArrowAt(TPoint Screen) const;
     bool Contains(TPoint Screen) const;
+
+    // Paints the frame and every item of a hidden level's window, as its first showing would.
+    void PaintHidden();
 
     // ---- Selection ----
     // Selects Slot (-1 for none), scrolling it into view; repaints the two items concerned.

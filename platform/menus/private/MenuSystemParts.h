@@ -12,7 +12,9 @@
 #include "platform/menus/private/MenuSystemObservers.h"
 #include "platform/menus/private/MenuTracker.h"
 
+#include <cstdint>
 #include <set>
+#include <unordered_map>
 
 namespace vb {
 
@@ -35,6 +37,17 @@ struct MenuSystem::Parts final : TMenuObserver {
     menus::MenuOwnerWindow owner;
     menus::MenuBarController bars{cache};
     menus::MenuTracker tracker{owner, cache, bars, observers};
+
+    // What a popup's last opening showed first, for MenuSystem::ShowKeptPicture.
+    struct KeptPicture {
+        std::uint64_t changes = 0;  // item changes heard
+        std::uint64_t keptAt = 0;   // the changes when the picture was named
+        unsigned look = 0;          // the desktop's look changes then
+        TSize size{};               // the level window's
+        std::uint64_t key = 0;      // never used again for another picture
+    };
+    std::unordered_map<const TMenu*, KeptPicture> pictures;
+    std::uint64_t lastPictureKey = 0;
 
 private:
     std::set<TMenu*> watched_;

@@ -28,6 +28,9 @@ public:
     MenuTracker& operator=(const MenuTracker&) = delete;
 
     enum class Placement { AtPoint, Beside, Below };
+    // Where a popup's first level of Size (the outer size) opens at the screen point, on a desktop
+    // that does not place menus itself: what OpenLevel gives it.
+    TRect PopupRect(const TPopupMenu* AMenu, TPoint Screen, TSize Size) const;
 
     // ---- The open stack ----
     bool Tracking() const { return menu_ != nullptr; }

@@ -70,6 +70,7 @@ struct WindowRecord {
     // The picture of the system menu's icon in the caption, with its opacity (empty: the generic one).
     Surface captionIcon;
     std::vector<std::uint8_t> captionIconAlpha;
+    std::shared_ptr<const std::vector<NativeIconImage>> icons;  // for the native side
     std::shared_ptr<WNDPROC> proc;
     std::vector<HWND> children;  // bottom to top
     MenuBarHook menuBar;
@@ -88,6 +89,7 @@ struct WindowRecord {
     // so and then followed through its Frames events, in turn with the events before them.
     std::optional<TRect> frameExtents;
     MenuPlacement placement;          // a menu window's, for a backend that places menus itself
+    std::uint64_t pictureKey = 0;     // a menu window's first picture may be kept under it
     TRect presentArea{0, 0, kMaxWindowSide, kMaxWindowSide};  // window coordinates; empty: as shown
 
     bool destroying = false;

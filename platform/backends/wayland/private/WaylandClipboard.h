@@ -44,6 +44,7 @@ public:
         Selection which = Selection::Clipboard;
         void* device = nullptr;
         void* source = nullptr;
+        std::uint32_t serial = 0;  // the one our source was set with
         std::string text;
         std::map<void*, std::vector<std::string>> offers;  // each offer with its types
         void* current = nullptr;                           // the selection's offer, nil for none

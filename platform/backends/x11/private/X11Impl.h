@@ -61,6 +61,7 @@ struct NativeRecord {
     WindowRole role = WindowRole::Normal;
     NativeWindow owner = 0;
     std::string title;
+    std::shared_ptr<const std::vector<NativeIconImage>> icons;
     bool fixedSize = false;
     bool canMaximize = false;
     bool canMinimize = false;
@@ -80,6 +81,18 @@ struct NativeRecord {
     TRect repaired{};
     unsigned int repairSequence = 0;
     bool repairValid = false;
+    // The window's background is a pixmap over its own shared segment (of the shadow's size), so
+    // the server paints what it uncovers or maps from the copy itself, with no request from us.
+    bool backdrop = false;
+    TSize backdropSize{};
+    xcb_shm_seg_t backdropSegment = 0;
+    unsigned int backdropSequence = 0;  // the request that set it: exposures from then on are painted
+    // The first picture of a menu window that names a key, copied once its first pixels went;
+    // when the window goes, it is written back to the segment and kept under keptKey.
+    std::uint64_t pictureKey = 0;
+    std::vector<std::uint32_t> firstPicture;
+    bool capturePending = false;
+    std::uint64_t keptKey = 0;
 };
 
 // Menu windows that have gone wait unmapped, with their segments, for the next menus.
@@ -179,6 +192,27 @@ public:
     void present(NativeWindow window, const Surface& image, const TRect& dirty);
     // Sends one rectangle of the shadow; returns the sequence of the last request.
     unsigned int put(NativeRecord& r, const TRect& a);
+    // Makes the filled shadow's segment the window's background (where the server makes pixmaps
+    // of segments), or takes it away: an unmapped menu window waiting for the next menu shows
+    // nothing of the last one when it maps.
+    void setBackdrop(NativeRecord& r);
+    // Maps a spare window whose segment holds the first picture kept under key, at rect.
+    bool showKeptPicture(std::uint64_t key, const TRect& rect);
+    // Writes a picture painted ahead into a waiting menu window's segment, kept under key.
+    bool keepPicture(std::uint64_t key, const Surface& image);
+    // A spare window going back to wait: its first picture kept, or its background taken away.
+    void keepFirstPicture(NativeRecord& r);
+    // Copies the window's picture after the commit that sends its first pixels (r.pictureKey).
+    void captureFirstPicture(NativeRecord& r);
+    void clearBackdrop(NativeRecord& r);
+    // Whether the server paints the window from its shadow by itself.
+    static bool paintsItself(const NativeRecord& r, unsigned int sequence) {
+        return paintsItself(r) && !x11::SequenceBefore(static_cast<std::uint16_t>(sequence), r.backdropSequence);
+    }
+    static bool paintsItself(const NativeRecord& r) {
+        return r.backdrop && r.shadowFilled && r.backdropSegment == r.shadow.Segment() &&
+               r.backdropSize == TSize{r.shadow.Width(), r.shadow.Height()};
+    }
 
     // ---- Grabs and focus (X11Grabs.cpp) ----
     // Asks for the grabs without waiting; settleGrabs takes the replies (waiting when block) and
@@ -207,6 +241,7 @@ public:
     xcb_gcontext_t gc_ = 0;
     std::array<xcb_atom_t, x11::kAtomCount> atoms_{};
     bool shm_ = false;
+    bool shmPixmaps_ = false;  // the server makes pixmaps of shared segments
     bool shape_ = false;
     bool randr_ = false;
     std::uint8_t randrEvent_ = 0;
@@ -234,6 +269,8 @@ public:
     std::vector<NativeRecord> spareWindows_;
     bool spareMade_ = false;
     bool spareWanted_ = false;
+    xcb_window_t shownAhead_ = 0;  // a spare mapped from its kept picture, for the next menu window
+    std::vector<xcb_window_t> captures_;  // windows whose first picture is copied after the flush
     std::uint32_t lastTime_ = XCB_CURRENT_TIME;
     unsigned int focusSequence_ = 0;
     bool focusAsked_ = false;

@@ -40,6 +40,7 @@ enum Atom : std::size_t {
     NET_SUPPORTED,
     NET_FRAME_EXTENTS,
     NET_REQUEST_FRAME_EXTENTS,
+    NET_WM_ICON,
     kAtomCount
 };
 
@@ -65,6 +66,7 @@ inline constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "_NET_SUPPORTED",
     "_NET_FRAME_EXTENTS",
     "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_WM_ICON",
 };
 
 // The X coordinate types are 16 bits wide.
