@@ -92,6 +92,13 @@ struct WindowRecord {
     std::uint64_t pictureKey = 0;     // a menu window's first picture may be kept under it
     TRect presentArea{0, 0, kMaxWindowSide, kMaxWindowSide};  // window coordinates; empty: as shown
 
+    // Show state of a top-level window: minimised (hidden, with no window manager asked) and
+    // maximised (sized to the work area). A minimised window that was maximised keeps `zoomed`,
+    // so restoring it maximises it again. `normalRect` is the rectangle restoring gives back.
+    bool iconic = false;
+    bool zoomed = false;
+    TRect normalRect{};
+
     bool destroying = false;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
@@ -272,6 +279,10 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd);
 bool NativelyFramed(DesktopState& s, const WindowRecord& r);
 // Lays out the non-client area again; sends WM_NCCALCSIZE, and WM_SIZE when the client size
 // changed. Returns whether the layout changed.
+// The WM_SIZE kind the window's show state gives.
+inline WPARAM SizeKind(const WindowRecord& r) {
+    return r.iconic ? SIZE_MINIMIZED : r.zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED;
+}
 bool Relayout(DesktopState& s, HWND hwnd);
 // Lays out every top-level window again and repaints it, frame and all: who frames them changed.
 void RelayoutTopLevels(DesktopState& s);
