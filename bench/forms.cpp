@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -172,6 +173,45 @@ void BM_ManyItemsReadRenderedAndFreed(benchmark::State& state) {
     state.counters["report_bytes"] = static_cast<double>(reportBytes);
 }
 BENCHMARK(BM_ManyItemsReadRenderedAndFreed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A form of Count property lines no class here has, read leniently and written back with what the
+// read kept, each after a line of its own: a known key spelt in its own mix of cases, so that the
+// lines follow Count keys that all differ. Keeping a line and putting it back after its key must
+// cost the same at any count.
+const std::string& keptLinesText(int count) {
+    static std::map<int, std::string> texts;
+    std::string& text = texts[count];
+    if (!text.empty()) return text;
+    const std::string key = "Constraints.MaxHeight";
+    text = "object Form1: TForm\n";
+    for (int i = 0; i < count; ++i) {
+        std::string spelt = key;
+        for (std::size_t c = 0, bit = 0; c < spelt.size(); ++c)
+            if (std::isalpha(static_cast<unsigned char>(spelt[c])) && ((i >> bit++) & 1))
+                spelt[c] = static_cast<char>(std::islower(static_cast<unsigned char>(spelt[c])) ? std::toupper(spelt[c]) : std::tolower(spelt[c]));
+        text += "  " + spelt + " = " + std::to_string(i % 500) + "\n  Unknown" + std::to_string(i) + " = 1\n";
+    }
+    text += "end\n";
+    return text;
+}
+
+void BM_KeptLinesReadAndWritten(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::string& text = keptLinesText(count);
+    std::size_t written = 0;
+    for (auto _ : state) {
+        TKeptFormNames kept;
+        TReadOptions options;
+        options.Lenient = true;
+        options.KeptNames = &kept;
+        std::unique_ptr<TComponent> form(ReadComponentFromText(text, "kept.vfm", nullptr, options));
+        written = WriteComponent(form.get(), kept).size();
+        benchmark::DoNotOptimize(written);
+    }
+    perItem(state, count);
+    state.counters["written_bytes"] = static_cast<double>(written);
+}
+BENCHMARK(BM_KeptLinesReadAndWritten)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // N panels on one panel, freed by their owner (last first, as an owner frees): each control
 // leaves its parent's lists without a search through the ones before it.

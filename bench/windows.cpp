@@ -1,4 +1,5 @@
-// Composing a menu-sized part of the screen: a 250 x 400 popup menu window over a form.
+// Composing a menu-sized part of the screen: a 250 x 400 popup menu window over a form; and many
+// child windows made, painted and destroyed.
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Desktop.h"
@@ -44,5 +45,22 @@ void ComposeWholeScreen(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(desktop->Screenshot().At(0, 0));
 }
 BENCHMARK(ComposeWholeScreen)->Unit(benchmark::kMicrosecond);
+
+// N child windows on a form made, painted by the pump and destroyed: the time per window must
+// stay flat as N grows (finding the next window to paint, and freeing, once per window).
+void BM_ManyChildWindows(benchmark::State& state) {
+    auto desktop = CreateHeadlessDesktop();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const HWND form = CreateWindowExA(0, "Form", "Form1", WS_CAPTION | WS_VISIBLE, 0, 0, 600, 500, 0, 0, 0, {});
+        for (int i = 0; i < count; ++i)
+            CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE, i % 580, (i / 580) % 480, 20, 20, form, 0, 0, {});
+        desktop->ProcessMessages(1 << 30);
+        DestroyWindow(form);
+    }
+    state.counters["per_window"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ManyChildWindows)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

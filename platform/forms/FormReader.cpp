@@ -205,6 +205,9 @@ private:
             const std::string name = c->Name(); // as it was before Loaded ran
             guarded(node.line, [&] { return "Error loading " + name; }, [&] { c->Loaded(); });
         }
+        // Laid out (aligned, anchored, scaled to the screen, sized to fit), the controls may cover
+        // far more than the file gave them: bounded again before any of their windows is made.
+        checkWindowPixels();
         if (options_.OnUnboundMethod)
             for (const TUnboundMethod& m : unbound_) options_.OnUnboundMethod(m);
         if (options_.OnSkipped) {
@@ -632,7 +635,8 @@ private:
     }
 
     // Controls and forms get windows of their size when they are shown: the sizes a file gives
-    // them are bounded together, each side as far as a window can reach.
+    // them, and those they have once laid out, are bounded together, each side as far as a
+    // window can reach. A control that goes over is named by the line it was read from.
     void checkWindowPixels() const {
         std::int64_t used = 0;
         for (const std::size_t i : controls_) {

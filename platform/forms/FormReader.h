@@ -72,7 +72,9 @@ struct TReadOptions {
     // that all its controls and forms together may cover (each side counted up to the largest
     // window side). A real form stays far below either; a file that goes over is refused with
     // "pictures in this file need more than N pixels" or "windows in this file need more than N
-    // pixels" at the line where it went over, before the pixels are allocated.
+    // pixels" at the line where it went over, before the pixels are allocated. The windows are bounded
+    // twice: at the sizes the file gives, and at those the controls have once laid out (Align,
+    // Anchors, scaling to the screen, AutoSize), before any of their windows is made.
     std::int64_t MaxPicturePixels = kDefaultReadPixels;
     std::int64_t MaxWindowPixels = kDefaultReadPixels;
 

@@ -19,6 +19,12 @@
 namespace vb {
 namespace {
 
+// A character of an identifier as SameIdent compares it.
+unsigned char lowerIdentChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
 constexpr int kMaxObjectDepth = 16;
 
 class Writer {
@@ -146,18 +152,28 @@ private:
             if (holder[i]) lastHolder = static_cast<std::ptrdiff_t>(i);
         }
         const std::size_t restSlot = 2 * static_cast<std::size_t>(lastHolder + 1) + 1;
+        // The holders by key without regard to case, the first of equal keys first: each kept
+        // key is looked up there, not compared with every line.
+        std::vector<std::size_t> holders;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (holder[i]) holders.push_back(i);
+        const auto keyBefore = [&](std::string_view a, std::string_view b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return lowerIdentChar(x) < lowerIdentChar(y);
+            });
+        };
+        std::stable_sort(holders.begin(), holders.end(),
+                         [&](std::size_t a, std::size_t b) { return keyBefore(out[a].key, out[b].key); });
         std::vector<std::size_t> slotOfKey(skipped.KeyCount(), restSlot);
         for (std::size_t k = 0; k < skipped.KeyCount(); ++k) {
             const std::string_view key = skipped.Key(k);
-            if (SameIdent(key, "")) {
+            if (key.empty()) {
                 slotOfKey[k] = 0;
                 continue;
             }
-            for (std::size_t i = 0; i < out.size(); ++i)
-                if (holder[i] && SameIdent(key, out[i].key)) {
-                    slotOfKey[k] = 2 * (i + 1);
-                    break;
-                }
+            const auto at = std::lower_bound(holders.begin(), holders.end(), key,
+                                             [&](std::size_t i, std::string_view v) { return keyBefore(out[i].key, v); });
+            if (at != holders.end() && SameIdent(key, out[*at].key)) slotOfKey[k] = 2 * (*at + 1);
         }
         const std::size_t slots = 2 * (out.size() + 1);
         std::vector<std::size_t> first(slots + 1, 0);
@@ -425,14 +441,22 @@ void TKeptFormNames::keepSkippedText(const TComponent* Component, std::string_vi
     TKept& kept = components_[Component];
     if (kept.skippedText.size() + Line.size() + 1 > std::numeric_limits<std::uint32_t>::max())
         throw EOutOfResources("Too many skipped lines to keep");
-    // Lines mostly follow the key the one before them followed.
+    // Lines mostly follow the key the one before them followed; other keys are found by their
+    // spelling, however many there are.
     std::size_t after = kept.afterKeys.size();
     if (!kept.skippedAfter.empty() && kept.afterKeys[kept.skippedAfter.back()] == After)
         after = kept.skippedAfter.back();
-    else
-        for (std::size_t i = 0; i < kept.afterKeys.size() && after == kept.afterKeys.size(); ++i)
-            if (kept.afterKeys[i] == After) after = i;
-    if (after == kept.afterKeys.size()) kept.afterKeys.emplace_back(After);
+    else if (const auto known = kept.afterIndex.find(After); known != kept.afterIndex.end())
+        after = known->second;
+    if (after == kept.afterKeys.size()) {
+        kept.afterKeys.emplace_back(After);
+        try {
+            kept.afterIndex.emplace(kept.afterKeys.back(), static_cast<std::uint32_t>(after));
+        } catch (...) {
+            kept.afterKeys.pop_back();
+            throw;
+        }
+    }
     kept.skippedStarts.push_back(static_cast<std::uint32_t>(kept.skippedText.size()));
     kept.skippedAfter.push_back(static_cast<std::uint32_t>(after));
     kept.skippedText.append(Line).push_back('\n');

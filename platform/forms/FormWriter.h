@@ -11,6 +11,7 @@
 #include "platform/core/Object.h"
 #include "platform/forms/FormText.h"
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -84,15 +85,20 @@ public:
 
 private:
     struct TKept {
+        TKept() = default;
+        TKept(const TKept&) = delete; // the index views the keys of this one
+        TKept& operator=(const TKept&) = delete;
         std::map<std::string, std::string, std::less<>> methods;
         bool inherited = false;
         std::optional<std::int64_t> childIndex;
         // The skipped lines' text one after another, where each begins, and the index of the
-        // key it follows among the distinct keys.
+        // key it follows among the distinct keys. The keys stay where they were put, so that
+        // the index by spelling can view them.
         std::string skippedText;
         std::vector<std::uint32_t> skippedStarts;
         std::vector<std::uint32_t> skippedAfter;
-        std::vector<std::string> afterKeys;
+        std::deque<std::string> afterKeys;
+        std::map<std::string_view, std::uint32_t, std::less<>> afterIndex;
     };
     void keepSkippedText(const TComponent* Component, std::string_view After, std::string_view Line);
     const TKept* find(const TComponent* Component) const;

@@ -63,15 +63,13 @@ DesktopState::DesktopState(std::unique_ptr<Backend> b, DesktopOptions o) : backe
     CheckSurfaceSize(options.width, options.height);
     drawing.SetLook(options.look);
     auto desktop = std::make_unique<WindowRecord>();
-    desktop->handle = nextHandle++;
     desktop->className = "#32769";
     desktop->desktopWindow = true;
     desktop->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
     desktop->rect = {0, 0, options.width, options.height};
     desktop->nc.client = desktop->rect;
     desktop->background = COLOR_BACKGROUND + 1;
-    desktopHandle = desktop->handle;
-    windows.emplace(desktopHandle, std::move(desktop));
+    desktopHandle = AddWindow(std::move(desktop))->handle;
     realTime = backend->RealTime();
     clockStart = std::chrono::steady_clock::now();
 }
@@ -395,8 +393,10 @@ void Desktop::InjectNativeEvent(const NativeEvent& event) {
     TPoint screen = event.point;
     HWND window = 0;
     if (event.window) {
-        for (auto& [h, r] : s.windows) {
-            if (r->native == event.window) {
+        // Only top-level windows have native ones.
+        for (HWND h : s.zorder) {
+            const WindowRecord* r = s.Find(h);
+            if (r && r->native == event.window) {
                 window = h;
                 screen = {Clamp32(std::int64_t{r->rect.Left} + event.point.X), Clamp32(std::int64_t{r->rect.Top} + event.point.Y)};
                 break;
@@ -541,11 +541,13 @@ void Desktop::Flush() {
 
 std::vector<HWND> Desktop::TopLevelWindows() const { return state_->zorder; }
 
-int Desktop::WindowCount() const { return static_cast<int>(state_->windows.size()) - 1; }
+int Desktop::WindowCount() const { return static_cast<int>(state_->windowCount) - 1; }
+
+std::uint64_t Desktop::PaintSteps() const { return state_->paintSteps; }
 
 NativeWindow Desktop::NativeWindowOf(HWND hwnd) const {
-    auto it = state_->windows.find(hwnd);
-    return it == state_->windows.end() ? 0 : it->second->native;
+    const WindowRecord* r = state_->Find(hwnd);
+    return r ? r->native : 0;
 }
 
 } // namespace vb

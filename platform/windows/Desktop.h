@@ -20,6 +20,7 @@
 #include "platform/windows/Messages.h"
 #include "platform/windows/PumpWatch.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,6 +162,9 @@ public:
     // Top-level windows, bottom to top.
     std::vector<HWND> TopLevelWindows() const;
     int WindowCount() const;
+    // The windows the pump has looked at so far to find the next to paint: a count of work, so
+    // that tests can see it grow with the windows as it should (once per window and paint).
+    std::uint64_t PaintSteps() const;
     // The backend's native window of a top-level window (0: none yet, or not a top-level window).
     NativeWindow NativeWindowOf(HWND hwnd) const;
     // MessageBeep calls so far.

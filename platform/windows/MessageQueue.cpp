@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace vb {
 
@@ -267,15 +268,46 @@ char32_t CharacterOf(UINT vk, bool shift, bool ctrl) {
     }
 }
 
-// Windows in the order they are asked to paint: bottom to top, parents before children.
-void PaintOrder(DesktopState& s, const std::vector<HWND>& list, std::vector<HWND>& out, int depth) {
-    if (depth > 256) return;
-    for (HWND h : list) {
+// The first window in the paint order that waits for WM_PAINT and matches the filter, or 0;
+// windows whose frames wait get WM_NCPAINT on the way. The look starts where the last one
+// stopped (the windows before it wait for nothing), with a filter window at that window, which
+// its descendants follow.
+HWND NextToPaint(DesktopState& s, HWND filter, bool paint) {
+    const auto start = [&]() -> std::optional<std::size_t> {
+        s.UpdatePaintOrder();
+        if (!filter) return s.paintFrom;
+        const WindowRecord* f = s.Find(filter);
+        if (!f) return std::nullopt;
+        return std::max(s.paintFrom, f->paintIndex);
+    };
+    std::optional<std::size_t> from = start();
+    std::size_t i = from.value_or(s.paintOrder.size());
+    while (i < s.paintOrder.size()) {
+        ++s.paintSteps;
+        const HWND h = s.paintOrder[i];
+        if (filter && !MatchesWindow(h, filter)) break;  // past the filter window's descendants
         WindowRecord* r = s.Find(h);
-        if (!r) continue;
-        out.push_back(h);
-        PaintOrder(s, r->children, out, depth + 1);
+        bool shown = r && !r->destroying && s.Visible(*r);
+        if (shown && r->ncDirty) {
+            r->ncDirty = false;
+            SendMessageA(h, WM_NCPAINT, 1, 0);
+            if (s.paintOrderStale) {
+                // The procedure changed the window tree: look through the new order.
+                from = start();
+                if (!from) return 0;
+                i = *from;
+                continue;
+            }
+            r = s.Find(h);
+            shown = r && !r->destroying && s.Visible(*r);
+        }
+        const bool needsPaint = shown && (!r->update.IsEmpty() || r->internalPaint);
+        if (needsPaint && paint) return h;
+        if (!needsPaint && !(shown && r->ncDirty) && s.paintFrom == i) ++s.paintFrom;
+        ++i;
     }
+    if (!filter && s.paintFrom >= s.paintOrder.size()) s.paintWaiting = false;
+    return 0;
 }
 
 Timer* FindTimer(DesktopState& s, HWND hwnd, UINT_PTR id) {
@@ -370,26 +402,15 @@ bool Retrieve(DesktopState& s, MSG& msg, HWND filter, UINT minMsg, UINT maxMsg, 
         return true;
     }
     // Painting.
-    if (InRange(WM_PAINT, minMsg, maxMsg) || InRange(WM_NCPAINT, minMsg, maxMsg)) {
-        std::vector<HWND> order;
-        PaintOrder(s, s.zorder, order, 0);
-        for (HWND h : order) {
-            WindowRecord* r = s.Find(h);
-            if (!r || r->destroying || !s.Visible(*r) || !MatchesWindow(h, filter)) continue;
-            if (r->ncDirty) {
-                r->ncDirty = false;
-                SendMessageA(h, WM_NCPAINT, 1, 0);
-                r = s.Find(h);
-                if (!r) continue;
-            }
-            if ((!r->update.IsEmpty() || r->internalPaint) && InRange(WM_PAINT, minMsg, maxMsg)) {
-                msg = MSG{};
-                msg.hwnd = h;
-                msg.message = WM_PAINT;
-                msg.time = static_cast<DWORD>(s.now);
-                msg.pt = s.cursor;
-                return true;
-            }
+    if ((InRange(WM_PAINT, minMsg, maxMsg) || InRange(WM_NCPAINT, minMsg, maxMsg)) && s.paintWaiting &&
+        filter != static_cast<HWND>(-1)) {
+        if (const HWND h = NextToPaint(s, filter, InRange(WM_PAINT, minMsg, maxMsg))) {
+            msg = MSG{};
+            msg.hwnd = h;
+            msg.message = WM_PAINT;
+            msg.time = static_cast<DWORD>(s.now);
+            msg.pt = s.cursor;
+            return true;
         }
     }
     // Timers that fell due.

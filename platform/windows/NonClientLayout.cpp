@@ -93,6 +93,7 @@ bool Relayout(DesktopState& s, HWND hwnd) {
     const TSize oldClient{r->nc.client.Width(), r->nc.client.Height()};
     r->nc = l;
     r->ncDirty = true;
+    s.WantsPaint(*r);
     s.RefreshDcs(hwnd);
     MarkPresent(s, hwnd);
     const TSize newClient{l.client.Width(), l.client.Height()};

@@ -150,12 +150,25 @@ void PaintCaptionIcon(WindowRecord& r, const TRect& icon) {
         }
 }
 
-void AddToUpdate(WindowRecord& r, const Region& area, bool erase) {
+void AddToUpdate(DesktopState& s, WindowRecord& r, const Region& area, bool erase) {
     Region part = area;
     part.IntersectRect({0, 0, r.nc.client.Width(), r.nc.client.Height()});
     if (part.IsEmpty()) return;
     r.update = Region::Combine(r.update, part, CombineOp::Or);
     if (erase) r.erasePending = true;
+    s.WantsPaint(r);
+}
+
+// Adds the windows of list and their descendants to the paint order, parents first.
+void AddToPaintOrder(DesktopState& s, const std::vector<HWND>& list, int depth) {
+    if (depth > 256) return;
+    for (HWND h : list) {
+        WindowRecord* r = s.Find(h);
+        if (!r) continue;
+        r->paintIndex = s.paintOrder.size();
+        s.paintOrder.push_back(h);
+        AddToPaintOrder(s, r->children, depth + 1);
+    }
 }
 
 LRESULT HitTestNonClient(DesktopState& s, HWND hwnd, TPoint screen) {
@@ -208,6 +221,24 @@ bool WantsFocus(DesktopState& s, HWND hwnd) {
 }
 
 } // namespace
+
+// ---- The paint order ----
+
+void DesktopState::WantsPaint(const WindowRecord& r) {
+    paintWaiting = true;
+    // A stale order is made again and looked through from its start.
+    if (!paintOrderStale && r.paintIndex < paintFrom && r.paintIndex < paintOrder.size() &&
+        paintOrder[r.paintIndex] == r.handle)
+        paintFrom = r.paintIndex;
+}
+
+void DesktopState::UpdatePaintOrder() {
+    if (!paintOrderStale) return;
+    paintOrder.clear();
+    AddToPaintOrder(*this, zorder, 0);
+    paintOrderStale = false;
+    paintFrom = 0;
+}
 
 namespace win {
 
@@ -303,9 +334,9 @@ BOOL InvalidateRect(HWND hwnd, const TRect* rect, BOOL erase) {
     WindowRecord* r = s->Find(hwnd);
     if (!r) return FALSE;
     if (rect)
-        AddToUpdate(*r, Region::FromRect(NormalizeRect(*rect)), erase != FALSE);
+        AddToUpdate(*s, *r, Region::FromRect(NormalizeRect(*rect)), erase != FALSE);
     else
-        AddToUpdate(*r, ClientBounds(*r), erase != FALSE);
+        AddToUpdate(*s, *r, ClientBounds(*r), erase != FALSE);
     return TRUE;
 }
 
@@ -316,7 +347,7 @@ BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
     if (!region) return InvalidateRect(hwnd, nullptr, erase);
     const Region* shape = RegionOfHandle(region);
     if (!shape) return FALSE;
-    AddToUpdate(*r, *shape, erase != FALSE);
+    AddToUpdate(*s, *r, *shape, erase != FALSE);
     return TRUE;
 }
 
@@ -389,9 +420,10 @@ BOOL RedrawWindow(HWND hwnd, const TRect* rect, HRGN region, UINT flags) {
     const Region* shape = region ? RegionOfHandle(region) : nullptr;
     Region area = shape ? *shape : rect ? Region::FromRect(NormalizeRect(*rect)) : ClientBounds(*r);
     if (flags & RDW_INVALIDATE) {
-        AddToUpdate(*r, area, (flags & RDW_ERASE) != 0);
+        AddToUpdate(*s, *r, area, (flags & RDW_ERASE) != 0);
         if (flags & RDW_FRAME) r->ncDirty = true;
         if (flags & RDW_INTERNALPAINT) r->internalPaint = true;
+        if (flags & (RDW_FRAME | RDW_INTERNALPAINT)) s->WantsPaint(*r);
     }
     if (flags & RDW_VALIDATE) {
         r->update = Region::Combine(r->update, area, CombineOp::Diff);
@@ -477,7 +509,10 @@ BOOL SetMenuBarHook(HWND hwnd, MenuBarHook hook) {
     if (!r || r->IsChild() || r->desktopWindow) return FALSE;
     r->menuBar = std::move(hook);
     Relayout(*s, hwnd);
-    if (WindowRecord* w = s->Find(hwnd)) w->ncDirty = true;
+    if (WindowRecord* w = s->Find(hwnd)) {
+        w->ncDirty = true;
+        s->WantsPaint(*w);
+    }
     return TRUE;
 }
 

@@ -64,6 +64,7 @@ void InvalidateWhole(DesktopState& s, HWND hwnd, bool erase, bool frame) {
     r->update = Region::FromRect({0, 0, r->nc.client.Width(), r->nc.client.Height()});
     if (erase) r->erasePending = true;
     if (frame) r->ncDirty = true;
+    s.WantsPaint(*r);
     MarkPresent(s, hwnd);
 }
 

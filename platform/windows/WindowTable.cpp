@@ -36,7 +36,14 @@ std::vector<HWND>& Siblings(DesktopState& s, WindowRecord& r) {
     return s.zorder;
 }
 
-void RemoveFrom(std::vector<HWND>& list, HWND h) { list.erase(std::remove(list.begin(), list.end(), h), list.end()); }
+// Takes a window out of a sibling list, looking from the top: windows mostly leave from there
+// (the last made, the one just raised, children freed top first).
+void RemoveFrom(DesktopState& s, std::vector<HWND>& list, HWND h) {
+    const auto at = std::find(list.rbegin(), list.rend(), h);
+    if (at == list.rend()) return;
+    list.erase(std::next(at).base());
+    s.TreeChanged();
+}
 
 // Puts a window at the top of its band (topmost windows above the others) and its owned windows
 // above it.
@@ -44,15 +51,21 @@ void PlaceTop(DesktopState& s, HWND hwnd, int depth = 0) {
     WindowRecord* r = s.Find(hwnd);
     if (!r || depth > 64) return;
     std::vector<HWND>& list = Siblings(s, *r);
-    RemoveFrom(list, hwnd);
     if (r->IsChild() || IsTopmost(*r)) {
-        list.push_back(hwnd);
+        // Already at the top: nothing moves.
+        if (list.empty() || list.back() != hwnd) {
+            RemoveFrom(s, list, hwnd);
+            list.push_back(hwnd);
+            s.TreeChanged();
+        }
     } else {
+        RemoveFrom(s, list, hwnd);
         auto firstTopmost = std::find_if(list.begin(), list.end(), [&](HWND h) {
             WindowRecord* o = s.Find(h);
             return o && IsTopmost(*o);
         });
         list.insert(firstTopmost, hwnd);
+        s.TreeChanged();
     }
     if (!r->IsChild()) {
         std::vector<HWND> owned;
@@ -69,9 +82,10 @@ void PlaceBottom(DesktopState& s, HWND hwnd) {
     WindowRecord* r = s.Find(hwnd);
     if (!r) return;
     std::vector<HWND>& list = Siblings(s, *r);
-    RemoveFrom(list, hwnd);
+    RemoveFrom(s, list, hwnd);
     if (!r->IsChild()) r->exStyle &= ~WS_EX_TOPMOST;
     list.insert(list.begin(), hwnd);
+    s.TreeChanged();
     s.restackNeeded = true;
 }
 
@@ -81,7 +95,7 @@ void PlaceBelow(DesktopState& s, HWND hwnd, HWND after) {
     WindowRecord* a = s.Find(after);
     if (!r || !a || a == r || &Siblings(s, *a) != &Siblings(s, *r)) return;
     std::vector<HWND>& list = Siblings(s, *r);
-    RemoveFrom(list, hwnd);
+    RemoveFrom(s, list, hwnd);
     if (!r->IsChild()) {
         if (IsTopmost(*a))
             r->exStyle |= WS_EX_TOPMOST;
@@ -90,6 +104,7 @@ void PlaceBelow(DesktopState& s, HWND hwnd, HWND after) {
     }
     auto it = std::find(list.begin(), list.end(), after);
     list.insert(it, hwnd);
+    s.TreeChanged();
     s.restackNeeded = true;
 }
 
@@ -167,13 +182,14 @@ void SendDestroy(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
 void FreeWindow(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
     WindowRecord* r = s.Find(hwnd);
     if (!r) return;
-    // Each child freed leaves the list, so the first one left is the next.
+    // Each child freed leaves the list, so the last one left is the next: the top one first, and
+    // no list moves up behind it.
     while ((r = s.Find(hwnd)) && !r->children.empty()) {
-        const HWND c = r->children.front();
+        const HWND c = r->children.back();
         if (s.Find(c))
             FreeWindow(s, c, error);
         else
-            r->children.erase(r->children.begin());
+            r->children.pop_back();
     }
     SendDuringDestroy(hwnd, WM_NCDESTROY, error);
     r = s.Find(hwnd);
@@ -189,15 +205,16 @@ void FreeWindow(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
     if (s.active == hwnd) s.active = 0;
     if (s.moving == hwnd) s.moving = 0;
     if (r->IsChild()) {
-        if (WindowRecord* p = s.Find(r->parent)) RemoveFrom(p->children, hwnd);
+        if (WindowRecord* p = s.Find(r->parent)) RemoveFrom(s, p->children, hwnd);
     } else {
-        RemoveFrom(s.zorder, hwnd);
+        RemoveFrom(s, s.zorder, hwnd);
         s.restackNeeded = true;
     }
+    s.TreeChanged();
     if (r->menuWindow && s.spareSurfaces.size() < DesktopState::kSpareSurfaces &&
         r->surface.Width() * std::int64_t{r->surface.Height()} <= DesktopState::kSpareSurfacePixels)
         s.spareSurfaces.push_back(r->surface.ReleaseStorage());
-    s.windows.erase(hwnd);
+    s.RemoveWindow(hwnd);
 }
 
 } // namespace
@@ -205,9 +222,46 @@ void FreeWindow(DesktopState& s, HWND hwnd, std::exception_ptr& error) {
 // ---- DesktopState helpers --------------------------------------------------------------------
 
 WindowRecord* DesktopState::Find(HWND hwnd) {
-    if (!hwnd) return nullptr;
-    auto it = windows.find(hwnd);
-    return it == windows.end() ? nullptr : it->second.get();
+    constexpr HWND lowMask = (HWND{1} << kSlotBits) - 1;
+    const HWND low = hwnd & lowMask;
+    if (low < kFirstHandle) return nullptr;
+    const std::size_t slot = low - kFirstHandle;
+    if (slot >= slots.size()) return nullptr;
+    WindowRecord* r = slots[slot].record.get();
+    return r && r->handle == hwnd ? r : nullptr;
+}
+
+WindowRecord* DesktopState::AddWindow(std::unique_ptr<WindowRecord> record) {
+    if (freeSlots.empty()) {
+        if (slots.size() >= kMaxWindows) return nullptr;
+        // Room first, so that a failure changes nothing and freeing a window never allocates.
+        const std::size_t room = std::max<std::size_t>(16, slots.size() * 2);
+        if (slots.capacity() == slots.size()) slots.reserve(room);
+        if (freeSlots.capacity() <= slots.size()) freeSlots.reserve(std::max(room, slots.capacity()));
+        slots.emplace_back();
+        freeSlots.push_back(static_cast<std::uint32_t>(slots.size() - 1));
+    }
+    const std::size_t slot = freeSlots.back();
+    freeSlots.pop_back();
+    Slot& place = slots[slot];
+    record->handle = kFirstHandle + slot + (static_cast<HWND>(place.uses) << kSlotBits);
+    ++place.uses;
+    place.record = std::move(record);
+    ++windowCount;
+    TreeChanged();
+    return place.record.get();
+}
+
+void DesktopState::RemoveWindow(HWND hwnd) {
+    if (!Find(hwnd)) return;
+    const std::size_t slot = (hwnd & ((HWND{1} << kSlotBits) - 1)) - kFirstHandle;
+    // The slot is free before the record goes, so that a window made while it goes (by a
+    // destructor) finds the table as it should be. Freeing allocates nothing: the free list has
+    // room for every slot.
+    std::unique_ptr<WindowRecord> record = std::move(slots[slot].record);
+    freeSlots.push_back(static_cast<std::uint32_t>(slot));
+    --windowCount;
+    TreeChanged();
 }
 
 WindowRecord* DesktopState::Live(HWND hwnd) {
@@ -340,7 +394,6 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
 
     auto rec = std::make_unique<WindowRecord>();
     WindowRecord& r = *rec;
-    r.handle = s->nextHandle++;
     r.className = className ? className : "";
     r.text = windowName ? windowName : "";
     r.parent = child ? parent : 0;
@@ -353,10 +406,18 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     r.id = child ? static_cast<LONG_PTR>(menu) : 0;
     if (proc) r.proc = std::make_shared<WNDPROC>(std::move(proc));
     r.surface = r.menuWindow ? MenuSurface(*s, r) : Surface(r.rect.Width(), r.rect.Height(), BackgroundPixel(r));
+    if (!s->AddWindow(std::move(rec))) {
+        s->lastError = ERROR_NOT_ENOUGH_MEMORY;
+        return 0;
+    }
     const HWND h = r.handle;
-    s->windows.emplace(h, std::move(rec));
     if (child) {
-        s->Find(parent)->children.push_back(h);
+        try {
+            s->Find(parent)->children.push_back(h);
+        } catch (...) {
+            s->RemoveWindow(h);
+            throw;
+        }
     } else {
         PlaceTop(*s, h);
     }
@@ -649,7 +710,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         InvalidateWhole(*s, hwnd, true, true);
     } else if (flags & SWP_FRAMECHANGED) {
         Relayout(*s, hwnd);
-        if (WindowRecord* w = s->Find(hwnd)) w->ncDirty = true;
+        if (WindowRecord* w = s->Find(hwnd)) {
+            w->ncDirty = true;
+            s->WantsPaint(*w);
+        }
     }
     if (moved && s->Live(hwnd)) {
         WindowRecord* w = s->Find(hwnd);

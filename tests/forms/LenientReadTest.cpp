@@ -292,6 +292,28 @@ TEST(LenientRead, AStandInWithoutATabOrderKeepsItsPlaceAcrossResaves) {
     }
 }
 
+// A skipped line goes back after the line it followed, whatever the case that line's key was
+// spelt in (the key is written once, in its registered spelling, with every line kept after any
+// of its spellings); one that followed a line no longer written goes after the last line.
+TEST(LenientRead, SkippedLinesGoBackAfterTheirKeyInAnySpelling) {
+    const std::string text = "object Form1: TForm\n  Caption = 'A'\n  X1 = 1\n  CAPTION = 'B'\n  X2 = 2\n"
+                             "  caption = 'C'\n  X3 = 3\n  Tag = 0\n  X4 = 4\n  ClientWidth = 300\n  X5 = 5\n"
+                             "  Left = 7\n  X6 = 6\n  cAPTION = 'D'\n  X7 = 7\n  object Panel1: TWinControl\n"
+                             "    Zed = 1\n    Width = 5\n    Zed = 2\n  end\nend\n";
+    const std::string font = "Font.Charset = DEFAULT_CHARSET\n  Font.Color = clWindowText\n  Font.Height = -11\n"
+                             "  Font.Name = 'Tahoma'\n  Font.Style = []\n";
+    LenientRead read(text);
+    const std::string written = WriteComponent(read.root.get(), read.kept);
+    EXPECT_EQ(written, "object Form1: TForm\n  Left = 7\n  X6 = 6\n  Top = 0\n  Caption = 'D'\n  X1 = 1\n  X2 = 2\n"
+                       "  X3 = 3\n  X7 = 7\n  Color = clBtnFace\n  " + font + "  ClientHeight = 240\n"
+                       "  ClientWidth = 300\n  X5 = 5\n  X4 = 4\n  object Panel1: TWinControl\n    Zed = 1\n"
+                       "    Left = 0\n    Top = 0\n    Width = 5\n    Zed = 2\n    Height = 0\n    Color = clBtnFace\n"
+                       "    Font.Charset = DEFAULT_CHARSET\n    Font.Color = clWindowText\n    Font.Height = -11\n"
+                       "    Font.Name = 'Tahoma'\n    Font.Style = []\n  end\nend\n");
+    LenientRead again(written);
+    EXPECT_EQ(WriteComponent(again.root.get(), again.kept), written);
+}
+
 TEST(LenientRead, StrictReadingStopsAtTheFirstUnknownProperty) {
     try {
         TReadOptions options;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,12 +48,9 @@ constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
     return text;
 }
 
-// Reads Text in a child limited to AddressSpace bytes; the child's message, empty when it read.
-// A lenient read keeps what it skips for writing back and tells each skipped line (counted here).
-// With Write the form is written back too, in the same child, and must give at least Text's size
-// (the form's own properties come beside its lines).
-[[maybe_unused]] std::string ReadLimited(const std::string& text, std::size_t addressSpace, bool lenient = false,
-                                         bool linesSkipped = true, bool write = false) {
+// Runs Work in a child limited to AddressSpace bytes; the message it gives or raises, empty when
+// it gives none.
+[[maybe_unused]] std::string RunLimited(std::size_t addressSpace, const std::function<std::string()>& work) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "no pipe";
     const pid_t pid = ::fork();
@@ -62,18 +60,7 @@ constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
         ::setrlimit(RLIMIT_AS, &limit);
         std::string message;
         try {
-            std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
-            TKeptFormNames kept;
-            std::size_t skipped = 0;
-            TReadOptions options;
-            options.Lenient = lenient;
-            options.KeptNames = &kept;
-            options.OnSkipped = [&](const TSkippedItem&) { ++skipped; };
-            std::unique_ptr<TComponent> form(ReadComponentFromText(text, "lines.vfm", nullptr, options));
-            if (lenient && linesSkipped && skipped + 8 < text.size() / 4) message = "skipped only " + std::to_string(skipped) + " lines";
-            if (write && message.empty())
-                if (const std::size_t written = WriteComponent(form.get(), kept).size(); written < text.size())
-                    message = "wrote " + std::to_string(written) + " bytes of " + std::to_string(text.size());
+            message = work();
         } catch (const Exception& e) {
             message = e.Message();
         } catch (const std::exception& e) {
@@ -92,6 +79,29 @@ constexpr std::size_t kLimitBytes = std::size_t{64} << 20;
     if (!WIFEXITED(status)) return "the child died (signal " + std::to_string(WTERMSIG(status)) + ")";
     if (WEXITSTATUS(status) != 0 && message.empty()) return "failed without a message";
     return message;
+}
+
+// Reads Text in a child limited to AddressSpace bytes; the child's message, empty when it read.
+// A lenient read keeps what it skips for writing back and tells each skipped line (counted here).
+// With Write the form is written back too, in the same child, and must give at least Text's size
+// (the form's own properties come beside its lines).
+[[maybe_unused]] std::string ReadLimited(const std::string& text, std::size_t addressSpace, bool lenient = false,
+                                         bool linesSkipped = true, bool write = false) {
+    return RunLimited(addressSpace, [&]() -> std::string {
+        std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
+        TKeptFormNames kept;
+        std::size_t skipped = 0;
+        TReadOptions options;
+        options.Lenient = lenient;
+        options.KeptNames = &kept;
+        options.OnSkipped = [&](const TSkippedItem&) { ++skipped; };
+        std::unique_ptr<TComponent> form(ReadComponentFromText(text, "lines.vfm", nullptr, options));
+        if (lenient && linesSkipped && skipped + 8 < text.size() / 4) return "skipped only " + std::to_string(skipped) + " lines";
+        if (write)
+            if (const std::size_t written = WriteComponent(form.get(), kept).size(); written < text.size())
+                return "wrote " + std::to_string(written) + " bytes of " + std::to_string(text.size());
+        return {};
+    });
 }
 
 TEST(ReadMemory, AFileOfShortPropertyLinesReadsWithinItsBudget) {
@@ -157,6 +167,60 @@ TEST(ReadMemory, AValueOfTooManyItemsIsRefusedAtItsLine) {
     text += ")\nend\n";
     EXPECT_EQ(ReadLimited(text, std::size_t{1} << 30),
               "lines.vfm:3: A property value has more than 1048576 values and collection items; one may have at most that many");
+#endif
+}
+
+// Controls that the file gives small sizes but that cover far more once laid out (aligned to a
+// large form, or scaled from a file made at a low density) are refused at the line of the first
+// one that passes the window budget, before their windows are made: within 1.5 GiB, where making
+// them would take gigabytes. A form of 50,000 small buttons reads, shows and paints within it.
+TEST(ReadMemory, WindowsLaidOutPastTheBudgetAreRefusedBeforeTheyAreMade) {
+#ifdef VB_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+    const auto form = [](const std::string& head, int count, const std::string& control) {
+        std::string text = "object Form1: TForm\n" + head;
+        for (int i = 0; i < count; ++i)
+            text += "  object Panel" + std::to_string(i) + ": TWinControl\n" + control + "  end\n";
+        return text + "end\n";
+    };
+    const auto shown = [](const std::string& text) {
+        return RunLimited(std::size_t{3} << 29, [&]() -> std::string {
+            std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop({1024, 768, 96});
+            std::unique_ptr<TComponent> read(ReadComponentFromText(text, "laidout.vfm", nullptr));
+            auto* f = As<TForm>(read.get());
+            if (!f) return "not a form";
+            f->Show();
+            desktop->ProcessMessages(1 << 30);
+            return {};
+        });
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    };
+    const auto refused = [](int line) {
+        return "laidout.vfm:" + std::to_string(line) + ": windows in this file need more than 67108864 pixels";
+    };
+    const Case cases[] = {
+        {"panels aligned to fill a large form",
+         form("  ClientWidth = 8000\n  ClientHeight = 8000\n", 40, "    Width = 10\n    Height = 10\n    Align = alClient\n"),
+         refused(4)},
+        {"a form made at a quarter of the screen's density",
+         form("  ClientWidth = 100\n  ClientHeight = 100\n  PixelsPerInch = 24\n", 40,
+              "    Width = 1000\n    Height = 1000\n"),
+         refused(21)},
+        {"a form of 50,000 small buttons", [] {
+             std::string text = "object Form1: TForm\n  ClientWidth = 800\n  ClientHeight = 600\n";
+             for (int i = 0; i < 50000; ++i)
+                 text += "  object Button" + std::to_string(i) + ": TButton\n    Left = " + std::to_string(i % 100 * 8) +
+                         "\n    Top = " + std::to_string(i / 100) + "\n    Width = 30\n    Height = 20\n  end\n";
+             return text + "end\n";
+         }(),
+         ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown(c.text), c.expected) << c.what;
 #endif
 }
 

@@ -198,5 +198,110 @@ TEST_F(PaintTest, NonClientPaintingDrawsTheFrame) {
     (void)other;
 }
 
+// Windows are asked to paint bottom to top, parents before their children; a window invalidated
+// after later ones painted, or shown with its children after they were invalidated, is asked
+// again; a filter for one window asks only it and its descendants.
+TEST_F(PaintTest, WindowsPaintInTheirOrderWhateverChangesBetween) {
+    std::vector<HWND> painted;
+    const auto make = [&](TRect rect, DWORD style, HWND parent) {
+        return CreateWindowExA(0, "Test", "", style, rect.Left, rect.Top, rect.Width(), rect.Height(), parent, 0, 0,
+                               [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                   if (m == WM_PAINT) painted.push_back(h);
+                                   return DefWindowProcA(h, m, wp, lp);
+                               });
+    };
+    const HWND back = make({0, 0, 200, 200}, WS_POPUP | WS_VISIBLE, 0);
+    const HWND front = make({50, 50, 250, 250}, WS_POPUP | WS_VISIBLE, 0);
+    const HWND a = make({0, 0, 50, 50}, WS_CHILD | WS_VISIBLE, back);
+    const HWND a1 = make({0, 0, 10, 10}, WS_CHILD | WS_VISIBLE, a);
+    const HWND b = make({50, 0, 100, 50}, WS_CHILD | WS_VISIBLE, back);
+    const HWND c = make({0, 0, 50, 50}, WS_CHILD | WS_VISIBLE, front);
+    desktop().ProcessMessages();
+    EXPECT_EQ(painted, (std::vector<HWND>{back, a, a1, b, front, c}));
+
+    // The last painted first, then one before it: both once, in order.
+    painted.clear();
+    InvalidateRect(c, nullptr, FALSE);
+    InvalidateRect(a1, nullptr, FALSE);
+    desktop().ProcessMessages();
+    EXPECT_EQ(painted, (std::vector<HWND>{a1, c}));
+
+    // A window painting asks for a paint of one painted before it.
+    painted.clear();
+    const HWND asker = make({0, 0, 50, 50}, WS_CHILD | WS_VISIBLE, front);
+    SetWindowProc(asker, [&, asked = false](HWND h, UINT m, WPARAM wp, LPARAM lp) mutable -> LRESULT {
+        if (m == WM_PAINT) {
+            painted.push_back(h);
+            if (!asked) InvalidateRect(a, nullptr, FALSE);
+            asked = true;
+        }
+        return DefWindowProcA(h, m, wp, lp);
+    });
+    desktop().ProcessMessages();
+    EXPECT_EQ(painted, (std::vector<HWND>{asker, a}));
+
+    // Children invalidated while their parent is hidden paint when it shows.
+    painted.clear();
+    ShowWindow(a, SW_HIDE);
+    desktop().ProcessMessages();
+    painted.clear();
+    InvalidateRect(a1, nullptr, FALSE);
+    desktop().ProcessMessages();
+    EXPECT_TRUE(painted.empty());
+    ShowWindow(a, SW_SHOWNA);
+    desktop().ProcessMessages();
+    EXPECT_EQ(painted, (std::vector<HWND>{a, a1}));
+
+    // A filter takes the window and its descendants only, and leaves the others waiting.
+    painted.clear();
+    InvalidateRect(b, nullptr, FALSE);
+    InvalidateRect(a1, nullptr, FALSE);
+    InvalidateRect(c, nullptr, FALSE);
+    MSG m{};
+    ASSERT_TRUE(PeekMessageA(&m, front, WM_PAINT, WM_PAINT, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, c);
+    DispatchMessageA(&m);
+    EXPECT_FALSE(PeekMessageA(&m, front, WM_PAINT, WM_PAINT, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&m, a, WM_PAINT, WM_PAINT, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, a1);
+    desktop().ProcessMessages();
+    EXPECT_EQ(painted, (std::vector<HWND>{c, a1, b}));
+
+    // Windows made and destroyed while others wait.
+    painted.clear();
+    InvalidateRect(b, nullptr, FALSE);
+    DestroyWindow(a);
+    const HWND d = make({0, 0, 10, 10}, WS_CHILD | WS_VISIBLE, back);
+    desktop().ProcessMessages();
+    EXPECT_EQ(painted, (std::vector<HWND>{b, d}));
+}
+
+// The pump looks at each window a bounded number of times to paint a form of many children,
+// however many there are, and at few once they are painted.
+TEST_F(PaintTest, FindingTheWindowsToPaintGrowsWithTheirCount) {
+    const auto stepsPerChild = [&](int count) {
+        const HWND form = CreateWindowExA(0, "Test", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, 0, 0, 0, {});
+        for (int i = 0; i < count; ++i)
+            CreateWindowExA(0, "Test", "", WS_CHILD | WS_VISIBLE, i % 290, i % 290, 10, 10, form, 0, 0, {});
+        const std::uint64_t before = desktop().PaintSteps();
+        desktop().ProcessMessages(1000000);
+        const std::uint64_t painting = desktop().PaintSteps() - before;
+        // One child again: the look goes no further back than it.
+        HWND last = GetWindow(form, GW_CHILD);
+        InvalidateRect(last, nullptr, FALSE);
+        const std::uint64_t again = desktop().PaintSteps();
+        desktop().ProcessMessages();
+        const std::uint64_t repaint = desktop().PaintSteps() - again;
+        DestroyWindow(form);
+        return std::pair{static_cast<double>(painting) / count, repaint};
+    };
+    const auto [small, smallRepaint] = stepsPerChild(500);
+    const auto [large, largeRepaint] = stepsPerChild(5000);
+    EXPECT_LE(small, 3.0);
+    EXPECT_LE(large, 3.0) << "finding the next window to paint walks the windows before it";
+    EXPECT_LE(smallRepaint, 4u);
+    EXPECT_LE(largeRepaint, 4u);
+}
+
 } // namespace
 } // namespace vb::test

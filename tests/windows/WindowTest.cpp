@@ -58,6 +58,13 @@ TEST_F(WindowTest, ClientRectFailsForNoWindowAndDeadWindows) {
     EXPECT_EQ(GetDC(w), 0u);
     EXPECT_EQ(SetWindowLongA(w, GWL_USERDATA, 1), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    // The window made next may take the place the dead one had: the old handle still names nothing.
+    const HWND next = Make(Bounds(0, 0, 10, 10));
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, w);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(GetClientRect(w, &r));
+    EXPECT_EQ(desktop().WindowCount(), 1);
 }
 
 TEST_F(WindowTest, ClientAndWindowDcOrigins) {

@@ -100,6 +100,8 @@ struct WindowRecord {
     TRect normalRect{};
 
     bool destroying = false;
+    // The window's place in DesktopState::paintOrder while that is up to date.
+    std::size_t paintIndex = 0;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
     TPoint ClientOrigin() const { return nc.client.TopLeft(); }
@@ -156,11 +158,48 @@ public:
     unsigned lookChanges = 0;
 
     // ---- Windows ----
-    std::unordered_map<HWND, std::unique_ptr<WindowRecord>> windows;
-    HWND nextHandle = 0x100;
+    // The window table. A handle names a slot (its low kSlotBits, from kFirstHandle on) and how
+    // often the slot was used before (the bits above), so a look-up is an index, and the handle
+    // of a window that went names nothing even once its slot holds another window.
+    static constexpr HWND kFirstHandle = 0x100;
+    static constexpr int kSlotBits = 24;
+    static constexpr std::size_t kMaxWindows = (std::size_t{1} << kSlotBits) - kFirstHandle;
+    struct Slot {
+        std::unique_ptr<WindowRecord> record;
+        std::uint64_t uses = 0;
+    };
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> freeSlots;
+    std::size_t windowCount = 0;  // the desktop window too
     HWND desktopHandle = 0;
     std::vector<HWND> zorder;  // visible or not, bottom to top; topmost windows at the end
     bool restackNeeded = true;
+
+    // Takes a new window's record into the table and gives it its handle; null when the table is
+    // full.
+    WindowRecord* AddWindow(std::unique_ptr<WindowRecord> record);
+    // Frees the window's record.
+    void RemoveWindow(HWND hwnd);
+
+    // ---- The paint order ----
+    // Every window, in the order the pump asks them to paint: bottom to top, parents before
+    // children (so a window's descendants follow it). Made again only when the window tree or a
+    // z-order changed (paintOrderStale); each record keeps its place in it (paintIndex).
+    std::vector<HWND> paintOrder;
+    bool paintOrderStale = true;
+    // No window before paintFrom in the paint order waits for painting (hidden ones may: they
+    // are invalidated again when they show), and while paintWaiting is false none does at all.
+    std::size_t paintFrom = 0;
+    bool paintWaiting = false;
+    // Windows the pump has looked at while finding the next to paint, for tests of its growth.
+    std::uint64_t paintSteps = 0;
+    // Called whenever a window may come to wait for painting (its update region, internal paint
+    // or frame was marked, or it was shown).
+    void WantsPaint(const WindowRecord& r);
+    // The window tree or a z-order changed.
+    void TreeChanged() { paintOrderStale = true; }
+    // Makes the paint order again when it is stale.
+    void UpdatePaintOrder();
     // The pixel storage of menu windows that went, for the next ones (menus come and go; a new
     // block each time costs an allocation and fresh pages). At most kSpareSurfaces are kept, each
     // of a menu of at most kSpareSurfacePixels.
@@ -170,7 +209,7 @@ public:
 
     WindowRecord* Find(HWND hwnd);
     WindowRecord* Live(HWND hwnd);  // a window that is not being destroyed
-    WindowRecord& DesktopRecord() { return *windows.at(desktopHandle); }
+    WindowRecord& DesktopRecord() { return *Find(desktopHandle); }
     // The desktop window's surface and the composed screen, made on first use.
     Surface& DesktopSurface();
     Surface& Screen();
