@@ -234,4 +234,27 @@ void BM_ControlsFreed(benchmark::State& state) {
 }
 BENCHMARK(BM_ControlsFreed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// N panels put on one panel with SetParent, one at a time, as code builds a large form: each
+// child added costs the same at any count (the others are not laid out again when nothing of
+// theirs would move). Freeing them is not timed.
+void BM_ChildrenAdded(benchmark::State& state) {
+    std::unique_ptr<Desktop> desktop = CreateHeadlessDesktop();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TComponent owner{nullptr};
+        auto* parent = new TPanel(&owner);
+        for (int i = 0; i < count; ++i) {
+            auto* child = new TPanel(&owner);
+            child->SetBounds(i % 500, i / 500, 20, 20);
+            child->SetParent(parent);
+        }
+        state.PauseTiming();
+        owner.DestroyComponents();
+        state.ResumeTiming();
+    }
+    state.counters["per_control"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChildrenAdded)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace

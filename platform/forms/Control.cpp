@@ -44,13 +44,12 @@ std::uint8_t MouseShiftState(WPARAM WParam) {
 // ---- TControl --------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner)
-    : TComponent(AOwner), font_(std::make_unique<TFont>()), margins_(std::make_unique<TMargins>()),
-      constraints_(std::make_unique<TSizeConstraints>()) {
+    : TComponent(AOwner), font_(std::make_unique<TFont>()) {
     font_->OnChange = TNotifyEvent::Bind<&TControl::fontChanged>(this);
-    margins_->OnChange = [this] {
+    margins_.OnChange = [this] {
         if (alignWithMargins_) requestAlign();
     };
-    constraints_->OnChange = [this] {
+    constraints_.OnChange = [this] {
         if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Width(), Height());
     };
 }
@@ -148,7 +147,7 @@ void TControl::SetParent(TWinControl* AParent) {
         ParentFontChanged();
         ParentColorChanged();
         notePlacedByHand();
-        requestAlign();
+        if (!aligning_) parent_->alignInserted(this);
         NotifyControlInserted(parent_, this);
     }
 }
@@ -167,8 +166,8 @@ void TControl::SetParentComponent(TComponent* AParent) {
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     // Constraints hold while the file is read too: the designer keeps sizes within them.
-    const TRect next = Bounds(ALeft, ATop, constraints_->ConstrainWidth(std::max(0, AWidth)),
-                              constraints_->ConstrainHeight(std::max(0, AHeight)));
+    const TRect next = Bounds(ALeft, ATop, constraints_.ConstrainWidth(std::max(0, AWidth)),
+                              constraints_.ConstrainHeight(std::max(0, AHeight)));
     const bool changed = next != bounds_;
     if (changed) {
         if (parent_) parent_->Invalidate();
@@ -183,6 +182,8 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TControl::SetVisible(bool Value) {
     if (visible_ == Value) return;
     visible_ = Value;
+    // A hidden control does not follow its anchors: shown again, it is placed by the next layout.
+    if (parent_ && anchors_ != kDefaultAnchors) parent_->laidOut_ = false;
     if (parent_) parent_->Invalidate();
     if (parent_ && (align_ != alNone || parent_->AutoSize())) parent_->Realign(this);
     NotifyControlChanged(this);
@@ -271,7 +272,12 @@ void TControl::DblClick() {
 
 // ---- TGraphicControl -------------------------------------------------------------------------
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
+TCanvas* TGraphicControl::Canvas() {
+    if (!canvas_) canvas_ = std::make_unique<TCanvas>();
+    return canvas_.get();
+}
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
     SetParentColor(true);
 }
 
@@ -281,25 +287,30 @@ void TGraphicControl::PaintOn(HDC DC) {
     const SavedDCState saved(DC);
     OffsetViewportOrgEx(DC, Left(), Top(), nullptr);
     IntersectClipRect(DC, 0, 0, Width(), Height());
-    canvas_->SetHandle(DC);
+    Canvas()->SetHandle(DC);
     const ScopeExit release([this] { canvas_->SetHandle(0); });
     Paint();
 }
 
 // ---- TCustomControl --------------------------------------------------------------------------
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {}
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
+
+TCanvas* TCustomControl::Canvas() {
+    if (!canvas_) canvas_ = std::make_unique<TCanvas>();
+    return canvas_.get();
+}
 
 TCustomControl::~TCustomControl() { Destroying(); }
 
 void TCustomControl::Paint() {
-    canvas_->Brush()->SetColor(Color());
-    canvas_->Brush()->SetStyle(bsSolid);
-    canvas_->FillRect(ClientRect());
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->Brush()->SetStyle(bsSolid);
+    Canvas()->FillRect(ClientRect());
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-    canvas_->SetHandle(DC);
+    Canvas()->SetHandle(DC);
     const ScopeExit release([this] { canvas_->SetHandle(0); });
     Paint();
 }
@@ -363,8 +374,8 @@ void EraseFromBack(std::vector<T*>& list, const T* value) {
 
 } // namespace
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), padding_(std::make_unique<TPadding>()) {
-    padding_->OnChange = [this] { Realign(); };
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+    padding_.OnChange = [this] { Realign(); };
 }
 
 TWinControl::~TWinControl() {
@@ -400,6 +411,8 @@ void TWinControl::insertControl(TControl* Control) {
 
 void TWinControl::removeControl(TControl* Control) {
     EraseFromBack(controls_, Control);
+    // The others keep their places until the next layout, which fills the gap.
+    laidOut_ = false;
     if (Control == mouseControl_) mouseControl_ = nullptr;
     if (Control == hoverControl_) hoverControl_ = nullptr;
     if (auto* win = As<TWinControl>(Control)) {

@@ -138,10 +138,10 @@ public:
     void SetAnchors(TAnchors Value);
     bool AlignWithMargins() const { return alignWithMargins_; }
     void SetAlignWithMargins(bool Value);
-    TMargins* Margins() { return margins_.get(); }
-    void SetMargins(TMargins* Value) { margins_->Assign(Value); }
-    TSizeConstraints* Constraints() { return constraints_.get(); }
-    void SetConstraints(TSizeConstraints* Value) { constraints_->Assign(Value); }
+    TMargins* Margins() { return &margins_; }
+    void SetMargins(TMargins* Value) { margins_.Assign(Value); }
+    TSizeConstraints* Constraints() { return &constraints_; }
+    void SetConstraints(TSizeConstraints* Value) { constraints_.Assign(Value); }
     // The bounds last given by hand (or read), before alignment or anchors moved the control;
     // the designer stores each one that differs from the bounds.
     TRect ExplicitBounds() const { return explicit_; }
@@ -237,8 +237,10 @@ private:
     TAnchors anchors_ = kDefaultAnchors;
     bool alignWithMargins_ = false;
     bool aligning_ = false; // the parent's layout is setting the bounds
-    std::unique_ptr<TMargins> margins_;
-    std::unique_ptr<TSizeConstraints> constraints_;
+    // Kept inline: a control's parts are blocks of their own only where they must be, so that a
+    // form of many controls takes and frees few blocks for each.
+    TMargins margins_;
+    TSizeConstraints constraints_;
     TRect explicit_{0, 0, 0, 0};
     TRect anchorBounds_{0, 0, 0, 0}; // the bounds the anchors keep distances from
     TPoint anchorParentSize_{0, 0};  // the parent's client size then
@@ -312,8 +314,8 @@ public:
     void SetKeyFilter(std::function<bool(UINT Key)> Filter) { keyFilter_ = std::move(Filter); }
 
     // ---- Layout of the children (ControlLayout.h) ----
-    TPadding* Padding() { return padding_.get(); }
-    void SetPadding(TPadding* Value) { padding_->Assign(Value); }
+    TPadding* Padding() { return &padding_; }
+    void SetPadding(TPadding* Value) { padding_.Assign(Value); }
     // ParentBackground: the control shows its parent's background where it has none of its own
     // (stored; the classic look paints every control's own background, as the framework does
     // without themes). DoubleBuffered: stored; every window here is painted off the screen and
@@ -383,6 +385,8 @@ private:
     friend class TControlLayout;
     void insertControl(TControl* Control);
     void removeControl(TControl* Control);
+    // Lays the children out for a child just put in, unless that would move nothing.
+    void alignInserted(TControl* Control);
     void collectTabOrder(std::vector<TWinControl*>& out) const;
     LRESULT mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
     // The windowless child that holds the mouse from a press until its release, or nil.
@@ -397,13 +401,17 @@ private:
     // so that asking every child of a large parent (as writing does) is not quadratic.
     mutable std::size_t tabHint_ = 0;
     int readTabOrder_ = -1; // the TabOrder read from the form file, until the parent's Loaded
-    std::unique_ptr<TPadding> padding_;
+    TPadding padding_;
     std::vector<std::int64_t> designSize_;
     bool autoSize_ = false;
     bool parentBackground_ = true;
     bool doubleBuffered_ = false;
     bool realigning_ = false;
     int alignDisabled_ = 0;
+    // The children stand as the last layout placed them, over laidOutRect_ (the align rect then):
+    // no layout was held back or failed since, no child left, and none was placed otherwise.
+    bool laidOut_ = false;
+    TRect laidOutRect_{};
     TKeyEvent onKeyDown_;
     TKeyPressEvent onKeyPress_;
     TKeyEvent onKeyUp_;
@@ -422,7 +430,8 @@ public:
     explicit TGraphicControl(TComponent* AOwner);
     ~TGraphicControl() override;
     // The canvas while Paint runs (on the parent's DC, origin at the control's top-left corner).
-    TCanvas* Canvas() { return canvas_.get(); }
+    // Made on first use: a control that is never painted has no canvas, font, brush or pen for it.
+    TCanvas* Canvas();
     // Paints the control now, as part of the parent's painting.
     void PaintOn(HDC DC);
 
@@ -439,7 +448,8 @@ class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* AOwner);
     ~TCustomControl() override;
-    TCanvas* Canvas() { return canvas_.get(); }
+    // Made on first use: a control that is never painted has no canvas, font, brush or pen for it.
+    TCanvas* Canvas();
 
 protected:
     // Paints the client area; the default fills it with Color.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace vb {
@@ -115,35 +116,44 @@ public:
     }
 
 private:
-    static bool insertBefore(const TControl& a, const TControl& b, TAlign align) {
+    // Where a control of the alignment sits toward its edge: the nearer, the smaller.
+    static std::int64_t towardEdge(const TControl& c, TAlign align) {
         switch (align) {
-        case alTop: return a.Top() < b.Top();
-        case alBottom: return a.Top() + a.Height() >= b.Top() + b.Height();
-        case alLeft: return a.Left() < b.Left();
-        case alRight: return a.Left() + a.Width() >= b.Left() + b.Width();
-        default: return false;
+        case alTop: return c.Top();
+        case alBottom: return -(std::int64_t{c.Top()} + c.Height());
+        case alLeft: return c.Left();
+        case alRight: return -(std::int64_t{c.Left()} + c.Width());
+        default: return 0;
         }
     }
 
+    // The changed control first, then the others in child order, sorted by their place toward
+    // the edge; ties keep that order at the top and left and go the other way at the bottom and
+    // right, where the later child is nearer the edge.
     static void alignAll(TWinControl& parent, TAlign align, TControl* changed, TRect& rect) {
         std::vector<TControl*> list;
         if (changed && changed->align_ == align && changed->Visible() && changed->Parent() == &parent)
             list.push_back(changed);
-        for (TControl* c : parent.controls_) {
-            if (c == changed || c->align_ != align || !c->Visible()) continue;
-            auto at = list.begin();
-            while (at != list.end() && !insertBefore(*c, **at, align)) ++at;
-            list.insert(at, c);
+        for (TControl* c : parent.controls_)
+            if (c != changed && c->align_ == align && c->Visible()) list.push_back(c);
+        if (list.empty()) return;
+        if (align == alBottom || align == alRight) std::reverse(list.begin(), list.end());
+        if (align != alClient) {
+            std::vector<std::pair<std::int64_t, TControl*>> keyed;
+            keyed.reserve(list.size());
+            for (TControl* c : list) keyed.emplace_back(towardEdge(*c, align), c);
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
         }
         for (TControl* c : list) alignOne(*c, align, rect);
     }
 
     static void alignOne(TControl& c, TAlign align, TRect& rect) {
         TRect m{0, 0, 0, 0};
-        if (c.alignWithMargins_) m = {c.margins_->Left(), c.margins_->Top(), c.margins_->Right(), c.margins_->Bottom()};
+        if (c.alignWithMargins_) m = {c.margins_.Left(), c.margins_.Top(), c.margins_.Right(), c.margins_.Bottom()};
         const int spaceW = std::max(0, rect.Width() - m.Left - m.Right);
         const int spaceH = std::max(0, rect.Height() - m.Top - m.Bottom);
-        const TSizeConstraints& k = *c.constraints_;
+        const TSizeConstraints& k = c.constraints_;
         switch (align) {
         case alTop: {
             const int h = k.ConstrainHeight(c.Height());
@@ -244,6 +254,8 @@ void TControl::SetAlignWithMargins(bool Value) {
 }
 
 void TControl::SetAlignedBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    // Placed by another rule than the parent's layout, which would place it again.
+    if (parent_) parent_->laidOut_ = false;
     TControlLayout::Place(*this, ALeft, ATop, AWidth, AHeight);
 }
 
@@ -273,20 +285,32 @@ void TWinControl::SetDesignSize(const std::vector<std::int64_t>& Value) {
     designSize_ = Value;
 }
 
+void TWinControl::alignInserted(TControl* Control) {
+    // The others are laid out as a layout would lay them out now, over the same area, and the new
+    // child keeps the place it has: a layout would move nothing. Adding many children one at a
+    // time so stays linear.
+    if (laidOut_ && !realigning_ && alignDisabled_ == 0 && !autoSize_ && Control->align_ == alNone &&
+        AlignRect() == laidOutRect_)
+        return;
+    Realign(Control);
+}
+
 void TWinControl::EnableAlign() {
     if (alignDisabled_ > 0 && --alignDisabled_ == 0) Realign();
 }
 
 TRect TWinControl::AlignRect() const {
     TRect r = ClientRect();
-    r.Left += padding_->Left();
-    r.Top += padding_->Top();
-    r.Right = std::max(r.Left, r.Right - padding_->Right());
-    r.Bottom = std::max(r.Top, r.Bottom - padding_->Bottom());
+    r.Left += padding_.Left();
+    r.Top += padding_.Top();
+    r.Right = std::max(r.Left, r.Right - padding_.Right());
+    r.Bottom = std::max(r.Top, r.Bottom - padding_.Bottom());
     return r;
 }
 
 void TWinControl::Realign(TControl* Changed) {
+    // A layout held back leaves the children as they were: they are no longer known laid out.
+    laidOut_ = false;
     if (realigning_ || alignDisabled_ > 0) return;
     const TComponentState state = ComponentState();
     if (state.Contains(csLoading) || state.Contains(csDestroying)) return;
@@ -295,7 +319,16 @@ void TWinControl::Realign(TControl* Changed) {
         bool& flag;
         ~Done() { flag = false; }
     } done{realigning_};
-    TControlLayout::Run(*this, Changed);
+    // Known laid out from here, unless a layout is asked for (and held back) while this one runs
+    // or this one fails.
+    laidOut_ = !autoSize_;
+    laidOutRect_ = AlignRect();
+    try {
+        TControlLayout::Run(*this, Changed);
+    } catch (...) {
+        laidOut_ = false;
+        throw;
+    }
     if (!autoSize_) return;
     // Fit the children, on the sides the control's own alignment leaves to it.
     const TRect inner = AlignRect();
@@ -303,8 +336,8 @@ void TWinControl::Realign(TControl* Changed) {
     int right = inner.Left, bottom = inner.Top;
     for (TControl* c : controls_) {
         if (!c->Visible()) continue;
-        const int mr = c->alignWithMargins_ ? c->margins_->Right() : 0;
-        const int mb = c->alignWithMargins_ ? c->margins_->Bottom() : 0;
+        const int mr = c->alignWithMargins_ ? c->margins_.Right() : 0;
+        const int mb = c->alignWithMargins_ ? c->margins_.Bottom() : 0;
         if (c->align_ != alTop && c->align_ != alBottom && c->align_ != alClient)
             right = std::max(right, c->Left() + c->Width() + mr);
         if (c->align_ != alLeft && c->align_ != alRight && c->align_ != alClient)

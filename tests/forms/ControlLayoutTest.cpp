@@ -251,5 +251,58 @@ end
     EXPECT_EQ(panel1->DesignSize(), (std::vector<std::int64_t>{390, 41}));
 }
 
+// Children added one at a time in code stand after each addition where a whole layout of the
+// parent puts them, whatever happened before: aligned and anchored children, one removed, a
+// hidden anchored child shown again, the parent resized, alignment held back.
+TEST(ControlLayout, ChildrenAddedInCodeStandWhereALayoutPutsThem) {
+    TComponent owner{nullptr};
+    auto* parent = new TPanel(&owner);
+    parent->SetBounds(0, 0, 300, 200);
+    std::vector<TPanel*> children;
+    const auto add = [&](TRect bounds, TAlign align = alNone, TAnchors anchors = kDefaultAnchors) {
+        auto* c = new TPanel(&owner);
+        c->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        c->SetAnchors(anchors);
+        c->SetAlign(align);
+        c->SetParent(parent);
+        children.push_back(c);
+        return c;
+    };
+    const auto checkLaidOut = [&](const char* when) {
+        std::vector<TRect> before;
+        for (TPanel* c : children) before.push_back(c->BoundsRect());
+        parent->Realign();
+        for (std::size_t i = 0; i < children.size(); ++i)
+            EXPECT_EQ(before[i], children[i]->BoundsRect()) << when << ": child " << i;
+    };
+    add({0, 0, 10, 30}, alTop);
+    add({5, 50, 40, 70});
+    checkLaidOut("a plain child after an aligned one");
+    TPanel* right = add({250, 100, 290, 120}, alNone, (1u << akRight) | (1u << akTop));
+    add({0, 0, 10, 20}, alBottom);
+    parent->SetBounds(0, 0, 400, 250);
+    add({1, 1, 5, 5});
+    checkLaidOut("a plain child after the parent grew");
+    right->SetVisible(false);
+    parent->SetBounds(0, 0, 350, 250);
+    right->SetVisible(true);
+    add({2, 2, 6, 6});
+    checkLaidOut("a plain child after an anchored one came back");
+    TPanel* top = children.front();
+    top->SetParent(nullptr);
+    children.erase(children.begin());
+    add({3, 3, 7, 7});
+    checkLaidOut("a plain child after an aligned one left");
+    parent->DisableAlign();
+    add({0, 0, 10, 15}, alTop);
+    add({4, 4, 8, 8});
+    parent->EnableAlign();
+    add({5, 5, 9, 9});
+    checkLaidOut("plain children after a held layout");
+    add({0, 0, 30, 10}, alLeft);
+    checkLaidOut("an aligned child");
+    delete top;
+}
+
 } // namespace
 } // namespace vb
