@@ -99,7 +99,7 @@ bool Relayout(DesktopState& s, HWND hwnd) {
     const TSize newClient{l.client.Width(), l.client.Height()};
     if (newClient != oldClient) {
         InvalidateWhole(s, hwnd, true, true);
-        SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(newClient.cx, newClient.cy));
+        SendMessageA(hwnd, WM_SIZE, SizeKind(*r), MAKELPARAM(newClient.cx, newClient.cy));
     }
     return true;
 }

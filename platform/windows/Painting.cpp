@@ -627,6 +627,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ShowWindow(hwnd, SW_MINIMIZE);
             return 0;
         }
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE && !r->IsChild()) {
+            ShowWindow(hwnd, SW_MAXIMIZE);
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == SC_RESTORE && !r->IsChild()) {
+            ShowWindow(hwnd, SW_RESTORE);
+            return 0;
+        }
         if (r->IsChild()) return SendMessageA(r->parent, message, wParam, lParam);
         if ((wParam & 0xFFF0) == SC_KEYMENU && OfferToMenuBar(*s, hwnd, message, wParam, lParam, result)) return result;
         return 0;

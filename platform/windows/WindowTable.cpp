@@ -5,6 +5,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SurfaceDC.h"
+#include "platform/windows/Monitors.h"
+#include "platform/windows/SystemMetrics.h"
 #include "platform/windows/private/DesktopState.h"
 #include "platform/windows/private/WindowLookup.h"
 
@@ -556,7 +558,40 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     return wasDisabled;
 }
 
-BOOL ShowWindow(HWND hwnd, int command) {
+namespace {
+
+bool Minimizes(int command) {
+    return command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE;
+}
+
+TRect WorkArea() {
+    TRect work{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) || work.Width() <= 0)
+        work = Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return work;
+}
+
+// Moves the window to `rect` and reports its show state by WM_SIZE, also when the size stayed.
+void PlaceForState(DesktopState& s, HWND hwnd, const TRect& rect) {
+    WindowRecord* r = s.Live(hwnd);
+    if (!r) return;
+    const bool sized = rect.Width() != r->rect.Width() || rect.Height() != r->rect.Height();
+    const TSize before{r->nc.client.Width(), r->nc.client.Height()};
+    SetWindowPos(hwnd, 0, rect.Left, rect.Top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    r = s.Live(hwnd);
+    if (!r) return;
+    const TSize after{r->nc.client.Width(), r->nc.client.Height()};
+    if (!sized || before == after) SendMessageA(hwnd, WM_SIZE, SizeKind(*r), MAKELPARAM(after.cx, after.cy));
+}
+
+void ReportState(DesktopState& s, HWND hwnd) {
+    if (WindowRecord* r = s.Live(hwnd))
+        SendMessageA(hwnd, WM_SIZE, SizeKind(*r), MAKELPARAM(r->nc.client.Width(), r->nc.client.Height()));
+}
+
+}  // namespace
+
+static BOOL ShowVisibility(HWND hwnd, int command) {
     DesktopState* s = nullptr;
     WindowRecord* r = Lookup(s, hwnd);
     if (!r || r->destroying || r->desktopWindow) return FALSE;
@@ -583,6 +618,78 @@ BOOL ShowWindow(HWND hwnd, int command) {
     r = s->Live(hwnd);
     if (r && activate && s->Activatable(*r)) ActivateWindow(*s, hwnd, WA_ACTIVE);
     return wasVisible;
+}
+
+BOOL ShowWindow(HWND hwnd, int command) {
+    DesktopState* s = nullptr;
+    WindowRecord* r = Lookup(s, hwnd);
+    if (!r || r->destroying || r->desktopWindow) return FALSE;
+    if (r->IsChild()) return ShowVisibility(hwnd, command);
+    const BOOL wasVisible = (r->style & WS_VISIBLE) ? TRUE : FALSE;
+    if (Minimizes(command)) {
+        if (!r->iconic) {
+            if (!r->zoomed) r->normalRect = r->rect;
+            r->iconic = true;
+            ShowVisibility(hwnd, command);
+            ReportState(*s, hwnd);
+        }
+        return wasVisible;
+    }
+    if (command == SW_MAXIMIZE) {
+        if (!r->iconic && !r->zoomed) r->normalRect = r->rect;
+        const bool changed = r->iconic || !r->zoomed;
+        r->iconic = false;
+        r->zoomed = true;
+        if (changed) PlaceForState(*s, hwnd, WorkArea());
+        if (s->Live(hwnd)) ShowVisibility(hwnd, command);
+        return wasVisible;
+    }
+    if (command == SW_HIDE) return ShowVisibility(hwnd, command);
+    if (r->iconic) {
+        // Any showing brings a minimised window back; SW_RESTORE and SW_SHOWNORMAL also end a
+        // maximised state it had before.
+        r->iconic = false;
+        const bool unzoom = r->zoomed && (command == SW_RESTORE || command == SW_SHOWNORMAL);
+        if (unzoom) r->zoomed = false;
+        ShowVisibility(hwnd, command);
+        if (unzoom)
+            PlaceForState(*s, hwnd, r->normalRect);
+        else
+            ReportState(*s, hwnd);
+        return wasVisible;
+    }
+    if (r->zoomed && (command == SW_RESTORE || command == SW_SHOWNORMAL)) {
+        r->zoomed = false;
+        PlaceForState(*s, hwnd, r->normalRect);
+    }
+    if (s->Live(hwnd)) ShowVisibility(hwnd, command);
+    return wasVisible;
+}
+
+BOOL IsIconic(HWND hwnd) {
+    DesktopState* s = nullptr;
+    const WindowRecord* r = Lookup(s, hwnd);
+    return r && r->iconic ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND hwnd) {
+    DesktopState* s = nullptr;
+    const WindowRecord* r = Lookup(s, hwnd);
+    return r && r->zoomed && !r->iconic ? TRUE : FALSE;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+    DesktopState* s = nullptr;
+    const WindowRecord* r = Lookup(s, hwnd);
+    if (!r) return FALSE;
+    if (!placement) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *placement = WINDOWPLACEMENT{};
+    placement->showCmd = r->iconic ? SW_SHOWMINIMIZED : r->zoomed ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    placement->rcNormalPosition = (r->iconic || r->zoomed) ? r->normalRect : r->rect;
+    return TRUE;
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {

@@ -58,8 +58,26 @@ BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);  // returns TRUE when the window was disabled before
-// Returns the previous visibility (TRUE visible).
+// Returns the previous visibility (TRUE visible). For a top-level window SW_MINIMIZE,
+// SW_SHOWMINIMIZED and SW_SHOWMINNOACTIVE minimise it (it is hidden), SW_MAXIMIZE sizes it to the
+// work area and shows it, SW_RESTORE and SW_SHOWNORMAL give back the rectangle it had before
+// (a minimised window that was maximised is maximised again). Showing a minimised window restores
+// it. Each change of state sends WM_SIZE with SIZE_MINIMIZED, SIZE_MAXIMIZED or SIZE_RESTORED;
+// a minimised window keeps its client size.
 BOOL ShowWindow(HWND hwnd, int command);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+
+// The show state and the restored rectangle (rcNormalPosition, screen coordinates) of a window.
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0;  // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+    TPoint ptMinPosition{-1, -1};
+    TPoint ptMaxPosition{-1, -1};
+    TRect rcNormalPosition{};
+};
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL BringWindowToTop(HWND hwnd);

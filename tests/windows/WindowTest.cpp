@@ -3,6 +3,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/SurfaceDC.h"
+#include "platform/windows/Monitors.h"
 
 namespace vb::test {
 namespace {
@@ -236,6 +237,85 @@ TEST_F(WindowTest, CreationMessagesAndRefusal) {
     EXPECT_EQ(refused, 0u);
     EXPECT_EQ(CreateWindowExA(0, "Test", "", WS_CHILD, 0, 0, 10, 10, 0, 0, 0, {}), 0u) << "a child needs a parent";
     EXPECT_EQ(desktop().WindowCount(), 1);
+}
+
+// Each row runs on the window as the rows before it left it.
+TEST_F(WindowTest, ShowCommandsMinimiseMaximiseAndRestore) {
+    const TRect normal = Bounds(20, 30, 120, 90);
+    const HWND w = Make(normal, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_TRUE(w);
+    TRect work{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    struct Case {
+        int command;
+        bool iconic, zoomed, visible;
+        int sizeMessages;  // WM_SIZE messages the command sends
+        WPARAM kind;       // the last one's kind
+        TRect rect;
+        UINT showCmd;
+    };
+    const Case cases[] = {
+        {SW_MINIMIZE, true, false, false, 1, SIZE_MINIMIZED, normal, SW_SHOWMINIMIZED},
+        {SW_SHOWMINIMIZED, true, false, false, 0, 0, normal, SW_SHOWMINIMIZED},
+        {SW_RESTORE, false, false, true, 1, SIZE_RESTORED, normal, SW_SHOWNORMAL},
+        {SW_RESTORE, false, false, true, 0, 0, normal, SW_SHOWNORMAL},
+        {SW_MAXIMIZE, false, true, true, 1, SIZE_MAXIMIZED, work, SW_SHOWMAXIMIZED},
+        {SW_SHOWMAXIMIZED, false, true, true, 0, 0, work, SW_SHOWMAXIMIZED},
+        {SW_SHOWMINNOACTIVE, true, false, false, 1, SIZE_MINIMIZED, work, SW_SHOWMINIMIZED},
+        {SW_SHOW, false, true, true, 1, SIZE_MAXIMIZED, work, SW_SHOWMAXIMIZED},  // back to maximised
+        {SW_SHOWNORMAL, false, false, true, 1, SIZE_RESTORED, normal, SW_SHOWNORMAL},
+        {SW_SHOWMAXIMIZED, false, true, true, 1, SIZE_MAXIMIZED, work, SW_SHOWMAXIMIZED},
+        {SW_MINIMIZE, true, false, false, 1, SIZE_MINIMIZED, work, SW_SHOWMINIMIZED},
+        {SW_RESTORE, false, false, true, 1, SIZE_RESTORED, normal, SW_SHOWNORMAL},
+        {SW_HIDE, false, false, false, 0, 0, normal, SW_SHOWNORMAL},
+        {SW_MAXIMIZE, false, true, true, 1, SIZE_MAXIMIZED, work, SW_SHOWMAXIMIZED},  // shows a hidden window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command);
+        const int before = Count(w, WM_SIZE);
+        ShowWindow(w, c.command);
+        EXPECT_EQ(IsIconic(w), c.iconic ? TRUE : FALSE);
+        EXPECT_EQ(IsZoomed(w), c.zoomed ? TRUE : FALSE);
+        EXPECT_EQ(IsWindowVisible(w), c.visible ? TRUE : FALSE);
+        const std::vector<Received> sizes = Messages(w, WM_SIZE);
+        ASSERT_EQ(static_cast<int>(sizes.size()) - before, c.sizeMessages);
+        if (c.sizeMessages > 0) {
+            EXPECT_EQ(sizes.back().wParam, c.kind);
+        }
+        TRect rect{};
+        GetWindowRect(w, &rect);
+        EXPECT_EQ(rect, c.rect);
+        WINDOWPLACEMENT placement;
+        ASSERT_TRUE(GetWindowPlacement(w, &placement));
+        EXPECT_EQ(placement.showCmd, c.showCmd);
+        EXPECT_EQ(placement.rcNormalPosition, normal) << "the restored rectangle is kept";
+    }
+    EXPECT_FALSE(GetWindowPlacement(w, nullptr));
+    EXPECT_FALSE(IsIconic(0));
+    EXPECT_FALSE(IsZoomed(0));
+}
+
+TEST_F(WindowTest, MaximisedSizeReportsItsKindAndChildrenOnlyHide) {
+    const HWND w = Make(Bounds(0, 0, 50, 40), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    const HWND child = Make(Bounds(1, 1, 10, 10), WS_CHILD | WS_VISIBLE, 0, w);
+    ASSERT_TRUE(w && child);
+    ShowWindow(w, SW_MAXIMIZE);
+    TRect client{};
+    GetClientRect(w, &client);
+    const Received last = Messages(w, WM_SIZE).back();
+    EXPECT_EQ(last.wParam, SIZE_MAXIMIZED);
+    EXPECT_EQ(last.lParam, MAKELPARAM(client.Width(), client.Height()));
+    SendMessageA(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsZoomed(w));
+    SendMessageA(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(IsZoomed(w));
+
+    ShowWindow(child, SW_MINIMIZE);
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_FALSE(IsIconic(child)) << "a child window only hides";
+    ShowWindow(child, SW_MAXIMIZE);
+    EXPECT_FALSE(IsZoomed(child));
+    EXPECT_TRUE(IsWindowVisible(child));
 }
 
 TEST_F(WindowTest, ProceduresThatThrowLeaveNoHalfMadeWindows) {

@@ -93,6 +93,13 @@ struct WindowRecord {
     CursorShape nativeCursor = CursorShape::Arrow;  // the pointer's shape as last set natively
     TRect presentArea{0, 0, kMaxWindowSide, kMaxWindowSide};  // window coordinates; empty: as shown
 
+    // Show state of a top-level window: minimised (hidden, with no window manager asked) and
+    // maximised (sized to the work area). A minimised window that was maximised keeps `zoomed`,
+    // so restoring it maximises it again. `normalRect` is the rectangle restoring gives back.
+    bool iconic = false;
+    bool zoomed = false;
+    TRect normalRect{};
+
     bool destroying = false;
     // The window's place in DesktopState::paintOrder while that is up to date.
     std::size_t paintIndex = 0;
@@ -314,6 +321,10 @@ NcLayout ComputeLayout(DesktopState& s, HWND hwnd);
 bool NativelyFramed(DesktopState& s, const WindowRecord& r);
 // Lays out the non-client area again; sends WM_NCCALCSIZE, and WM_SIZE when the client size
 // changed. Returns whether the layout changed.
+// The WM_SIZE kind the window's show state gives.
+inline WPARAM SizeKind(const WindowRecord& r) {
+    return r.iconic ? SIZE_MINIMIZED : r.zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED;
+}
 bool Relayout(DesktopState& s, HWND hwnd);
 // Lays out every top-level window again and repaints it, frame and all: who frames them changed.
 void RelayoutTopLevels(DesktopState& s);
