@@ -420,8 +420,8 @@ AccessibleTree AccessibleTree::Snapshot(AccessibleIds& ids) {
     return tree;
 }
 
-const AccessibleNode* AccessibleTree::Find(std::uint32_t Id) const {
-    auto it = nodes_.find(Id);
+const AccessibleNode* AccessibleTree::Find(std::uint32_t id) const {
+    auto it = nodes_.find(id);
     return it == nodes_.end() ? nullptr : &it->second;
 }
 

@@ -105,14 +105,14 @@ TActionList::~TActionList() {
     for (TAction* action : actions) action->SetActionList(nullptr);
 }
 
-void RegisterActionClasses(TClassRegistry& r) {
-    r.Register<TActionList, TComponent>()
+void RegisterActionClasses(TClassRegistry& R) {
+    R.Register<TActionList, TComponent>()
         .DesignPosition()
-        .Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
-            auto* list = static_cast<TActionList*>(self);
-            for (int i = 0; i < list->ActionCount(); ++i) proc(list->Actions(i));
+        .Children([](TComponent* Self, TComponent*, const TClassInfo::ChildProc& Proc) {
+            auto* list = static_cast<TActionList*>(Self);
+            for (int i = 0; i < list->ActionCount(); ++i) Proc(list->Actions(i));
         });
-    r.Register<TAction, TComponent>()
+    R.Register<TAction, TComponent>()
         .String("Category", &TAction::Category, &TAction::SetCategory)
         .String("Caption", &TAction::Caption, &TAction::SetCaption)
         .Boolean("Checked", &TAction::Checked, &TAction::SetChecked).Default(false)
@@ -123,10 +123,10 @@ void RegisterActionClasses(TClassRegistry& r) {
         .Boolean("Visible", &TAction::Visible, &TAction::SetVisible).Default(true)
         .Event("OnExecute", &TAction::OnExecute, &TAction::SetOnExecute)
         .Event("OnUpdate", &TAction::OnUpdate, &TAction::SetOnUpdate)
-        .ParentSetter([](TComponent* child, TComponent* parent) {
-            auto* list = As<TActionList>(parent);
+        .ParentSetter([](TComponent* Child, TComponent* Parent) {
+            auto* list = As<TActionList>(Parent);
             if (!list) throw EInvalidOperation("An action belongs in an action list");
-            static_cast<TAction*>(child)->SetActionList(list);
+            static_cast<TAction*>(Child)->SetActionList(list);
         });
 }
 

@@ -177,12 +177,12 @@ void TApplication::ProcessMessages() {
 
 namespace {
 // Every status bar with AutoHint among the components Owner owns, and theirs.
-void showInStatusBars(TComponent* owner, const std::string& hint, int depth) {
-    if (!owner || depth > 64) return;
-    for (int i = 0; i < owner->ComponentCount(); ++i) {
-        TComponent* c = owner->Components(i);
-        if (auto* bar = As<TStatusBar>(c); bar && bar->AutoHint()) bar->ShowHintText(hint);
-        showInStatusBars(c, hint, depth + 1);
+void showInStatusBars(TComponent* Owner, const std::string& Hint, int Depth) {
+    if (!Owner || Depth > 64) return;
+    for (int i = 0; i < Owner->ComponentCount(); ++i) {
+        TComponent* c = Owner->Components(i);
+        if (auto* bar = As<TStatusBar>(c); bar && bar->AutoHint()) bar->ShowHintText(Hint);
+        showInStatusBars(c, Hint, Depth + 1);
     }
 }
 } // namespace

@@ -51,10 +51,10 @@ constexpr StockKind kKinds[] = {
     {"&All", mrAll, false, false, kCheck},
 };
 
-const StockKind& kindOf(TBitBtnKind kind) { return kKinds[std::clamp(static_cast<int>(kind), 0, 10)]; }
+const StockKind& kindOf(TBitBtnKind Kind) { return kKinds[std::clamp(static_cast<int>(Kind), 0, 10)]; }
 
-Pixel artColour(char c) {
-    switch (c) {
+Pixel artColour(char C) {
+    switch (C) {
     case 'g': return 0x008000;
     case 'r': return 0xC00000;
     case 'b': return 0x0000C0;
@@ -65,20 +65,20 @@ Pixel artColour(char c) {
 }
 
 // Two images side by side: the glyph, and the same embossed for a disabled button.
-std::unique_ptr<TBitmap> stockGlyph(const char* const* art) {
+std::unique_ptr<TBitmap> stockGlyph(const char* const* Art) {
     auto bitmap = std::make_unique<TBitmap>(32, 16);
     Surface& s = bitmap->Pixels();
     s.Fill(artColour('.'));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const char c = art[y][x];
+            const char c = Art[y][x];
             if (c == '.') continue;
             s.At(x, y) = artColour(c);
             if (x + 1 < 16 && y + 1 < 16) s.At(16 + x + 1, y + 1) = 0xFFFFFF;
         }
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            if (art[y][x] != '.') s.At(16 + x, y) = 0x808080;
+            if (Art[y][x] != '.') s.At(16 + x, y) = 0x808080;
     return bitmap;
 }
 
@@ -194,18 +194,18 @@ void TBitBtn::Paint() {
     }
 }
 
-void RegisterBitBtnClass(TClassRegistry& r) {
+void RegisterBitBtnClass(TClassRegistry& R) {
     static const TEnumInfo kind{"TBitBtnKind", {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose",
                                                 "bkAbort", "bkRetry", "bkIgnore", "bkAll"}};
     static const TEnumInfo layout{"TButtonLayout", {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}};
     // What the kind gives is not stored; the kind comes before the tab order, as the designer has it.
-    r.Register<TBitBtn, TButton>()
-        .Redeclare("Caption").Stored([](const TBitBtn& b) { return b.CaptionStored(); })
-        .Redeclare("Cancel").Stored([](const TBitBtn& b) { return b.CancelStored(); })
-        .Redeclare("Default").Stored([](const TBitBtn& b) { return b.DefaultStored(); })
-        .Redeclare("ModalResult").Stored([](const TBitBtn& b) { return b.ModalResultStored(); })
+    R.Register<TBitBtn, TButton>()
+        .Redeclare("Caption").Stored([](const TBitBtn& B) { return B.CaptionStored(); })
+        .Redeclare("Cancel").Stored([](const TBitBtn& B) { return B.CancelStored(); })
+        .Redeclare("Default").Stored([](const TBitBtn& B) { return B.DefaultStored(); })
+        .Redeclare("ModalResult").Stored([](const TBitBtn& B) { return B.ModalResultStored(); })
         .Object("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph)
-        .Stored([](TBitBtn& b) { return !b.Glyph()->Empty(); })
+        .Stored([](TBitBtn& B) { return !B.Glyph()->Empty(); })
         .WrittenBefore("TabOrder")
         .Enumeration("Kind", kind, &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom)
         .WrittenBefore("TabOrder")

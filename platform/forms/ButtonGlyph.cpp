@@ -23,28 +23,28 @@ void DrawGlyph(HDC DC, const TBitmap* Glyph, int NumGlyphs, GlyphState State, TP
     const Surface& pixels = Glyph->Pixels();
     const Pixel transparent = pixels.At(0, size.cy - 1) & 0xFFFFFF;
     const int left = image * size.cx;
-    auto each = [&](auto&& paint) {
+    auto each = [&](auto&& Paint) {
         for (int y = 0; y < size.cy; ++y)
             for (int x = 0; x < size.cx; ++x) {
                 const Pixel p = pixels.At(left + x, y) & 0xFFFFFF;
-                if (p != transparent) paint(x, y, p);
+                if (p != transparent) Paint(x, y, p);
             }
     };
     if (!emboss) {
-        each([&](int x, int y, Pixel p) { SetPixel(DC, At.X + x, At.Y + y, ColorToRGB(PixelToColor(p))); });
+        each([&](int X, int Y, Pixel P) { SetPixel(DC, At.X + X, At.Y + Y, ColorToRGB(PixelToColor(P))); });
         return;
     }
     // Embossed: the darker pixels once in the highlight one pixel down and right, then in the shadow.
-    auto dark = [](Pixel p) {
-        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    auto dark = [](Pixel P) {
+        const int r = (P >> 16) & 0xFF, g = (P >> 8) & 0xFF, b = P & 0xFF;
         return r * 30 + g * 59 + b * 11 < 192 * 100;
     };
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
-    each([&](int x, int y, Pixel p) {
-        if (dark(p)) SetPixel(DC, At.X + x + 1, At.Y + y + 1, light);
+    each([&](int X, int Y, Pixel P) {
+        if (dark(P)) SetPixel(DC, At.X + X + 1, At.Y + Y + 1, light);
     });
-    each([&](int x, int y, Pixel p) {
-        if (dark(p)) SetPixel(DC, At.X + x, At.Y + y, shadow);
+    each([&](int X, int Y, Pixel P) {
+        if (dark(P)) SetPixel(DC, At.X + X, At.Y + Y, shadow);
     });
 }
 

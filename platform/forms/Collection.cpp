@@ -9,7 +9,7 @@ namespace vb {
 
 int TCollectionItem::Index() const {
     const auto& items = collection_->items_;
-    const auto it = std::find_if(items.begin(), items.end(), [this](const auto& i) { return i.get() == this; });
+    const auto it = std::find_if(items.begin(), items.end(), [this](const auto& I) { return I.get() == this; });
     return it == items.end() ? -1 : static_cast<int>(it - items.begin());
 }
 

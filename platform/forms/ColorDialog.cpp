@@ -36,30 +36,30 @@ constexpr std::uint32_t kBasicColors[kColumns * kRows] = {
     0x000000, 0x808000, 0x808040, 0x808080, 0x408080, 0xC0C0C0, 0x400040, 0xFFFFFF,
 };
 
-TColor fromRgb(std::uint32_t rgb) {
-    return static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+TColor fromRgb(std::uint32_t Rgb) {
+    return static_cast<TColor>(((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF));
 }
-std::uint32_t toRgb(TColor c) {
-    const auto ref = static_cast<std::uint32_t>(ColorToRGB(c)) & 0xFFFFFF;
+std::uint32_t toRgb(TColor C) {
+    const auto ref = static_cast<std::uint32_t>(ColorToRGB(C)) & 0xFFFFFF;
     return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
 }
 
 // A grid of swatches: a focusable control that arrows and clicks move through.
 class ColorGrid : public TCustomControl {
 public:
-    ColorGrid(TComponent* owner, int rows, std::function<TColor(int)> colorOf)
-        : TCustomControl(owner), rows_(rows), colorOf_(std::move(colorOf)) {
+    ColorGrid(TComponent* AOwner, int Rows, std::function<TColor(int)> ColorOf)
+        : TCustomControl(AOwner), rows_(Rows), colorOf_(std::move(ColorOf)) {
         SetTabStop(true);
     }
     ~ColorGrid() override { Destroying(); }
     int Selected() const { return selected_; }
-    void Select(int index) {
-        if (index == selected_) return;
-        selected_ = index;
+    void Select(int Index) {
+        if (Index == selected_) return;
+        selected_ = Index;
         Invalidate();
     }
-    TRect CellRect(int index) const {
-        const int x = (index % kColumns) * kCell, y = (index / kColumns) * kCell;
+    TRect CellRect(int Index) const {
+        const int x = (Index % kColumns) * kCell, y = (Index / kColumns) * kCell;
         return {x + 2, y + 2, x + kCell - 2, y + kCell - 2};
     }
     unsigned WantKeys() const override { return wkArrows; }
@@ -82,33 +82,33 @@ protected:
             }
         }
     }
-    void KeyDown(UINT key, std::uint8_t shift) override {
+    void KeyDown(UINT Key, std::uint8_t Shift) override {
         int at = selected_ < 0 ? 0 : selected_;
         const int col = at % kColumns, row = at / kColumns;
-        if (key == VK_LEFT && col > 0) --at;
-        else if (key == VK_RIGHT && col < kColumns - 1) ++at;
-        else if (key == VK_UP && row > 0) at -= kColumns;
-        else if (key == VK_DOWN && row < rows_ - 1) at += kColumns;
-        else if (key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN) {
-            TCustomControl::KeyDown(key, shift);
+        if (Key == VK_LEFT && col > 0) --at;
+        else if (Key == VK_RIGHT && col < kColumns - 1) ++at;
+        else if (Key == VK_UP && row > 0) at -= kColumns;
+        else if (Key == VK_DOWN && row < rows_ - 1) at += kColumns;
+        else if (Key != VK_LEFT && Key != VK_RIGHT && Key != VK_UP && Key != VK_DOWN) {
+            TCustomControl::KeyDown(Key, Shift);
             return;
         }
         choose(at);
     }
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_LBUTTONDOWN) {
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override {
+        if (Msg == WM_LBUTTONDOWN) {
             if (!FocusOnPress()) return 0;
-            const TPoint p = PointFromLParam(lParam);
+            const TPoint p = PointFromLParam(LParam);
             for (int i = 0; i < kColumns * rows_; ++i)
                 if (CellRect(i).Contains(p)) choose(i);
             return 0;
         }
-        return TCustomControl::WndProc(msg, wParam, lParam);
+        return TCustomControl::WndProc(Msg, WParam, LParam);
     }
 
 private:
-    void choose(int index) {
-        Select(index);
+    void choose(int Index) {
+        Select(Index);
         if (OnSelect) OnSelect();
     }
     int rows_;
@@ -117,23 +117,23 @@ private:
 };
 
 // The custom colours as the dialog's list gives them: "ColorA=..." to "ColorP=...".
-int customSlot(const std::string& line, std::string& value) {
-    const std::size_t eq = line.find('=');
+int customSlot(const std::string& Line, std::string& Value) {
+    const std::size_t eq = Line.find('=');
     if (eq != 6) return -1;
     for (std::size_t i = 0; i < 5; ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) != "color"[i]) return -1;
-    const int slot = std::toupper(static_cast<unsigned char>(line[5])) - 'A';
+        if (std::tolower(static_cast<unsigned char>(Line[i])) != "color"[i]) return -1;
+    const int slot = std::toupper(static_cast<unsigned char>(Line[5])) - 'A';
     if (slot < 0 || slot >= TColorDialog::kCustomColorCount) return -1;
-    value = line.substr(eq + 1);
+    Value = Line.substr(eq + 1);
     return slot;
 }
 
 // A hexadecimal colour value; clNone for none (empty, not a number, or one with the top byte set
 // such as FFFFFFFF, the empty slot).
-TColor parseCustom(const std::string& value) {
-    if (value.empty() || value.size() > 8) return clNone;
+TColor parseCustom(const std::string& Value) {
+    if (Value.empty() || Value.size() > 8) return clNone;
     std::uint32_t v = 0;
-    for (char c : value) {
+    for (char c : Value) {
         const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
         if (digit < 0) return clNone;
         v = v * 16 + static_cast<std::uint32_t>(digit);
@@ -143,7 +143,7 @@ TColor parseCustom(const std::string& value) {
 
 class ColorDialogForm {
 public:
-    ColorDialogForm(TColorDialog& dialog, TComponent* owner) : dialog_(dialog), form_(new TForm(owner)) {
+    ColorDialogForm(TColorDialog& Dialog, TComponent* Owner) : dialog_(Dialog), form_(new TForm(Owner)) {
         TForm* f = form_.get();
         f->SetName("ColorDialog");
         f->SetCaption("Color");
@@ -154,14 +154,14 @@ public:
         const int customTop = kRows * kCell + 22 + 22; // below the basic grid and the custom grid's label
         const int valueTop = customTop + kCustomRows * kCell + 34;
         f->SetClientHeight(valueTop + 74);
-        for (int i = 0; i < TColorDialog::kCustomColorCount; ++i) custom_[static_cast<std::size_t>(i)] = dialog.CustomColor(i);
+        for (int i = 0; i < TColorDialog::kCustomColorCount; ++i) custom_[static_cast<std::size_t>(i)] = Dialog.CustomColor(i);
 
         auto* caption = new TLabel(f);
         caption->SetName("BasicColorsLabel");
         caption->SetParent(f);
         caption->SetBounds(8, 6, 100, 13);
         caption->SetCaption("&Basic colors:");
-        grid_ = new ColorGrid(f, kRows, [](int i) { return fromRgb(kBasicColors[i]); });
+        grid_ = new ColorGrid(f, kRows, [](int I) { return fromRgb(kBasicColors[I]); });
         grid_->SetName("BasicColors");
         grid_->SetParent(f);
         grid_->SetBounds(8, 22, kColumns * kCell, kRows * kCell);
@@ -172,8 +172,8 @@ public:
         customLabel->SetBounds(8, customTop - 16, 100, 13);
         customLabel->SetCaption("&Custom colors:");
         // An empty slot shows white, as the classic dialog's do.
-        customGrid_ = new ColorGrid(f, kCustomRows, [this](int i) {
-            const TColor c = custom_[static_cast<std::size_t>(i)];
+        customGrid_ = new ColorGrid(f, kCustomRows, [this](int I) {
+            const TColor c = custom_[static_cast<std::size_t>(I)];
             return c == clNone ? clWhite : c;
         });
         customGrid_->SetName("CustomColors");
@@ -185,7 +185,7 @@ public:
         add_->SetParent(f);
         add_->SetCaption("&Add to Custom Colors");
         add_->SetBounds(8, customTop + kCustomRows * kCell + 4, kColumns * kCell, 23);
-        add_->SetEnabled(!(dialog.Options() & ColorDialogOption(cdPreventFullOpen)));
+        add_->SetEnabled(!(Dialog.Options() & ColorDialogOption(cdPreventFullOpen)));
         add_->SetOnClick(TNotifyEvent::Bind<&ColorDialogForm::addCustom>(this));
         auto* valueLabel = new TLabel(f);
         valueLabel->SetName("ColorValueLabel");
@@ -218,7 +218,7 @@ public:
         cancel->SetModalResult(mrCancel);
         cancel->SetBounds(kColumns * kCell + 8 - 75, valueTop + 34, 75, 23);
 
-        show(dialog.Color());
+        show(Dialog.Color());
         for (int i = 0; i < kColumns * kRows; ++i)
             if (kBasicColors[i] == toRgb(chosen_)) grid_->Select(i);
         grid_->OnSelect = [this] { show(fromRgb(kBasicColors[grid_->Selected()])); };
@@ -241,14 +241,14 @@ public:
     }
 
 private:
-    void show(TColor color) {
-        chosen_ = color;
+    void show(TColor Color) {
+        chosen_ = Color;
         char text[8];
-        std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(toRgb(color)));
+        std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(toRgb(Color)));
         syncing_ = true;
         value_->SetText(text);
         syncing_ = false;
-        sample_->SetColor(color);
+        sample_->SetColor(Color);
     }
     // The colour goes into the marked custom slot; the next slot is marked for the next one.
     void addCustom(TObject*) {
@@ -324,11 +324,11 @@ bool TColorDialog::Execute() {
     return dialog.Run();
 }
 
-void RegisterColorDialogClass(TClassRegistry& r) {
+void RegisterColorDialogClass(TClassRegistry& R) {
     static const TEnumInfo options{"TColorDialogOption", {"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor", "cdAnyColor"}};
-    r.Register<TColorDialog, TCommonDialog>()
+    R.Register<TColorDialog, TCommonDialog>()
         .Color("Color", &TColorDialog::Color, &TColorDialog::SetColor).Default(clBlack)
-        .Object("CustomColors", &TColorDialog::CustomColors, [](TColorDialog& d, TStrings* v) { d.SetCustomColors(v); })
+        .Object("CustomColors", &TColorDialog::CustomColors, [](TColorDialog& D, TStrings* V) { D.SetCustomColors(V); })
         .Set("Options", options, &TColorDialog::Options, &TColorDialog::SetOptions).Default(0);
 }
 

@@ -111,9 +111,9 @@ void TProgressBar::Paint() {
     }
 }
 
-void RegisterCommonControlClasses(TClassRegistry& r) {
+void RegisterCommonControlClasses(TClassRegistry& R) {
     static const TEnumInfo orientation{"TProgressBarOrientation", {"pbHorizontal", "pbVertical"}};
-    r.Register<TProgressBar, TCustomControl>()
+    R.Register<TProgressBar, TCustomControl>()
         .Redeclare("ParentColor").Default(true)
         .Integer("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100)
         .WrittenBefore("TabOrder")

@@ -25,18 +25,18 @@ constexpr int kBorder = 2;
 constexpr int kIndent = 2;
 constexpr UINT kFreeList = WM_APP + 0x320; // posted to the combo box: free the closed list's window
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+bool sameNoCase(std::string_view A, std::string_view B) {
+    if (A.size() != B.size()) return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i]))) return false;
     return true;
 }
 
 // The height of a line of text in a font, measured on the screen's DC.
-int fontHeightOf(TFont* font) {
+int fontHeightOf(TFont* AFont) {
     const HDC dc = GetDC(0);
     if (!dc) return 13;
-    const HGDIOBJ old = SelectObject(dc, font->Handle());
+    const HGDIOBJ old = SelectObject(dc, AFont->Handle());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
@@ -44,9 +44,9 @@ int fontHeightOf(TFont* font) {
     return std::max(1, static_cast<int>(tm.tmHeight));
 }
 
-bool startsWithNoCase(const std::string& text, char32_t ch) {
-    if (text.empty() || ch >= 0x80) return false;
-    return std::tolower(static_cast<unsigned char>(text[0])) == std::tolower(static_cast<int>(ch));
+bool startsWithNoCase(const std::string& Text, char32_t Ch) {
+    if (Text.empty() || Ch >= 0x80) return false;
+    return std::tolower(static_cast<unsigned char>(Text[0])) == std::tolower(static_cast<int>(Ch));
 }
 
 } // namespace
@@ -56,28 +56,28 @@ bool startsWithNoCase(const std::string& text, char32_t ch) {
 // A popup window below the combo box that holds the mouse while it is open.
 class TComboBox::DropDownList {
 public:
-    DropDownList(TComboBox& combo, int mark) : combo_(combo), mark_(mark) {
-        const int count = combo.items_->Count();
-        rows_ = std::clamp(count, 1, combo.dropDownCount_);
+    DropDownList(TComboBox& Combo, int AMark) : combo_(Combo), mark_(AMark) {
+        const int count = Combo.items_->Count();
+        rows_ = std::clamp(count, 1, Combo.dropDownCount_);
         // As high as the first rows; variable rows further down show as far as they fit.
         int height = 0;
-        for (int i = 0; i < rows_; ++i) height += count > 0 ? combo.ItemHeights(i) : combo.ItemHeight();
-        const TSize size{combo.Width(), height + 2};
-        TPoint at = combo.ClientToScreen(Point(0, combo.Height()));
+        for (int i = 0; i < rows_; ++i) height += count > 0 ? Combo.ItemHeights(i) : Combo.ItemHeight();
+        const TSize size{Combo.Width(), height + 2};
+        TPoint at = Combo.ClientToScreen(Point(0, Combo.Height()));
         // Above the box where the screen ends below it.
-        if (at.Y + size.cy > GetSystemMetrics(SM_CYSCREEN)) at.Y = combo.ClientToScreen(Point(0, 0)).Y - size.cy;
+        if (at.Y + size.cy > GetSystemMetrics(SM_CYSCREEN)) at.Y = Combo.ClientToScreen(Point(0, 0)).Y - size.cy;
         size_ = size;
-        top_ = combo.topShowing(area(), 0, std::max(mark_, 0));
+        top_ = Combo.topShowing(area(), 0, std::max(mark_, 0));
         tracker_.Layout = [this] { return bar(); };
         tracker_.Range = [this] { return range(); };
-        tracker_.Scroll = [this](TScrollCode, int position) { SetTop(position); };
+        tracker_.Scroll = [this](TScrollCode, int Position) { SetTop(Position); };
         HWND owner = 0;
-        if (TForm* form = combo.GetParentForm(); form && form->HandleAllocated()) owner = form->Handle();
+        if (TForm* form = Combo.GetParentForm(); form && form->HandleAllocated()) owner = form->Handle();
         window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "VelbrantComboList", "", WS_POPUP,
                                   at.X, at.Y, size.cx, size.cy, owner, 0, 0,
-                                  [this](HWND h, UINT m, WPARAM w, LPARAM l) {
-                                      if (!window_ && !retired_) window_ = h; // messages come before CreateWindowExA returns
-                                      return h == window_ ? proc(m, w, l) : DefWindowProcA(h, m, w, l);
+                                  [this](HWND H, UINT M, WPARAM W, LPARAM L) {
+                                      if (!window_ && !retired_) window_ = H; // messages come before CreateWindowExA returns
+                                      return H == window_ ? proc(M, W, L) : DefWindowProcA(H, M, W, L);
                                   });
         if (!window_) throw EOutOfResources("Cannot create the list of a combo box");
         ShowWindow(window_, SW_SHOWNOACTIVATE);
@@ -99,19 +99,19 @@ public:
     HWND Window() const { return window_; }
     int Mark() const { return mark_; }
     int Top() const { return top_; }
-    void SetMark(int index) {
+    void SetMark(int Index) {
         const int count = combo_.items_->Count();
         if (count == 0) return;
-        mark_ = std::clamp(index, 0, count - 1);
+        mark_ = std::clamp(Index, 0, count - 1);
         top_ = combo_.topShowing(area(), top_, mark_);
         InvalidateRect(window_, nullptr, TRUE);
     }
-    void SetTop(int top) {
-        top_ = std::clamp(top, 0, combo_.lastTop(area()));
+    void SetTop(int ATop) {
+        top_ = std::clamp(ATop, 0, combo_.lastTop(area()));
         InvalidateRect(window_, nullptr, TRUE);
     }
     int Rows() const { return rows_; }
-    TRect ItemRect(int index) const { return combo_.rowRect(area(), top_, index); }
+    TRect ItemRect(int Index) const { return combo_.rowRect(area(), top_, Index); }
 
 private:
     // Where the rows are: inside the frame (the scroll bar's width does not change their heights).
@@ -133,11 +133,11 @@ private:
         const TRect rect{size_.cx - 1 - GetSystemMetrics(SM_CXVSCROLL), 1, size_.cx - 1, size_.cy - 1};
         return LayOutScrollBar(rect, true, range());
     }
-    int itemAt(TPoint p) const { return combo_.rowAt(area(), top_, p); }
+    int itemAt(TPoint P) const { return combo_.rowAt(area(), top_, P); }
 
-    LRESULT proc(UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (retired_) return DefWindowProcA(window_, msg, wParam, lParam);
-        switch (msg) {
+    LRESULT proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+        if (retired_) return DefWindowProcA(window_, Msg, WParam, LParam);
+        switch (Msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -147,7 +147,7 @@ private:
             return 0;
         }
         case WM_MOUSEMOVE: {
-            const TPoint p = PointFromLParam(lParam);
+            const TPoint p = PointFromLParam(LParam);
             if (tracker_.Tracking()) {
                 tracker_.Move(p);
             } else if (const int index = itemAt(p); index >= 0 && index != mark_) {
@@ -160,7 +160,7 @@ private:
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN: {
-            const TPoint p = PointFromLParam(lParam);
+            const TPoint p = PointFromLParam(LParam);
             TRect client{};
             GetClientRect(window_, &client);
             if (!client.Contains(p)) {
@@ -168,7 +168,7 @@ private:
                 return 0;
             }
             pressedInside_ = true;
-            if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) tracker_.Press(window_, p);
+            if (Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) tracker_.Press(window_, p);
             return 0;
         }
         case WM_LBUTTONUP: {
@@ -183,7 +183,7 @@ private:
             }
             // The release of the press that opened the list leaves it open, unless the mouse was
             // dragged onto an item.
-            const int index = itemAt(PointFromLParam(lParam));
+            const int index = itemAt(PointFromLParam(LParam));
             if (index >= 0) {
                 mark_ = index;
                 combo_.closeUp(true);
@@ -191,35 +191,35 @@ private:
             return 0;
         }
         case WM_TIMER:
-            if (wParam == ScrollBarTracker::kTimerId) tracker_.Timer();
+            if (WParam == ScrollBarTracker::kTimerId) tracker_.Timer();
             return 0;
         case WM_MOUSEWHEEL:
-            SetTop(top_ - 3 * (GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA));
+            SetTop(top_ - 3 * (GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA));
             return 0;
         case WM_CAPTURECHANGED:
-            if (!holding_ && static_cast<HWND>(lParam) != window_) combo_.closeUp(false);
+            if (!holding_ && static_cast<HWND>(LParam) != window_) combo_.closeUp(false);
             return 0;
-        default: return DefWindowProcA(window_, msg, wParam, lParam);
+        default: return DefWindowProcA(window_, Msg, WParam, LParam);
         }
     }
 
-    void paint(HDC dc) {
+    void paint(HDC DC) {
         TRect client{};
         GetClientRect(window_, &client);
-        FillSolid(dc, client, ColorToRGB(combo_.Color()));
-        FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+        FillSolid(DC, client, ColorToRGB(combo_.Color()));
+        FrameRect(DC, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
         const ScrollBarLayout layout = bar();
-        if (!layout.Bar.IsEmpty()) PaintScrollBar(dc, layout, range(), tracker_.Pressed(), true);
+        if (!layout.Bar.IsEmpty()) PaintScrollBar(DC, layout, range(), tracker_.Pressed(), true);
         const TRect rows = area();
-        const int saved = SaveDC(dc);
-        const ScopeExit restore([&] { RestoreDC(dc, saved); });
-        IntersectClipRect(dc, rows.Left, rows.Top, rows.Right, rows.Bottom);
+        const int saved = SaveDC(DC);
+        const ScopeExit restore([&] { RestoreDC(DC, saved); });
+        IntersectClipRect(DC, rows.Left, rows.Top, rows.Right, rows.Bottom);
         for (int i = top_; i < combo_.items_->Count(); ++i) {
             const TRect r = ItemRect(i);
             if (r.Top >= rows.Bottom) break;
             TOwnerDrawState state;
             if (i == mark_) state = TOwnerDrawState{odSelected, odFocused};
-            combo_.paintItem(dc, i, r, state);
+            combo_.paintItem(DC, i, r, state);
         }
     }
 
@@ -472,9 +472,9 @@ void TComboBox::paintSimpleList(HDC DC) {
 
 void TComboBox::sortItems() {
     std::vector<std::string> lines = items_->Lines();
-    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    std::stable_sort(lines.begin(), lines.end(), [](const std::string& A, const std::string& B) {
+        return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
+            return std::tolower(static_cast<unsigned char>(X)) < std::tolower(static_cast<unsigned char>(Y));
         });
     });
     if (lines == items_->Lines()) return;
@@ -892,11 +892,11 @@ void TComboBox::Paint() {
     if (focused && !list_) FillSolid(textDc, {x + caretX, y, x + caretX + 1, y + tm.tmHeight}, ColorToRGB(Font()->Color()));
 }
 
-void RegisterComboBoxClass(TClassRegistry& r) {
+void RegisterComboBoxClass(TClassRegistry& R) {
     static const TEnumInfo style{"TComboBoxStyle",
                                  {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"}};
     // The designer writes the items last, after the events.
-    r.Register<TComboBox, TCustomControl>()
+    R.Register<TComboBox, TCustomControl>()
         .Redeclare("Caption").NotStored()
         .Redeclare("Color").Default(clWindow)
         .Redeclare("TabStop").Default(true)
@@ -904,8 +904,8 @@ void RegisterComboBoxClass(TClassRegistry& r) {
         .WrittenBefore("TabOrder")
         .Integer("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount).Default(8).Range(1, 10000)
         .WrittenBefore("TabOrder")
-        .Integer("ItemHeight", [](TComboBox& c) { return c.ItemHeight(); }, &TComboBox::SetItemHeight)
-        .Stored([](const TComboBox& c) { return c.ItemHeightStored(); })
+        .Integer("ItemHeight", [](TComboBox& C) { return C.ItemHeight(); }, &TComboBox::SetItemHeight)
+        .Stored([](const TComboBox& C) { return C.ItemHeightStored(); })
         .Range(0, 1000)
         .WrittenBefore("TabOrder")
         .Integer("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex).Default(-1).Range(-1, 1 << 30)
@@ -921,7 +921,7 @@ void RegisterComboBoxClass(TClassRegistry& r) {
         .Event("OnDropDown", &TComboBox::OnDropDown, &TComboBox::SetOnDropDown)
         .Event("OnMeasureItem", &TComboBox::OnMeasureItem, &TComboBox::SetOnMeasureItem)
         .Event("OnSelect", &TComboBox::OnSelect, &TComboBox::SetOnSelect)
-        .Object("Items", &TComboBox::Items, [](TComboBox& c, TStrings* v) { c.SetItems(v); });
+        .Object("Items", &TComboBox::Items, [](TComboBox& C, TStrings* V) { C.SetItems(V); });
 }
 
 } // namespace vb

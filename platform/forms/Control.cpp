@@ -351,10 +351,10 @@ bool TControl::DoContextPopup(TPoint Screen) {
 
 namespace {
 // The control that has the keyboard focus among Root and the controls inside it; Root when none.
-TWinControl* focusedControlIn(TWinControl* root) {
+TWinControl* focusedControlIn(TWinControl* Root) {
     const HWND focus = GetFocus();
-    if (!focus) return root;
-    std::vector<TWinControl*> stack{root};
+    if (!focus) return Root;
+    std::vector<TWinControl*> stack{Root};
     while (!stack.empty()) {
         TWinControl* c = stack.back();
         stack.pop_back();
@@ -362,7 +362,7 @@ TWinControl* focusedControlIn(TWinControl* root) {
         for (int i = 0; i < c->ControlCount(); ++i)
             if (auto* w = As<TWinControl>(c->Controls(i))) stack.push_back(w);
     }
-    return root;
+    return Root;
 }
 } // namespace
 
@@ -371,9 +371,9 @@ namespace {
 // A control is in its parent's lists once; looked for from the back, since an owner frees its
 // controls last first.
 template <typename T>
-void EraseFromBack(std::vector<T*>& list, const T* value) {
-    const auto it = std::find(list.rbegin(), list.rend(), value);
-    if (it != list.rend()) list.erase(std::next(it).base());
+void EraseFromBack(std::vector<T*>& List, const T* Value) {
+    const auto it = std::find(List.rbegin(), List.rend(), Value);
+    if (it != List.rend()) List.erase(std::next(it).base());
 }
 
 } // namespace
@@ -456,12 +456,12 @@ void TWinControl::Loaded() {
     // The children's stored orders may have gaps and repeats: their places follow the values, ties
     // in reading order. A child without one (a stand-in whose class stores none) keeps the place it
     // was made in, so a resave, which writes every other child's place, reads back the same.
-    if (std::any_of(tabList_.begin(), tabList_.end(), [](const TWinControl* c) { return c->readTabOrder_ >= 0; })) {
+    if (std::any_of(tabList_.begin(), tabList_.end(), [](const TWinControl* C) { return C->readTabOrder_ >= 0; })) {
         std::vector<TWinControl*> valued;
         for (TWinControl* c : tabList_)
             if (c->readTabOrder_ >= 0) valued.push_back(c);
         std::stable_sort(valued.begin(), valued.end(),
-                         [](const TWinControl* a, const TWinControl* b) { return a->readTabOrder_ < b->readTabOrder_; });
+                         [](const TWinControl* A, const TWinControl* B) { return A->readTabOrder_ < B->readTabOrder_; });
         std::size_t next = 0;
         for (TWinControl*& slot : tabList_)
             if (slot->readTabOrder_ >= 0) slot = valued[next++];
@@ -491,10 +491,10 @@ void TWinControl::SetFocus() {
     vb::SetFocus(Handle());
 }
 
-void TWinControl::collectTabOrder(std::vector<TWinControl*>& out) const {
+void TWinControl::collectTabOrder(std::vector<TWinControl*>& Out) const {
     for (TWinControl* c : tabList_) {
-        out.push_back(c);
-        c->collectTabOrder(out);
+        Out.push_back(c);
+        c->collectTabOrder(Out);
     }
 }
 
@@ -591,9 +591,9 @@ void TWinControl::CreateWnd() {
     DWORD exStyle = 0;
     CreateParams(style, exStyle);
     handle_ = CreateWindowExA(exStyle, ClassName(), Caption().c_str(), style, Left(), Top(), Width(), Height(), parent,
-                              0, 0, [this](HWND h, UINT m, WPARAM w, LPARAM l) {
-                                  if (!handle_) handle_ = h; // messages arrive before CreateWindowExA returns
-                                  return MainWndProc(m, w, l);
+                              0, 0, [this](HWND H, UINT M, WPARAM W, LPARAM L) {
+                                  if (!handle_) handle_ = H; // messages arrive before CreateWindowExA returns
+                                  return MainWndProc(M, W, L);
                               });
     if (!handle_) throw EOutOfResources(Format("Cannot create the window of control '%s'", {Name()}));
     SetClassLongPtrA(handle_, GCL_STYLE, CS_DBLCLKS);

@@ -390,7 +390,7 @@ private:
     void removeControl(TControl* Control);
     // Lays the children out for a child just put in, unless that would move nothing.
     void alignInserted(TControl* Control);
-    void collectTabOrder(std::vector<TWinControl*>& out) const;
+    void collectTabOrder(std::vector<TWinControl*>& Out) const;
     LRESULT mouseMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
     // The windowless child that holds the mouse from a press until its release, or nil.
     TGraphicControl* mouseControl_ = nullptr;

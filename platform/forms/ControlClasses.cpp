@@ -31,32 +31,32 @@ const TEnumInfo& modalResultNames() {
     return info;
 }
 constexpr TIdentMap kModalResultIdents{
-    [](std::int64_t value) -> std::optional<std::string> {
-        const std::string_view name = modalResultNames().NameOf(value);
+    [](std::int64_t Value) -> std::optional<std::string> {
+        const std::string_view name = modalResultNames().NameOf(Value);
         if (name.empty()) return std::nullopt;
         return std::string(name);
     },
-    [](std::string_view ident) -> std::optional<std::int64_t> {
-        if (auto v = modalResultNames().Find(ident)) return *v;
+    [](std::string_view Ident) -> std::optional<std::int64_t> {
+        if (auto v = modalResultNames().Find(Ident)) return *v;
         return std::nullopt;
     },
 };
 
 // Colour and font follow the parent unless the control has its own; only then are they stored.
 template <class T>
-void parentProperties(TClassBuilder<T>& b, bool parentColor) {
-    b.Redeclare("Color").Stored([](const TControl& c) { return !c.ParentColor(); });
-    b.Redeclare("Font").Stored([](const TControl& c) { return !c.ParentFont(); });
-    b.Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(parentColor);
-    b.Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+void parentProperties(TClassBuilder<T>& B, bool ParentColor) {
+    B.Redeclare("Color").Stored([](const TControl& C) { return !C.ParentColor(); });
+    B.Redeclare("Font").Stored([](const TControl& C) { return !C.ParentFont(); });
+    B.Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(ParentColor);
+    B.Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
 }
 
 } // namespace
 
-void RegisterStandardControlClasses(TClassRegistry& r) {
-    auto graphic = r.Register<TGraphicControl, TControl>();
+void RegisterStandardControlClasses(TClassRegistry& R) {
+    auto graphic = R.Register<TGraphicControl, TControl>();
     parentProperties(graphic, true);
-    auto custom = r.Register<TCustomControl, TWinControl>();
+    auto custom = R.Register<TCustomControl, TWinControl>();
     parentProperties(custom, false);
     // Tab order has no default: every windowed control names its place.
     custom.Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).NoDefault().Range(-1, 100000)
@@ -64,7 +64,7 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         // The size the children's anchors were laid out for, after the explicit bounds.
         .IntegerList("DesignSize", &TWinControl::DesignSize, &TWinControl::SetDesignSize).Range(0, 16384).WrittenLast();
 
-    r.Register<TLabel, TGraphicControl>()
+    R.Register<TLabel, TGraphicControl>()
         .Enumeration("Alignment", alignmentType(), &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify)
         .Boolean("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize).Default(true)
         .Reference<TWinControl>("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl)
@@ -73,19 +73,19 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Boolean("Transparent", &TLabel::Transparent, &TLabel::SetTransparent).Default(false)
         .Boolean("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap).Default(false);
 
-    r.Register<TPicture, TPersistent>().Binary(
-        "Data", [](const TPicture& p) { return p.Data(); },
-        [](TPicture& p, const TBytes& bytes) { p.SetData(bytes); });
-    r.Register<TImage, TGraphicControl>()
+    R.Register<TPicture, TPersistent>().Binary(
+        "Data", [](const TPicture& P) { return P.Data(); },
+        [](TPicture& P, const TBytes& Bytes) { P.SetData(Bytes); });
+    R.Register<TImage, TGraphicControl>()
         .Boolean("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize).Default(false)
         .Boolean("Center", &TImage::Center, &TImage::SetCenter).Default(false)
         .Object("Picture", &TImage::Picture, &TImage::SetPicture)
-        .Stored([](TImage& i) { return !i.Picture()->Empty(); })
+        .Stored([](TImage& I) { return !I.Picture()->Empty(); })
         .Boolean("Proportional", &TImage::Proportional, &TImage::SetProportional).Default(false)
         .Boolean("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(false)
         .Boolean("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(false);
 
-    r.Register<TPanel, TCustomControl>()
+    R.Register<TPanel, TCustomControl>()
         .Redeclare("Color").Default(clBtnFace)
         .Enumeration("Alignment", alignmentType(), &TPanel::Alignment, &TPanel::SetAlignment).Default(taCenter)
         .Boolean("AutoSize", &TWinControl::AutoSize, &TWinControl::SetAutoSize).Default(false)
@@ -94,13 +94,13 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Integer("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth).Default(1).Range(1, 1000)
         .Integer("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth).Default(0).Range(0, 1000);
 
-    r.Register<TButtonControl, TCustomControl>().Redeclare("Color").Default(clBtnFace).Redeclare("TabStop").Default(true);
-    r.Register<TButton, TButtonControl>()
+    R.Register<TButtonControl, TCustomControl>().Redeclare("Color").Default(clBtnFace).Redeclare("TabStop").Default(true);
+    R.Register<TButton, TButtonControl>()
         .Boolean("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false)
         .Boolean("Default", &TButton::Default, &TButton::SetDefault).Default(false)
         .Integer("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(mrNone).Range(0, 10000)
         .Idents(kModalResultIdents);
-    r.Register<TCheckBox, TButtonControl>()
+    R.Register<TCheckBox, TButtonControl>()
         .Redeclare("ParentColor").Default(true)
         .Enumeration("Alignment", alignmentType(), &TCheckBox::Alignment, &TCheckBox::SetAlignment)
         .Default(taRightJustify)
@@ -110,9 +110,9 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
 
     // An edit stores its text as Text; a list box's lines are set by the program.
     // A list's lines, as Items.Strings of its owner.
-    r.Register<TStrings, TPersistent>().StringList(
-        "Strings", [](const TStrings& s) { return s.Lines(); }, [](TStrings& s, const std::vector<std::string>& v) { s.SetLines(v); });
-    r.Register<TEdit, TCustomControl>()
+    R.Register<TStrings, TPersistent>().StringList(
+        "Strings", [](const TStrings& S) { return S.Lines(); }, [](TStrings& S, const std::vector<std::string>& V) { S.SetLines(V); });
+    R.Register<TEdit, TCustomControl>()
         .Redeclare("Caption").NotStored()
         .Redeclare("Color").Default(clWindow)
         .Redeclare("TabStop").Default(true)
@@ -120,21 +120,21 @@ void RegisterStandardControlClasses(TClassRegistry& r) {
         .Boolean("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Default(false)
         .String("Text", &TEdit::Text, &TEdit::SetText)
         .Event("OnChange", &TEdit::OnChange, &TEdit::SetOnChange);
-    r.Register<TListBox, TCustomControl>()
+    R.Register<TListBox, TCustomControl>()
         .Redeclare("Color").Default(clWindow)
         .Redeclare("TabStop").Default(true)
         .Boolean("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect).Default(true)
         .WrittenBefore("TabOrder")
-        .Integer("ItemHeight", [](TListBox& l) { return l.ItemHeight(); }, &TListBox::SetItemHeight)
+        .Integer("ItemHeight", [](TListBox& L) { return L.ItemHeight(); }, &TListBox::SetItemHeight)
         .NotStored()
         .Range(0, 1000)
-        .Object("Items", &TListBox::Items, [](TListBox& l, TStrings* v) { l.SetItems(v); })
+        .Object("Items", &TListBox::Items, [](TListBox& L, TStrings* V) { L.SetItems(V); })
         .WrittenBefore("TabOrder")
         .Boolean("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect).Default(false)
         .WrittenBefore("TabOrder");
 
-    r.Register<TCommonDialog, TComponent>().DesignPosition();
-    r.Register<TFontDialog, TCommonDialog>()
+    R.Register<TCommonDialog, TComponent>().DesignPosition();
+    R.Register<TFontDialog, TCommonDialog>()
         .Object("Font", &TFontDialog::Font, &TFontDialog::SetFont)
         .Integer("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0).Range(0, 10000)
         .Integer("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0).Range(0, 10000);

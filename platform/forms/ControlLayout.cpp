@@ -14,9 +14,9 @@ namespace vb {
 
 // ---- TMargins, TSizeConstraints ----------------------------------------------------------------
 
-void TMargins::set(int& field, int value) {
-    if (field == value) return;
-    field = value;
+void TMargins::set(int& Field, int Value) {
+    if (Field == Value) return;
+    Field = Value;
     if (OnChange) OnChange();
 }
 
@@ -96,33 +96,33 @@ int TSizeConstraints::ConstrainHeight(int Height) const {
 // The layout's access to the controls' private state.
 class TControlLayout {
 public:
-    static void Run(TWinControl& parent, TControl* changed) {
-        TRect rect = parent.AlignRect();
-        for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) alignAll(parent, align, changed, rect);
-        const TRect client = parent.ClientRect();
-        for (TControl* c : parent.controls_)
+    static void Run(TWinControl& Parent, TControl* Changed) {
+        TRect rect = Parent.AlignRect();
+        for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) alignAll(Parent, align, Changed, rect);
+        const TRect client = Parent.ClientRect();
+        for (TControl* c : Parent.controls_)
             if (c->align_ == alNone && c->Visible()) anchor(*c, client.Width(), client.Height());
     }
 
-    static void Place(TControl& c, int left, int top, int width, int height) {
-        const bool was = c.aligning_;
-        c.aligning_ = true;
+    static void Place(TControl& C, int Left, int Top, int Width, int Height) {
+        const bool was = C.aligning_;
+        C.aligning_ = true;
         struct Restore {
             TControl& c;
             bool was;
             ~Restore() { c.aligning_ = was; }
-        } restore{c, was};
-        c.SetBounds(left, top, width, height);
+        } restore{C, was};
+        C.SetBounds(Left, Top, Width, Height);
     }
 
 private:
     // Where a control of the alignment sits toward its edge: the nearer, the smaller.
-    static std::int64_t towardEdge(const TControl& c, TAlign align) {
-        switch (align) {
-        case alTop: return c.Top();
-        case alBottom: return -(std::int64_t{c.Top()} + c.Height());
-        case alLeft: return c.Left();
-        case alRight: return -(std::int64_t{c.Left()} + c.Width());
+    static std::int64_t towardEdge(const TControl& C, TAlign Align) {
+        switch (Align) {
+        case alTop: return C.Top();
+        case alBottom: return -(std::int64_t{C.Top()} + C.Height());
+        case alLeft: return C.Left();
+        case alRight: return -(std::int64_t{C.Left()} + C.Width());
         default: return 0;
         }
     }
@@ -130,85 +130,85 @@ private:
     // The changed control first, then the others in child order, sorted by their place toward
     // the edge; ties keep that order at the top and left and go the other way at the bottom and
     // right, where the later child is nearer the edge.
-    static void alignAll(TWinControl& parent, TAlign align, TControl* changed, TRect& rect) {
+    static void alignAll(TWinControl& Parent, TAlign Align, TControl* Changed, TRect& Rect) {
         std::vector<TControl*> list;
-        if (changed && changed->align_ == align && changed->Visible() && changed->Parent() == &parent)
-            list.push_back(changed);
-        for (TControl* c : parent.controls_)
-            if (c != changed && c->align_ == align && c->Visible()) list.push_back(c);
+        if (Changed && Changed->align_ == Align && Changed->Visible() && Changed->Parent() == &Parent)
+            list.push_back(Changed);
+        for (TControl* c : Parent.controls_)
+            if (c != Changed && c->align_ == Align && c->Visible()) list.push_back(c);
         if (list.empty()) return;
-        if (align == alBottom || align == alRight) std::reverse(list.begin(), list.end());
-        if (align != alClient) {
+        if (Align == alBottom || Align == alRight) std::reverse(list.begin(), list.end());
+        if (Align != alClient) {
             std::vector<std::pair<std::int64_t, TControl*>> keyed;
             keyed.reserve(list.size());
-            for (TControl* c : list) keyed.emplace_back(towardEdge(*c, align), c);
-            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (TControl* c : list) keyed.emplace_back(towardEdge(*c, Align), c);
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
             for (std::size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
         }
-        for (TControl* c : list) alignOne(*c, align, rect);
+        for (TControl* c : list) alignOne(*c, Align, Rect);
     }
 
-    static void alignOne(TControl& c, TAlign align, TRect& rect) {
+    static void alignOne(TControl& C, TAlign Align, TRect& Rect) {
         TRect m{0, 0, 0, 0};
-        if (c.alignWithMargins_) m = {c.margins_.Left(), c.margins_.Top(), c.margins_.Right(), c.margins_.Bottom()};
-        const int spaceW = std::max(0, rect.Width() - m.Left - m.Right);
-        const int spaceH = std::max(0, rect.Height() - m.Top - m.Bottom);
-        const TSizeConstraints& k = c.constraints_;
-        switch (align) {
+        if (C.alignWithMargins_) m = {C.margins_.Left(), C.margins_.Top(), C.margins_.Right(), C.margins_.Bottom()};
+        const int spaceW = std::max(0, Rect.Width() - m.Left - m.Right);
+        const int spaceH = std::max(0, Rect.Height() - m.Top - m.Bottom);
+        const TSizeConstraints& k = C.constraints_;
+        switch (Align) {
         case alTop: {
-            const int h = k.ConstrainHeight(c.Height());
-            Place(c, rect.Left + m.Left, rect.Top + m.Top, spaceW, h);
-            rect.Top += m.Top + c.Height() + m.Bottom;
+            const int h = k.ConstrainHeight(C.Height());
+            Place(C, Rect.Left + m.Left, Rect.Top + m.Top, spaceW, h);
+            Rect.Top += m.Top + C.Height() + m.Bottom;
             break;
         }
         case alBottom: {
-            const int h = k.ConstrainHeight(c.Height());
-            Place(c, rect.Left + m.Left, rect.Bottom - m.Bottom - h, spaceW, h);
-            rect.Bottom -= m.Top + c.Height() + m.Bottom;
+            const int h = k.ConstrainHeight(C.Height());
+            Place(C, Rect.Left + m.Left, Rect.Bottom - m.Bottom - h, spaceW, h);
+            Rect.Bottom -= m.Top + C.Height() + m.Bottom;
             break;
         }
         case alLeft: {
-            const int w = k.ConstrainWidth(c.Width());
-            Place(c, rect.Left + m.Left, rect.Top + m.Top, w, spaceH);
-            rect.Left += m.Left + c.Width() + m.Right;
+            const int w = k.ConstrainWidth(C.Width());
+            Place(C, Rect.Left + m.Left, Rect.Top + m.Top, w, spaceH);
+            Rect.Left += m.Left + C.Width() + m.Right;
             break;
         }
         case alRight: {
-            const int w = k.ConstrainWidth(c.Width());
-            Place(c, rect.Right - m.Right - w, rect.Top + m.Top, w, spaceH);
-            rect.Right -= m.Left + c.Width() + m.Right;
+            const int w = k.ConstrainWidth(C.Width());
+            Place(C, Rect.Right - m.Right - w, Rect.Top + m.Top, w, spaceH);
+            Rect.Right -= m.Left + C.Width() + m.Right;
             break;
         }
         case alClient:
-            Place(c, rect.Left + m.Left, rect.Top + m.Top, spaceW, spaceH);
+            Place(C, Rect.Left + m.Left, Rect.Top + m.Top, spaceW, spaceH);
             break;
         default:
             break;
         }
         // What is left never turns inside out.
-        rect.Right = std::max(rect.Right, rect.Left);
-        rect.Bottom = std::max(rect.Bottom, rect.Top);
+        Rect.Right = std::max(Rect.Right, Rect.Left);
+        Rect.Bottom = std::max(Rect.Bottom, Rect.Top);
     }
 
     // One axis of the anchors: the start and size for a parent of Size, from the control's start
     // and size when the parent was Original.
-    static std::pair<int, int> anchorAxis(bool near, bool far, int start, int size, int original, int now) {
-        if (near && far) return {start, std::max(0, size + now - original)};
-        if (far) return {start + now - original, size};
-        if (near || original <= 0) return {start, size};
+    static std::pair<int, int> anchorAxis(bool Near, bool Far, int Start, int Size, int Original, int Now) {
+        if (Near && Far) return {Start, std::max(0, Size + Now - Original)};
+        if (Far) return {Start + Now - Original, Size};
+        if (Near || Original <= 0) return {Start, Size};
         // The centre keeps its proportional place.
-        return {MulDiv(start + size / 2, now, original) - size / 2, size};
+        return {MulDiv(Start + Size / 2, Now, Original) - Size / 2, Size};
     }
 
-    static void anchor(TControl& c, int width, int height) {
-        const TAnchors a = c.anchors_;
+    static void anchor(TControl& C, int Width, int Height) {
+        const TAnchors a = C.anchors_;
         if (a == kDefaultAnchors) return;
-        const TRect& b = c.anchorBounds_;
+        const TRect& b = C.anchorBounds_;
         const auto [left, w] = anchorAxis(HasAnchor(a, akLeft), HasAnchor(a, akRight), b.Left, b.Width(),
-                                          c.anchorParentSize_.X, width);
+                                          C.anchorParentSize_.X, Width);
         const auto [top, h] = anchorAxis(HasAnchor(a, akTop), HasAnchor(a, akBottom), b.Top, b.Height(),
-                                         c.anchorParentSize_.Y, height);
-        Place(c, left, top, w, h);
+                                         C.anchorParentSize_.Y, Height);
+        Place(C, left, top, w, h);
     }
 
     friend class TWinControl;

@@ -52,7 +52,7 @@ public:
     std::function<void()> OnChange;
 
 private:
-    void set(int& field, int value);
+    void set(int& Field, int Value);
     int left_, top_, right_, bottom_;
 };
 

@@ -14,15 +14,15 @@ namespace vb {
 namespace {
 
 // The message text with every line break as one line feed.
-std::string normalizeLineBreaks(const std::string& text) {
+std::string normalizeLineBreaks(const std::string& Text) {
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
+    out.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == '\r') {
             out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
         } else {
-            out += text[i];
+            out += Text[i];
         }
     }
     return out;

@@ -86,11 +86,11 @@ void TEdit::ClearSelection() {
     if (SelLength() > 0) replaceSelection("");
 }
 
-void TEdit::replaceSelection(const std::string& text) {
+void TEdit::replaceSelection(const std::string& AText) {
     if (readOnly_) return;
     std::string value = Text();
     const int start = SelStart();
-    std::string insert = text;
+    std::string insert = AText;
     if (maxLength_ > 0) {
         // Keep within MaxLength characters: cut what is inserted at a character boundary.
         const std::size_t kept = Utf8Length(value) - Utf8Length(SelText());
@@ -112,19 +112,19 @@ void TEdit::replaceSelection(const std::string& text) {
     Invalidate();
 }
 
-void TEdit::moveCaret(int to, bool extend) {
-    caret_ = std::clamp(to, 0, static_cast<int>(Text().size()));
-    if (!extend) anchor_ = caret_;
+void TEdit::moveCaret(int To, bool Extend) {
+    caret_ = std::clamp(To, 0, static_cast<int>(Text().size()));
+    if (!Extend) anchor_ = caret_;
     else if (SelLength() > 0) SetPrimarySelectionText(SelText());
     Invalidate();
 }
 
-int TEdit::textX(int offset) {
-    return MeasureText(Font(), std::string_view(Text()).substr(0, static_cast<std::size_t>(offset)));
+int TEdit::textX(int Offset) {
+    return MeasureText(Font(), std::string_view(Text()).substr(0, static_cast<std::size_t>(Offset)));
 }
 
-int TEdit::caretFromX(int x) {
-    const int target = x - kBorder - kPadding + scroll_;
+int TEdit::caretFromX(int X) {
+    const int target = X - kBorder - kPadding + scroll_;
     const std::string& text = Text();
     int best = 0;
     int at = 0;

@@ -14,23 +14,23 @@ namespace {
 
 // The classic 3D frame: top and left lines in Top, right and bottom in Bottom (which also takes
 // the top-right and bottom-left corner pixels), Width rings deep; Rect shrinks to the inside.
-void Frame3D(HDC dc, TRect& rect, COLORREF top, COLORREF bottom, int width) {
-    for (int i = 0; i < width && rect.Width() > 0 && rect.Height() > 0; ++i) {
-        const TRect r = rect;
-        FillSolid(dc, {r.Left, r.Top, r.Right - 1, r.Top + 1}, top);
-        FillSolid(dc, {r.Left, r.Top, r.Left + 1, r.Bottom - 1}, top);
-        FillSolid(dc, {r.Right - 1, r.Top, r.Right, r.Bottom}, bottom);
-        FillSolid(dc, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, bottom);
-        rect = InflateRect(rect, -1, -1);
+void Frame3D(HDC DC, TRect& Rect, COLORREF Top, COLORREF Bottom, int Width) {
+    for (int i = 0; i < Width && Rect.Width() > 0 && Rect.Height() > 0; ++i) {
+        const TRect r = Rect;
+        FillSolid(DC, {r.Left, r.Top, r.Right - 1, r.Top + 1}, Top);
+        FillSolid(DC, {r.Left, r.Top, r.Left + 1, r.Bottom - 1}, Top);
+        FillSolid(DC, {r.Right - 1, r.Top, r.Right, r.Bottom}, Bottom);
+        FillSolid(DC, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, Bottom);
+        Rect = InflateRect(Rect, -1, -1);
     }
 }
 
-void Bevel(HDC dc, TRect& rect, TBevelCut cut, int width, COLORREF face) {
-    switch (cut) {
+void Bevel(HDC DC, TRect& Rect, TBevelCut Cut, int Width, COLORREF Face) {
+    switch (Cut) {
     case bvNone: return;
-    case bvLowered: Frame3D(dc, rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT), width); return;
-    case bvRaised: Frame3D(dc, rect, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW), width); return;
-    case bvSpace: Frame3D(dc, rect, face, face, width); return;
+    case bvLowered: Frame3D(DC, Rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT), Width); return;
+    case bvRaised: Frame3D(DC, Rect, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW), Width); return;
+    case bvSpace: Frame3D(DC, Rect, Face, Face, Width); return;
     }
 }
 

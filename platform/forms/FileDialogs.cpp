@@ -22,21 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+std::string lower(std::string S) {
+    for (char& c : S) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return S;
 }
 
-bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+bool hasWildcard(const std::string& S) { return S.find_first_of("*?") != std::string::npos; }
 
 // * and ? over bytes, iteratively (no recursion, linear in practice).
-bool wildcardMatch(const std::string& name, const std::string& mask) {
+bool wildcardMatch(const std::string& Name, const std::string& Mask) {
     std::size_t n = 0, m = 0, starM = std::string::npos, starN = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+    while (n < Name.size()) {
+        if (m < Mask.size() && (Mask[m] == '?' || Mask[m] == Name[n])) {
             ++n;
             ++m;
-        } else if (m < mask.size() && mask[m] == '*') {
+        } else if (m < Mask.size() && Mask[m] == '*') {
             starM = m++;
             starN = n;
         } else if (starM != std::string::npos) {
@@ -46,8 +46,8 @@ bool wildcardMatch(const std::string& name, const std::string& mask) {
             return false;
         }
     }
-    while (m < mask.size() && mask[m] == '*') ++m;
-    return m == mask.size();
+    while (m < Mask.size() && Mask[m] == '*') ++m;
+    return m == Mask.size();
 }
 
 constexpr int kMargin = 8;
@@ -117,11 +117,11 @@ namespace {
 // The dialog while it is open: its form, its controls, and the folder it shows.
 class FileDialogForm {
 public:
-    FileDialogForm(TOpenDialog& dialog, bool saving, TComponent* owner)
-        : dialog_(dialog), saving_(saving), form_(new TForm(owner)), filters_(dialog.FilterEntries()) {
+    FileDialogForm(TOpenDialog& Dialog, bool Saving, TComponent* Owner)
+        : dialog_(Dialog), saving_(Saving), form_(new TForm(Owner)), filters_(Dialog.FilterEntries()) {
         TForm* f = form_.get();
-        f->SetName(saving ? "SaveDialog" : "OpenDialog");
-        f->SetCaption(!dialog.Title().empty() ? dialog.Title() : saving ? "Save As" : "Open");
+        f->SetName(Saving ? "SaveDialog" : "OpenDialog");
+        f->SetCaption(!Dialog.Title().empty() ? Dialog.Title() : Saving ? "Save As" : "Open");
         f->SetBorderStyle(bsDialog);
         f->SetBorderIcons(static_cast<TBorderIcons>(biSystemMenu));
         f->SetPosition(poScreenCenter);
@@ -131,13 +131,13 @@ public:
         label("FolderLabel", "&Look in:", kMargin, kMargin + 3);
         folder_ = add<TEdit>("Folder", 70, kMargin, 342, 21);
         list_ = add<TListBox>("FileList", kMargin, 36, 404, 160);
-        list_->SetMultiSelect((dialog.Options() & OpenOption(ofAllowMultiSelect)) != 0);
+        list_->SetMultiSelect((Dialog.Options() & OpenOption(ofAllowMultiSelect)) != 0);
         label("FileNameLabel", "File &name:", kMargin, 207);
         name_ = add<TEdit>("FileName", 90, 204, 240, 21);
         label("FilterLabel", "Files of &type:", kMargin, 233);
         filterList_ = add<TListBox>("FilterList", 90, 232, 240, 60);
         auto* ok = add<TButton>("OK", 340, 204, 72, 23);
-        ok->SetCaption(saving ? "&Save" : "&Open");
+        ok->SetCaption(Saving ? "&Save" : "&Open");
         ok->SetDefault(true);
         ok->SetOnClick(TNotifyEvent::Bind<&FileDialogForm::okClick>(this));
         auto* cancel = add<TButton>("Cancel", 340, 233, 72, 23);
@@ -152,12 +152,12 @@ public:
         for (const auto& e : filters_) descriptions.push_back(e.Description);
         if (descriptions.empty()) descriptions.push_back("All files");
         filterList_->SetItems(descriptions);
-        filterList_->SetItemIndex(std::clamp(dialog.FilterIndex() - 1, 0, filterList_->Count() - 1));
+        filterList_->SetItemIndex(std::clamp(Dialog.FilterIndex() - 1, 0, filterList_->Count() - 1));
 
         // The folder: InitialDir, else the one of FileName, else the working folder.
         std::error_code ec;
-        fs::path start = dialog.InitialDir();
-        const fs::path given = dialog.FileName();
+        fs::path start = Dialog.InitialDir();
+        const fs::path given = Dialog.FileName();
         if (start.empty() && given.has_parent_path()) start = given.parent_path();
         if (start.empty() || !fs::is_directory(start, ec)) start = fs::current_path(ec);
         folderPath_ = fs::absolute(start, ec).lexically_normal();
@@ -181,11 +181,11 @@ public:
 
 private:
     template <class T>
-    T* add(const char* name, int left, int top, int width, int height) {
-        return AddDialogControl<T>(form_.get(), name, left, top, width, height);
+    T* add(const char* Name, int Left, int Top, int Width, int Height) {
+        return AddDialogControl<T>(form_.get(), Name, Left, Top, Width, Height);
     }
-    void label(const char* name, const char* caption, int left, int top) {
-        AddDialogLabel(form_.get(), name, caption, left, top);
+    void label(const char* Name, const char* Caption, int Left, int Top) {
+        AddDialogLabel(form_.get(), Name, Caption, Left, Top);
     }
 
     std::vector<std::string> masks() const {
@@ -211,10 +211,10 @@ private:
                 continue;
             }
             const std::vector<std::string> m = masks();
-            if (std::any_of(m.begin(), m.end(), [&](const std::string& mask) { return TOpenDialog::MatchesMask(name, mask); }))
+            if (std::any_of(m.begin(), m.end(), [&](const std::string& Mask) { return TOpenDialog::MatchesMask(name, Mask); }))
                 files.push_back(name);
         }
-        const auto byName = [](const std::string& a, const std::string& b) { return lower(a) < lower(b); };
+        const auto byName = [](const std::string& A, const std::string& B) { return lower(A) < lower(B); };
         std::sort(folders.begin(), folders.end(), byName);
         std::sort(files.begin(), files.end(), byName);
         std::vector<std::string> lines;
@@ -224,11 +224,11 @@ private:
         list_->SetItems(lines);
     }
 
-    static bool isFolderLine(const std::string& line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
+    static bool isFolderLine(const std::string& Line) { return Line.size() >= 2 && Line.front() == '[' && Line.back() == ']'; }
 
-    void openFolder(const fs::path& path) {
+    void openFolder(const fs::path& Path) {
         std::error_code ec;
-        folderPath_ = fs::absolute(path, ec).lexically_normal();
+        folderPath_ = fs::absolute(Path, ec).lexically_normal();
         if (folderPath_.has_relative_path() && folderPath_.filename().empty()) folderPath_ = folderPath_.parent_path();
         fill();
     }
@@ -365,11 +365,11 @@ bool ConfirmYesNo(const std::string& Text) {
     label->SetCaption(Text);
     label->SetLeft(12);
     label->SetTop(12);
-    auto button = [&](const char* name, const char* caption, TModalResult result) {
+    auto button = [&](const char* Name, const char* Caption, TModalResult Result) {
         auto* b = new TButton(form.get());
-        b->SetName(name);
-        b->SetCaption(caption);
-        b->SetModalResult(result);
+        b->SetName(Name);
+        b->SetCaption(Caption);
+        b->SetModalResult(Result);
         b->SetParent(form.get());
         return b;
     };
@@ -389,7 +389,7 @@ bool ConfirmYesNo(const std::string& Text) {
     return answer;
 }
 
-void RegisterFileDialogClasses(TClassRegistry& r) {
+void RegisterFileDialogClasses(TClassRegistry& R) {
     static const TEnumInfo options{"TOpenOption",
                                    {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
                                     "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
@@ -397,7 +397,7 @@ void RegisterFileDialogClasses(TClassRegistry& r) {
                                     "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames", "ofOldStyleDialog",
                                     "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing",
                                     "ofDontAddToRecent", "ofForceShowHidden"}};
-    r.Register<TOpenDialog, TCommonDialog>()
+    R.Register<TOpenDialog, TCommonDialog>()
         .String("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt)
         .String("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName)
         .String("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter)
@@ -405,7 +405,7 @@ void RegisterFileDialogClasses(TClassRegistry& r) {
         .String("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir)
         .Set("Options", options, &TOpenDialog::Options, &TOpenDialog::SetOptions).Default(kDefaultOpenOptions)
         .String("Title", &TOpenDialog::Title, &TOpenDialog::SetTitle);
-    r.Register<TSaveDialog, TOpenDialog>();
+    R.Register<TSaveDialog, TOpenDialog>();
 }
 
 } // namespace vb

@@ -26,29 +26,29 @@ constexpr int kSmallestSize = 1;
 constexpr int kLargestSize = 750;
 const char* const kStyleNames[] = {"Regular", "Bold", "Italic", "Bold Italic"};
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
+std::string Lower(std::string_view S) {
+    std::string out(S);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
 struct ConfigDeleter {
-    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+    void operator()(FcConfig* C) const { FcConfigDestroy(C); }
 };
 struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+    void operator()(FcPattern* P) const { FcPatternDestroy(P); }
 };
 struct ObjectSetDeleter {
-    void operator()(FcObjectSet* o) const { FcObjectSetDestroy(o); }
+    void operator()(FcObjectSet* O) const { FcObjectSetDestroy(O); }
 };
 struct FontSetDeleter {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+    void operator()(FcFontSet* S) const { FcFontSetDestroy(S); }
 };
 
 // The dialog while it is open: its form, its controls, and how they follow each other.
 class FontDialogForm {
 public:
-    FontDialogForm(TFontDialog& dialog, TComponent* owner) : dialog_(dialog), form_(new TForm(owner)) {
+    FontDialogForm(TFontDialog& Dialog, TComponent* Owner) : dialog_(Dialog), form_(new TForm(Owner)) {
         TForm* f = form_.get();
         f->SetName("FontDialog");
         f->SetCaption("Font");
@@ -96,10 +96,10 @@ public:
         styles_->SetItems(styleItems);
         std::vector<std::string> sizeItems;
         for (int s : kStandardSizes)
-            if (s >= dialog.LowestSize() && s <= dialog.HighestSize()) sizeItems.push_back(std::to_string(s));
+            if (s >= Dialog.LowestSize() && s <= Dialog.HighestSize()) sizeItems.push_back(std::to_string(s));
         sizes_->SetItems(sizeItems);
 
-        TFont* font = dialog.Font();
+        TFont* font = Dialog.Font();
         syncing_ = true;
         name_->SetText(font->Name());
         names_->SetItemIndex(names_->IndexOf(font->Name()));
@@ -140,11 +140,11 @@ public:
 
 private:
     template <class T>
-    T* add(const char* name, int left, int top, int width, int height) {
-        return AddDialogControl<T>(form_.get(), name, left, top, width, height);
+    T* add(const char* Name, int Left, int Top, int Width, int Height) {
+        return AddDialogControl<T>(form_.get(), Name, Left, Top, Width, Height);
     }
-    void label(const char* name, const char* caption, int left, int top) {
-        AddDialogLabel(form_.get(), name, caption, left, top);
+    void label(const char* Name, const char* Caption, int Left, int Top) {
+        AddDialogLabel(form_.get(), Name, Caption, Left, Top);
     }
 
     std::string chosenName() const {
@@ -162,24 +162,24 @@ private:
         updateSample(nullptr);
     }
     // Up, Down, PageUp and PageDown in an edit move in the list below it.
-    static bool listKey(TListBox* list, UINT key) {
-        if (key != VK_UP && key != VK_DOWN && key != VK_PRIOR && key != VK_NEXT) return false;
-        const int page = std::max(1, list->VisibleLines() - 1);
-        const int step = key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
-        if (list->Count() == 0) return true;
-        const int next = list->ItemIndex() < 0 ? 0 : std::clamp(list->ItemIndex() + step, 0, list->Count() - 1);
-        list->SetItemIndex(next);
+    static bool listKey(TListBox* List, UINT Key) {
+        if (Key != VK_UP && Key != VK_DOWN && Key != VK_PRIOR && Key != VK_NEXT) return false;
+        const int page = std::max(1, List->VisibleLines() - 1);
+        const int step = Key == VK_UP ? -1 : Key == VK_DOWN ? 1 : Key == VK_PRIOR ? -page : page;
+        if (List->Count() == 0) return true;
+        const int next = List->ItemIndex() < 0 ? 0 : std::clamp(List->ItemIndex() + step, 0, List->Count() - 1);
+        List->SetItemIndex(next);
         return true;
     }
-    void nameKey(TObject*, UINT& key, std::uint8_t) {
-        if (!listKey(names_, key)) return;
-        key = 0;
+    void nameKey(TObject*, UINT& Key, std::uint8_t) {
+        if (!listKey(names_, Key)) return;
+        Key = 0;
         namePicked(nullptr);
         name_->SelectAll();
     }
-    void sizeKey(TObject*, UINT& key, std::uint8_t) {
-        if (!listKey(sizes_, key)) return;
-        key = 0;
+    void sizeKey(TObject*, UINT& Key, std::uint8_t) {
+        if (!listKey(sizes_, Key)) return;
+        Key = 0;
         sizePicked(nullptr);
         size_->SelectAll();
     }
@@ -203,13 +203,13 @@ private:
         updateSample(nullptr);
     }
     // The typed size, when it is a whole number in the allowed range.
-    bool typedSize(int& size) const {
+    bool typedSize(int& Size) const {
         const std::string& text = size_->Text();
         const char* first = text.data();
         const char* last = first + text.size();
         while (first < last && *first == ' ') ++first;
         while (last > first && last[-1] == ' ') --last;
-        const auto [end, error] = std::from_chars(first, last, size);
+        const auto [end, error] = std::from_chars(first, last, Size);
         return error == std::errc{} && end == last && first != last;
     }
     void updateSample(TObject*) {
@@ -278,13 +278,13 @@ std::vector<std::string> InstalledFontFamilies() {
     // The classic names the engine maps onto installed families.
     for (const char* classic : {"Arial", "Times New Roman", "Courier New"}) {
         const std::string target = Lower(FontEngine::SubstituteFamily(classic));
-        if (std::any_of(families.begin(), families.end(), [&](const std::string& f) { return Lower(f) == target; }))
+        if (std::any_of(families.begin(), families.end(), [&](const std::string& F) { return Lower(F) == target; }))
             families.emplace_back(classic);
     }
     std::sort(families.begin(), families.end(),
-              [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+              [](const std::string& A, const std::string& B) { return Lower(A) < Lower(B); });
     families.erase(std::unique(families.begin(), families.end(),
-                               [](const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }),
+                               [](const std::string& A, const std::string& B) { return Lower(A) == Lower(B); }),
                    families.end());
     return families;
 }

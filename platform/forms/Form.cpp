@@ -213,9 +213,9 @@ void TForm::CreateWnd() {
     sizing_ = true;
     handle_ = CreateWindowExA(exStyle, ClassName(), Caption().c_str(), style, x, y, std::max(1, Width()),
                               std::max(1, Height()), 0, 0, 0,
-                              [this](HWND h, UINT m, WPARAM w, LPARAM l) {
-                                  if (!handle_) handle_ = h; // messages arrive before CreateWindowExA returns
-                                  return MainWndProc(m, w, l);
+                              [this](HWND H, UINT M, WPARAM W, LPARAM L) {
+                                  if (!handle_) handle_ = H; // messages arrive before CreateWindowExA returns
+                                  return MainWndProc(M, W, L);
                               });
     if (!handle_) {
         sizing_ = false;
@@ -374,8 +374,8 @@ void TForm::applyWindowState() {
 void TForm::PrepareMenus() {
     menusPrepared_ = true;
     std::vector<TMenu*> menus;
-    auto add = [&](TMenu* menu) {
-        if (menu && std::find(menus.begin(), menus.end(), menu) == menus.end()) menus.push_back(menu);
+    auto add = [&](TMenu* AMenu) {
+        if (AMenu && std::find(menus.begin(), menus.end(), AMenu) == menus.end()) menus.push_back(AMenu);
     };
     add(Menu());
     add(PopupMenu());
@@ -435,7 +435,7 @@ void TForm::FocusEntered(TWinControl* Control) {
     enteredWindow_ = next;
     const std::vector<HWND> left = focusChain(previous ? FindControl(previous) : nullptr, this);
     const std::vector<HWND> entered = focusChain(Control, this);
-    auto contains = [](const std::vector<HWND>& chain, HWND h) { return std::find(chain.begin(), chain.end(), h) != chain.end(); };
+    auto contains = [](const std::vector<HWND>& Chain, HWND H) { return std::find(Chain.begin(), Chain.end(), H) != Chain.end(); };
     // Each control is looked up again before its event: a handler may free the others.
     for (HWND h : left)
         if (!contains(entered, h))
@@ -460,14 +460,14 @@ void TForm::SelectNext(TWinControl* Current, bool GoForward, bool CheckTabStop) 
 }
 
 namespace {
-TButtonControl* findButton(const TWinControl* parent, bool cancel, int depth) {
+TButtonControl* findButton(const TWinControl* Parent, bool Cancel, int Depth) {
     TButtonControl* found = nullptr;
-    if (depth > 64) return nullptr;
-    for (int i = 0; i < parent->ControlCount(); ++i) {
-        TControl* c = parent->Controls(i);
-        if (auto* button = As<TButton>(c); button && (cancel ? button->Cancel() : button->Default())) found = button;
+    if (Depth > 64) return nullptr;
+    for (int i = 0; i < Parent->ControlCount(); ++i) {
+        TControl* c = Parent->Controls(i);
+        if (auto* button = As<TButton>(c); button && (Cancel ? button->Cancel() : button->Default())) found = button;
         if (auto* win = As<TWinControl>(c))
-            if (TButtonControl* deeper = findButton(win, cancel, depth + 1)) found = deeper;
+            if (TButtonControl* deeper = findButton(win, Cancel, Depth + 1)) found = deeper;
     }
     return found;
 }
@@ -479,9 +479,9 @@ TButtonControl* TForm::CancelButton() const { return findButton(this, true, 0); 
 bool TForm::DialogKey(TWinControl* Control, UINT Key) {
     const unsigned wants = Control ? Control->WantKeys() : 0;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    auto press = [](TButtonControl* button) {
-        if (!button || !button->Showing() || !button->IsEnabled()) return false;
-        button->Click();
+    auto press = [](TButtonControl* Button) {
+        if (!Button || !Button->Showing() || !Button->IsEnabled()) return false;
+        Button->Click();
         return true;
     };
     switch (Key) {
@@ -600,10 +600,10 @@ bool TForm::DialogChar(char32_t Key) {
 // every way out.
 class TForm::ModalScope {
 public:
-    explicit ModalScope(HWND modal) : previousActive_(GetActiveWindow()) {
+    explicit ModalScope(HWND AModal) : previousActive_(GetActiveWindow()) {
         if (Desktop* desktop = Desktop::Current())
             for (HWND h : desktop->TopLevelWindows()) {
-                if (h == modal || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+                if (h == AModal || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
                 EnableWindow(h, FALSE);
                 disabled_.push_back(h);
             }

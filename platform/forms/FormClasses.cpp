@@ -41,28 +41,28 @@ const TEnumInfo& borderIconType() {
 }
 
 constexpr TIdentMap kCursorIdents{
-    [](std::int64_t value) { return CursorToIdent(static_cast<TCursor>(value)); },
-    [](std::string_view ident) -> std::optional<std::int64_t> {
-        if (auto c = IdentToCursor(ident)) return *c;
+    [](std::int64_t Value) { return CursorToIdent(static_cast<TCursor>(Value)); },
+    [](std::string_view Ident) -> std::optional<std::int64_t> {
+        if (auto c = IdentToCursor(Ident)) return *c;
         return std::nullopt;
     },
 };
 
 } // namespace
 
-void RegisterControlClasses(TClassRegistry& r) {
+void RegisterControlClasses(TClassRegistry& R) {
     // Margins and padding: 3 and 0 on each side, and their limits.
-    r.Register<TMargins, TPersistent>()
+    R.Register<TMargins, TPersistent>()
         .Integer("Left", &TMargins::Left, &TMargins::SetLeft).Default(3).Range(-100000, 100000)
         .Integer("Top", &TMargins::Top, &TMargins::SetTop).Default(3).Range(-100000, 100000)
         .Integer("Right", &TMargins::Right, &TMargins::SetRight).Default(3).Range(-100000, 100000)
         .Integer("Bottom", &TMargins::Bottom, &TMargins::SetBottom).Default(3).Range(-100000, 100000);
-    r.Register<TPadding, TMargins>()
+    R.Register<TPadding, TMargins>()
         .Redeclare("Left").Default(0)
         .Redeclare("Top").Default(0)
         .Redeclare("Right").Default(0)
         .Redeclare("Bottom").Default(0);
-    r.Register<TSizeConstraints, TPersistent>()
+    R.Register<TSizeConstraints, TPersistent>()
         .Integer("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0).Range(0, kMaxSide)
         .Integer("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth).Default(0).Range(0, kMaxSide)
         .Integer("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight).Default(0).Range(0, kMaxSide)
@@ -70,7 +70,7 @@ void RegisterControlClasses(TClassRegistry& r) {
     // Bounds have no default: every stored control names its place and size. The designer writes
     // AlignWithMargins before them, the margins, alignment and anchors after them, and the explicit
     // bounds (those that alignment or anchors changed) after everything else.
-    r.Register<TControl, TComponent>()
+    R.Register<TControl, TComponent>()
         .Boolean("AlignWithMargins", &TControl::AlignWithMargins, &TControl::SetAlignWithMargins).Default(false)
         .Integer("Left", &TControl::Left, &TControl::SetLeft).NoDefault().Range(-100000, 100000)
         .Integer("Top", &TControl::Top, &TControl::SetTop).NoDefault().Range(-100000, 100000)
@@ -89,7 +89,7 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true)
         .Reference<TPopupMenu>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
         .Boolean("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false)
-        .Stored([](const TControl& c) { return !c.ParentShowHint(); })
+        .Stored([](const TControl& C) { return !C.ParentShowHint(); })
         .Boolean("Visible", &TControl::Visible, &TControl::SetVisible).Default(true)
         .Event("OnClick", &TControl::OnClick, &TControl::SetOnClick)
         .Event("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick)
@@ -97,17 +97,17 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Event("OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove)
         .Event("OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp)
         .Integer("ExplicitLeft", &TControl::ExplicitLeft, &TControl::SetExplicitLeft).Range(-100000, 100000)
-        .Stored([](const TControl& c) { return c.ExplicitLeft() != c.Left(); }).WrittenLast()
+        .Stored([](const TControl& C) { return C.ExplicitLeft() != C.Left(); }).WrittenLast()
         .Integer("ExplicitTop", &TControl::ExplicitTop, &TControl::SetExplicitTop).Range(-100000, 100000)
-        .Stored([](const TControl& c) { return c.ExplicitTop() != c.Top(); }).WrittenLast()
+        .Stored([](const TControl& C) { return C.ExplicitTop() != C.Top(); }).WrittenLast()
         .Integer("ExplicitWidth", &TControl::ExplicitWidth, &TControl::SetExplicitWidth).Range(0, kMaxSide)
-        .Stored([](const TControl& c) { return c.ExplicitWidth() != c.Width(); }).WrittenLast()
+        .Stored([](const TControl& C) { return C.ExplicitWidth() != C.Width(); }).WrittenLast()
         .Integer("ExplicitHeight", &TControl::ExplicitHeight, &TControl::SetExplicitHeight).Range(0, kMaxSide)
-        .Stored([](const TControl& c) { return c.ExplicitHeight() != c.Height(); }).WrittenLast()
-        .ParentSetter([](TComponent* child, TComponent* parent) {
-            static_cast<TControl*>(child)->SetParentComponent(parent);
+        .Stored([](const TControl& C) { return C.ExplicitHeight() != C.Height(); }).WrittenLast()
+        .ParentSetter([](TComponent* Child, TComponent* Parent) {
+            static_cast<TControl*>(Child)->SetParentComponent(Parent);
         });
-    r.Register<TWinControl, TControl>()
+    R.Register<TWinControl, TControl>()
         .Boolean("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false)
         .Boolean("ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground).Default(true)
         .Object("Padding", &TWinControl::Padding, &TWinControl::SetPadding)
@@ -116,15 +116,15 @@ void RegisterControlClasses(TClassRegistry& r) {
         .Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown)
         .Event("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress)
         .Event("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp)
-        .Children([](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
-        auto* control = static_cast<TWinControl*>(self);
-        for (int i = 0; i < control->ControlCount(); ++i) proc(control->Controls(i));
+        .Children([](TComponent* Self, TComponent*, const TClassInfo::ChildProc& Proc) {
+        auto* control = static_cast<TWinControl*>(Self);
+        for (int i = 0; i < control->ControlCount(); ++i) Proc(control->Controls(i));
     });
     // An icon is stored as its file, as read.
-    r.Register<TIcon, TPersistent>().Binary(
-        "Data", [](const TIcon& i) { return i.Data(); }, [](TIcon& i, const TBytes& bytes) { i.SetData(bytes); });
+    R.Register<TIcon, TPersistent>().Binary(
+        "Data", [](const TIcon& I) { return I.Data(); }, [](TIcon& I, const TBytes& Bytes) { I.SetData(Bytes); });
     // A form stores its client size instead of its outer size; the program shows it.
-    r.Register<TForm, TWinControl>()
+    R.Register<TForm, TWinControl>()
         .Redeclare("ExplicitLeft").NotStored()
         .Redeclare("ExplicitTop").NotStored()
         .Redeclare("ExplicitWidth").NotStored()

@@ -35,8 +35,8 @@ std::string ClassNotFoundMessage(const std::string& FullName) {
 constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxTextBytes = std::size_t{64} << 10; // of one string property
 
-std::string kindName(TPropKind kind) {
-    switch (kind) {
+std::string kindName(TPropKind Kind) {
+    switch (Kind) {
     case pkInteger: return "an integer";
     case pkBoolean: return "True or False";
     case pkEnumeration: return "an enumeration value";
@@ -54,29 +54,29 @@ std::string kindName(TPropKind kind) {
     return "a value";
 }
 
-std::string valueText(const TFormValue& v) {
-    if (v.kind == TFormValue::Binary) return Format("{%d bytes}", {static_cast<unsigned long long>(v.bytes.size())});
-    if (v.kind == TFormValue::String && v.text.size() > 60) return "'" + ShortForMessage(v.text) + "'";
-    return ShortForMessage(FormatFormValue(v));
+std::string valueText(const TFormValue& V) {
+    if (V.kind == TFormValue::Binary) return Format("{%d bytes}", {static_cast<unsigned long long>(V.bytes.size())});
+    if (V.kind == TFormValue::String && V.text.size() > 60) return "'" + ShortForMessage(V.text) + "'";
+    return ShortForMessage(FormatFormValue(V));
 }
 
 class Reader {
 public:
     // A reader that consumes the tree frees each object's lines and nested objects once it has
     // read them, while they are still in the caches, and keeps copies of what it needs later.
-    Reader(TComponent* root, std::string_view fileName, const TReadOptions& options, bool consume)
-        : root_(root), file_(fileName), options_(options), consume_(consume) {}
+    Reader(TComponent* Root, std::string_view FileName, const TReadOptions& Options, bool Consume)
+        : root_(Root), file_(FileName), options_(Options), consume_(Consume) {}
     // A reader of the compact tree of Text: each line is parsed as it is read, and goes after.
-    Reader(TComponent* root, std::string_view fileName, const TReadOptions& options, std::string_view text)
-        : root_(root), file_(fileName), text_(text), options_(options), consume_(true) {}
+    Reader(TComponent* Root, std::string_view FileName, const TReadOptions& Options, std::string_view Text)
+        : root_(Root), file_(FileName), text_(Text), options_(Options), consume_(true) {}
 
     // Reads the tree; on failure destroys every component it created and rethrows.
     template <class Node>
-    void read(const Node& node) {
+    void read(const Node& ANode) {
         TPixelBudget pictures(options_.MaxPicturePixels);
         TPixelBudgetScope scope(pictures);
         try {
-            readAll(node);
+            readAll(ANode);
         } catch (const std::bad_alloc&) {
             // What ran out is named by the line the reader was at.
             cleanUp();
@@ -130,80 +130,80 @@ private:
         const TFormProperty& rawLine() const { return rawCopy ? *rawCopy : *raw; }
     };
 
-    [[noreturn]] void fail(int line, const std::string& message) const {
-        throw EReadError(Format("%s:%d: %s", {std::string(file_), line, message}));
+    [[noreturn]] void fail(int Line, const std::string& Message) const {
+        throw EReadError(Format("%s:%d: %s", {std::string(file_), Line, Message}));
     }
 
     // Runs a step that calls into component code, turning its errors into read errors. What
     // makes the text that names the step, only when it fails.
     template <class What, class F>
-    void guarded(int line, const What& what, F&& step) {
+    void guarded(int Line, const What& Describe, F&& Step) {
         try {
-            step();
+            Step();
         } catch (const EReadError&) {
             throw;
         } catch (const Exception& e) {
-            fail(line, what() + ": " + e.Message());
+            fail(Line, Describe() + ": " + e.Message());
         } catch (const std::bad_alloc&) {
-            fail(line, what() + ": Out of memory");
+            fail(Line, Describe() + ": Out of memory");
         } catch (const std::exception& e) {
-            fail(line, what() + ": " + e.what());
+            fail(Line, Describe() + ": " + e.what());
         }
     }
 
     // What the reader asks of the two trees.
-    void noteObject(const TFormObject& node) const {
-        if (options_.OnObject) options_.OnObject(node);
+    void noteObject(const TFormObject& Node) const {
+        if (options_.OnObject) options_.OnObject(Node);
     }
-    void noteObject(const TCompactFormObject& node) const {
-        if (options_.OnObject) options_.OnObject(node.Header());
-    }
-    template <class F>
-    void eachProperty(const TFormObject& node, F&& f) const {
-        for (const TFormProperty& p : node.properties) f(p);
+    void noteObject(const TCompactFormObject& Node) const {
+        if (options_.OnObject) options_.OnObject(Node.Header());
     }
     template <class F>
-    void eachProperty(const TCompactFormObject& node, F&& f) {
-        for (const TCompactProperty& at : node.properties) {
+    void eachProperty(const TFormObject& Node, F&& Visit) const {
+        for (const TFormProperty& p : Node.properties) Visit(p);
+    }
+    template <class F>
+    void eachProperty(const TCompactFormObject& Node, F&& Visit) {
+        for (const TCompactProperty& at : Node.properties) {
             std::size_t end = 0;
             const TFormProperty p = ParseFormPropertyAt(text_, file_, at, &end);
             currentAt_ = at.offset;
             currentEnd_ = static_cast<std::uint32_t>(end);
             currentLine_ = &p;
-            f(p);
+            Visit(p);
             currentAt_ = kNone;
             currentLine_ = nullptr;
         }
     }
 
     template <class Node>
-    void readAll(const Node& node) {
-        line_ = node.line;
+    void readAll(const Node& ANode) {
+        line_ = ANode.line;
         const TClassInfo* rootClass = TClassRegistry::Instance().Find(root_->ClassName());
-        if (!rootClass) fail(node.line, ClassNotFoundMessage(root_->ClassName()));
+        if (!rootClass) fail(ANode.line, ClassNotFoundMessage(root_->ClassName()));
         bool unregisteredRoot = false;
-        if (!TClassRegistry::Instance().Find(node.className)) {
+        if (!TClassRegistry::Instance().Find(ANode.className)) {
             // A form class of a program that is not this one: read as a plain form.
             if (!options_.UnregisteredRootAsForm || !rootClass->InheritsFrom(TForm::StaticClassName()))
-                fail(node.line, ClassNotFoundMessage(node.className));
+                fail(ANode.line, ClassNotFoundMessage(ANode.className));
             unregisteredRoot = true;
-        } else if (!rootClass->InheritsFrom(node.className)) {
-            fail(node.line, "The form file describes a " + ShortForMessage(node.className) + ", not a " + rootClass->Name());
+        } else if (!rootClass->InheritsFrom(ANode.className)) {
+            fail(ANode.line, "The form file describes a " + ShortForMessage(ANode.className) + ", not a " + rootClass->Name());
         }
         rootClass_ = rootClass;
-        noteObject(node);
+        noteObject(ANode);
         if (!root_->ComponentState().Contains(csLoading)) root_->BeginLoading();
-        noteLoaded(root_, node.line);
-        guarded(node.line, [&] { return "Invalid component name " + ShortForMessage(node.name); }, [&] { root_->SetName(node.name); });
-        keepHeader(node, root_);
-        readBody(node, root_, *rootClass, root_);
+        noteLoaded(root_, ANode.line);
+        guarded(ANode.line, [&] { return "Invalid component name " + ShortForMessage(ANode.name); }, [&] { root_->SetName(ANode.name); });
+        keepHeader(ANode, root_);
+        readBody(ANode, root_, *rootClass, root_);
         checkWindowPixels();
-        line_ = node.line;
+        line_ = ANode.line;
         resolveFixups();
         loading_ = false;
         for (TComponent* c : loaded_) {
             const std::string name = c->Name(); // as it was before Loaded ran
-            guarded(node.line, [&] { return "Error loading " + name; }, [&] { c->Loaded(); });
+            guarded(ANode.line, [&] { return "Error loading " + name; }, [&] { c->Loaded(); });
         }
         // Laid out (aligned, anchored, scaled to the screen, sized to fit), the controls may cover
         // far more than the file gave them: bounded again before any of their windows is made.
@@ -212,7 +212,7 @@ private:
             for (const TUnboundMethod& m : unbound_) options_.OnUnboundMethod(m);
         if (options_.OnSkipped) {
             // In line order: those skipped when references were resolved come last.
-            const auto byLine = [](const Skip& a, const Skip& b) { return a.line < b.line; };
+            const auto byLine = [](const Skip& A, const Skip& B) { return A.line < B.line; };
             if (!std::is_sorted(skipped_.begin(), skipped_.end(), byLine)) std::stable_sort(skipped_.begin(), skipped_.end(), byLine);
             for (const Skip& s : skipped_) options_.OnSkipped({std::string(file_), s.line, skipText(s)});
         }
@@ -228,7 +228,7 @@ private:
                     kept->KeepSkipped(l.component, afters_[l.after], ownLines_[l.own]);
             }
             if (unregisteredRoot)
-                kept->KeepRootClass(root_, node.className);
+                kept->KeepRootClass(root_, ANode.className);
             else if (kept->RootClass(root_))
                 kept->KeepRootClass(nullptr, {}); // the root's class is its own again
         }
@@ -236,300 +236,300 @@ private:
 
     // Context owns the components nested in Node: the root, or the frame that Node is part of.
     template <class Node>
-    void readBody(const Node& node, TComponent* component, const TClassInfo& cls, TComponent* context) {
-        if (TStandInData* standIn = StandInDataOf(component)) {
+    void readBody(const Node& ANode, TComponent* Component, const TClassInfo& Cls, TComponent* Context) {
+        if (TStandInData* standIn = StandInDataOf(Component)) {
             // A stand-in keeps its lines as they are; a control takes its place and size from them.
-            auto* control = As<TControl>(component);
+            auto* control = As<TControl>(Component);
             standIn->SetStoredProperties({});
-            eachProperty(node, [&](const TFormProperty& p) {
-                standIn->AddStoredProperty(p, currentAt_ != kNone && &p == currentLine_
+            eachProperty(ANode, [&](const TFormProperty& P) {
+                standIn->AddStoredProperty(P, currentAt_ != kNone && &P == currentLine_
                                                   ? text_.substr(currentAt_, currentEnd_ - currentAt_)
                                                   : std::string_view());
                 if (control)
-                    if (p.value.kind == TFormValue::Integer && p.value.integer >= -100000 && p.value.integer <= 16384) {
-                        const int v = static_cast<int>(p.value.integer);
-                        if (SameIdent(p.key, "Left")) control->SetLeft(v);
-                        else if (SameIdent(p.key, "Top")) control->SetTop(v);
-                        else if (SameIdent(p.key, "Width") && v >= 0) control->SetWidth(v);
-                        else if (SameIdent(p.key, "Height") && v >= 0) control->SetHeight(v);
-                        else if (SameIdent(p.key, "TabOrder"))
+                    if (P.value.kind == TFormValue::Integer && P.value.integer >= -100000 && P.value.integer <= 16384) {
+                        const int v = static_cast<int>(P.value.integer);
+                        if (SameIdent(P.key, "Left")) control->SetLeft(v);
+                        else if (SameIdent(P.key, "Top")) control->SetTop(v);
+                        else if (SameIdent(P.key, "Width") && v >= 0) control->SetWidth(v);
+                        else if (SameIdent(P.key, "Height") && v >= 0) control->SetHeight(v);
+                        else if (SameIdent(P.key, "TabOrder"))
                             if (auto* win = As<TWinControl>(control)) win->SetTabOrder(v);
                     }
             });
         } else {
             // A skipped line is kept with the last line before it that its class wrote by itself.
             std::string after;
-            eachProperty(node, [&](const TFormProperty& p) {
-                if (readProperty(component, context, cls, p, after)) after = p.key;
+            eachProperty(ANode, [&](const TFormProperty& P) {
+                if (readProperty(Component, Context, Cls, P, after)) after = P.key;
             });
         }
-        reserveFor(node.children.size());
-        for (const Node& child : node.children) {
-            readChild(child, component, context);
+        reserveFor(ANode.children.size());
+        for (const Node& child : ANode.children) {
+            readChild(child, Component, Context);
             release(const_cast<Node&>(child)); // the tree is the reader's own then
         }
     }
 
     void release(TCompactFormObject&) const {}
-    void release(TFormObject& node) const {
-        if (consume_) dropLines(node);
+    void release(TFormObject& Node) const {
+        if (consume_) dropLines(Node);
     }
-    static void dropLines(TFormObject& node) {
-        std::vector<TFormProperty>().swap(node.properties);
-        std::vector<TFormObject>().swap(node.children);
-        std::string().swap(node.name);
-        std::string().swap(node.className);
+    static void dropLines(TFormObject& Node) {
+        std::vector<TFormProperty>().swap(Node.properties);
+        std::vector<TFormObject>().swap(Node.children);
+        std::string().swap(Node.name);
+        std::string().swap(Node.className);
     }
 
     // Every nested object becomes a component of the root (those of frames are the frames'):
     // room is made as each object's children come, at least twice as much each time.
-    void reserveFor(std::size_t children) {
-        const std::size_t wanted = static_cast<std::size_t>(root_->ComponentCount()) + children;
+    void reserveFor(std::size_t Children) {
+        const std::size_t wanted = static_cast<std::size_t>(root_->ComponentCount()) + Children;
         if (wanted <= reserved_) return;
         reserved_ = std::min<std::size_t>(std::max(wanted, reserved_ * 2), std::numeric_limits<int>::max());
         root_->ReserveComponents(static_cast<int>(reserved_));
     }
 
     // A lenient read goes on past what this program lacks; each such thing is told once.
-    void skip(int line, std::string what) {
+    void skip(int Line, std::string What) {
         if (otherSkips_.size() >= kOther) throw std::bad_alloc();
-        skipped_.push_back({line, static_cast<std::uint32_t>(kOther | otherSkips_.size()), nullptr});
-        otherSkips_.push_back(std::move(what));
+        skipped_.push_back({Line, static_cast<std::uint32_t>(kOther | otherSkips_.size()), nullptr});
+        otherSkips_.push_back(std::move(What));
     }
     // A property line of Component that no class here has: in a compact read only its place is
     // kept, and what is told is made from it when it is told.
-    void skipLine(const TComponent* component, const TFormProperty& p) {
-        if (currentAt_ != kNone && &p == currentLine_) {
-            skipped_.push_back({p.line, currentAt_, component});
+    void skipLine(const TComponent* Component, const TFormProperty& P) {
+        if (currentAt_ != kNone && &P == currentLine_) {
+            skipped_.push_back({P.line, currentAt_, Component});
             return;
         }
-        skip(p.line, lineSkipText(component, p.key));
+        skip(P.line, lineSkipText(Component, P.key));
     }
-    static std::string lineSkipText(const TComponent* component, const std::string& key) {
-        return "property " + ShortForMessage(key) + " of " +
-               (component->Name().empty() ? std::string(component->ClassName()) : component->Name());
+    static std::string lineSkipText(const TComponent* Component, const std::string& Key) {
+        return "property " + ShortForMessage(Key) + " of " +
+               (Component->Name().empty() ? std::string(Component->ClassName()) : Component->Name());
     }
-    std::string skipText(const Skip& s) const {
-        if (s.at & kOther) return otherSkips_[s.at & ~kOther];
-        return lineSkipText(s.component, ParseFormPropertyAt(text_, file_, {s.at, s.line}).key);
+    std::string skipText(const Skip& S) const {
+        if (S.at & kOther) return otherSkips_[S.at & ~kOther];
+        return lineSkipText(S.component, ParseFormPropertyAt(text_, file_, {S.at, S.line}).key);
     }
-    void keepSkipped(TComponent* component, const std::string& after, const TFormProperty& p) {
+    void keepSkipped(TComponent* Component, const std::string& After, const TFormProperty& P) {
         if (!options_.KeptNames) return;
         // Lines of one component mostly follow the same line: the last key is looked at first.
-        if (afters_.empty() || afters_.back() != after) afters_.push_back(after);
+        if (afters_.empty() || afters_.back() != After) afters_.push_back(After);
         const auto afterIndex = static_cast<std::uint32_t>(afters_.size() - 1);
-        if (currentAt_ != kNone && &p == currentLine_) {
-            skippedLines_.push_back({component, afterIndex, currentAt_, currentEnd_, kNone});
+        if (currentAt_ != kNone && &P == currentLine_) {
+            skippedLines_.push_back({Component, afterIndex, currentAt_, currentEnd_, kNone});
             return;
         }
-        skippedLines_.push_back({component, afterIndex, 0, 0, static_cast<std::uint32_t>(ownLines_.size())});
-        ownLines_.push_back(p);
+        skippedLines_.push_back({Component, afterIndex, 0, 0, static_cast<std::uint32_t>(ownLines_.size())});
+        ownLines_.push_back(P);
     }
 
     // Where a stand-in is placed: in its parent when that is a control or a stand-in, which keep
     // it; else (a menu, say) in its context, at whose top level it is written, so that reading
     // the written text again makes the same kind of stand-in in the same place.
-    static TComponent* standInHolder(TComponent* parent, TComponent* context) {
-        return Is<TWinControl>(parent) || StandInDataOf(parent) ? parent : context;
+    static TComponent* standInHolder(TComponent* Parent, TComponent* Context) {
+        return Is<TWinControl>(Parent) || StandInDataOf(Parent) ? Parent : Context;
     }
 
     template <class Node>
-    TComponent* makeStandIn(const Node& node, TComponent* parent, TComponent* context) {
+    TComponent* makeStandIn(const Node& ANode, TComponent* Parent, TComponent* Context) {
         // An object with a size in a control becomes a control, so that the form lays out around it.
         bool sized = false;
-        eachProperty(node, [&](const TFormProperty& p) { sized = sized || SameIdent(p.key, "Width") || SameIdent(p.key, "Height"); });
-        const bool control = sized && Is<TWinControl>(standInHolder(parent, context));
+        eachProperty(ANode, [&](const TFormProperty& P) { sized = sized || SameIdent(P.key, "Width") || SameIdent(P.key, "Height"); });
+        const bool control = sized && Is<TWinControl>(standInHolder(Parent, Context));
         TComponent* c = nullptr;
-        guarded(node.line, [&] { return "Cannot create a stand-in for " + ShortForMessage(node.name); }, [&] {
+        guarded(ANode.line, [&] { return "Cannot create a stand-in for " + ShortForMessage(ANode.name); }, [&] {
             if (control)
-                c = new TStandInControl(context);
+                c = new TStandInControl(Context);
             else
-                c = new TStandInComponent(context);
+                c = new TStandInComponent(Context);
         });
-        StandInDataOf(c)->SetStoredClassName(node.className);
-        skip(node.line, "class " + ShortForMessage(node.className) + (node.name.empty() ? std::string() : " of " + ShortForMessage(node.name)) +
+        StandInDataOf(c)->SetStoredClassName(ANode.className);
+        skip(ANode.line, "class " + ShortForMessage(ANode.className) + (ANode.name.empty() ? std::string() : " of " + ShortForMessage(ANode.name)) +
                             ": read as a stand-in");
         return c;
     }
 
     template <class Node>
-    void keepHeader(const Node& node, TComponent* c) {
-        if (options_.KeptNames && (node.keyword == TFormObject::Inherited || node.childIndex))
-            headers_.push_back({c, node.keyword == TFormObject::Inherited, node.childIndex});
+    void keepHeader(const Node& ANode, TComponent* C) {
+        if (options_.KeptNames && (ANode.keyword == TFormObject::Inherited || ANode.childIndex))
+            headers_.push_back({C, ANode.keyword == TFormObject::Inherited, ANode.childIndex});
     }
 
     template <class Node>
-    void readChild(const Node& node, TComponent* parent, TComponent* context) {
-        line_ = node.line;
-        noteObject(node);
-        const TClassInfo* cls = TClassRegistry::Instance().Find(node.className);
+    void readChild(const Node& ANode, TComponent* Parent, TComponent* Context) {
+        line_ = ANode.line;
+        noteObject(ANode);
+        const TClassInfo* cls = TClassRegistry::Instance().Find(ANode.className);
         if (cls && !cls->CanCreate() && options_.Lenient) cls = nullptr;
         TComponent* standIn = nullptr;
         if (!cls && options_.Lenient) {
-            standIn = makeStandIn(node, parent, context);
+            standIn = makeStandIn(ANode, Parent, Context);
             cls = &TClassRegistry::Instance().Of(standIn);
         }
-        if (!cls) fail(node.line, ClassNotFoundMessage(node.className));
-        if (!cls->CanCreate()) fail(node.line, "Class " + ShortForMessage(node.className) + " is not a component class");
+        if (!cls) fail(ANode.line, ClassNotFoundMessage(ANode.className));
+        if (!cls->CanCreate()) fail(ANode.line, "Class " + ShortForMessage(ANode.className) + " is not a component class");
         // An inherited object names a component that the form's ancestor made; without one here it
         // is made as any other.
         TComponent* c = standIn;
         if (standIn) created_.push_back(standIn);
-        if (!standIn && node.keyword == TFormObject::Inherited && !node.name.empty())
-            if (TComponent* existing = context->FindComponent(node.name)) {
+        if (!standIn && ANode.keyword == TFormObject::Inherited && !ANode.name.empty())
+            if (TComponent* existing = Context->FindComponent(ANode.name)) {
                 const TClassInfo* existingClass = TClassRegistry::Instance().Find(existing->ClassName());
                 if (!existingClass || !existingClass->InheritsFrom(cls))
-                    fail(node.line, "Inherited component " + ShortForMessage(node.name) + " is a " + existing->ClassName() + ", not a " +
-                                        node.className);
+                    fail(ANode.line, "Inherited component " + ShortForMessage(ANode.name) + " is a " + existing->ClassName() + ", not a " +
+                                        ANode.className);
                 if (existing->ComponentState().Contains(csLoading))
-                    fail(node.line, "Component " + ShortForMessage(node.name) + " is read twice");
+                    fail(ANode.line, "Component " + ShortForMessage(ANode.name) + " is read twice");
                 c = existing;
             }
         const bool made = c == nullptr || standIn;
         if (!c) {
-            guarded(node.line, [&] { return "Cannot create " + ShortForMessage(node.name) + " of class " + ShortForMessage(node.className); },
-                    [&] { c = cls->Create(context); });
+            guarded(ANode.line, [&] { return "Cannot create " + ShortForMessage(ANode.name) + " of class " + ShortForMessage(ANode.className); },
+                    [&] { c = cls->Create(Context); });
             created_.push_back(c);
         }
         c->BeginLoading();
-        noteLoaded(c, node.line);
-        if (made) guarded(node.line, [&] { return "Invalid component name " + ShortForMessage(node.name); }, [&] { c->SetName(node.name); });
-        keepHeader(node, c);
-        TStandInData* parentStandIn = StandInDataOf(parent);
+        noteLoaded(c, ANode.line);
+        if (made) guarded(ANode.line, [&] { return "Invalid component name " + ShortForMessage(ANode.name); }, [&] { c->SetName(ANode.name); });
+        keepHeader(ANode, c);
+        TStandInData* parentStandIn = StandInDataOf(Parent);
         if (parentStandIn) {
             // Whatever is nested in a stand-in stays there; controls in a control stand-in are its children.
-            if (auto* p = As<TStandInComponent>(parent)) p->AddNested(c);
-            if (auto* p = As<TStandInControl>(parent)) p->AddNested(c);
+            if (auto* p = As<TStandInComponent>(Parent)) p->AddNested(c);
+            if (auto* p = As<TStandInControl>(Parent)) p->AddNested(c);
         }
-        if (parentStandIn && !(Is<TControl>(c) && Is<TWinControl>(parent)) && !As<TStandInComponent>(c)) {
+        if (parentStandIn && !(Is<TControl>(c) && Is<TWinControl>(Parent)) && !As<TStandInComponent>(c)) {
         } else if (const TClassInfo::SetParentFn* setParent = cls->SetParent()) {
-            TComponent* holder = As<TStandInControl>(standIn) ? standInHolder(parent, context) : parent;
-            guarded(node.line, [&] { return "Cannot place " + ShortForMessage(node.name) + " in " + holder->Name(); },
+            TComponent* holder = As<TStandInControl>(standIn) ? standInHolder(Parent, Context) : Parent;
+            guarded(ANode.line, [&] { return "Cannot place " + ShortForMessage(ANode.name) + " in " + holder->Name(); },
                     [&] { (*setParent)(c, holder); });
-        } else if (parent != context) {
-            fail(node.line, "A " + ShortForMessage(node.className) + " cannot be placed in " + parent->Name() + " (" +
-                                parent->ClassName() + ")");
+        } else if (Parent != Context) {
+            fail(ANode.line, "A " + ShortForMessage(ANode.className) + " cannot be placed in " + Parent->Name() + " (" +
+                                Parent->ClassName() + ")");
         }
         // The components of an embedded frame are the frame's own, so their names do not meet the form's.
-        readBody(node, c, *cls, node.keyword == TFormObject::Inline ? c : context);
+        readBody(ANode, c, *cls, ANode.keyword == TFormObject::Inline ? c : Context);
     }
 
     // True when the line was set directly, so that lines skipped after it can be kept with it.
-    bool readProperty(TComponent* component, TComponent* context, const TClassInfo& cls, const TFormProperty& p,
-                      const std::string& after) {
-        return readPropertyOf(component, context, component, cls, p, after, nullptr);
+    bool readProperty(TComponent* Component, TComponent* Context, const TClassInfo& Cls, const TFormProperty& P,
+                      const std::string& After) {
+        return readPropertyOf(Component, Context, Component, Cls, P, After, nullptr);
     }
 
     // Reads a line into Object (the component itself, or an item of one of its collections, In
     // naming the collection). A lenient read keeps a skipped line of the component for its resave;
     // one of an item is only reported.
-    bool readPropertyOf(TComponent* component, TComponent* context, TPersistent* object, const TClassInfo& cls,
-                        const TFormProperty& p, const std::string& after, const std::string* in) {
-        line_ = p.line;
+    bool readPropertyOf(TComponent* Component, TComponent* Context, TPersistent* Object, const TClassInfo& Cls,
+                        const TFormProperty& P, const std::string& After, const std::string* In) {
+        line_ = P.line;
         // What this program's classes do not have is skipped by a lenient read, and kept.
-        auto missing = [&](const std::string& message) {
-            if (!options_.Lenient) fail(p.line, message);
-            if (in)
-                skip(p.line, "property " + *in + "." + ShortForMessage(p.key) + " of " +
-                                 (component->Name().empty() ? std::string(component->ClassName()) : component->Name()));
+        auto missing = [&](const std::string& Message) {
+            if (!options_.Lenient) fail(P.line, Message);
+            if (In)
+                skip(P.line, "property " + *In + "." + ShortForMessage(P.key) + " of " +
+                                 (Component->Name().empty() ? std::string(Component->ClassName()) : Component->Name()));
             else
-                skipLine(component, p);
-            if (!in) keepSkipped(component, after, p);
+                skipLine(Component, P);
+            if (!In) keepSkipped(Component, After, P);
             return false;
         };
-        TPersistent* target = object;
-        const TClassInfo* info = &cls;
+        TPersistent* target = Object;
+        const TClassInfo* info = &Cls;
         const TPropInfo* prop = nullptr;
         std::string key; // the key in registered spelling, kept only for unbound methods
         const bool spellKey = options_.AllowUnboundMethods;
         std::size_t start = 0;
         for (;;) {
-            std::size_t dot = p.key.find('.', start);
-            std::string_view segment = std::string_view(p.key).substr(start, dot == std::string::npos ? dot : dot - start);
+            std::size_t dot = P.key.find('.', start);
+            std::string_view segment = std::string_view(P.key).substr(start, dot == std::string::npos ? dot : dot - start);
             prop = info->FindProperty(segment);
-            if (!prop) return missing("Property " + ShortForMessage(p.key) + " does not exist");
+            if (!prop) return missing("Property " + ShortForMessage(P.key) + " does not exist");
             if (spellKey) key += prop->Name;
             if (dot == std::string::npos) break;
             if (spellKey) key += '.';
-            if (prop->Kind != pkObject) return missing("Property " + ShortForMessage(p.key) + " does not exist");
+            if (prop->Kind != pkObject) return missing("Property " + ShortForMessage(P.key) + " does not exist");
             TPersistent* next = nullptr;
-            guarded(p.line, [&] { return "Error reading " + path(component, p.key); }, [&] { next = prop->GetObject(target); });
-            if (!next) return missing("Cannot read " + ShortForMessage(p.key) + ": " + ShortForMessage(p.key.substr(0, dot)) + " is nil");
+            guarded(P.line, [&] { return "Error reading " + path(Component, P.key); }, [&] { next = prop->GetObject(target); });
+            if (!next) return missing("Cannot read " + ShortForMessage(P.key) + ": " + ShortForMessage(P.key.substr(0, dot)) + " is nil");
             const TClassInfo* nextInfo = TClassRegistry::Instance().Find(next->ClassName());
-            if (!nextInfo) fail(p.line, ClassNotFoundMessage(next->ClassName()));
+            if (!nextInfo) fail(P.line, ClassNotFoundMessage(next->ClassName()));
             target = next;
             info = nextInfo;
             start = dot + 1;
         }
-        assign(component, context, target, *prop, p, key, after);
+        assign(Component, Context, target, *prop, P, key, After);
         // A line that is read but never written (ItemHeight) is kept too, so a lenient resave has it.
-        if (!in && options_.Lenient && prop->ReadOnlyInFiles && p.key.find('.') == std::string::npos) {
-            keepSkipped(component, after, p);
+        if (!In && options_.Lenient && prop->ReadOnlyInFiles && P.key.find('.') == std::string::npos) {
+            keepSkipped(Component, After, P);
             return false;
         }
         // References and events are resolved later, and may be skipped then.
         return prop->Kind != pkComponent && prop->Kind != pkMethod && !prop->ReadOnlyInFiles;
     }
 
-    std::string path(TComponent* component, const std::string& key) const {
-        return component->Name().empty() ? ShortForMessage(key)
-                                          : ShortForMessage(component->Name()) + "." + ShortForMessage(key);
+    std::string path(TComponent* Component, const std::string& Key) const {
+        return Component->Name().empty() ? ShortForMessage(Key)
+                                          : ShortForMessage(Component->Name()) + "." + ShortForMessage(Key);
     }
 
-    [[noreturn]] void wrongValue(TComponent* component, const TPropInfo& prop, const TFormProperty& p,
-                                 const std::string& detail = {}) const {
-        fail(p.line, "Invalid property value " + valueText(p.value) + " for " + path(component, p.key) + ": " +
-                         (detail.empty() ? "expected " + kindName(prop.Kind) : detail));
+    [[noreturn]] void wrongValue(TComponent* Component, const TPropInfo& Prop, const TFormProperty& P,
+                                 const std::string& Detail = {}) const {
+        fail(P.line, "Invalid property value " + valueText(P.value) + " for " + path(Component, P.key) + ": " +
+                         (Detail.empty() ? "expected " + kindName(Prop.Kind) : Detail));
     }
 
-    void assign(TComponent* component, TComponent* context, TPersistent* target, const TPropInfo& prop,
-                const TFormProperty& p, std::string& key, const std::string& after) {
-        const TFormValue& v = p.value;
-        const auto where = [&] { return "Error reading " + path(component, p.key); };
-        auto setOrdinal = [&](std::int64_t value) {
-            guarded(p.line, where, [&] { prop.SetOrdinal(target, value); });
+    void assign(TComponent* Component, TComponent* Context, TPersistent* Target, const TPropInfo& Prop,
+                const TFormProperty& P, std::string& Key, const std::string& After) {
+        const TFormValue& v = P.value;
+        const auto where = [&] { return "Error reading " + path(Component, P.key); };
+        auto setOrdinal = [&](std::int64_t Value) {
+            guarded(P.line, where, [&] { Prop.SetOrdinal(Target, Value); });
         };
-        switch (prop.Kind) {
+        switch (Prop.Kind) {
         case pkInteger: {
             std::int64_t value = 0;
             if (v.kind == TFormValue::Integer) {
                 value = v.integer;
                 // $80000000..$FFFFFFFF are 32-bit patterns for properties of 32-bit range.
-                if (v.hexadecimal && prop.Max <= std::numeric_limits<std::int32_t>::max() && value > prop.Max &&
+                if (v.hexadecimal && Prop.Max <= std::numeric_limits<std::int32_t>::max() && value > Prop.Max &&
                     value <= std::numeric_limits<std::uint32_t>::max())
                     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-            } else if (v.kind == TFormValue::Ident && prop.Idents && prop.Idents->FromIdent) {
-                auto known = prop.Idents->FromIdent(v.text);
-                if (!known) wrongValue(component, prop, p, "unknown identifier " + ShortForMessage(v.text));
+            } else if (v.kind == TFormValue::Ident && Prop.Idents && Prop.Idents->FromIdent) {
+                auto known = Prop.Idents->FromIdent(v.text);
+                if (!known) wrongValue(Component, Prop, P, "unknown identifier " + ShortForMessage(v.text));
                 value = *known;
             } else {
-                wrongValue(component, prop, p);
+                wrongValue(Component, Prop, P);
             }
-            if (value < prop.Min || value > prop.Max)
-                wrongValue(component, prop, p,
-                           Format("the value must lie between %d and %d", {static_cast<long long>(prop.Min),
-                                                                          static_cast<long long>(prop.Max)}));
+            if (value < Prop.Min || value > Prop.Max)
+                wrongValue(Component, Prop, P,
+                           Format("the value must lie between %d and %d", {static_cast<long long>(Prop.Min),
+                                                                          static_cast<long long>(Prop.Max)}));
             setOrdinal(value);
             return;
         }
         case pkBoolean:
             if (v.kind != TFormValue::Ident || !(SameIdent(v.text, "True") || SameIdent(v.text, "False")))
-                wrongValue(component, prop, p);
+                wrongValue(Component, Prop, P);
             setOrdinal(SameIdent(v.text, "True") ? 1 : 0);
             return;
         case pkEnumeration: {
-            if (v.kind != TFormValue::Ident) wrongValue(component, prop, p);
-            auto ordinal = prop.Enum->Find(v.text);
-            if (!ordinal) wrongValue(component, prop, p, ShortForMessage(v.text) + " is not a " + prop.Enum->TypeName + " value");
+            if (v.kind != TFormValue::Ident) wrongValue(Component, Prop, P);
+            auto ordinal = Prop.Enum->Find(v.text);
+            if (!ordinal) wrongValue(Component, Prop, P, ShortForMessage(v.text) + " is not a " + Prop.Enum->TypeName + " value");
             setOrdinal(*ordinal);
             return;
         }
         case pkSet: {
-            if (v.kind != TFormValue::Set) wrongValue(component, prop, p);
+            if (v.kind != TFormValue::Set) wrongValue(Component, Prop, P);
             std::int64_t bits = 0;
             for (const std::string& name : v.set) {
-                auto ordinal = prop.Enum->Find(name);
-                if (!ordinal || *ordinal >= 63) wrongValue(component, prop, p, ShortForMessage(name) + " is not a " + prop.Enum->TypeName + " value");
+                auto ordinal = Prop.Enum->Find(name);
+                if (!ordinal || *ordinal >= 63) wrongValue(Component, Prop, P, ShortForMessage(name) + " is not a " + Prop.Enum->TypeName + " value");
                 bits |= std::int64_t{1} << *ordinal;
             }
             setOrdinal(bits);
@@ -539,99 +539,99 @@ private:
             std::int64_t value = 0;
             if (v.kind == TFormValue::Integer) {
                 if (v.integer < std::numeric_limits<std::int32_t>::min() || v.integer > std::numeric_limits<std::uint32_t>::max())
-                    wrongValue(component, prop, p, "a colour is a 32-bit value");
+                    wrongValue(Component, Prop, P, "a colour is a 32-bit value");
                 value = static_cast<std::uint32_t>(v.integer);
             } else if (v.kind == TFormValue::Ident) {
                 auto color = IdentToColor(v.text);
-                if (!color) wrongValue(component, prop, p, ShortForMessage(v.text) + " is not a colour name");
+                if (!color) wrongValue(Component, Prop, P, ShortForMessage(v.text) + " is not a colour name");
                 value = *color;
             } else {
-                wrongValue(component, prop, p);
+                wrongValue(Component, Prop, P);
             }
             setOrdinal(value);
             return;
         }
         case pkString:
-            if (v.kind != TFormValue::String) wrongValue(component, prop, p);
+            if (v.kind != TFormValue::String) wrongValue(Component, Prop, P);
             // Text is shaped and laid out whole when it is shown, at some hundred bytes a
             // character: a caption, hint or text is bounded.
             if (v.text.size() > kMaxTextBytes)
-                wrongValue(component, prop, p,
+                wrongValue(Component, Prop, P,
                            Format("a text of %d bytes, more than the %d that one may have",
                                   {static_cast<unsigned long long>(v.text.size()), static_cast<unsigned long long>(kMaxTextBytes)}));
-            guarded(p.line, where, [&] { prop.SetString(target, v.text); });
+            guarded(P.line, where, [&] { Prop.SetString(Target, v.text); });
             return;
         case pkObject:
-            wrongValue(component, prop, p, ShortForMessage(p.key) + " is an object; store its properties as " + ShortForMessage(p.key) + ".Name = value");
+            wrongValue(Component, Prop, P, ShortForMessage(P.key) + " is an object; store its properties as " + ShortForMessage(P.key) + ".Name = value");
         case pkComponent:
         case pkMethod:
-            if (v.kind != TFormValue::Ident) wrongValue(component, prop, p);
+            if (v.kind != TFormValue::Ident) wrongValue(Component, Prop, P);
             if (SameIdent(v.text, "nil")) {
-                guarded(p.line, where, [&] {
-                    if (prop.Kind == pkComponent)
-                        prop.SetComponent(target, nullptr);
+                guarded(P.line, where, [&] {
+                    if (Prop.Kind == pkComponent)
+                        Prop.SetComponent(Target, nullptr);
                     else
-                        prop.SetMethod(target, {});
+                        Prop.SetMethod(Target, {});
                 });
                 return;
             }
             // Frame1.PopupMenu1 names a component of an embedded frame; methods are never dotted.
             if (v.text.find('.') != std::string::npos &&
-                (prop.Kind == pkMethod || v.text.find('.') != v.text.rfind('.')))
-                wrongValue(component, prop, p, "references to other forms are not supported");
-            fixups_.push_back({component, context, target, &prop, v.text, std::move(key), path(component, p.key), p.line,
-                               &p, after, std::nullopt});
-            if (consume_ && options_.Lenient && options_.KeptNames) fixups_.back().rawCopy = p;
+                (Prop.Kind == pkMethod || v.text.find('.') != v.text.rfind('.')))
+                wrongValue(Component, Prop, P, "references to other forms are not supported");
+            fixups_.push_back({Component, Context, Target, &Prop, v.text, std::move(Key), path(Component, P.key), P.line,
+                               &P, After, std::nullopt});
+            if (consume_ && options_.Lenient && options_.KeptNames) fixups_.back().rawCopy = P;
             return;
         case pkIntegerList: {
-            if (v.kind != TFormValue::List) wrongValue(component, prop, p);
+            if (v.kind != TFormValue::List) wrongValue(Component, Prop, P);
             std::vector<std::int64_t> values;
             for (const TFormValue& item : v.list) {
-                if (item.kind != TFormValue::Integer || item.integer < prop.Min || item.integer > prop.Max)
-                    wrongValue(component, prop, p, "expected integers between " + IntToStr(prop.Min) + " and " + IntToStr(prop.Max));
+                if (item.kind != TFormValue::Integer || item.integer < Prop.Min || item.integer > Prop.Max)
+                    wrongValue(Component, Prop, P, "expected integers between " + IntToStr(Prop.Min) + " and " + IntToStr(Prop.Max));
                 values.push_back(item.integer);
             }
-            guarded(p.line, where, [&] { prop.SetIntegers(target, values); });
+            guarded(P.line, where, [&] { Prop.SetIntegers(Target, values); });
             return;
         }
         case pkStringList: {
-            if (v.kind != TFormValue::List) wrongValue(component, prop, p);
+            if (v.kind != TFormValue::List) wrongValue(Component, Prop, P);
             std::vector<std::string> values;
             values.reserve(v.list.size());
             for (const TFormValue& item : v.list) {
-                if (item.kind != TFormValue::String) wrongValue(component, prop, p, "expected strings");
+                if (item.kind != TFormValue::String) wrongValue(Component, Prop, P, "expected strings");
                 values.push_back(item.text);
             }
-            guarded(p.line, where, [&] { prop.SetStrings(target, values); });
+            guarded(P.line, where, [&] { Prop.SetStrings(Target, values); });
             return;
         }
         case pkBinary:
-            if (v.kind != TFormValue::Binary) wrongValue(component, prop, p);
-            guarded(p.line, where, [&] { prop.SetBytes(target, v.bytes); });
+            if (v.kind != TFormValue::Binary) wrongValue(Component, Prop, P);
+            guarded(P.line, where, [&] { Prop.SetBytes(Target, v.bytes); });
             return;
         case pkCollection: {
-            if (v.kind != TFormValue::Collection) wrongValue(component, prop, p, "expected a collection < item ... end >");
-            auto* collection = As<TCollection>(prop.GetObject(target));
-            if (!collection) fail(p.line, "Cannot read " + path(component, p.key) + ": it holds no collection");
-            guarded(p.line, where, [&] { collection->Clear(); });
+            if (v.kind != TFormValue::Collection) wrongValue(Component, Prop, P, "expected a collection < item ... end >");
+            auto* collection = As<TCollection>(Prop.GetObject(Target));
+            if (!collection) fail(P.line, "Cannot read " + path(Component, P.key) + ": it holds no collection");
+            guarded(P.line, where, [&] { collection->Clear(); });
             for (const TFormCollectionItem& stored : v.items) {
                 TCollectionItem* item = nullptr;
                 guarded(stored.line, where, [&] { item = collection->Add(); });
                 const TClassInfo* itemClass = TClassRegistry::Instance().Find(item->ClassName());
                 if (!itemClass) fail(stored.line, ClassNotFoundMessage(item->ClassName()));
-                const std::string in = ShortForMessage(p.key) + "[" + IntToStr(item->Index()) + "]";
+                const std::string in = ShortForMessage(P.key) + "[" + IntToStr(item->Index()) + "]";
                 for (const TFormProperty& line : stored.properties)
-                    readPropertyOf(component, context, item, *itemClass, line, after, &in);
+                    readPropertyOf(Component, Context, item, *itemClass, line, After, &in);
             }
             return;
         }
         }
     }
 
-    void noteLoaded(TComponent* c, int line) {
-        if (Is<TControl>(c)) controls_.push_back(loaded_.size());
-        loaded_.push_back(c);
-        lines_.push_back(line);
+    void noteLoaded(TComponent* C, int Line) {
+        if (Is<TControl>(C)) controls_.push_back(loaded_.size());
+        loaded_.push_back(C);
+        lines_.push_back(Line);
     }
 
     // Controls and forms get windows of their size when they are shown: the sizes a file gives
@@ -651,16 +651,16 @@ private:
     }
 
     // A name is looked up among the components of the frame it was written in, then the form's.
-    TComponent* findReference(const Fixup& f) const {
-        const std::string& name = f.value;
+    TComponent* findReference(const Fixup& F) const {
+        const std::string& name = F.value;
         if (const std::size_t dot = name.find('.'); dot != std::string::npos) {
             TComponent* frame = root_->FindComponent(name.substr(0, dot));
             return frame ? frame->FindComponent(name.substr(dot + 1)) : nullptr;
         }
         if (SameIdent(root_->Name(), name)) return root_;
-        if (f.context != root_) {
-            if (SameIdent(f.context->Name(), name)) return f.context;
-            if (TComponent* c = f.context->FindComponent(name)) return c;
+        if (F.context != root_) {
+            if (SameIdent(F.context->Name(), name)) return F.context;
+            if (TComponent* c = F.context->FindComponent(name)) return c;
         }
         return root_->FindComponent(name);
     }
@@ -786,31 +786,31 @@ namespace {
 
 // Reader makes the reader of the root component.
 template <class Node, class MakeReader>
-TComponent* readFromTree(const Node& tree, std::string_view FileName, TComponent* Owner, const TReadOptions& Options,
-                         MakeReader&& makeReader) {
-    const TClassInfo* cls = TClassRegistry::Instance().Find(tree.className);
+TComponent* readFromTree(const Node& Tree, std::string_view FileName, TComponent* Owner, const TReadOptions& Options,
+                         MakeReader&& MakeRootReader) {
+    const TClassInfo* cls = TClassRegistry::Instance().Find(Tree.className);
     if (!cls && Options.UnregisteredRootAsForm) cls = TClassRegistry::Instance().Find(TForm::StaticClassName());
-    auto failAt = [&](const std::string& message) {
-        throw EReadError(Format("%s:%d: %s", {std::string(FileName), tree.line, message}));
+    auto failAt = [&](const std::string& Message) {
+        throw EReadError(Format("%s:%d: %s", {std::string(FileName), Tree.line, Message}));
     };
-    if (!cls) failAt(ClassNotFoundMessage(tree.className));
-    if (!cls->CanCreate()) failAt("Class " + ShortForMessage(tree.className) + " is not a component class");
+    if (!cls) failAt(ClassNotFoundMessage(Tree.className));
+    if (!cls->CanCreate()) failAt("Class " + ShortForMessage(Tree.className) + " is not a component class");
     std::unique_ptr<TComponent> root;
     try {
         root.reset(cls->Create(Owner));
     } catch (const Exception& e) {
-        failAt("Cannot create " + ShortForMessage(tree.name) + " of class " + ShortForMessage(tree.className) + ": " + e.Message());
+        failAt("Cannot create " + ShortForMessage(Tree.name) + " of class " + ShortForMessage(Tree.className) + ": " + e.Message());
     } catch (const std::bad_alloc&) {
-        failAt("Cannot create " + ShortForMessage(tree.name) + " of class " + ShortForMessage(tree.className) + ": Out of memory");
+        failAt("Cannot create " + ShortForMessage(Tree.name) + " of class " + ShortForMessage(Tree.className) + ": Out of memory");
     }
     // Making the reader allocates (its lists of what it skipped) before it can tell a line.
     std::optional<Reader> reader;
     try {
-        reader.emplace(makeReader(root.get()));
+        reader.emplace(MakeRootReader(root.get()));
     } catch (const std::bad_alloc&) {
         failAt("Out of memory");
     }
-    reader->read(tree);
+    reader->read(Tree);
     return root.release();
 }
 
@@ -820,17 +820,17 @@ TComponent* ReadComponentFromText(std::string_view Text, std::string_view FileNa
                                   const TReadOptions& Options) {
     const TCompactFormObject tree = ParseCompactFormText(Text, FileName);
     return readFromTree(tree, FileName, Owner, Options,
-                        [&](TComponent* root) { return Reader(root, FileName, Options, Text); });
+                        [&](TComponent* Root) { return Reader(Root, FileName, Options, Text); });
 }
 
 TComponent* ReadComponentFromTree(const TFormObject& Tree, std::string_view FileName, TComponent* Owner,
                                   const TReadOptions& Options) {
-    return readFromTree(Tree, FileName, Owner, Options, [&](TComponent* root) { return Reader(root, FileName, Options, false); });
+    return readFromTree(Tree, FileName, Owner, Options, [&](TComponent* Root) { return Reader(Root, FileName, Options, false); });
 }
 
 TComponent* ReadComponentFromTree(TFormObject&& Tree, std::string_view FileName, TComponent* Owner,
                                   const TReadOptions& Options) {
-    return readFromTree(Tree, FileName, Owner, Options, [&](TComponent* root) { return Reader(root, FileName, Options, true); });
+    return readFromTree(Tree, FileName, Owner, Options, [&](TComponent* Root) { return Reader(Root, FileName, Options, true); });
 }
 
 std::string ReadFileText(const std::string& Path) { return ReadRegularFile(Path, static_cast<std::int64_t>(kMaxFileBytes)); }

@@ -14,34 +14,34 @@ namespace {
 
 // A font's height at another density: an em height through its points, so that 8 points stay
 // 8 points; a cell height in proportion.
-void scaleFont(TFont* font, int M, int D) {
-    if (!font) return;
-    const int height = font->Height();
+void scaleFont(TFont* AFont, int M, int D) {
+    if (!AFont) return;
+    const int height = AFont->Height();
     if (height < 0) {
         const int points = MulDiv(-height, 72, D);
-        font->SetHeight(-MulDiv(points, M, 72));
+        AFont->SetHeight(-MulDiv(points, M, 72));
     } else if (height > 0) {
-        font->SetHeight(MulDiv(height, M, D));
+        AFont->SetHeight(MulDiv(height, M, D));
     }
-    font->SetPixelsPerInch(M);
+    AFont->SetPixelsPerInch(M);
 }
 
-void scaleMargins(TMargins* m, int M, int D) {
-    m->SetBounds(MulDiv(m->Left(), M, D), MulDiv(m->Top(), M, D), MulDiv(m->Right(), M, D), MulDiv(m->Bottom(), M, D));
+void scaleMargins(TMargins* Margins, int M, int D) {
+    Margins->SetBounds(MulDiv(Margins->Left(), M, D), MulDiv(Margins->Top(), M, D), MulDiv(Margins->Right(), M, D), MulDiv(Margins->Bottom(), M, D));
 }
 
 // A parent's children are scaled where they are, and laid out once when they all are.
 struct AlignHeld {
     TWinControl& control;
-    explicit AlignHeld(TWinControl& c) : control(c) { control.DisableAlign(); }
+    explicit AlignHeld(TWinControl& C) : control(C) { control.DisableAlign(); }
     ~AlignHeld() { control.EnableAlign(); }
     AlignHeld(const AlignHeld&) = delete;
     AlignHeld& operator=(const AlignHeld&) = delete;
 };
 
-void scaleControls(TWinControl* parent, int M, int D) {
-    for (int i = 0; i < parent->ControlCount(); ++i) {
-        TControl* c = parent->Controls(i);
+void scaleControls(TWinControl* Parent, int M, int D) {
+    for (int i = 0; i < Parent->ControlCount(); ++i) {
+        TControl* c = Parent->Controls(i);
         auto* w = dynamic_cast<TWinControl*>(c);
         std::optional<AlignHeld> held;
         if (w) held.emplace(*w);
@@ -92,12 +92,12 @@ namespace {
 
 // The menus the form owns that follow its reading order; with OnlyUnset, those of them that
 // have no right-to-left mode of their own.
-void handToMenus(TForm& form, TBiDiMode mode, bool onlyUnset) {
-    for (int i = 0; i < form.ComponentCount(); ++i) {
-        auto* menu = dynamic_cast<TMenu*>(form.Components(i));
+void handToMenus(TForm& Form, TBiDiMode Mode, bool OnlyUnset) {
+    for (int i = 0; i < Form.ComponentCount(); ++i) {
+        auto* menu = dynamic_cast<TMenu*>(Form.Components(i));
         if (!menu || !menu->ParentBiDiMode()) continue;
-        if (onlyUnset && menu->BiDiMode() != bdLeftToRight) continue;
-        menu->SetBiDiMode(mode);
+        if (OnlyUnset && menu->BiDiMode() != bdLeftToRight) continue;
+        menu->SetBiDiMode(Mode);
     }
 }
 

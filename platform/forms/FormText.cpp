@@ -13,9 +13,9 @@
 namespace vb {
 namespace {
 
-bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isIdentStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
+bool isIdentChar(char C) { return isIdentStart(C) || (C >= '0' && C <= '9'); }
+bool isDigit(char C) { return C >= '0' && C <= '9'; }
 constexpr std::array<std::int8_t, 256> kHexValues = [] {
     std::array<std::int8_t, 256> t{};
     for (auto& v : t) v = -1;
@@ -26,12 +26,12 @@ constexpr std::array<std::int8_t, 256> kHexValues = [] {
     }
     return t;
 }();
-int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
+int hexValue(char C) { return kHexValues[static_cast<unsigned char>(C)]; }
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = byte(i);
+// Length of the valid UTF-8 sequence at S[I], or 0 when the bytes there are not one.
+std::size_t utf8SequenceLength(std::string_view S, std::size_t I) {
+    auto byte = [&](std::size_t K) { return static_cast<unsigned char>(S[K]); };
+    unsigned char c = byte(I);
     if (c < 0x80) return 1;
     std::size_t n;
     std::uint32_t cp;
@@ -39,54 +39,54 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
     else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0Fu; }
     else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07u; }
     else return 0;
-    if (i + n > s.size()) return 0;
+    if (I + n > S.size()) return 0;
     for (std::size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3Fu);
+        if ((byte(I + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(I + k) & 0x3Fu);
     }
     static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMinimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return n;
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+void appendUtf8(std::string& Out, std::uint32_t Cp) {
+    if (Cp < 0x80) {
+        Out += static_cast<char>(Cp);
+    } else if (Cp < 0x800) {
+        Out += static_cast<char>(0xC0 | (Cp >> 6));
+        Out += static_cast<char>(0x80 | (Cp & 0x3F));
+    } else if (Cp < 0x10000) {
+        Out += static_cast<char>(0xE0 | (Cp >> 12));
+        Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (Cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        Out += static_cast<char>(0xF0 | (Cp >> 18));
+        Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
+        Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (Cp & 0x3F));
     }
 }
 
 // A short, printable view of what was found where something else was expected.
-// Bytes of the identifier character at s[i] (a letter, a digit when not first, '_', or a letter
+// Bytes of the identifier character at S[I] (a letter, a digit when not first, '_', or a letter
 // of another script in UTF-8), or 0.
-std::size_t identCharLength(std::string_view s, std::size_t i, bool first) {
-    if (i >= s.size()) return 0;
-    const char c = s[i];
-    if (static_cast<unsigned char>(c) >= 0x80) return utf8SequenceLength(s, i);
-    return (first ? isIdentStart(c) : isIdentChar(c)) ? 1 : 0;
+std::size_t identCharLength(std::string_view S, std::size_t I, bool First) {
+    if (I >= S.size()) return 0;
+    const char c = S[I];
+    if (static_cast<unsigned char>(c) >= 0x80) return utf8SequenceLength(S, I);
+    return (First ? isIdentStart(c) : isIdentChar(c)) ? 1 : 0;
 }
 
-std::string describe(std::string_view text, std::size_t pos) {
-    if (pos >= text.size()) return "end of file";
-    char c = text[pos];
-    if (identCharLength(text, pos, true)) {
-        std::size_t end = pos;
-        while (end - pos < 40)
-            if (std::size_t n = identCharLength(text, end, end == pos)) end += n;
+std::string describe(std::string_view Text, std::size_t Pos) {
+    if (Pos >= Text.size()) return "end of file";
+    char c = Text[Pos];
+    if (identCharLength(Text, Pos, true)) {
+        std::size_t end = Pos;
+        while (end - Pos < 40)
+            if (std::size_t n = identCharLength(Text, end, end == Pos)) end += n;
             else break;
         std::string quoted(1, '\'');
-        quoted.append(text.substr(pos, end - pos));
+        quoted.append(Text.substr(Pos, end - Pos));
         quoted.push_back('\'');
         return quoted;
     }
@@ -97,8 +97,8 @@ std::string describe(std::string_view text, std::size_t pos) {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::string_view fileName, const TFormTextLimits& limits)
-        : text_(text), file_(fileName), limits_(limits) {}
+    Parser(std::string_view Text, std::string_view FileName, const TFormTextLimits& Limits)
+        : text_(Text), file_(FileName), limits_(Limits) {}
 
     // Node is TFormObject for the full tree, TCompactFormObject for the reader's.
     template <class Node>
@@ -123,25 +123,25 @@ public:
 
     // One property line at At, which ParseCompactFormText has seen whole.
     std::size_t position() const { return pos_; }
-    TFormProperty propertyAt(const TCompactProperty& at) {
-        pos_ = at.offset;
-        line_ = at.line;
+    TFormProperty propertyAt(const TCompactProperty& At) {
+        pos_ = At.offset;
+        line_ = At.line;
         compact_ = false;
         return parseProperty(1);
     }
 
 private:
-    [[noreturn]] void fail(const std::string& message) const {
-        throw EReadError(Format("%s:%d: %s", {std::string(file_), line_, message}));
+    [[noreturn]] void fail(const std::string& Message) const {
+        throw EReadError(Format("%s:%d: %s", {std::string(file_), line_, Message}));
     }
 
     bool atEnd() const { return pos_ >= text_.size(); }
     char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
     // CR LF, LF and a CR alone each end a line; true (and the line counted) at the end of one.
-    bool lineEnd(std::size_t at) {
-        const char c = text_[at];
-        if (c == '\n' || (c == '\r' && (at + 1 >= text_.size() || text_[at + 1] != '\n'))) {
+    bool lineEnd(std::size_t At) {
+        const char c = text_[At];
+        if (c == '\n' || (c == '\r' && (At + 1 >= text_.size() || text_[At + 1] != '\n'))) {
             ++line_;
             return true;
         }
@@ -171,23 +171,23 @@ private:
     }
     bool atIdentifier() const { return identCharLength(text_, pos_, true) != 0; }
 
-    static bool isObjectKeyword(std::string_view word) {
-        return SameIdent(word, "object") || SameIdent(word, "inherited") || SameIdent(word, "inline");
+    static bool isObjectKeyword(std::string_view Word) {
+        return SameIdent(Word, "object") || SameIdent(Word, "inherited") || SameIdent(Word, "inline");
     }
 
-    std::string_view expectIdentifier(const char* what) {
+    std::string_view expectIdentifier(const char* What) {
         std::size_t start = pos_;
         std::string_view id = identifier();
         if (id.empty() || SameIdent(id, "end") || isObjectKeyword(id)) {
             pos_ = start;
-            fail(std::string("Expected ") + what + " but found " + describe(text_, pos_));
+            fail(std::string("Expected ") + What + " but found " + describe(text_, pos_));
         }
         return id;
     }
 
     // Identifiers joined by dots: a property key or a dotted value.
-    std::string dottedIdentifier(const char* what) {
-        std::string out(expectIdentifier(what));
+    std::string dottedIdentifier(const char* What) {
+        std::string out(expectIdentifier(What));
         while (peek() == '.') {
             ++pos_;
             out += '.';
@@ -196,9 +196,9 @@ private:
         return out;
     }
 
-    void expect(char c) {
+    void expect(char C) {
         skipSpace();
-        if (peek() != c) fail(std::string("Expected '") + c + "' but found " + describe(text_, pos_));
+        if (peek() != C) fail(std::string("Expected '") + C + "' but found " + describe(text_, pos_));
         ++pos_;
     }
 
@@ -215,10 +215,10 @@ private:
     }
 
     template <class Node>
-    Node parseObject(int depth) {
+    Node parseObject(int Depth) {
         constexpr bool compact = std::is_same_v<Node, TCompactFormObject>;
         compact_ = compact;
-        if (depth > limits_.maxDepth)
+        if (Depth > limits_.maxDepth)
             fail(Format("Objects are nested too deeply (more than %d levels)", {limits_.maxDepth}));
         if (compact) {
             if (++objects_ > limits_.maxNodes)
@@ -277,7 +277,7 @@ private:
             }
             if (isObjectKeyword(word)) {
                 pos_ = start;
-                object.children.push_back(parseObject<Node>(depth + 1));
+                object.children.push_back(parseObject<Node>(Depth + 1));
                 continue;
             }
             if (word.empty()) fail("Expected a property name but found " + describe(text_, pos_));
@@ -286,27 +286,27 @@ private:
                 // The line is checked whole and only its place kept; its values count by themselves.
                 const TCompactProperty at{static_cast<std::uint32_t>(pos_), line_};
                 nodes_ = 0;
-                parseProperty(depth);
+                parseProperty(Depth);
                 object.properties.push_back(at);
             } else {
-                object.properties.push_back(parseProperty(depth));
+                object.properties.push_back(parseProperty(Depth));
             }
         }
     }
 
-    TFormProperty parseProperty(int depth) {
+    TFormProperty parseProperty(int Depth) {
         countNode();
         TFormProperty property;
         property.line = line_;
         property.key = dottedIdentifier("a property name");
         expect('=');
         skipSpace();
-        property.value = parseValue(depth);
+        property.value = parseValue(Depth);
         return property;
     }
 
     // Depth counts objects, lists and collections together, so that nesting of any kind is bounded.
-    TFormValue parseValue(int depth) {
+    TFormValue parseValue(int Depth) {
         countNode();
         TFormValue v;
         char c = peek();
@@ -343,19 +343,19 @@ private:
             parseBinary(v.bytes);
         } else if (c == '(') {
             // A list of values separated by white space: ( 'a' 'b' ), ( 401 815 ).
-            checkDepth(depth + 1);
+            checkDepth(Depth + 1);
             v.kind = TFormValue::List;
             ++pos_;
             for (;;) {
                 skipSpace();
                 if (peek() == ')') break;
                 if (atEnd()) fail("Expected ')' but found end of file");
-                v.list.push_back(parseValue(depth + 1));
+                v.list.push_back(parseValue(Depth + 1));
             }
             ++pos_;
         } else if (c == '<') {
             // A collection: < item Name = value ... end item ... end >.
-            checkDepth(depth + 1);
+            checkDepth(Depth + 1);
             v.kind = TFormValue::Collection;
             ++pos_;
             for (;;) {
@@ -386,7 +386,7 @@ private:
                     const std::size_t at = pos_;
                     if (SameIdent(identifier(), "end")) break;
                     pos_ = at;
-                    item.properties.push_back(parseProperty(depth + 1));
+                    item.properties.push_back(parseProperty(Depth + 1));
                 }
             }
             ++pos_;
@@ -396,14 +396,14 @@ private:
         return v;
     }
 
-    void checkDepth(int depth) const {
-        if (depth > limits_.maxDepth)
+    void checkDepth(int Depth) const {
+        if (Depth > limits_.maxDepth)
             fail(Format("Values are nested too deeply (more than %d levels)", {limits_.maxDepth}));
     }
 
     // An integer, or a float as the framework writes it: digits, a point, digits, an optional
     // exponent (2.000000000000000000, -1.5E-5), and the suffix of a single, currency or date value.
-    void parseNumber(TFormValue& v) {
+    void parseNumber(TFormValue& V) {
         const std::size_t start = pos_;
         if (peek() != '$') {
             std::size_t i = pos_;
@@ -411,15 +411,15 @@ private:
             while (i < text_.size() && isDigit(text_[i])) ++i;
             if (i < text_.size() && (text_[i] == '.' || text_[i] == 'e' || text_[i] == 'E') && i > start &&
                 isDigit(text_[i - 1])) {
-                parseFloat(v, start);
+                parseFloat(V, start);
                 return;
             }
         }
-        v.kind = TFormValue::Integer;
-        parseInteger(v);
+        V.kind = TFormValue::Integer;
+        parseInteger(V);
     }
 
-    void parseFloat(TFormValue& v, std::size_t start) {
+    void parseFloat(TFormValue& V, std::size_t Start) {
         auto digits = [&] {
             std::size_t n = 0;
             while (!atEnd() && isDigit(peek())) { ++pos_; ++n; }
@@ -441,12 +441,12 @@ private:
             ++pos_;
         if (!atEnd() && (identCharLength(text_, pos_, false) || peek() == '.'))
             fail("Invalid numeric value: unexpected " + describe(text_, pos_));
-        if (pos_ - start > 64) fail("Invalid numeric value: too many digits");
-        v.kind = TFormValue::Float;
-        v.text = std::string(text_.substr(start, pos_ - start));
+        if (pos_ - Start > 64) fail("Invalid numeric value: too many digits");
+        V.kind = TFormValue::Float;
+        V.text = std::string(text_.substr(Start, pos_ - Start));
     }
 
-    void parseInteger(TFormValue& v) {
+    void parseInteger(TFormValue& V) {
         bool negative = false;
         if (peek() == '-' || peek() == '+') {
             negative = peek() == '-';
@@ -455,15 +455,15 @@ private:
         std::uint64_t magnitude = 0;
         std::size_t digits = 0;
         const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-        auto accumulate = [&](std::uint64_t base, int digit) {
-            if (magnitude > (limit - static_cast<std::uint64_t>(digit)) / base)
+        auto accumulate = [&](std::uint64_t Base, int Digit) {
+            if (magnitude > (limit - static_cast<std::uint64_t>(Digit)) / Base)
                 fail("Integer value is out of range");
-            magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
+            magnitude = magnitude * Base + static_cast<std::uint64_t>(Digit);
             ++digits;
         };
         if (peek() == '$') {
             ++pos_;
-            v.hexadecimal = true;
+            V.hexadecimal = true;
             while (!atEnd() && hexValue(peek()) >= 0) accumulate(16, hexValue(text_[pos_++]));
         } else {
             while (!atEnd() && isDigit(peek())) accumulate(10, text_[pos_++] - '0');
@@ -471,7 +471,7 @@ private:
         if (digits == 0) fail("Invalid numeric value: digits expected");
         if (!atEnd() && (identCharLength(text_, pos_, false) || peek() == '.'))
             fail("Invalid numeric value: unexpected " + describe(text_, pos_));
-        v.integer = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+        V.integer = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     }
 
     std::string parseString() {
@@ -528,9 +528,9 @@ private:
         }
     }
 
-    void parseBinary(std::vector<std::uint8_t>& bytes) {
+    void parseBinary(std::vector<std::uint8_t>& Bytes) {
         const std::size_t close = text_.find('}', pos_);
-        if (close != std::string_view::npos) bytes.reserve((close - pos_) / 2);
+        if (close != std::string_view::npos) Bytes.reserve((close - pos_) / 2);
         const char* p = text_.data() + pos_;
         const char* const end = text_.data() + text_.size();
         int high = -1;
@@ -540,7 +540,7 @@ private:
                 while (end - p >= 2) {
                     const int a = hexValue(p[0]), b = hexValue(p[1]);
                     if ((a | b) < 0) break;
-                    bytes.push_back(static_cast<std::uint8_t>(a << 4 | b));
+                    Bytes.push_back(static_cast<std::uint8_t>(a << 4 | b));
                     p += 2;
                 }
             if (p == end) {
@@ -559,7 +559,7 @@ private:
             if (high < 0) {
                 high = value;
             } else {
-                bytes.push_back(static_cast<std::uint8_t>(high << 4 | value));
+                Bytes.push_back(static_cast<std::uint8_t>(high << 4 | value));
                 high = -1;
             }
         }
@@ -577,32 +577,32 @@ private:
     bool compact_ = false;
 };
 
-std::string indentOf(int level) { return std::string(static_cast<std::size_t>(level) * 2, ' '); }
+std::string indentOf(int Level) { return std::string(static_cast<std::size_t>(Level) * 2, ' '); }
 
 using Printed = TPrintedFormText;
 
 // A value as the framework writes it in a property line at nesting level Level (the level the
 // line's key is indented to): binary data, lists and collections break into lines one level deeper.
-void printValue(const TFormValue& v, int level, Printed& printed);
+void printValue(const TFormValue& V, int Level, Printed& APrinted);
 
-void printProperty(const TFormProperty& p, int level, Printed& printed) {
-    std::string& out = printed.out;
-    out += indentOf(level);
-    out += p.key;
+void printProperty(const TFormProperty& P, int Level, Printed& APrinted) {
+    std::string& out = APrinted.out;
+    out += indentOf(Level);
+    out += P.key;
     out += " = ";
-    printValue(p.value, level, printed);
+    printValue(P.value, Level, APrinted);
     out += '\n';
-    printed.room(0);
+    APrinted.room(0);
 }
 
-void printValue(const TFormValue& v, int level, Printed& printed) {
-    std::string& out = printed.out;
-    switch (v.kind) {
+void printValue(const TFormValue& V, int Level, Printed& APrinted) {
+    std::string& out = APrinted.out;
+    switch (V.kind) {
     case TFormValue::Binary: {
         static constexpr char kHex[] = "0123456789ABCDEF";
-        const std::string lineStart = "\n" + indentOf(level + 1);
-        const auto& b = v.bytes;
-        printed.room(b.size() * 2 + (b.size() / 32 + 1) * lineStart.size() + 3);
+        const std::string lineStart = "\n" + indentOf(Level + 1);
+        const auto& b = V.bytes;
+        APrinted.room(b.size() * 2 + (b.size() / 32 + 1) * lineStart.size() + 3);
         out.reserve(out.size() + b.size() * 2 + (b.size() / 32 + 1) * lineStart.size() + 3);
         out += '{';
         for (std::size_t i = 0; i < b.size(); ++i) {
@@ -615,88 +615,88 @@ void printValue(const TFormValue& v, int level, Printed& printed) {
     }
     case TFormValue::List:
         out += '(';
-        for (const TFormValue& item : v.list) {
+        for (const TFormValue& item : V.list) {
             out += '\n';
-            out += indentOf(level + 1);
-            printValue(item, level + 1, printed);
+            out += indentOf(Level + 1);
+            printValue(item, Level + 1, APrinted);
         }
         out += ')';
         return;
     case TFormValue::Collection:
         out += '<';
-        for (const TFormCollectionItem& item : v.items) {
+        for (const TFormCollectionItem& item : V.items) {
             out += '\n';
-            out += indentOf(level + 1);
+            out += indentOf(Level + 1);
             out += "item";
             if (item.index) out += " [" + IntToStr(*item.index) + "]";
             out += '\n';
-            for (const TFormProperty& p : item.properties) printProperty(p, level + 2, printed);
-            out += indentOf(level + 1);
+            for (const TFormProperty& p : item.properties) printProperty(p, Level + 2, APrinted);
+            out += indentOf(Level + 1);
             out += "end";
         }
         out += '>';
         return;
     default:
-        out += FormatFormValue(v);
+        out += FormatFormValue(V);
         return;
     }
 }
 
-void printHeader(const TFormObject& object, int depth, Printed& printed) {
-    std::string& out = printed.out;
+void printHeader(const TFormObject& Object, int Depth, Printed& APrinted) {
+    std::string& out = APrinted.out;
     static constexpr const char* kKeywords[] = {"object ", "inherited ", "inline "};
-    out += indentOf(depth) + kKeywords[object.keyword] + (object.name.empty() ? "" : object.name + ": ") + object.className;
-    if (object.childIndex) out += " [" + IntToStr(*object.childIndex) + "]";
+    out += indentOf(Depth) + kKeywords[Object.keyword] + (Object.name.empty() ? "" : Object.name + ": ") + Object.className;
+    if (Object.childIndex) out += " [" + IntToStr(*Object.childIndex) + "]";
     out += '\n';
 }
 
-void printEnd(int depth, Printed& printed) {
-    printed.out += indentOf(depth) + "end\n";
-    printed.room(0);
+void printEnd(int Depth, Printed& APrinted) {
+    APrinted.out += indentOf(Depth) + "end\n";
+    APrinted.room(0);
 }
 
-void printObject(const TFormObject& object, int depth, Printed& printed) {
-    printHeader(object, depth, printed);
-    for (const TFormProperty& p : object.properties) printProperty(p, depth + 1, printed);
-    for (const TFormObject& child : object.children) printObject(child, depth + 1, printed);
-    printEnd(depth, printed);
+void printObject(const TFormObject& Object, int Depth, Printed& APrinted) {
+    printHeader(Object, Depth, APrinted);
+    for (const TFormProperty& p : Object.properties) printProperty(p, Depth + 1, APrinted);
+    for (const TFormObject& child : Object.children) printObject(child, Depth + 1, APrinted);
+    printEnd(Depth, APrinted);
 }
 
 } // namespace
 
-TFormObject ParseFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits) {
-    return Parser(text, fileName, limits).parseRoot<TFormObject>();
+TFormObject ParseFormText(std::string_view Text, std::string_view FileName, const TFormTextLimits& Limits) {
+    return Parser(Text, FileName, Limits).parseRoot<TFormObject>();
 }
 
-TCompactFormObject ParseCompactFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits) {
-    return Parser(text, fileName, limits).parseRoot<TCompactFormObject>();
+TCompactFormObject ParseCompactFormText(std::string_view Text, std::string_view FileName, const TFormTextLimits& Limits) {
+    return Parser(Text, FileName, Limits).parseRoot<TCompactFormObject>();
 }
 
-void CheckFormSyntax(std::string_view text, std::string_view fileName, const TFormTextLimits& limits) {
-    (void)ParseCompactFormText(text, fileName, limits);
+void CheckFormSyntax(std::string_view Text, std::string_view FileName, const TFormTextLimits& Limits) {
+    (void)ParseCompactFormText(Text, FileName, Limits);
 }
 
-TFormProperty ParseFormPropertyAt(std::string_view text, std::string_view fileName, const TCompactProperty& at,
-                                  std::size_t* end) {
+TFormProperty ParseFormPropertyAt(std::string_view Text, std::string_view FileName, const TCompactProperty& At,
+                                  std::size_t* End) {
     try {
-        Parser parser(text, fileName, {});
-        TFormProperty property = parser.propertyAt(at);
-        if (end) *end = parser.position();
+        Parser parser(Text, FileName, {});
+        TFormProperty property = parser.propertyAt(At);
+        if (End) *End = parser.position();
         return property;
     } catch (const std::bad_alloc&) {
-        throw EReadError(Format("%s:%d: Out of memory", {std::string(fileName), at.line}));
+        throw EReadError(Format("%s:%d: Out of memory", {std::string(FileName), At.line}));
     }
 }
 
-void TPrintedFormText::room(std::size_t more) const {
-    if (more > limit || out.size() > limit - more)
+void TPrintedFormText::room(std::size_t More) const {
+    if (More > limit || out.size() > limit - More)
         throw EWriteError(Format("The form text would be at least %u bytes, more than the %u bytes that a form file may have",
-                                 {static_cast<unsigned long long>(out.size() + more), static_cast<unsigned long long>(limit)}));
+                                 {static_cast<unsigned long long>(out.size() + More), static_cast<unsigned long long>(limit)}));
 }
 
-void TPrintedFormText::Header(const TFormObject& header, int depth) { printHeader(header, depth, *this); }
-void TPrintedFormText::Property(const TFormProperty& property, int depth) { printProperty(property, depth + 1, *this); }
-void TPrintedFormText::End(int depth) { printEnd(depth, *this); }
+void TPrintedFormText::Header(const TFormObject& AHeader, int Depth) { printHeader(AHeader, Depth, *this); }
+void TPrintedFormText::Property(const TFormProperty& AProperty, int Depth) { printProperty(AProperty, Depth + 1, *this); }
+void TPrintedFormText::End(int Depth) { printEnd(Depth, *this); }
 
 TFormObject TCompactFormObject::Header() const {
     TFormObject header;
@@ -708,30 +708,30 @@ TFormObject TCompactFormObject::Header() const {
     return header;
 }
 
-std::string PrintFormText(const TFormObject& root) { return PrintFormText(root, std::numeric_limits<std::size_t>::max()); }
+std::string PrintFormText(const TFormObject& Root) { return PrintFormText(Root, std::numeric_limits<std::size_t>::max()); }
 
-std::string PrintFormText(const TFormObject& root, std::size_t maxBytes) {
-    Printed printed{{}, maxBytes};
-    printObject(root, 0, printed);
+std::string PrintFormText(const TFormObject& Root, std::size_t MaxBytes) {
+    Printed printed{{}, MaxBytes};
+    printObject(Root, 0, printed);
     return std::move(printed.out);
 }
 
-std::string PrintFormProperty(const TFormProperty& property) {
+std::string PrintFormProperty(const TFormProperty& Property) {
     Printed printed{{}, std::numeric_limits<std::size_t>::max()};
-    printProperty(property, 0, printed);
+    printProperty(Property, 0, printed);
     return std::move(printed.out);
 }
 
-std::optional<std::string> PeekRootClass(std::string_view text) {
+std::optional<std::string> PeekRootClass(std::string_view Text) {
     {
-        std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+        std::size_t i = Text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
         auto skip = [&] {
-            while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+            while (i < Text.size() && (Text[i] == ' ' || Text[i] == '\t' || Text[i] == '\r' || Text[i] == '\n')) ++i;
         };
         auto ident = [&] {
             std::size_t start = i;
-            while (std::size_t n = identCharLength(text, i, i == start)) i += n;
-            return text.substr(start, i - start);
+            while (std::size_t n = identCharLength(Text, i, i == start)) i += n;
+            return Text.substr(start, i - start);
         };
         skip();
         const std::string_view keyword = ident();
@@ -740,7 +740,7 @@ std::optional<std::string> PeekRootClass(std::string_view text) {
         skip();
         std::string_view cls = ident();
         skip();
-        if (i < text.size() && text[i] == ':') {
+        if (i < Text.size() && Text[i] == ':') {
             ++i;
             skip();
             cls = ident();
@@ -750,22 +750,22 @@ std::optional<std::string> PeekRootClass(std::string_view text) {
     }
 }
 
-std::string QuoteFormString(std::string_view s) {
-    if (s.empty()) return "''";
+std::string QuoteFormString(std::string_view S) {
+    if (S.empty()) return "''";
     std::string out;
     bool open = false;
-    auto code = [&](int c) {
+    auto code = [&](int C) {
         if (open) { out += '\''; open = false; }
-        out += Format("#%d", {c});
+        out += Format("#%d", {C});
     };
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
+    for (std::size_t i = 0; i < S.size();) {
+        unsigned char c = static_cast<unsigned char>(S[i]);
         if (c < 0x20 || c == 0x7F) {
             code(c);
             ++i;
             continue;
         }
-        std::size_t n = utf8SequenceLength(s, i);
+        std::size_t n = utf8SequenceLength(S, i);
         if (n == 0) {
             // Bytes that are not UTF-8 become the replacement character.
             code(0xFFFD);
@@ -774,47 +774,47 @@ std::string QuoteFormString(std::string_view s) {
         }
         if (!open) { out += '\''; open = true; }
         if (c == '\'') out += '\'';
-        out.append(s.substr(i, n));
+        out.append(S.substr(i, n));
         i += n;
     }
     if (open) out += '\'';
     return out;
 }
 
-std::string FormatFormValue(const TFormValue& v) {
-    switch (v.kind) {
+std::string FormatFormValue(const TFormValue& V) {
+    switch (V.kind) {
     case TFormValue::Integer:
-        if (v.hexadecimal && v.integer >= 0)
-            return Format("$%08X", {static_cast<long long>(v.integer)});
-        return IntToStr(v.integer);
+        if (V.hexadecimal && V.integer >= 0)
+            return Format("$%08X", {static_cast<long long>(V.integer)});
+        return IntToStr(V.integer);
     case TFormValue::String:
-        return QuoteFormString(v.text);
+        return QuoteFormString(V.text);
     case TFormValue::Ident:
-        return v.text;
+        return V.text;
     case TFormValue::Set: {
         std::string out = "[";
-        for (std::size_t i = 0; i < v.set.size(); ++i) out += (i ? ", " : "") + v.set[i];
+        for (std::size_t i = 0; i < V.set.size(); ++i) out += (i ? ", " : "") + V.set[i];
         return out + "]";
     }
     case TFormValue::Binary: {
         static constexpr char kHex[] = "0123456789ABCDEF";
         std::string out = "{";
-        for (std::uint8_t b : v.bytes) {
+        for (std::uint8_t b : V.bytes) {
             out += kHex[b >> 4];
             out += kHex[b & 15];
         }
         return out + "}";
     }
     case TFormValue::Float:
-        return v.text;
+        return V.text;
     case TFormValue::List: {
         std::string out = "(";
-        for (std::size_t i = 0; i < v.list.size(); ++i) out += (i ? " " : "") + FormatFormValue(v.list[i]);
+        for (std::size_t i = 0; i < V.list.size(); ++i) out += (i ? " " : "") + FormatFormValue(V.list[i]);
         return out + ")";
     }
     case TFormValue::Collection: {
         std::string out = "<";
-        for (const TFormCollectionItem& item : v.items) {
+        for (const TFormCollectionItem& item : V.items) {
             out += out.size() > 1 ? " item" : "item";
             for (const TFormProperty& p : item.properties) out += " " + p.key + " = " + FormatFormValue(p.value);
             out += " end";

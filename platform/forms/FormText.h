@@ -32,7 +32,7 @@ struct TFormCollectionItem {
     std::optional<std::int64_t> index;
     std::vector<TFormProperty> properties;
     int line = 0;
-    friend bool operator==(const TFormCollectionItem& a, const TFormCollectionItem& b);
+    friend bool operator==(const TFormCollectionItem& A, const TFormCollectionItem& B);
 };
 
 struct TFormValue {
@@ -52,13 +52,13 @@ struct TFormProperty {
     std::string key; // dotted: Bar.BarCaption.OffsetY
     TFormValue value;
     int line = 0;
-    friend bool operator==(const TFormProperty& a, const TFormProperty& b) {
-        return a.key == b.key && a.value == b.value;
+    friend bool operator==(const TFormProperty& A, const TFormProperty& B) {
+        return A.key == B.key && A.value == B.value;
     }
 };
 
-inline bool operator==(const TFormCollectionItem& a, const TFormCollectionItem& b) {
-    return a.index == b.index && a.properties == b.properties;
+inline bool operator==(const TFormCollectionItem& A, const TFormCollectionItem& B) {
+    return A.index == B.index && A.properties == B.properties;
 }
 
 struct TFormObject {
@@ -74,9 +74,9 @@ struct TFormObject {
     int line = 0;
     std::vector<TFormProperty> properties;
     std::vector<TFormObject> children;
-    friend bool operator==(const TFormObject& a, const TFormObject& b) {
-        return a.keyword == b.keyword && a.name == b.name && a.className == b.className &&
-               a.childIndex == b.childIndex && a.properties == b.properties && a.children == b.children;
+    friend bool operator==(const TFormObject& A, const TFormObject& B) {
+        return A.keyword == B.keyword && A.name == B.name && A.className == B.className &&
+               A.childIndex == B.childIndex && A.properties == B.properties && A.children == B.children;
     }
 };
 
@@ -92,26 +92,26 @@ struct TFormTextLimits {
 };
 
 // Parses one root object and nothing after it but white space.
-TFormObject ParseFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
+TFormObject ParseFormText(std::string_view Text, std::string_view FileName, const TFormTextLimits& Limits = {});
 // Checks the syntax as ParseFormText does, raising the same errors, without keeping the tree:
 // some bytes a line. The reader (ReadComponentFromText) reads texts so.
-void CheckFormSyntax(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
-std::string PrintFormText(const TFormObject& root);
+void CheckFormSyntax(std::string_view Text, std::string_view FileName, const TFormTextLimits& Limits = {});
+std::string PrintFormText(const TFormObject& Root);
 // The same, raising EWriteError ("The form text would be at least N bytes, more than the M
 // bytes that a form file may have") as soon as the text passes MaxBytes.
-std::string PrintFormText(const TFormObject& root, std::size_t maxBytes);
+std::string PrintFormText(const TFormObject& Root, std::size_t MaxBytes);
 
 // One property line as PrintFormText writes it at the left margin, with its line break.
-std::string PrintFormProperty(const TFormProperty& property);
+std::string PrintFormProperty(const TFormProperty& Property);
 
 // The class name of the root object ("object Form1: TForm1" gives "TForm1"), without parsing the rest.
-std::optional<std::string> PeekRootClass(std::string_view text);
+std::optional<std::string> PeekRootClass(std::string_view Text);
 
 // How values are written: strings quoted with '' for a quote and #n for control characters,
 // integers in decimal (or $ and eight hexadecimal digits when marked hexadecimal), floats as
 // written. Lists and collections print on one line here; PrintFormText breaks them as the
 // framework does.
-std::string QuoteFormString(std::string_view utf8);
-std::string FormatFormValue(const TFormValue& value);
+std::string QuoteFormString(std::string_view S);
+std::string FormatFormValue(const TFormValue& V);
 
 } // namespace vb

@@ -20,8 +20,8 @@ namespace vb {
 namespace {
 
 // A character of an identifier as SameIdent compares it.
-unsigned char lowerIdentChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
+unsigned char lowerIdentChar(char C) {
+    const auto u = static_cast<unsigned char>(C);
     return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
@@ -29,78 +29,78 @@ constexpr int kMaxObjectDepth = 16;
 
 class Writer {
 public:
-    Writer(TComponent* root, const TKeptFormNames* kept) : root_(root), rootClass_(classOf(root)), kept_(kept) {}
+    Writer(TComponent* Root, const TKeptFormNames* Kept) : root_(Root), rootClass_(classOf(Root)), kept_(Kept) {}
 
     TFormObject write() { return writeComponent(root_, root_, true, 1, nullptr); }
     // Prints the text as it goes rather than building the tree first: the text is bounded, the
     // tree (some hundred bytes a line) would not be.
-    void print(TPrintedFormText& printer) { writeComponent(root_, root_, true, 1, &printer); }
+    void print(TPrintedFormText& Printer) { writeComponent(root_, root_, true, 1, &Printer); }
 
 private:
-    static const TClassInfo& classOf(const TPersistent* object) {
-        const TClassInfo* info = TClassRegistry::Instance().Find(object->ClassName());
-        if (!info) throw EWriteError(std::string("Class ") + object->ClassName() + " is not registered");
+    static const TClassInfo& classOf(const TPersistent* Object) {
+        const TClassInfo* info = TClassRegistry::Instance().Find(Object->ClassName());
+        if (!info) throw EWriteError(std::string("Class ") + Object->ClassName() + " is not registered");
         return *info;
     }
 
     // The children written nested in C: those its class lists, and for the root (or a frame)
     // every component it owns that has no parent.
-    static std::vector<TComponent*> childrenOf(TComponent* c, const TClassInfo& cls, TComponent* root, bool owns) {
+    static std::vector<TComponent*> childrenOf(TComponent* C, const TClassInfo& Cls, TComponent* Root, bool Owns) {
         std::vector<TComponent*> children;
-        if (const TClassInfo::GetChildrenFn* getChildren = cls.GetChildren())
-            (*getChildren)(c, root, [&](TComponent* child) { children.push_back(child); });
-        if (owns)
-            for (int i = 0; i < c->ComponentCount(); ++i)
-                if (TComponent* owned = c->Components(i); !owned->HasParent()) children.push_back(owned);
+        if (const TClassInfo::GetChildrenFn* getChildren = Cls.GetChildren())
+            (*getChildren)(C, Root, [&](TComponent* Child) { children.push_back(Child); });
+        if (Owns)
+            for (int i = 0; i < C->ComponentCount(); ++i)
+                if (TComponent* owned = C->Components(i); !owned->HasParent()) children.push_back(owned);
         return children;
     }
 
     // A control of the form that owns components of its own, placed in it or without a
     // parent, is an embedded frame: it is written `inline`, with those components nested in it.
     // A stand-in read from `inline` owns its nested components whatever it stands in for.
-    static bool isFrame(TComponent* c, const TClassInfo& cls) {
-        if (c->ComponentCount() == 0 || !(Is<TWinControl>(c) || StandInDataOf(c))) return false;
-        for (int i = 0; i < c->ComponentCount(); ++i)
-            if (!c->Components(i)->HasParent()) return true;
+    static bool isFrame(TComponent* C, const TClassInfo& Cls) {
+        if (C->ComponentCount() == 0 || !(Is<TWinControl>(C) || StandInDataOf(C))) return false;
+        for (int i = 0; i < C->ComponentCount(); ++i)
+            if (!C->Components(i)->HasParent()) return true;
         bool owned = false;
-        if (const TClassInfo::GetChildrenFn* getChildren = cls.GetChildren())
-            (*getChildren)(c, c, [&](TComponent* child) { owned = owned || child->Owner() == c; });
+        if (const TClassInfo::GetChildrenFn* getChildren = Cls.GetChildren())
+            (*getChildren)(C, C, [&](TComponent* Child) { owned = owned || Child->Owner() == C; });
         return owned;
     }
 
     // Context is the component that owns C: the root, or the frame C is part of.
-    TFormObject writeComponent(TComponent* c, TComponent* context, bool isRoot, int depth, TPrintedFormText* printer) {
+    TFormObject writeComponent(TComponent* C, TComponent* Context, bool IsRoot, int Depth, TPrintedFormText* Printer) {
         // The reader takes no deeper trees, so writing one would give a file that cannot be read.
-        if (depth > TFormTextLimits{}.maxDepth)
+        if (Depth > TFormTextLimits{}.maxDepth)
             throw EWriteError("Components are nested more than " + std::to_string(TFormTextLimits{}.maxDepth) +
-                              " levels deep at " + (c->Name().empty() ? std::string(c->ClassName()) : c->Name()));
-        written_.insert(c);
-        const TClassInfo& cls = classOf(c);
+                              " levels deep at " + (C->Name().empty() ? std::string(C->ClassName()) : C->Name()));
+        written_.insert(C);
+        const TClassInfo& cls = classOf(C);
         TFormObject node;
-        node.name = c->Name();
-        node.className = c->ClassName();
-        const bool frame = !isRoot && isFrame(c, cls);
+        node.name = C->Name();
+        node.className = C->ClassName();
+        const bool frame = !IsRoot && isFrame(C, cls);
         if (frame) node.keyword = TFormObject::Inline;
         if (kept_) {
-            if (isRoot)
-                if (const std::string* keptClass = kept_->RootClass(c)) node.className = *keptClass;
-            if (!frame && kept_->Inherited(c)) node.keyword = TFormObject::Inherited;
-            node.childIndex = kept_->ChildIndex(c);
+            if (IsRoot)
+                if (const std::string* keptClass = kept_->RootClass(C)) node.className = *keptClass;
+            if (!frame && kept_->Inherited(C)) node.keyword = TFormObject::Inherited;
+            node.childIndex = kept_->ChildIndex(C);
         }
         // Each line goes into the tree, or when printing, to the text as it comes.
-        auto emit = [&](TFormProperty&& p) {
-            if (printer)
-                printer->Property(p, depth - 1);
+        auto emit = [&](TFormProperty&& P) {
+            if (Printer)
+                Printer->Property(P, Depth - 1);
             else
-                node.properties.push_back(std::move(p));
+                node.properties.push_back(std::move(P));
         };
-        const TStandInData* standIn = StandInDataOf(c);
+        const TStandInData* standIn = StandInDataOf(C);
         // What a lenient read could not know goes back as it came; a stand-in that a file
         // names by its own class (it stands in for nothing) keeps that name.
         if (standIn && !standIn->StoredClassName().empty()) node.className = standIn->StoredClassName();
-        if (printer) printer->Header(node, depth - 1);
+        if (Printer) Printer->Header(node, Depth - 1);
         if (standIn) {
-            const auto* win = As<TWinControl>(c);
+            const auto* win = As<TWinControl>(C);
             for (std::size_t i = 0; i < standIn->StoredPropertyCount(); ++i) {
                 TFormProperty p = standIn->StoredProperty(i);
                 // Its place in tab order is ours to keep: written as the place, as for every control.
@@ -111,105 +111,105 @@ private:
         } else try {
             referenceKeys_.clear();
             std::vector<TFormProperty> own;
-            writeProperties(c, context, c, cls, "", own, 0);
-            const TKeptFormNames::TSkippedLines skipped = kept_ ? kept_->SkippedLines(c) : TKeptFormNames::TSkippedLines{};
+            writeProperties(C, Context, C, cls, "", own, 0);
+            const TKeptFormNames::TSkippedLines skipped = kept_ ? kept_->SkippedLines(C) : TKeptFormNames::TSkippedLines{};
             if (skipped.Count() > 0)
                 mergeSkipped(skipped, own, emit);
             else
                 for (TFormProperty& p : own) emit(std::move(p));
         } catch (const std::bad_alloc&) {
-            throw EWriteOutOfMemory("Out of memory writing " + (c->Name().empty() ? std::string(c->ClassName()) : c->Name()) +
+            throw EWriteOutOfMemory("Out of memory writing " + (C->Name().empty() ? std::string(C->ClassName()) : C->Name()) +
                                         (writing_.empty() ? std::string() : "." + writing_),
-                                    c->Name());
+                                    C->Name());
         }
-        TComponent* inner = isRoot || frame ? c : context;
-        for (TComponent* child : childrenOf(c, cls, inner, isRoot || frame))
+        TComponent* inner = IsRoot || frame ? C : Context;
+        for (TComponent* child : childrenOf(C, cls, inner, IsRoot || frame))
             if (!written_.count(child) && child->Owner() == inner) {
-                TFormObject written = writeComponent(child, inner, false, depth + 1, printer);
-                if (!printer) node.children.push_back(std::move(written));
+                TFormObject written = writeComponent(child, inner, false, Depth + 1, Printer);
+                if (!Printer) node.children.push_back(std::move(written));
             }
-        if (printer) printer->End(depth - 1);
+        if (Printer) Printer->End(Depth - 1);
         return node;
     }
 
     // Puts the property lines a lenient read skipped back after the line they were kept with, in
     // file order; those whose line is no longer written go after the last line that can hold
     // them, so that a second resave puts every line where the first did.
-    bool isReferenceKey(const TFormProperty& p) const {
-        return std::find(referenceKeys_.begin(), referenceKeys_.end(), p.key) != referenceKeys_.end();
+    bool isReferenceKey(const TFormProperty& P) const {
+        return std::find(referenceKeys_.begin(), referenceKeys_.end(), P.key) != referenceKeys_.end();
     }
 
     // Each kept line has a slot: 2*I for the lines that follow a key matched by Out[I-1] (I = 0:
     // those that came first), 2*I+1 for those whose key is no longer written, after the last
     // holder. The lines are then sorted by slot, keeping their order, and parsed one by one.
     template <class Emit>
-    void mergeSkipped(const TKeptFormNames::TSkippedLines& skipped, std::vector<TFormProperty>& out, Emit&& emit) const {
+    void mergeSkipped(const TKeptFormNames::TSkippedLines& Skipped, std::vector<TFormProperty>& Out, Emit&& EmitLine) const {
         // Only lines set by themselves hold skipped ones: not references and events.
-        std::vector<bool> holder(out.size());
+        std::vector<bool> holder(Out.size());
         std::ptrdiff_t lastHolder = -1;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            holder[i] = out[i].value.kind != TFormValue::Ident || !isReferenceKey(out[i]);
+        for (std::size_t i = 0; i < Out.size(); ++i) {
+            holder[i] = Out[i].value.kind != TFormValue::Ident || !isReferenceKey(Out[i]);
             if (holder[i]) lastHolder = static_cast<std::ptrdiff_t>(i);
         }
         const std::size_t restSlot = 2 * static_cast<std::size_t>(lastHolder + 1) + 1;
         // The holders by key without regard to case, the first of equal keys first: each kept
         // key is looked up there, not compared with every line.
         std::vector<std::size_t> holders;
-        for (std::size_t i = 0; i < out.size(); ++i)
+        for (std::size_t i = 0; i < Out.size(); ++i)
             if (holder[i]) holders.push_back(i);
-        const auto keyBefore = [&](std::string_view a, std::string_view b) {
-            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return lowerIdentChar(x) < lowerIdentChar(y);
+        const auto keyBefore = [&](std::string_view A, std::string_view B) {
+            return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
+                return lowerIdentChar(X) < lowerIdentChar(Y);
             });
         };
         std::stable_sort(holders.begin(), holders.end(),
-                         [&](std::size_t a, std::size_t b) { return keyBefore(out[a].key, out[b].key); });
-        std::vector<std::size_t> slotOfKey(skipped.KeyCount(), restSlot);
-        for (std::size_t k = 0; k < skipped.KeyCount(); ++k) {
-            const std::string_view key = skipped.Key(k);
+                         [&](std::size_t A, std::size_t B) { return keyBefore(Out[A].key, Out[B].key); });
+        std::vector<std::size_t> slotOfKey(Skipped.KeyCount(), restSlot);
+        for (std::size_t k = 0; k < Skipped.KeyCount(); ++k) {
+            const std::string_view key = Skipped.Key(k);
             if (key.empty()) {
                 slotOfKey[k] = 0;
                 continue;
             }
             const auto at = std::lower_bound(holders.begin(), holders.end(), key,
-                                             [&](std::size_t i, std::string_view v) { return keyBefore(out[i].key, v); });
-            if (at != holders.end() && SameIdent(key, out[*at].key)) slotOfKey[k] = 2 * (*at + 1);
+                                             [&](std::size_t I, std::string_view V) { return keyBefore(Out[I].key, V); });
+            if (at != holders.end() && SameIdent(key, Out[*at].key)) slotOfKey[k] = 2 * (*at + 1);
         }
-        const std::size_t slots = 2 * (out.size() + 1);
+        const std::size_t slots = 2 * (Out.size() + 1);
         std::vector<std::size_t> first(slots + 1, 0);
-        for (std::size_t i = 0; i < skipped.Count(); ++i) ++first[slotOfKey[skipped.AfterIndex(i)] + 1];
+        for (std::size_t i = 0; i < Skipped.Count(); ++i) ++first[slotOfKey[Skipped.AfterIndex(i)] + 1];
         for (std::size_t s = 0; s < slots; ++s) first[s + 1] += first[s];
-        std::vector<std::uint32_t> order(skipped.Count());
+        std::vector<std::uint32_t> order(Skipped.Count());
         {
             std::vector<std::size_t> next(first.begin(), first.end() - 1);
-            for (std::size_t i = 0; i < skipped.Count(); ++i)
-                order[next[slotOfKey[skipped.AfterIndex(i)]]++] = static_cast<std::uint32_t>(i);
+            for (std::size_t i = 0; i < Skipped.Count(); ++i)
+                order[next[slotOfKey[Skipped.AfterIndex(i)]]++] = static_cast<std::uint32_t>(i);
         }
-        auto emitSlot = [&](std::size_t s) {
-            for (std::size_t j = first[s]; j < first[s + 1]; ++j) emit(skipped.Line(order[j]));
+        auto emitSlot = [&](std::size_t S) {
+            for (std::size_t j = first[S]; j < first[S + 1]; ++j) EmitLine(Skipped.Line(order[j]));
         };
         emitSlot(0);
         emitSlot(1);
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            emit(std::move(out[i]));
+        for (std::size_t i = 0; i < Out.size(); ++i) {
+            EmitLine(std::move(Out[i]));
             emitSlot(2 * (i + 1));
             emitSlot(2 * (i + 1) + 1);
         }
     }
 
-    void writeProperties(TComponent* component, TComponent* context, TPersistent* object, const TClassInfo& cls,
-                         const std::string& prefix, std::vector<TFormProperty>& out, int depth) {
-        if (depth > kMaxObjectDepth) throw EWriteError("Objects nested too deeply at " + prefix);
+    void writeProperties(TComponent* Component, TComponent* Context, TPersistent* Object, const TClassInfo& Cls,
+                         const std::string& Prefix, std::vector<TFormProperty>& Out, int Depth) {
+        if (Depth > kMaxObjectDepth) throw EWriteError("Objects nested too deeply at " + Prefix);
         std::vector<const TPropInfo*> ordered;
-        for (const TPropInfo* p : cls.Properties())
+        for (const TPropInfo* p : Cls.Properties())
             if (!p->WrittenLast) ordered.push_back(p);
-        for (const TPropInfo* p : cls.Properties())
+        for (const TPropInfo* p : Cls.Properties())
             if (p->WrittenLast) ordered.push_back(p);
         for (const TPropInfo* p : ordered) {
             if (p->ReadOnlyInFiles) continue;
-            if (p->Stored && !p->Stored(object)) continue;
+            if (p->Stored && !p->Stored(Object)) continue;
             TFormProperty property;
-            property.key = prefix + p->Name;
+            property.key = Prefix + p->Name;
             writing_ = property.key;
             TFormValue& v = property.value;
             switch (p->Kind) {
@@ -218,26 +218,26 @@ private:
             case pkEnumeration:
             case pkSet:
             case pkColor: {
-                std::int64_t value = p->GetOrdinal(object);
+                std::int64_t value = p->GetOrdinal(Object);
                 if (p->OrdinalDefault && *p->OrdinalDefault == value) continue;
                 ordinalValue(*p, value, v, property.key);
                 break;
             }
             case pkString:
                 v.kind = TFormValue::String;
-                v.text = p->GetString(object);
+                v.text = p->GetString(Object);
                 if (p->StringDefault && *p->StringDefault == v.text) continue;
                 break;
             case pkObject: {
-                TPersistent* sub = p->GetObject(object);
-                if (sub) writeProperties(component, context, sub, classOf(sub), property.key + ".", out, depth + 1);
+                TPersistent* sub = p->GetObject(Object);
+                if (sub) writeProperties(Component, Context, sub, classOf(sub), property.key + ".", Out, Depth + 1);
                 continue;
             }
             case pkComponent: {
-                TComponent* c = p->GetComponent(object);
+                TComponent* c = p->GetComponent(Object);
                 if (!c || c->Name().empty()) continue;
                 v.kind = TFormValue::Ident;
-                if (c == root_ || c->Owner() == context || c->Owner() == root_ || c == context) {
+                if (c == root_ || c->Owner() == Context || c->Owner() == root_ || c == Context) {
                     v.text = c->Name();
                 } else if (TComponent* frame = c->Owner(); frame && frame->Owner() == root_ && !frame->Name().empty()) {
                     v.text = frame->Name() + "." + c->Name(); // a component of an embedded frame
@@ -248,12 +248,12 @@ private:
                 break;
             }
             case pkMethod: {
-                const TMethodValue method = p->GetMethod(object);
+                const TMethodValue method = p->GetMethod(Object);
                 // The components of a frame bind to the frame's methods.
-                std::string name = context == root_ ? rootClass_.MethodName(root_, method)
-                                                    : classOf(context).MethodName(context, method);
+                std::string name = Context == root_ ? rootClass_.MethodName(root_, method)
+                                                    : classOf(Context).MethodName(Context, method);
                 if (name.empty() && !method && kept_)
-                    if (const std::string* keptName = kept_->Method(component, property.key)) name = *keptName;
+                    if (const std::string* keptName = kept_->Method(Component, property.key)) name = *keptName;
                 if (name.empty()) continue;
                 v.kind = TFormValue::Ident;
                 v.text = std::move(name);
@@ -261,7 +261,7 @@ private:
                 break;
             }
             case pkIntegerList: {
-                const std::vector<std::int64_t> values = p->GetIntegers(object);
+                const std::vector<std::int64_t> values = p->GetIntegers(Object);
                 if (values.empty()) continue;
                 v.kind = TFormValue::List;
                 for (std::int64_t value : values) {
@@ -271,7 +271,7 @@ private:
                 break;
             }
             case pkStringList: {
-                std::vector<std::string> values = p->GetStrings(object);
+                std::vector<std::string> values = p->GetStrings(Object);
                 if (values.empty()) continue;
                 v.kind = TFormValue::List;
                 for (std::string& value : values) {
@@ -283,62 +283,62 @@ private:
             }
             case pkBinary:
                 v.kind = TFormValue::Binary;
-                v.bytes = p->GetBytes(object);
+                v.bytes = p->GetBytes(Object);
                 if (v.bytes.empty()) continue;
                 break;
             case pkCollection: {
-                auto* collection = As<TCollection>(p->GetObject(object));
+                auto* collection = As<TCollection>(p->GetObject(Object));
                 if (!collection || collection->Count() == 0) continue;
                 v.kind = TFormValue::Collection;
                 for (int i = 0; i < collection->Count(); ++i) {
                     TCollectionItem* item = collection->GetItem(i);
                     TFormCollectionItem& stored = v.items.emplace_back();
-                    writeProperties(component, context, item, classOf(item), "", stored.properties, depth + 1);
+                    writeProperties(Component, Context, item, classOf(item), "", stored.properties, Depth + 1);
                 }
                 break;
             }
             }
-            out.push_back(std::move(property));
+            Out.push_back(std::move(property));
         }
     }
 
-    static void ordinalValue(const TPropInfo& p, std::int64_t value, TFormValue& v, const std::string& key) {
-        switch (p.Kind) {
+    static void ordinalValue(const TPropInfo& P, std::int64_t Value, TFormValue& V, const std::string& Key) {
+        switch (P.Kind) {
         case pkInteger:
-            if (p.Idents && p.Idents->ToIdent)
-                if (auto ident = p.Idents->ToIdent(value)) {
-                    v.kind = TFormValue::Ident;
-                    v.text = *ident;
+            if (P.Idents && P.Idents->ToIdent)
+                if (auto ident = P.Idents->ToIdent(Value)) {
+                    V.kind = TFormValue::Ident;
+                    V.text = *ident;
                     return;
                 }
-            v.kind = TFormValue::Integer;
-            v.integer = value;
+            V.kind = TFormValue::Integer;
+            V.integer = Value;
             return;
         case pkBoolean:
-            v.kind = TFormValue::Ident;
-            v.text = value ? "True" : "False";
+            V.kind = TFormValue::Ident;
+            V.text = Value ? "True" : "False";
             return;
         case pkEnumeration: {
-            std::string_view name = p.Enum->NameOf(value);
-            if (name.empty()) throw EWriteError("Invalid " + p.Enum->TypeName + " value in " + key);
-            v.kind = TFormValue::Ident;
-            v.text = std::string(name);
+            std::string_view name = P.Enum->NameOf(Value);
+            if (name.empty()) throw EWriteError("Invalid " + P.Enum->TypeName + " value in " + Key);
+            V.kind = TFormValue::Ident;
+            V.text = std::string(name);
             return;
         }
         case pkSet:
-            v.kind = TFormValue::Set;
-            for (std::size_t i = 0; i < p.Enum->Names.size() && i < 63; ++i)
-                if (value & (std::int64_t{1} << i)) v.set.push_back(p.Enum->Names[i]);
+            V.kind = TFormValue::Set;
+            for (std::size_t i = 0; i < P.Enum->Names.size() && i < 63; ++i)
+                if (Value & (std::int64_t{1} << i)) V.set.push_back(P.Enum->Names[i]);
             return;
         case pkColor: {
-            TColor color = static_cast<TColor>(value);
+            TColor color = static_cast<TColor>(Value);
             if (auto name = ColorToIdent(color)) {
-                v.kind = TFormValue::Ident;
-                v.text = *name;
+                V.kind = TFormValue::Ident;
+                V.text = *name;
             } else {
-                v.kind = TFormValue::Integer;
-                v.hexadecimal = true;
-                v.integer = color;
+                V.kind = TFormValue::Integer;
+                V.hexadecimal = true;
+                V.integer = color;
             }
             return;
         }
@@ -355,29 +355,29 @@ private:
     std::vector<std::string> referenceKeys_; // the references and events of the component being written
 };
 
-TFormObject toFormObject(TComponent* root, const TKeptFormNames* kept) {
-    if (!root) throw EWriteError("No component to write");
-    return Writer(root, kept).write();
+TFormObject toFormObject(TComponent* Root, const TKeptFormNames* Kept) {
+    if (!Root) throw EWriteError("No component to write");
+    return Writer(Root, Kept).write();
 }
 
 // What the writer writes, the reader reads: a text over the reader's size limit is refused.
-std::string checkedText(std::string text) {
+std::string checkedText(std::string Text) {
     const std::size_t limit = TFormTextLimits{}.maxBytes;
-    if (text.size() > limit)
+    if (Text.size() > limit)
         throw EWriteError(Format("The form text would be %s bytes, more than the %s bytes that a form file may have",
-                                 {IntToStr(static_cast<std::int64_t>(text.size())), IntToStr(static_cast<std::int64_t>(limit))}));
-    return text;
+                                 {IntToStr(static_cast<std::int64_t>(Text.size())), IntToStr(static_cast<std::int64_t>(limit))}));
+    return Text;
 }
 
-std::string printComponent(TComponent* root, const TKeptFormNames* kept) {
-    if (!root) throw EWriteError("No component to write");
+std::string printComponent(TComponent* Root, const TKeptFormNames* Kept) {
+    if (!Root) throw EWriteError("No component to write");
     TPrintedFormText printer{{}, TFormTextLimits{}.maxBytes};
-    Writer(root, kept).print(printer);
+    Writer(Root, Kept).print(printer);
     return checkedText(std::move(printer.out));
 }
 
-void writeFile(const std::string& text, const std::string& Path) {
-    WriteOutputFile(Path, text);
+void writeFile(const std::string& Text, const std::string& Path) {
+    WriteOutputFile(Path, Text);
 }
 
 } // namespace

@@ -113,8 +113,8 @@ private:
 // Popup1.Bar.BarPicture.Picture.Data"); names the component, so that a caller can name its line.
 class EWriteOutOfMemory : public EWriteError {
 public:
-    EWriteOutOfMemory(std::string message, std::string component)
-        : EWriteError(std::move(message)), component_(std::move(component)) {}
+    EWriteOutOfMemory(std::string AMessage, std::string Component)
+        : EWriteError(std::move(AMessage)), component_(std::move(Component)) {}
     const char* ClassName() const noexcept override { return "EWriteOutOfMemory"; }
     const std::string& ComponentName() const { return component_; }
 

@@ -16,22 +16,22 @@ struct FormsObservers final : DesktopPart {
     std::vector<TFormsObserver*> list;
 };
 
-FormsObservers* Observers(bool make) {
+FormsObservers* Observers(bool Make) {
     Desktop* d = Desktop::Current();
     if (!d) return nullptr;
     if (auto* part = static_cast<FormsObservers*>(d->Part(&kPartKey))) return part;
-    if (!make) return nullptr;
+    if (!Make) return nullptr;
     return static_cast<FormsObservers*>(&d->AddPart(&kPartKey, std::make_unique<FormsObservers>()));
 }
 
 // Tells each observer; one removed by an earlier one's call is skipped.
 template <class F>
-void Tell(F call) {
+void Tell(F Call) {
     FormsObservers* o = Observers(false);
     if (!o || o->list.empty()) return;
     const std::vector<TFormsObserver*> now = o->list;
     for (TFormsObserver* observer : now)
-        if (std::find(o->list.begin(), o->list.end(), observer) != o->list.end()) call(*observer);
+        if (std::find(o->list.begin(), o->list.end(), observer) != o->list.end()) Call(*observer);
 }
 
 } // namespace
@@ -47,23 +47,23 @@ void RemoveFormsObserver(TFormsObserver* Observer) {
 }
 
 void NotifyFormStateChanged(TForm* Form) {
-    Tell([&](TFormsObserver& o) { o.FormStateChanged(Form); });
+    Tell([&](TFormsObserver& O) { O.FormStateChanged(Form); });
 }
 
 void NotifyFocusChanged(TWinControl* Control, bool Focused) {
-    Tell([&](TFormsObserver& o) { o.FocusChanged(Control, Focused); });
+    Tell([&](TFormsObserver& O) { O.FocusChanged(Control, Focused); });
 }
 
 void NotifyControlChanged(TControl* Control) {
-    Tell([&](TFormsObserver& o) { o.ControlChanged(Control); });
+    Tell([&](TFormsObserver& O) { O.ControlChanged(Control); });
 }
 
 void NotifyControlInserted(TWinControl* Parent, TControl* Control) {
-    Tell([&](TFormsObserver& o) { o.ControlInserted(Parent, Control); });
+    Tell([&](TFormsObserver& O) { O.ControlInserted(Parent, Control); });
 }
 
 void NotifyControlRemoved(TWinControl* Parent, TControl* Control, bool Freed) {
-    Tell([&](TFormsObserver& o) { o.ControlRemoved(Parent, Control, Freed); });
+    Tell([&](TFormsObserver& O) { O.ControlRemoved(Parent, Control, Freed); });
 }
 
 } // namespace vb

@@ -57,14 +57,14 @@ constexpr CharsetName kCharsets[] = {
     {OEM_CHARSET, "OEM_CHARSET"},
 };
 constexpr TIdentMap kCharsetIdents{
-    [](std::int64_t value) -> std::optional<std::string> {
+    [](std::int64_t Value) -> std::optional<std::string> {
         for (const CharsetName& c : kCharsets)
-            if (c.value == value) return std::string(c.name);
+            if (c.value == Value) return std::string(c.name);
         return std::nullopt;
     },
-    [](std::string_view ident) -> std::optional<std::int64_t> {
+    [](std::string_view Ident) -> std::optional<std::int64_t> {
         for (const CharsetName& c : kCharsets)
-            if (SameIdent(c.name, ident)) return c.value;
+            if (SameIdent(c.name, Ident)) return c.value;
         return std::nullopt;
     },
 };
@@ -78,10 +78,10 @@ const TEnumInfo& fontPitchType() {
     return info;
 }
 
-void registerGraphics(TClassRegistry& r) {
-    r.Register<TGraphicsObject, TPersistent>();
+void registerGraphics(TClassRegistry& R) {
+    R.Register<TGraphicsObject, TPersistent>();
     // Charset, Color, Height, Name and Style have no default: every stored font names them all.
-    r.Register<TFont, TGraphicsObject>()
+    R.Register<TFont, TGraphicsObject>()
         .Integer("Charset", &TFont::Charset, &TFont::SetCharset).NoDefault().Idents(kCharsetIdents)
         .Color("Color", &TFont::Color, &TFont::SetColor).NoDefault()
         .Integer("Height", &TFont::Height, &TFont::SetHeight).NoDefault().Range(-1000, 1000)
@@ -89,47 +89,47 @@ void registerGraphics(TClassRegistry& r) {
         .Enumeration("Pitch", fontPitchType(), &TFont::Pitch, &TFont::SetPitch).Default(fpDefault)
         // Size in points is read (hand-written files use it) but Height is what is written.
         .Integer("Size", &TFont::Size, &TFont::SetSize).NotStored().Range(-750, 750)
-        .Set("Style", fontStyleType(), [](const TFont& f) { return f.Style().Bits(); },
-             [](TFont& f, std::uint8_t bits) { f.SetStyle(TFontStyles::FromBits(bits)); })
+        .Set("Style", fontStyleType(), [](const TFont& F) { return F.Style().Bits(); },
+             [](TFont& F, std::uint8_t Bits) { F.SetStyle(TFontStyles::FromBits(Bits)); })
         .NoDefault();
     // A bitmap stores its size and the bytes of a BMP file in its own pixel format. Only a bitmap of 0 x 0 stores
     // nothing: one of 0 x 100 has no pixels but a height, which places the bar caption above a
     // bar picture, so it is written and read back as it is.
-    r.Register<TBitmap, TPersistent>()
-        .Binary("Data", [](TBitmap& b) { return SaveBitmapData(b); },
-                [](TBitmap& b, const TBytes& bytes) { LoadBitmapData(b, bytes); })
-        .Stored([](const TBitmap& b) { return b.Width() != 0 || b.Height() != 0; });
+    R.Register<TBitmap, TPersistent>()
+        .Binary("Data", [](TBitmap& B) { return SaveBitmapData(B); },
+                [](TBitmap& B, const TBytes& Bytes) { LoadBitmapData(B, Bytes); })
+        .Stored([](const TBitmap& B) { return B.Width() != 0 || B.Height() != 0; });
 }
 
-void menuItemChildren(TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
-    auto* item = static_cast<TMenuItem*>(self);
-    for (int i = 0; i < item->Count(); ++i) proc(item->Items(i));
+void menuItemChildren(TComponent* Self, TComponent*, const TClassInfo::ChildProc& Proc) {
+    auto* item = static_cast<TMenuItem*>(Self);
+    for (int i = 0; i < item->Count(); ++i) Proc(item->Items(i));
 }
 
-void registerComponent(TClassRegistry& r) {
-    r.Register<TComponent, TPersistent>()
-        .Integer("Tag", [](const TComponent& c) { return static_cast<std::intptr_t>(c.Tag()); },
-                 [](TComponent& c, std::intptr_t v) { c.SetTag(v); })
+void registerComponent(TClassRegistry& R) {
+    R.Register<TComponent, TPersistent>()
+        .Integer("Tag", [](const TComponent& C) { return static_cast<std::intptr_t>(C.Tag()); },
+                 [](TComponent& C, std::intptr_t V) { C.SetTag(V); })
         .Default(0);
 }
 
-void registerImageLists(TClassRegistry& r) {
-    r.Register<TCustomImageList, TComponent>()
+void registerImageLists(TClassRegistry& R) {
+    R.Register<TCustomImageList, TComponent>()
         .Color("BkColor", &TCustomImageList::BkColor, &TCustomImageList::SetBkColor).Default(clNone)
         .Integer("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16).Range(1, 256)
         .Boolean("Masked", &TCustomImageList::Masked, &TCustomImageList::SetMasked).Default(true)
         .Integer("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16).Range(1, 256)
         .Event("OnChange", &TCustomImageList::OnChange, &TCustomImageList::SetOnChange)
-        .Binary("Bitmap", [](const TCustomImageList& l) { return SaveImageListData(l); },
-                [](TCustomImageList& l, const TBytes& bytes) { LoadImageListData(l, bytes); })
+        .Binary("Bitmap", [](const TCustomImageList& L) { return SaveImageListData(L); },
+                [](TCustomImageList& L, const TBytes& Bytes) { LoadImageListData(L, Bytes); })
         .DesignPosition();
-    r.Register<TImageList, TCustomImageList>();
+    R.Register<TImageList, TCustomImageList>();
 }
 
-void registerMenus(TClassRegistry& r) {
+void registerMenus(TClassRegistry& R) {
     // What a linked action gives an item is not stored with the item.
-    auto own = [](const TMenuItem& i) { return i.Action() == nullptr; };
-    r.Register<TMenuItem, TComponent>()
+    auto own = [](const TMenuItem& I) { return I.Action() == nullptr; };
+    R.Register<TMenuItem, TComponent>()
         .Reference<TAction>("Action", &TMenuItem::Action, &TMenuItem::SetAction)
         .Boolean("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(false)
         .Enumeration("AutoHotkeys", menuAutoFlagType(), &TMenuItem::AutoHotkeys, &TMenuItem::SetAutoHotkeys)
@@ -155,12 +155,12 @@ void registerMenus(TClassRegistry& r) {
         .Event("OnDrawItem", &TMenuItem::OnDrawItem, &TMenuItem::SetOnDrawItem)
         .Event("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem, &TMenuItem::SetOnAdvancedDrawItem)
         .Event("OnMeasureItem", &TMenuItem::OnMeasureItem, &TMenuItem::SetOnMeasureItem)
-        .ParentSetter([](TComponent* child, TComponent* parent) {
-            static_cast<TMenuItem*>(child)->SetParentComponent(parent);
+        .ParentSetter([](TComponent* Child, TComponent* Parent) {
+            static_cast<TMenuItem*>(Child)->SetParentComponent(Parent);
         })
         .Children(menuItemChildren);
 
-    r.Register<TMenu, TComponent>()
+    R.Register<TMenu, TComponent>()
         .Enumeration("AutoHotkeys", menuAutoFlagType(), &TMenu::AutoHotkeys, &TMenu::SetAutoHotkeys)
         .Default(maAutomatic)
         .Enumeration("AutoLineReduction", menuAutoFlagType(), &TMenu::AutoLineReduction, &TMenu::SetAutoLineReduction)
@@ -173,13 +173,13 @@ void registerMenus(TClassRegistry& r) {
         .Boolean("ParentBiDiMode", &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode).Default(true)
         .Event("OnChange", &TMenu::OnChange, &TMenu::SetOnChange)
         .DesignPosition()
-        .Children([](TComponent* self, TComponent* root, const TClassInfo::ChildProc& proc) {
-            menuItemChildren(static_cast<TMenu*>(self)->Items(), root, proc);
+        .Children([](TComponent* Self, TComponent* Root, const TClassInfo::ChildProc& Proc) {
+            menuItemChildren(static_cast<TMenu*>(Self)->Items(), Root, Proc);
         });
 
-    r.Register<TMainMenu, TMenu>().Boolean("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge).Default(false);
+    R.Register<TMainMenu, TMenu>().Boolean("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge).Default(false);
 
-    r.Register<TPopupMenu, TMenu>()
+    R.Register<TPopupMenu, TMenu>()
         .Enumeration("Alignment", popupAlignmentType(), &TPopupMenu::Alignment, &TPopupMenu::SetAlignment)
         .Default(paLeft)
         .Boolean("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true)
@@ -193,34 +193,34 @@ void registerMenus(TClassRegistry& r) {
 
 } // namespace
 
-void RegisterFrameworkClasses(TClassRegistry& registry) {
-    registerComponent(registry);
-    registerGraphics(registry);
-    registerImageLists(registry);
-    registerMenus(registry);
-    RegisterControlClasses(registry);
-    RegisterStandardControlClasses(registry);
-    RegisterShapeClasses(registry);
-    RegisterGroupControlClasses(registry);
-    RegisterStaticTextClass(registry);
-    RegisterCommonControlClasses(registry);
-    RegisterScrollBarClass(registry);
-    RegisterMemoClass(registry);
-    RegisterComboBoxClass(registry);
-    RegisterTrackBarClass(registry);
-    RegisterUpDownClass(registry);
-    RegisterSpeedButtonClass(registry);
-    RegisterBitBtnClass(registry);
-    RegisterSplitterClass(registry);
-    RegisterScrollBoxClasses(registry);
-    RegisterStatusBarClasses(registry);
-    RegisterPageControlClasses(registry);
-    RegisterFileDialogClasses(registry);
-    RegisterColorDialogClass(registry);
-    RegisterToolBarClasses(registry);
-    RegisterTimerClass(registry);
-    RegisterActionClasses(registry);
-    RegisterStandInClasses(registry);
+void RegisterFrameworkClasses(TClassRegistry& Registry) {
+    registerComponent(Registry);
+    registerGraphics(Registry);
+    registerImageLists(Registry);
+    registerMenus(Registry);
+    RegisterControlClasses(Registry);
+    RegisterStandardControlClasses(Registry);
+    RegisterShapeClasses(Registry);
+    RegisterGroupControlClasses(Registry);
+    RegisterStaticTextClass(Registry);
+    RegisterCommonControlClasses(Registry);
+    RegisterScrollBarClass(Registry);
+    RegisterMemoClass(Registry);
+    RegisterComboBoxClass(Registry);
+    RegisterTrackBarClass(Registry);
+    RegisterUpDownClass(Registry);
+    RegisterSpeedButtonClass(Registry);
+    RegisterBitBtnClass(Registry);
+    RegisterSplitterClass(Registry);
+    RegisterScrollBoxClasses(Registry);
+    RegisterStatusBarClasses(Registry);
+    RegisterPageControlClasses(Registry);
+    RegisterFileDialogClasses(Registry);
+    RegisterColorDialogClass(Registry);
+    RegisterToolBarClasses(Registry);
+    RegisterTimerClass(Registry);
+    RegisterActionClasses(Registry);
+    RegisterStandInClasses(Registry);
 }
 
 } // namespace vb

@@ -12,29 +12,29 @@ namespace {
 // The colour that stands for transparent pixels of icons and PNG images shown as bitmaps.
 constexpr Pixel kTransparentKey = 0xFF00FF;
 
-std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-           std::uint32_t{b[at + 3]} << 24;
+std::uint32_t u32(std::span<const std::uint8_t> B, std::size_t At) {
+    return std::uint32_t{B[At]} | std::uint32_t{B[At + 1]} << 8 | std::uint32_t{B[At + 2]} << 16 |
+           std::uint32_t{B[At + 3]} << 24;
 }
 
-bool startsWith(std::span<const std::uint8_t> b, std::size_t at, std::string_view s) {
-    return b.size() >= at + s.size() && std::equal(s.begin(), s.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
-                                                    [](char c, std::uint8_t u) { return static_cast<std::uint8_t>(c) == u; });
+bool startsWith(std::span<const std::uint8_t> B, std::size_t At, std::string_view S) {
+    return B.size() >= At + S.size() && std::equal(S.begin(), S.end(), B.begin() + static_cast<std::ptrdiff_t>(At),
+                                                    [](char C, std::uint8_t U) { return static_cast<std::uint8_t>(C) == U; });
 }
 
 // The bytes after a 4-byte size that must count them exactly.
-std::span<const std::uint8_t> sized(std::span<const std::uint8_t> data, const char* what) {
-    if (data.size() < 4) throw EInvalidGraphic(Format("%s data is cut short: %d bytes, no size", {what, static_cast<long long>(data.size())}));
-    const std::uint32_t size = u32(data, 0);
-    if (size != data.size() - 4)
+std::span<const std::uint8_t> sized(std::span<const std::uint8_t> Data, const char* What) {
+    if (Data.size() < 4) throw EInvalidGraphic(Format("%s data is cut short: %d bytes, no size", {What, static_cast<long long>(Data.size())}));
+    const std::uint32_t size = u32(Data, 0);
+    if (size != Data.size() - 4)
         throw EInvalidGraphic(Format("%s data says %u bytes follow its size, but %u do",
-                                     {what, size, static_cast<unsigned long long>(data.size() - 4)}));
-    return data.subspan(4);
+                                     {What, size, static_cast<unsigned long long>(Data.size() - 4)}));
+    return Data.subspan(4);
 }
 
-void decodeInto(TBitmap& bitmap, std::span<const std::uint8_t> bytes, DecodedImage (*decode)(std::span<const std::uint8_t>, const DecodeLimits&)) {
-    DecodedImage image = decode(bytes, {});
-    DecodedImageToBitmap(std::move(image), bitmap);
+void decodeInto(TBitmap& Bitmap, std::span<const std::uint8_t> Bytes, DecodedImage (*Decode)(std::span<const std::uint8_t>, const DecodeLimits&)) {
+    DecodedImage image = Decode(Bytes, {});
+    DecodedImageToBitmap(std::move(image), Bitmap);
 }
 
 } // namespace
@@ -88,8 +88,8 @@ TPictureData LoadPictureData(TBitmap& Bitmap, std::span<const std::uint8_t> Data
     if (length == 0 || Data.size() < 1 + length)
         throw EInvalidGraphic(Format("Picture data is cut short: the class name of %d bytes does not fit", {static_cast<long long>(length)}));
     std::string name(Data.begin() + 1, Data.begin() + 1 + static_cast<std::ptrdiff_t>(length));
-    if (!std::all_of(name.begin(), name.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!std::all_of(name.begin(), name.end(), [](char C) {
+            return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
         }))
         throw EInvalidGraphic("Picture data does not begin with a graphic's class name");
     const auto body = Data.subspan(1 + length);
@@ -127,7 +127,7 @@ TBytes SavePictureData(TBitmap& Bitmap, const TPictureData& Kept) {
     const std::string name = encoded ? Kept.GraphicClass : "TBitmap";
     TBytes out(1 + name.size());
     out[0] = static_cast<std::uint8_t>(name.size());
-    std::transform(name.begin(), name.end(), out.begin() + 1, [](char c) { return static_cast<std::uint8_t>(c); });
+    std::transform(name.begin(), name.end(), out.begin() + 1, [](char C) { return static_cast<std::uint8_t>(C); });
     if (!encoded) {
         const TBytes data = SaveBitmapData(Bitmap);
         out.insert(out.end(), data.begin(), data.end());

@@ -15,10 +15,10 @@ namespace vb {
 namespace {
 
 // The height of a line of text in Font.
-int lineHeight(TFont* font) {
+int lineHeight(TFont* AFont) {
     const HDC dc = GetDC(0);
     if (!dc) return 13;
-    const HGDIOBJ old = SelectObject(dc, font->Handle());
+    const HGDIOBJ old = SelectObject(dc, AFont->Handle());
     TRect measure{0, 0, 0, 0};
     DrawTextA(dc, "0", 1, &measure, DT_SINGLELINE | DT_CALCRECT);
     SelectObject(dc, old);
@@ -58,12 +58,12 @@ void TGroupBox::Paint() {
     // The etched frame: a shadow ring, and a light one a pixel inside and below it.
     const TRect outer{0, half, client.Right - 1, client.Bottom - 1};
     const TRect inner{1, half + 1, client.Right, client.Bottom};
-    auto ring = [&](const TRect& r, TColor color) {
-        const COLORREF c = ColorToRGB(color);
-        FillSolid(dc, {r.Left, r.Top, r.Right, r.Top + 1}, c);
-        FillSolid(dc, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, c);
-        FillSolid(dc, {r.Left, r.Top, r.Left + 1, r.Bottom}, c);
-        FillSolid(dc, {r.Right - 1, r.Top, r.Right, r.Bottom}, c);
+    auto ring = [&](const TRect& R, TColor AColor) {
+        const COLORREF c = ColorToRGB(AColor);
+        FillSolid(dc, {R.Left, R.Top, R.Right, R.Top + 1}, c);
+        FillSolid(dc, {R.Left, R.Bottom - 1, R.Right, R.Bottom}, c);
+        FillSolid(dc, {R.Left, R.Top, R.Left + 1, R.Bottom}, c);
+        FillSolid(dc, {R.Right - 1, R.Top, R.Right, R.Bottom}, c);
     };
     ring(inner, clBtnHighlight);
     ring(outer, clBtnShadow);
@@ -278,17 +278,17 @@ void TRadioGroup::arrange() {
 
 // ---- Stored properties ---------------------------------------------------------------------------
 
-void RegisterGroupControlClasses(TClassRegistry& r) {
+void RegisterGroupControlClasses(TClassRegistry& R) {
     static const TEnumInfo alignment{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
-    r.Register<TGroupBox, TCustomControl>().Redeclare("ParentColor").Default(true);
-    r.Register<TRadioButton, TButtonControl>()
+    R.Register<TGroupBox, TCustomControl>().Redeclare("ParentColor").Default(true);
+    R.Register<TRadioButton, TButtonControl>()
         .Redeclare("ParentColor").Default(true)
         .Redeclare("TabStop").Default(false)
         .Enumeration("Alignment", alignment, &TRadioButton::Alignment, &TRadioButton::SetAlignment).Default(taRightJustify)
         .WrittenBefore("TabOrder")
         .Boolean("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked).Default(false)
         .WrittenBefore("TabOrder");
-    r.Register<TRadioGroup, TGroupBox>()
+    R.Register<TRadioGroup, TGroupBox>()
         .Integer("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns).Default(1).Range(1, 16)
         .WrittenBefore("TabOrder")
         .Integer("ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex).Default(-1).Range(-1, 1 << 20)

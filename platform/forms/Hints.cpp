@@ -62,7 +62,7 @@ void THintWindow::Activate(const std::string& Text, TPoint Screen) {
     if (!window_ || !IsWindow(window_)) {
         window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "VelbrantHint", "", WS_POPUP, x, y, size.cx, size.cy,
                                   Application() ? Application()->Handle() : 0, 0, 0,
-                                  [this](HWND h, UINT m, WPARAM w, LPARAM l) { return proc(h, m, w, l); });
+                                  [this](HWND H, UINT M, WPARAM W, LPARAM L) { return proc(H, M, W, L); });
         if (!window_) throw EOutOfResources("Cannot create the hint window");
     } else {
         SetWindowPos(window_, HWND_TOPMOST, x, y, size.cx, size.cy, SWP_NOACTIVATE);
@@ -110,13 +110,13 @@ THintTracker::THintTracker(TApplication& App) : app_(App) {
     Desktop* desktop = Desktop::Current();
     if (!desktop) return;
     desktop_ = desktop;
-    filter_ = desktop->AddMessageFilter([this](const MSG& m) {
-        if (m.message == kMenuHintMessage && m.hwnd == timerWindow()) {
+    filter_ = desktop->AddMessageFilter([this](const MSG& M) {
+        if (M.message == kMenuHintMessage && M.hwnd == timerWindow()) {
             menuPosted_ = false;
             menuHint();
             return true;
         }
-        message(m);
+        message(M);
         return false;
     });
     MenuSystem::Get().AddObserver(this);

@@ -19,35 +19,35 @@ constexpr std::uint32_t kMaxSide = 256;
 constexpr std::uint32_t kMaxImages = 4096;
 constexpr std::uint32_t kMaxPerRow = 16;
 
-[[noreturn]] void bad(const std::string& what) { throw EInvalidGraphic("Image list data is not valid: " + what); }
+[[noreturn]] void bad(const std::string& What) { throw EInvalidGraphic("Image list data is not valid: " + What); }
 
 class Input {
 public:
-    explicit Input(std::span<const std::uint8_t> data) : data_(data) {}
+    explicit Input(std::span<const std::uint8_t> Data) : data_(Data) {}
     std::uint32_t u16() { return take(2); }
     std::uint32_t u32() { return take(4); }
-    std::span<const std::uint8_t> bytes(std::uint32_t n, const char* what) {
-        if (n > data_.size() - pos_) bad(std::string("the ") + what + " is cut short");
-        auto s = data_.subspan(pos_, n);
-        pos_ += n;
+    std::span<const std::uint8_t> bytes(std::uint32_t N, const char* What) {
+        if (N > data_.size() - pos_) bad(std::string("the ") + What + " is cut short");
+        auto s = data_.subspan(pos_, N);
+        pos_ += N;
         return s;
     }
     bool atEnd() const { return pos_ == data_.size(); }
     std::size_t left() const { return data_.size() - pos_; }
 
 private:
-    std::uint32_t take(int n) {
-        if (static_cast<std::size_t>(n) > data_.size() - pos_) bad("the header is cut short");
+    std::uint32_t take(int N) {
+        if (static_cast<std::size_t>(N) > data_.size() - pos_) bad("the header is cut short");
         std::uint32_t v = 0;
-        for (int i = 0; i < n; ++i) v |= std::uint32_t{data_[pos_ + static_cast<std::size_t>(i)]} << (8 * i);
-        pos_ += static_cast<std::size_t>(n);
+        for (int i = 0; i < N; ++i) v |= std::uint32_t{data_[pos_ + static_cast<std::size_t>(i)]} << (8 * i);
+        pos_ += static_cast<std::size_t>(N);
         return v;
     }
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
 };
 
-TBytes bitmapBytes(TBitmap& bitmap) { return bitmap.SaveToBytes(); }
+TBytes bitmapBytes(TBitmap& Bitmap) { return Bitmap.SaveToBytes(); }
 
 } // namespace
 
@@ -109,42 +109,42 @@ namespace {
 
 // The length of the BMP at the start of Data, from its headers: the image-list stream does not
 // say, and the size in the file header is often wrong in it.
-std::size_t bmpLength(std::span<const std::uint8_t> data, const char* what) {
-    auto u32 = [&](std::size_t at) {
-        return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 | std::uint32_t{data[at + 2]} << 16 |
-               std::uint32_t{data[at + 3]} << 24;
+std::size_t bmpLength(std::span<const std::uint8_t> Data, const char* What) {
+    auto u32 = [&](std::size_t At) {
+        return std::uint32_t{Data[At]} | std::uint32_t{Data[At + 1]} << 8 | std::uint32_t{Data[At + 2]} << 16 |
+               std::uint32_t{Data[At + 3]} << 24;
     };
-    if (data.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M') bad(std::string("the ") + what + " is not a BMP");
+    if (Data.size() < 14 + 40 || Data[0] != 'B' || Data[1] != 'M') bad(std::string("the ") + What + " is not a BMP");
     const std::uint32_t headerSize = u32(14);
-    if (headerSize < 40 || headerSize > 124) bad(std::string("the ") + what + " has an unknown header");
+    if (headerSize < 40 || headerSize > 124) bad(std::string("the ") + What + " has an unknown header");
     const std::int64_t width = static_cast<std::int32_t>(u32(18));
     const std::int64_t height = static_cast<std::int32_t>(u32(22));
-    const std::uint32_t bits = data[28] | std::uint32_t{data[29]} << 8;
+    const std::uint32_t bits = Data[28] | std::uint32_t{Data[29]} << 8;
     const std::uint32_t compression = u32(30), used = u32(46);
     if (width <= 0 || height == 0 || width > 65536 || height > 65536 || height < -65536 || compression != 0 ||
         (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
-        bad(Format("the %s is %d x %d at %u bits per pixel", {what, static_cast<long long>(width),
+        bad(Format("the %s is %d x %d at %u bits per pixel", {What, static_cast<long long>(width),
                                                               static_cast<long long>(height), bits}));
     const std::int64_t palette = bits <= 8 ? std::int64_t{used ? used : (1u << bits)} * 4 : 0;
     const std::int64_t stride = (width * bits + 31) / 32 * 4;
     const std::int64_t length = 14 + std::int64_t{headerSize} + palette + stride * (height < 0 ? -height : height);
-    if (length > static_cast<std::int64_t>(data.size()))
-        bad(Format("the %s needs %d bytes, but %d are left", {what, static_cast<long long>(length),
-                                                              static_cast<long long>(data.size())}));
+    if (length > static_cast<std::int64_t>(Data.size()))
+        bad(Format("the %s needs %d bytes, but %d are left", {What, static_cast<long long>(length),
+                                                              static_cast<long long>(Data.size())}));
     return static_cast<std::size_t>(length);
 }
 
 // The size a BMP says it has: its file header's, or its headers and pixel data's size, whichever
 // is larger. The platform pads the last bitmap of a list up to it.
-std::size_t bmpDeclaredLength(std::span<const std::uint8_t> data) {
-    auto u32 = [&](std::size_t at) {
-        return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 | std::uint32_t{data[at + 2]} << 16 |
-               std::uint32_t{data[at + 3]} << 24;
+std::size_t bmpDeclaredLength(std::span<const std::uint8_t> Data) {
+    auto u32 = [&](std::size_t At) {
+        return std::uint32_t{Data[At]} | std::uint32_t{Data[At + 1]} << 8 | std::uint32_t{Data[At + 2]} << 16 |
+               std::uint32_t{Data[At + 3]} << 24;
     };
-    const std::uint32_t headerSize = u32(14), bits = data[28] | std::uint32_t{data[29]} << 8, used = u32(46);
+    const std::uint32_t headerSize = u32(14), bits = Data[28] | std::uint32_t{Data[29]} << 8, used = u32(46);
     const std::uint64_t palette = bits <= 8 ? std::uint64_t{used ? used : (1u << bits)} * 4 : 0;
     const std::uint64_t fromImage = 14 + std::uint64_t{headerSize} + palette + u32(34);
-    return static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(u32(2), fromImage), data.size()));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(u32(2), fromImage), Data.size()));
 }
 
 } // namespace
@@ -152,21 +152,21 @@ std::size_t bmpDeclaredLength(std::span<const std::uint8_t> data) {
 namespace {
 
 // Cuts the images of a decoded strip into a list and puts it in List; List changes only now.
-void takeImages(TCustomImageList& List, std::uint32_t w, std::uint32_t h, std::uint32_t count, std::uint32_t perRow,
-                const TBitmap& images, const TBitmap* masks) {
+void takeImages(TCustomImageList& List, std::uint32_t W, std::uint32_t H, std::uint32_t Count, std::uint32_t PerRow,
+                const TBitmap& Images, const TBitmap* Masks) {
     TImageList decoded(nullptr);
-    decoded.SetWidth(static_cast<int>(w));
-    decoded.SetHeight(static_cast<int>(h));
+    decoded.SetWidth(static_cast<int>(W));
+    decoded.SetHeight(static_cast<int>(H));
     const Pixel white = ColorToPixel(clWhite);
-    Surface pixels(static_cast<int>(w), static_cast<int>(h));
-    std::vector<bool> mask(static_cast<std::size_t>(w) * h);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const int left = static_cast<int>((i % perRow) * w), top = static_cast<int>((i / perRow) * h);
-        for (int y = 0; y < static_cast<int>(h); ++y)
-            for (int x = 0; x < static_cast<int>(w); ++x) {
-                pixels.At(x, y) = images.Pixels().At(left + x, top + y) & 0xFFFFFFu;
-                mask[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
-                    masks && (masks->Pixels().At(left + x, top + y) & 0xFFFFFFu) == white;
+    Surface pixels(static_cast<int>(W), static_cast<int>(H));
+    std::vector<bool> mask(static_cast<std::size_t>(W) * H);
+    for (std::uint32_t i = 0; i < Count; ++i) {
+        const int left = static_cast<int>((i % PerRow) * W), top = static_cast<int>((i / PerRow) * H);
+        for (int y = 0; y < static_cast<int>(H); ++y)
+            for (int x = 0; x < static_cast<int>(W); ++x) {
+                pixels.At(x, y) = Images.Pixels().At(left + x, top + y) & 0xFFFFFFu;
+                mask[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)] =
+                    Masks && (Masks->Pixels().At(left + x, top + y) & 0xFFFFFFu) == white;
             }
         decoded.AddPixels(pixels, mask);
     }
@@ -192,24 +192,24 @@ void loadPlatformStream(TCustomImageList& List, std::span<const std::uint8_t> Da
     if (count > kMaxImages || capacity > 32767) bad(Format("%u images", {count}));
     const std::uint32_t rows = (count + kIlPerRow - 1) / kIlPerRow;
     ChargeDecodedPixels(std::int64_t{count} * w * h);
-    auto load = [&](const char* what) {
+    auto load = [&](const char* What) {
         const auto rest = Data.subspan(Data.size() - in.left());
-        auto bmp = in.bytes(static_cast<std::uint32_t>(bmpLength(rest, what)), what);
+        auto bmp = in.bytes(static_cast<std::uint32_t>(bmpLength(rest, What)), What);
         auto bitmap = std::make_unique<TBitmap>();
         try {
             bitmap->LoadFromBytes(bmp);
         } catch (const Exception& e) {
-            bad(std::string("the ") + what + ": " + e.Message());
+            bad(std::string("the ") + What + ": " + e.Message());
         }
         if (bitmap->Width() != static_cast<int>(kIlPerRow * w) || bitmap->Height() < static_cast<int>(rows * h))
             bad(Format("the %s is %d x %d, too small for %u images of %u x %u four to a row",
-                       {what, bitmap->Width(), bitmap->Height(), count, w, h}));
+                       {What, bitmap->Width(), bitmap->Height(), count, w, h}));
         return bitmap;
     };
     std::size_t lastStart = 0; // where the last bitmap begins
-    auto loadNoted = [&](const char* what) {
+    auto loadNoted = [&](const char* What) {
         lastStart = Data.size() - in.left();
-        return load(what);
+        return load(What);
     };
     auto images = loadNoted("image bitmap");
     std::unique_ptr<TBitmap> masks;
@@ -252,17 +252,17 @@ void LoadImageListData(TCustomImageList& List, std::span<const std::uint8_t> Dat
     const std::uint32_t rows = (count + perRow - 1) / perRow;
     // The list's own images come on top of the two bitmaps they are cut from.
     ChargeDecodedPixels(std::int64_t{count} * w * h);
-    auto load = [&](const char* what) {
-        auto bmp = in.bytes(in.u32(), what);
+    auto load = [&](const char* What) {
+        auto bmp = in.bytes(in.u32(), What);
         auto bitmap = std::make_unique<TBitmap>();
         try {
             bitmap->LoadFromBytes(bmp);
         } catch (const Exception& e) {
-            bad(std::string("the ") + what + ": " + e.Message());
+            bad(std::string("the ") + What + ": " + e.Message());
         }
         if (bitmap->Width() != static_cast<int>(perRow * w) || bitmap->Height() != static_cast<int>(rows * h))
             bad(Format("the %s is %d x %d, not %u x %u",
-                       {what, bitmap->Width(), bitmap->Height(), perRow * w, rows * h}));
+                       {What, bitmap->Width(), bitmap->Height(), perRow * w, rows * h}));
         return bitmap;
     };
     auto images = load("image bitmap");

@@ -18,15 +18,15 @@ constexpr int kBorder = 2;
 constexpr int kTextIndent = 2;
 constexpr int kMinThumb = 8;
 
-bool StartsWithNoCase(const std::string& text, char32_t ch) {
-    if (text.empty() || ch >= 0x80) return false;
-    return std::tolower(static_cast<unsigned char>(text[0])) == std::tolower(static_cast<int>(ch));
+bool StartsWithNoCase(const std::string& Text, char32_t Ch) {
+    if (Text.empty() || Ch >= 0x80) return false;
+    return std::tolower(static_cast<unsigned char>(Text[0])) == std::tolower(static_cast<int>(Ch));
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+bool SameText(const std::string& A, const std::string& B) {
+    if (A.size() != B.size()) return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i]))) return false;
     return true;
 }
 
@@ -177,11 +177,11 @@ void TListBox::multiSelectByUser(int Index, std::uint8_t Shift, bool Toggle) {
     if (moved || selected_ != before) Click();
 }
 
-void TListBox::selectByUser(int index) {
+void TListBox::selectByUser(int Index) {
     if (Count() == 0) return;
-    index = std::clamp(index, 0, Count() - 1);
-    const bool changed = index != itemIndex_;
-    SetItemIndex(index);
+    Index = std::clamp(Index, 0, Count() - 1);
+    const bool changed = Index != itemIndex_;
+    SetItemIndex(Index);
     if (changed) Click();
 }
 
@@ -266,19 +266,19 @@ TListBox::ScrollParts TListBox::scrollParts() {
     return parts;
 }
 
-void TListBox::scrollBarClick(TPoint p) {
+void TListBox::scrollBarClick(TPoint P) {
     const ScrollParts parts = scrollParts();
-    if (p.Y < parts.track.Top) {
+    if (P.Y < parts.track.Top) {
         SetTopIndex(topIndex_ - 1);
-    } else if (p.Y >= parts.down.Top) {
+    } else if (P.Y >= parts.down.Top) {
         SetTopIndex(topIndex_ + 1);
-    } else if (p.Y < parts.thumb.Top) {
+    } else if (P.Y < parts.thumb.Top) {
         SetTopIndex(topIndex_ - VisibleLines());
-    } else if (p.Y >= parts.thumb.Bottom) {
+    } else if (P.Y >= parts.thumb.Bottom) {
         SetTopIndex(topIndex_ + VisibleLines());
     } else {
         thumbDragging_ = true;
-        thumbGrab_ = p.Y - parts.thumb.Top;
+        thumbGrab_ = P.Y - parts.thumb.Top;
         SetCapture(handle_);
     }
 }

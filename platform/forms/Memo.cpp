@@ -21,12 +21,12 @@ constexpr int kBorder = 2;  // the sunken edge
 constexpr int kPadding = 2; // between the edge and the text
 constexpr int kTabChars = 8;
 
-bool isWordChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
+bool isWordChar(char C) {
+    const auto u = static_cast<unsigned char>(C);
     return u >= 0x80 || u == '_' || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
 }
 
-TEXTMETRICA fontMetrics(TFont* font) {
+TEXTMETRICA fontMetrics(TFont* AFont) {
     TEXTMETRICA tm{};
     const HDC dc = GetDC(0);
     if (!dc) {
@@ -34,7 +34,7 @@ TEXTMETRICA fontMetrics(TFont* font) {
         tm.tmAveCharWidth = 6;
         return tm;
     }
-    const HGDIOBJ old = SelectObject(dc, font->Handle());
+    const HGDIOBJ old = SelectObject(dc, AFont->Handle());
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(0, dc);
@@ -52,9 +52,9 @@ TMemo::TMemo(TComponent* AOwner) : TCustomControl(AOwner), lines_(std::make_uniq
         const bool vertical = t == &vert_;
         t->Layout = [this, vertical] { return vertical ? VertScrollBar() : HorzScrollBar(); };
         t->Range = [this, vertical] { return vertical ? vertRange() : horzRange(); };
-        t->Scroll = [this, vertical](TScrollCode, int position) {
-            if (vertical) SetTopRow(position);
-            else SetScrollX(position);
+        t->Scroll = [this, vertical](TScrollCode, int Position) {
+            if (vertical) SetTopRow(Position);
+            else SetScrollX(Position);
         };
     }
 }
@@ -218,10 +218,10 @@ void TMemo::SetCaretPos(TPoint Value) {
     SetSelStart(std::min(end, at + std::max(0, Value.X)));
 }
 
-void TMemo::replaceSelection(const std::string& text, bool limited) {
-    if (limited && readOnly_) return;
-    std::string insert = text;
-    if (limited && maxLength_ > 0) {
+void TMemo::replaceSelection(const std::string& AText, bool Limited) {
+    if (Limited && readOnly_) return;
+    std::string insert = AText;
+    if (Limited && maxLength_ > 0) {
         // Keep within MaxLength characters: cut what is inserted at a character boundary.
         const std::size_t kept = Utf8Length(text_) - Utf8Length(SelText());
         std::size_t room = kept >= static_cast<std::size_t>(maxLength_) ? 0 : maxLength_ - kept;
@@ -240,9 +240,9 @@ void TMemo::replaceSelection(const std::string& text, bool limited) {
     textChanged();
 }
 
-void TMemo::moveCaret(int to, bool extend) {
-    caret_ = std::clamp(to, 0, static_cast<int>(text_.size()));
-    if (!extend) anchor_ = caret_;
+void TMemo::moveCaret(int To, bool Extend) {
+    caret_ = std::clamp(To, 0, static_cast<int>(text_.size()));
+    if (!Extend) anchor_ = caret_;
     else if (SelLength() > 0) SetPrimarySelectionText(SelText());
     ScrollCaretIntoView();
     Invalidate();
@@ -276,15 +276,15 @@ int TMemo::RowHeight() { return std::max(1, static_cast<int>(fontMetrics(Font())
 
 int TMemo::VisibleRows() { return std::max(1, TextRect().Height() / RowHeight()); }
 
-int TMemo::measure(int from, int to) {
+int TMemo::measure(int From, int To) {
     const std::string_view text(text_);
     const int tab = kTabChars * std::max(1, static_cast<int>(fontMetrics(Font()).tmAveCharWidth));
     int x = 0;
-    int segment = from;
-    for (int i = from; i <= to; ++i) {
-        if (i < to && text[static_cast<std::size_t>(i)] != '\t') continue;
+    int segment = From;
+    for (int i = From; i <= To; ++i) {
+        if (i < To && text[static_cast<std::size_t>(i)] != '\t') continue;
         x += MeasureText(Font(), text.substr(static_cast<std::size_t>(segment), static_cast<std::size_t>(i - segment)));
-        if (i < to) x = (x / tab + 1) * tab;
+        if (i < To) x = (x / tab + 1) * tab;
         segment = i + 1;
     }
     return x;
@@ -343,50 +343,50 @@ int TMemo::contentWidth() {
     return contentWidth_;
 }
 
-int TMemo::rowOf(int offset) {
+int TMemo::rowOf(int Offset) {
     const std::vector<Row>& rows = Rows();
-    const auto it = std::upper_bound(rows.begin(), rows.end(), offset, [](int o, const Row& r) { return o < r.Start; });
+    const auto it = std::upper_bound(rows.begin(), rows.end(), Offset, [](int O, const Row& R) { return O < R.Start; });
     return std::max(0, static_cast<int>(it - rows.begin()) - 1);
 }
 
-int TMemo::xOf(const Row& row, int offset) { return measure(row.Start, std::clamp(offset, row.Start, row.End)); }
+int TMemo::xOf(const Row& ARow, int Offset) { return measure(ARow.Start, std::clamp(Offset, ARow.Start, ARow.End)); }
 
-int TMemo::rowLeft(const Row& row) {
+int TMemo::rowLeft(const Row& ARow) {
     if (alignment_ == taLeftJustify) return 0;
     const int room = std::max(TextRect().Width() - 2 * kPadding, hasHorz() ? contentWidth() : 0);
-    const int free = std::max(0, room - measure(row.Start, row.End));
+    const int free = std::max(0, room - measure(ARow.Start, ARow.End));
     return alignment_ == taRightJustify ? free : free / 2;
 }
 
-int TMemo::offsetAt(const Row& row, int x) {
-    std::vector<int> places{row.Start};
-    for (int at = row.Start; at < row.End;) places.push_back(at = NextChar(text_, at));
+int TMemo::offsetAt(const Row& ARow, int X) {
+    std::vector<int> places{ARow.Start};
+    for (int at = ARow.Start; at < ARow.End;) places.push_back(at = NextChar(text_, at));
     // The last place at or left of x, by halving; the next one when that is nearer.
     std::size_t lo = 0, hi = places.size() - 1;
     while (lo < hi) {
         const std::size_t mid = (lo + hi + 1) / 2;
-        if (measure(row.Start, places[mid]) <= x) lo = mid;
+        if (measure(ARow.Start, places[mid]) <= X) lo = mid;
         else hi = mid - 1;
     }
     int best = places[lo];
     if (lo + 1 < places.size()) {
-        const int a = measure(row.Start, places[lo]), b = measure(row.Start, places[lo + 1]);
-        if (x > (a + b) / 2) best = places[lo + 1];
+        const int a = measure(ARow.Start, places[lo]), b = measure(ARow.Start, places[lo + 1]);
+        if (X > (a + b) / 2) best = places[lo + 1];
     }
     // A wrapped row ends before its last hanging space, so that the caret stays on it.
-    if (best == row.End && row.End > row.Start && row.End < static_cast<int>(text_.size()) &&
-        text_[static_cast<std::size_t>(row.End)] != '\n')
-        best = PreviousChar(text_, row.End);
+    if (best == ARow.End && ARow.End > ARow.Start && ARow.End < static_cast<int>(text_.size()) &&
+        text_[static_cast<std::size_t>(ARow.End)] != '\n')
+        best = PreviousChar(text_, ARow.End);
     return best;
 }
 
-int TMemo::offsetAtPoint(TPoint client) {
+int TMemo::offsetAtPoint(TPoint Client) {
     const std::vector<Row>& rows = Rows();
     const TRect text = TextRect();
-    const int y = client.Y - text.Top;
+    const int y = Client.Y - text.Top;
     const int r = std::clamp(topRow_ + (y < 0 ? -1 : y / RowHeight()), 0, static_cast<int>(rows.size()) - 1);
     const Row& row = rows[static_cast<std::size_t>(r)];
-    return offsetAt(row, client.X - text.Left - kPadding + scrollX_ - rowLeft(row));
+    return offsetAt(row, Client.X - text.Left - kPadding + scrollX_ - rowLeft(row));
 }
 
 TRect TMemo::CaretRect() {
@@ -453,11 +453,11 @@ void TMemo::KeyDown(UINT Key, std::uint8_t Shift) {
     }
     const std::vector<Row>& rows = Rows();
     const int r = rowOf(caret_);
-    auto toRow = [&](int target) {
-        target = std::clamp(target, 0, static_cast<int>(rows.size()) - 1);
+    auto toRow = [&](int Target) {
+        Target = std::clamp(Target, 0, static_cast<int>(rows.size()) - 1);
         const Row& from = rows[static_cast<std::size_t>(r)];
         if (goalX_ < 0) goalX_ = rowLeft(from) + xOf(from, caret_);
-        const Row& to = rows[static_cast<std::size_t>(target)];
+        const Row& to = rows[static_cast<std::size_t>(Target)];
         const int goal = goalX_;
         moveCaret(offsetAt(to, goal - rowLeft(to)), shift);
         goalX_ = goal;
@@ -543,8 +543,8 @@ void TMemo::DblClick() {
     const int n = static_cast<int>(text_.size());
     const bool word = caret_ < n ? isWordChar(text_[static_cast<std::size_t>(caret_)])
                                  : caret_ > 0 && isWordChar(text_[static_cast<std::size_t>(caret_ - 1)]);
-    auto same = [&](int i) {
-        const char c = text_[static_cast<std::size_t>(i)];
+    auto same = [&](int I) {
+        const char c = text_[static_cast<std::size_t>(I)];
         return c != '\n' && isWordChar(c) == word && (word || c != ' ');
     };
     while (start > 0 && same(start - 1)) --start;
@@ -647,13 +647,13 @@ void TMemo::Paint() {
     const int height = RowHeight();
     const bool focused = Focused();
     const int selStart = SelStart(), selEnd = SelStart() + SelLength();
-    auto drawRow = [&](const Row& row, int x, int y) {
+    auto drawRow = [&](const Row& ARow, int X, int Y) {
         // Tabs move the pen on to the next stop; the pieces between them are drawn as they are.
-        int segment = row.Start;
-        for (int i = row.Start; i <= row.End; ++i) {
-            if (i < row.End && text_[static_cast<std::size_t>(i)] != '\t') continue;
+        int segment = ARow.Start;
+        for (int i = ARow.Start; i <= ARow.End; ++i) {
+            if (i < ARow.End && text_[static_cast<std::size_t>(i)] != '\t') continue;
             if (i > segment)
-                TextOutA(textDc, x + measure(row.Start, segment), y, text_.c_str() + segment, i - segment);
+                TextOutA(textDc, X + measure(ARow.Start, segment), Y, text_.c_str() + segment, i - segment);
             segment = i + 1;
         }
     };
@@ -685,17 +685,17 @@ void TMemo::Paint() {
 
 // ---- Storage -------------------------------------------------------------------------------------
 
-void RegisterMemoClass(TClassRegistry& r) {
+void RegisterMemoClass(TClassRegistry& R) {
     static const TEnumInfo alignment{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
     static const TEnumInfo scrollStyle{"TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}};
     // The lines are stored, not the text; what follows TabOrder comes after it as the designer has it.
-    r.Register<TMemo, TCustomControl>()
+    R.Register<TMemo, TCustomControl>()
         .Redeclare("Caption").NotStored()
         .Redeclare("Color").Default(clWindow)
         .Redeclare("TabStop").Default(true)
         .Enumeration("Alignment", alignment, &TMemo::Alignment, &TMemo::SetAlignment).Default(taLeftJustify)
         .WrittenBefore("TabOrder")
-        .Object("Lines", &TMemo::Lines, [](TMemo& m, TStrings* v) { m.SetLines(v); })
+        .Object("Lines", &TMemo::Lines, [](TMemo& M, TStrings* V) { M.SetLines(V); })
         .WrittenBefore("TabOrder")
         .Integer("MaxLength", &TMemo::MaxLength, &TMemo::SetMaxLength).Default(0).Range(0, 1 << 30)
         .WrittenBefore("TabOrder")

@@ -121,15 +121,15 @@ protected:
 private:
     void linesChanged();
     void textChanged();
-    void replaceSelection(const std::string& text, bool limited);
-    void moveCaret(int to, bool extend);
+    void replaceSelection(const std::string& AText, bool Limited);
+    void moveCaret(int To, bool Extend);
     void relayout() { layoutValid_ = false; }
-    int rowOf(int offset);
-    int xOf(const Row& row, int offset);    // pixels from the row's start
-    int offsetAt(const Row& row, int x);    // the nearest caret place in the row
-    int rowLeft(const Row& row);            // where the row starts, text-area coordinates
-    int measure(int from, int to);          // the width of text_[from, to) with tabs expanded
-    int offsetAtPoint(TPoint client);
+    int rowOf(int Offset);
+    int xOf(const Row& ARow, int Offset);    // pixels from the row's start
+    int offsetAt(const Row& ARow, int X);    // the nearest caret place in the row
+    int rowLeft(const Row& ARow);            // where the row starts, text-area coordinates
+    int measure(int From, int To);          // the width of text_[from, to) with tabs expanded
+    int offsetAtPoint(TPoint Client);
     int contentWidth();
     ScrollRange vertRange();
     ScrollRange horzRange();

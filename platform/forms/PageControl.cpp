@@ -24,17 +24,17 @@ constexpr int kSheetInset = 4; // from the control's edges to the pages
 constexpr int kImageGap = 3;   // between a tab's image and its caption
 
 // The size of a caption in Font, with its & taken as the mnemonic's mark.
-TSize captionSize(TFont* font, const std::string& caption) {
+TSize captionSize(TFont* AFont, const std::string& Caption) {
     TSize size{0, 13};
     const HDC dc = GetDC(0);
     if (!dc) return size;
-    const HGDIOBJ old = SelectObject(dc, font->Handle());
+    const HGDIOBJ old = SelectObject(dc, AFont->Handle());
     TRect measure{0, 0, 0, 0};
-    const std::string text = caption.empty() ? std::string(" ") : caption;
+    const std::string text = Caption.empty() ? std::string(" ") : Caption;
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &measure, DT_SINGLELINE | DT_CALCRECT);
     SelectObject(dc, old);
     ReleaseDC(0, dc);
-    size = {caption.empty() ? 0 : measure.Width(), std::max(1, measure.Height())};
+    size = {Caption.empty() ? 0 : measure.Width(), std::max(1, measure.Height())};
     return size;
 }
 } // namespace
@@ -383,9 +383,9 @@ void TPageControl::Paint() {
     TRect frame{client.Left, top, client.Right, client.Bottom};
     if (frame.Width() > 0 && frame.Height() > 0) DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
     const int active = TabIndex();
-    auto paintTab = [&](int index) {
-        const TRect r = TabRect(index);
-        const bool selected = index == active;
+    auto paintTab = [&](int Index) {
+        const TRect r = TabRect(Index);
+        const bool selected = Index == active;
         FillSolid(dc, {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom}, face);
         // Highlight on the left and top (with a cut corner), shadow and dark on the right.
         FillSolid(dc, {r.Left, r.Top + 2, r.Left + 1, r.Bottom}, light);
@@ -396,12 +396,12 @@ void TPageControl::Paint() {
         SetPixel(dc, r.Right - 2, r.Top + 1, dark);
         // The active tab is open toward its page: the frame's top lines are gone under it.
         if (selected) FillSolid(dc, {r.Left + 1, r.Bottom - 3, r.Right - 2, r.Bottom}, face);
-        TTabSheet* page = visibleTabs()[static_cast<std::size_t>(index)];
+        TTabSheet* page = visibleTabs()[static_cast<std::size_t>(Index)];
         const TRect text{r.Left + kTabPadding, r.Top + (selected ? 1 : 2), r.Right - kTabPadding, r.Bottom - (selected ? 2 : 1)};
         TRect captionBox{text.Left - kTabPadding + 1, text.Top, text.Right + kTabPadding - 1, text.Bottom};
-        if (const int image = TabImage(index); image >= 0) {
+        if (const int image = TabImage(Index); image >= 0) {
             // The image first, the caption right after it.
-            const TRect at = TabImageRect(index);
+            const TRect at = TabImageRect(Index);
             images_->Draw(canvas, at.Left, at.Top, image, page->IsEnabled() && IsEnabled());
             captionBox = {at.Right + kImageGap, text.Top, r.Right - kTabPadding - (selected ? kRaise : 0), text.Bottom};
         }
@@ -417,9 +417,9 @@ void TPageControl::Paint() {
     if (active >= 0) paintTab(active);
 }
 
-void RegisterPageControlClasses(TClassRegistry& r) {
+void RegisterPageControlClasses(TClassRegistry& R) {
     // A page's place and size follow its page control: none of them is stored.
-    r.Register<TTabSheet, TCustomControl>()
+    R.Register<TTabSheet, TCustomControl>()
         .Redeclare("Left").NotStored()
         .Redeclare("Top").NotStored()
         .Redeclare("Width").NotStored()
@@ -433,7 +433,7 @@ void RegisterPageControlClasses(TClassRegistry& r) {
         .Redeclare("Color").Default(clBtnFace)
         .Integer("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex).Default(0).Range(-1, 1 << 20)
         .Boolean("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible).Default(true);
-    r.Register<TPageControl, TCustomControl>()
+    R.Register<TPageControl, TCustomControl>()
         .Reference<TTabSheet>("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage)
         .WrittenBefore("Margins")
         .Reference<TCustomImageList>("Images", &TPageControl::Images, &TPageControl::SetImages)

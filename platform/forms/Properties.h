@@ -50,16 +50,16 @@ enum class TPropKind {
 using enum TPropKind;
 
 // Case-insensitive comparison of identifiers, as the form files treat every name.
-bool SameIdent(std::string_view a, std::string_view b);
+bool SameIdent(std::string_view A, std::string_view B);
 
 // The names of an enumeration type's values, by ordinal.
 struct TEnumInfo {
     std::string TypeName;
     std::vector<std::string> Names;
 
-    std::optional<int> Find(std::string_view name) const;
+    std::optional<int> Find(std::string_view Name) const;
     // The name of an ordinal, or an empty view when it is out of range.
-    std::string_view NameOf(std::int64_t ordinal) const;
+    std::string_view NameOf(std::int64_t Ordinal) const;
 };
 
 // Names for particular values of an integer property (character sets, for example).
@@ -77,12 +77,12 @@ struct TMethodValue {
 };
 
 template <class M>
-TMethodValue EraseMethod(const M& m) {
-    return {reinterpret_cast<void (*)()>(m.Code()), m.Data()};
+TMethodValue EraseMethod(const M& Method) {
+    return {reinterpret_cast<void (*)()>(Method.Code()), Method.Data()};
 }
 template <class M>
-M RestoreMethod(const TMethodValue& v) {
-    return M::FromParts(reinterpret_cast<typename M::Thunk>(v.Code), v.Data);
+M RestoreMethod(const TMethodValue& V) {
+    return M::FromParts(reinterpret_cast<typename M::Thunk>(V.Code), V.Data);
 }
 
 using TBytes = std::vector<std::uint8_t>;
@@ -142,25 +142,25 @@ struct TMethodInfo {
 
 class TClassInfo {
 public:
-    TClassInfo(std::string name, const TClassInfo* parent);
+    TClassInfo(std::string AName, const TClassInfo* AParent);
 
     const std::string& Name() const { return name_; }
     const TClassInfo* Parent() const { return parent_; }
-    bool InheritsFrom(const TClassInfo* other) const;
-    bool InheritsFrom(std::string_view className) const;
+    bool InheritsFrom(const TClassInfo* Other) const;
+    bool InheritsFrom(std::string_view ClassName) const;
 
     // Every stored property, the ancestors' first, each class's in declared order.
     const std::vector<const TPropInfo*>& Properties() const { return properties_; }
-    const TPropInfo* FindProperty(std::string_view name) const;
+    const TPropInfo* FindProperty(std::string_view AName) const;
 
     // Published methods of this class and its ancestors.
-    const TMethodInfo* FindMethod(std::string_view name) const;
+    const TMethodInfo* FindMethod(std::string_view AName) const;
     // The name under which Instance publishes the method Value, or empty.
-    std::string MethodName(TPersistent* instance, TMethodValue value) const;
+    std::string MethodName(TPersistent* Instance, TMethodValue Value) const;
 
     bool CanCreate() const { return static_cast<bool>(create_); }
-    TComponent* Create(TComponent* owner) const;
-    bool IsInstance(const TPersistent* object) const { return isInstance_ && isInstance_(object); }
+    TComponent* Create(TComponent* Owner) const;
+    bool IsInstance(const TPersistent* Object) const { return isInstance_ && isInstance_(Object); }
 
     // The children written nested in a component's object block, in order, and how a child
     // read nested in Parent joins it. Inherited from the nearest ancestor that has them.
@@ -202,23 +202,23 @@ struct MemberFunction<R (C::*)(A...) const> {
 };
 
 template <class T>
-T& self(TPersistent* object, const char* className) {
-    if (T* t = As<T>(object)) return *t; // the class records, where the class has one: cheaper than a cast
-    throw EPropertyError(std::string("Object of class ") + ClassNameOf(object) + " has no properties of " + className);
+T& self(TPersistent* Object, const char* ClassName) {
+    if (T* t = As<T>(Object)) return *t; // the class records, where the class has one: cheaper than a cast
+    throw EPropertyError(std::string("Object of class ") + ClassNameOf(Object) + " has no properties of " + ClassName);
 }
 
 template <class T, class G>
-decltype(auto) get(TPersistent* object, const G& getter) {
-    return std::invoke(getter, self<T>(object, T::StaticClassName()));
+decltype(auto) get(TPersistent* Object, const G& Getter) {
+    return std::invoke(Getter, self<T>(Object, T::StaticClassName()));
 }
 
 template <class T, class V, class S>
-void set(TPersistent* object, const S& setter, V&& value) {
-    T& t = self<T>(object, T::StaticClassName());
+void set(TPersistent* Object, const S& Setter, V&& Value) {
+    T& t = self<T>(Object, T::StaticClassName());
     if constexpr (std::is_member_object_pointer_v<S>)
-        t.*setter = std::forward<V>(value);
+        t.*Setter = std::forward<V>(Value);
     else
-        std::invoke(setter, t, std::forward<V>(value));
+        std::invoke(Setter, t, std::forward<V>(Value));
 }
 
 template <class T, class G>
@@ -230,14 +230,14 @@ using ValueOf = std::remove_cvref_t<std::invoke_result_t<const G&, T&>>;
 template <class T>
 class TClassBuilder {
 public:
-    explicit TClassBuilder(TClassInfo& info) : info_(info) {}
+    explicit TClassBuilder(TClassInfo& AInfo) : info_(AInfo) {}
 
     template <class G, class S>
-    TClassBuilder& Integer(std::string name, G get, S set) {
+    TClassBuilder& Integer(std::string Name, G Get, S ASet) {
         using V = detail::ValueOf<T, G>;
         static_assert(std::is_integral_v<V> || std::is_enum_v<V>, "integer property needs an integral getter");
-        TPropInfo& p = add(std::move(name), pkInteger);
-        ordinal<V>(p, get, set);
+        TPropInfo& p = add(std::move(Name), pkInteger);
+        ordinal<V>(p, Get, ASet);
         if constexpr (std::is_integral_v<V>) {
             p.Min = std::max<std::int64_t>(std::numeric_limits<V>::min(), std::numeric_limits<std::int32_t>::min());
             p.Max = std::min<std::uint64_t>(std::numeric_limits<V>::max(), std::numeric_limits<std::int32_t>::max());
@@ -245,124 +245,124 @@ public:
         return *this;
     }
     template <class G, class S>
-    TClassBuilder& Boolean(std::string name, G get, S set) {
-        TPropInfo& p = add(std::move(name), pkBoolean);
-        ordinal<bool>(p, get, set);
+    TClassBuilder& Boolean(std::string Name, G Get, S ASet) {
+        TPropInfo& p = add(std::move(Name), pkBoolean);
+        ordinal<bool>(p, Get, ASet);
         return *this;
     }
     template <class G, class S>
-    TClassBuilder& Enumeration(std::string name, const TEnumInfo& type, G get, S set) {
-        return ofEnumType(std::move(name), pkEnumeration, type, get, set);
+    TClassBuilder& Enumeration(std::string Name, const TEnumInfo& Type, G Get, S ASet) {
+        return ofEnumType(std::move(Name), pkEnumeration, Type, Get, ASet);
     }
     // A set of the values of ElementType; the accessors read and write a bit mask in which bit n
     // stands for the value with ordinal n.
     template <class G, class S>
-    TClassBuilder& Set(std::string name, const TEnumInfo& elementType, G get, S set) {
-        return ofEnumType(std::move(name), pkSet, elementType, get, set);
+    TClassBuilder& Set(std::string Name, const TEnumInfo& ElementType, G Get, S ASet) {
+        return ofEnumType(std::move(Name), pkSet, ElementType, Get, ASet);
     }
     template <class G, class S>
-    TClassBuilder& Color(std::string name, G get, S set) {
+    TClassBuilder& Color(std::string Name, G Get, S ASet) {
         using V = detail::ValueOf<T, G>;
-        TPropInfo& p = add(std::move(name), pkColor);
-        ordinal<V>(p, get, set);
+        TPropInfo& p = add(std::move(Name), pkColor);
+        ordinal<V>(p, Get, ASet);
         return *this;
     }
     template <class G, class S>
-    TClassBuilder& String(std::string name, G get, S set) {
-        TPropInfo& p = add(std::move(name), pkString);
+    TClassBuilder& String(std::string Name, G Get, S ASet) {
+        TPropInfo& p = add(std::move(Name), pkString);
         p.StringDefault = std::string();
-        p.GetString = [get](TPersistent* o) { return std::string(detail::get<T>(o, get)); };
-        p.SetString = [set](TPersistent* o, const std::string& v) { detail::set<T>(o, set, v); };
+        p.GetString = [Get](TPersistent* O) { return std::string(detail::get<T>(O, Get)); };
+        p.SetString = [ASet](TPersistent* O, const std::string& V) { detail::set<T>(O, ASet, V); };
         return *this;
     }
     // An owned persistent object. The setter, when given, copies with Assign; the reader never
     // replaces the object and sets its properties through dotted keys instead.
     template <class G>
-    TClassBuilder& Object(std::string name, G get) {
-        TPropInfo& p = add(std::move(name), pkObject);
-        p.GetObject = [get](TPersistent* o) -> TPersistent* { return detail::get<T>(o, get); };
-        p.SetObject = [get](TPersistent* o, TPersistent* v) {
-            if (TPersistent* target = detail::get<T>(o, get)) target->Assign(v);
+    TClassBuilder& Object(std::string Name, G Get) {
+        TPropInfo& p = add(std::move(Name), pkObject);
+        p.GetObject = [Get](TPersistent* O) -> TPersistent* { return detail::get<T>(O, Get); };
+        p.SetObject = [Get](TPersistent* O, TPersistent* AValue) {
+            if (TPersistent* target = detail::get<T>(O, Get)) target->Assign(AValue);
         };
         return *this;
     }
     // An owned TCollection (Collection.h): GetObject returns it. The reader empties it and adds
     // one item for each stored one; the writer leaves an empty collection out.
     template <class G>
-    TClassBuilder& Collection(std::string name, G get) {
-        TPropInfo& p = add(std::move(name), pkCollection);
-        p.GetObject = [get](TPersistent* o) -> TPersistent* { return detail::get<T>(o, get); };
+    TClassBuilder& Collection(std::string Name, G Get) {
+        TPropInfo& p = add(std::move(Name), pkCollection);
+        p.GetObject = [Get](TPersistent* O) -> TPersistent* { return detail::get<T>(O, Get); };
         return *this;
     }
     template <class G, class S>
-    TClassBuilder& Object(std::string name, G get, S set) {
+    TClassBuilder& Object(std::string Name, G Get, S ASet) {
         using V = detail::ValueOf<T, G>;
-        Object(std::move(name), get);
-        last().SetObject = [set](TPersistent* o, TPersistent* v) {
-            V typed = dynamic_cast<V>(v);
-            if (v && !typed)
-                throw EConvertError(std::string("Cannot assign a ") + v->ClassName() + " to a " +
+        Object(std::move(Name), Get);
+        last().SetObject = [ASet](TPersistent* O, TPersistent* AValue) {
+            V typed = dynamic_cast<V>(AValue);
+            if (AValue && !typed)
+                throw EConvertError(std::string("Cannot assign a ") + AValue->ClassName() + " to a " +
                                     std::remove_pointer_t<V>::StaticClassName());
-            detail::set<T>(o, set, typed);
+            detail::set<T>(O, ASet, typed);
         };
         return *this;
     }
     // A reference to a component of the class Ref (or a descendant), written by name.
     template <class Ref, class G, class S>
-    TClassBuilder& Reference(std::string name, G get, S set) {
-        TPropInfo& p = add(std::move(name), pkComponent);
+    TClassBuilder& Reference(std::string Name, G Get, S ASet) {
+        TPropInfo& p = add(std::move(Name), pkComponent);
         p.ComponentClass = Ref::StaticClassName();
-        p.AcceptsComponent = [](const TComponent* c) { return c == nullptr || Is<Ref>(c); };
-        p.GetComponent = [get](TPersistent* o) -> TComponent* { return detail::get<T>(o, get); };
-        p.SetComponent = [set](TPersistent* o, TComponent* c) { detail::set<T>(o, set, dynamic_cast<Ref*>(c)); };
+        p.AcceptsComponent = [](const TComponent* C) { return C == nullptr || Is<Ref>(C); };
+        p.GetComponent = [Get](TPersistent* O) -> TComponent* { return detail::get<T>(O, Get); };
+        p.SetComponent = [ASet](TPersistent* O, TComponent* C) { detail::set<T>(O, ASet, dynamic_cast<Ref*>(C)); };
         return *this;
     }
     // An event; the getter returns the TMethod of the event's signature.
     template <class G, class S>
-    TClassBuilder& Event(std::string name, G get, S set) {
+    TClassBuilder& Event(std::string Name, G Get, S ASet) {
         using M = detail::ValueOf<T, G>;
-        TPropInfo& p = add(std::move(name), pkMethod);
+        TPropInfo& p = add(std::move(Name), pkMethod);
         p.MethodType = typeid(M);
-        p.GetMethod = [get](TPersistent* o) { return EraseMethod<M>(detail::get<T>(o, get)); };
-        p.SetMethod = [set](TPersistent* o, TMethodValue v) { detail::set<T>(o, set, RestoreMethod<M>(v)); };
+        p.GetMethod = [Get](TPersistent* O) { return EraseMethod<M>(detail::get<T>(O, Get)); };
+        p.SetMethod = [ASet](TPersistent* O, TMethodValue V) { detail::set<T>(O, ASet, RestoreMethod<M>(V)); };
         return *this;
     }
     // Binary data; not written while the getter gives no bytes.
     template <class G, class S>
-    TClassBuilder& Binary(std::string name, G get, S set) {
-        TPropInfo& p = add(std::move(name), pkBinary);
-        p.GetBytes = [get](TPersistent* o) { return TBytes(detail::get<T>(o, get)); };
-        p.SetBytes = [set](TPersistent* o, const TBytes& v) { detail::set<T>(o, set, v); };
+    TClassBuilder& Binary(std::string Name, G Get, S ASet) {
+        TPropInfo& p = add(std::move(Name), pkBinary);
+        p.GetBytes = [Get](TPersistent* O) { return TBytes(detail::get<T>(O, Get)); };
+        p.SetBytes = [ASet](TPersistent* O, const TBytes& V) { detail::set<T>(O, ASet, V); };
         return *this;
     }
 
     // A list of integers, each in the 32-bit range; not written while it is empty.
     template <class G, class S>
-    TClassBuilder& IntegerList(std::string name, G get, S set) {
-        TPropInfo& p = add(std::move(name), pkIntegerList);
-        p.GetIntegers = [get](TPersistent* o) { return std::vector<std::int64_t>(detail::get<T>(o, get)); };
-        p.SetIntegers = [set](TPersistent* o, const std::vector<std::int64_t>& v) { detail::set<T>(o, set, v); };
+    TClassBuilder& IntegerList(std::string Name, G Get, S ASet) {
+        TPropInfo& p = add(std::move(Name), pkIntegerList);
+        p.GetIntegers = [Get](TPersistent* O) { return std::vector<std::int64_t>(detail::get<T>(O, Get)); };
+        p.SetIntegers = [ASet](TPersistent* O, const std::vector<std::int64_t>& V) { detail::set<T>(O, ASet, V); };
         return *this;
     }
     // A list of strings (a list's lines); not written when empty.
     template <class G, class S>
-    TClassBuilder& StringList(std::string name, G get, S set) {
-        TPropInfo& p = add(std::move(name), pkStringList);
-        p.GetStrings = [get](TPersistent* o) { return std::vector<std::string>(detail::get<T>(o, get)); };
-        p.SetStrings = [set](TPersistent* o, const std::vector<std::string>& v) { detail::set<T>(o, set, v); };
+    TClassBuilder& StringList(std::string Name, G Get, S ASet) {
+        TPropInfo& p = add(std::move(Name), pkStringList);
+        p.GetStrings = [Get](TPersistent* O) { return std::vector<std::string>(detail::get<T>(O, Get)); };
+        p.SetStrings = [ASet](TPersistent* O, const std::vector<std::string>& V) { detail::set<T>(O, ASet, V); };
         return *this;
     }
 
     // Modifiers of the property declared last.
     template <class V>
-    TClassBuilder& Default(V value) {
+    TClassBuilder& Default(V Value) {
         TPropInfo& p = last();
         if constexpr (std::is_convertible_v<V, std::string_view>) {
             if (p.Kind != pkString) throw EPropertyError("A text default needs a string property: " + p.Name);
-            p.StringDefault = std::string(std::string_view(value));
+            p.StringDefault = std::string(std::string_view(Value));
         } else {
             if (p.Kind == pkString) throw EPropertyError("A string property needs a text default: " + p.Name);
-            p.OrdinalDefault = static_cast<std::int64_t>(value);
+            p.OrdinalDefault = static_cast<std::int64_t>(Value);
         }
         return *this;
     }
@@ -371,18 +371,18 @@ public:
         last().StringDefault.reset();
         return *this;
     }
-    TClassBuilder& Range(std::int64_t min, std::int64_t max) {
-        last().Min = min;
-        last().Max = max;
+    TClassBuilder& Range(std::int64_t Min, std::int64_t Max) {
+        last().Min = Min;
+        last().Max = Max;
         return *this;
     }
-    TClassBuilder& Idents(const TIdentMap& idents) {
-        last().Idents = &idents;
+    TClassBuilder& Idents(const TIdentMap& AIdents) {
+        last().Idents = &AIdents;
         return *this;
     }
     template <class P>
-    TClassBuilder& Stored(P predicate) {
-        last().Stored = [predicate](TPersistent* o) { return static_cast<bool>(detail::get<T>(o, predicate)); };
+    TClassBuilder& Stored(P Predicate) {
+        last().Stored = [Predicate](TPersistent* O) { return static_cast<bool>(detail::get<T>(O, Predicate)); };
         return *this;
     }
     TClassBuilder& NotStored() {
@@ -404,81 +404,81 @@ public:
     }
     // Declares an inherited property again in this class, in its inherited place, so that the
     // modifiers that follow (a new default) apply to this class and its descendants only.
-    TClassBuilder& Redeclare(std::string_view name) {
+    TClassBuilder& Redeclare(std::string_view Name) {
         auto& all = info_.properties_;
         for (std::size_t i = 0; i < all.size(); ++i) {
-            if (!SameIdent(all[i]->Name, name)) continue;
+            if (!SameIdent(all[i]->Name, Name)) continue;
             TPropInfo& p = info_.ownProperties_.emplace_back(*all[i]);
             all[i] = &p;
             last_ = &p;
             return *this;
         }
-        throw EPropertyError("Property " + std::string(name) + " does not exist in " + info_.Name());
+        throw EPropertyError("Property " + std::string(Name) + " does not exist in " + info_.Name());
     }
 
     // Declares an inherited event again with another signature (an up-down's OnClick names the
     // button that was pressed).
     template <class G, class S>
-    TClassBuilder& RedeclareEvent(std::string_view name, G get, S set) {
-        Redeclare(name);
+    TClassBuilder& RedeclareEvent(std::string_view Name, G Get, S ASet) {
+        Redeclare(Name);
         using M = detail::ValueOf<T, G>;
         TPropInfo& p = last();
-        if (p.Kind != pkMethod) throw EPropertyError("Property " + std::string(name) + " of " + info_.Name() + " is no event");
+        if (p.Kind != pkMethod) throw EPropertyError("Property " + std::string(Name) + " of " + info_.Name() + " is no event");
         p.MethodType = typeid(M);
-        p.GetMethod = [get](TPersistent* o) { return EraseMethod<M>(detail::get<T>(o, get)); };
-        p.SetMethod = [set](TPersistent* o, TMethodValue v) { detail::set<T>(o, set, RestoreMethod<M>(v)); };
+        p.GetMethod = [Get](TPersistent* O) { return EraseMethod<M>(detail::get<T>(O, Get)); };
+        p.SetMethod = [ASet](TPersistent* O, TMethodValue V) { detail::set<T>(O, ASet, RestoreMethod<M>(V)); };
         return *this;
     }
 
     // Writes the property declared last just before an inherited one, where the designer puts it
     // (a list box's Items before the TabOrder of every windowed control).
-    TClassBuilder& WrittenBefore(std::string_view name) {
+    TClassBuilder& WrittenBefore(std::string_view Name) {
         auto& all = info_.properties_;
         TPropInfo* moved = &last();
         all.erase(std::remove(all.begin(), all.end(), moved), all.end());
         for (std::size_t i = 0; i < all.size(); ++i)
-            if (SameIdent(all[i]->Name, name)) {
+            if (SameIdent(all[i]->Name, Name)) {
                 all.insert(all.begin() + static_cast<std::ptrdiff_t>(i), moved);
                 return *this;
             }
-        throw EPropertyError("Property " + std::string(name) + " does not exist in " + info_.Name());
+        throw EPropertyError("Property " + std::string(Name) + " does not exist in " + info_.Name());
     }
 
     // A published method of a form class: `OnClick = MnuNewClick` binds Fn to the form.
     template <auto Fn>
-    TClassBuilder& Method(std::string name) {
+    TClassBuilder& Method(std::string Name) {
         using Traits = detail::MemberFunction<decltype(Fn)>;
         using C = typename Traits::Class;
         using M = typename Traits::Method;
         static_assert(std::is_base_of_v<C, T>, "the method must belong to the class");
         TMethodInfo m;
-        m.Name = std::move(name);
+        m.Name = std::move(Name);
         m.Type = typeid(M);
-        m.Bind = [](TPersistent* o) {
-            return EraseMethod<M>(M::template Bind<Fn>(static_cast<C*>(&detail::self<T>(o, T::StaticClassName()))));
+        m.Bind = [](TPersistent* O) {
+            return EraseMethod<M>(M::template Bind<Fn>(static_cast<C*>(&detail::self<T>(O, T::StaticClassName()))));
         };
         info_.methods_.push_back(std::move(m));
         return *this;
     }
 
-    TClassBuilder& Children(TClassInfo::GetChildrenFn fn) {
-        info_.getChildren_ = std::move(fn);
+    TClassBuilder& Children(TClassInfo::GetChildrenFn Fn) {
+        info_.getChildren_ = std::move(Fn);
         return *this;
     }
-    TClassBuilder& ParentSetter(TClassInfo::SetParentFn fn) {
-        info_.setParent_ = std::move(fn);
+    TClassBuilder& ParentSetter(TClassInfo::SetParentFn Fn) {
+        info_.setParent_ = std::move(Fn);
         return *this;
     }
 
     const TClassInfo& Info() const { return info_; }
 
 private:
-    TPropInfo& add(std::string name, TPropKind kind) {
-        if (info_.FindProperty(name))
-            throw EPropertyError("Property " + name + " is declared twice in " + info_.Name());
+    TPropInfo& add(std::string Name, TPropKind Kind) {
+        if (info_.FindProperty(Name))
+            throw EPropertyError("Property " + Name + " is declared twice in " + info_.Name());
         TPropInfo& p = info_.ownProperties_.emplace_back();
-        p.Name = std::move(name);
-        p.Kind = kind;
+        p.Name = std::move(Name);
+        p.Kind = Kind;
         p.DeclaringClass = T::StaticClassName();
         info_.properties_.push_back(&p);
         last_ = &p;
@@ -490,17 +490,17 @@ private:
     }
 
     template <class G, class S>
-    TClassBuilder& ofEnumType(std::string name, TPropKind kind, const TEnumInfo& type, const G& get, const S& set) {
-        TPropInfo& p = add(std::move(name), kind);
-        p.Enum = &type;
-        ordinal<detail::ValueOf<T, G>>(p, get, set);
+    TClassBuilder& ofEnumType(std::string Name, TPropKind Kind, const TEnumInfo& Type, const G& Get, const S& ASet) {
+        TPropInfo& p = add(std::move(Name), Kind);
+        p.Enum = &Type;
+        ordinal<detail::ValueOf<T, G>>(p, Get, ASet);
         return *this;
     }
 
     template <class V, class G, class S>
-    void ordinal(TPropInfo& p, const G& get, const S& set) {
-        p.GetOrdinal = [get](TPersistent* o) { return static_cast<std::int64_t>(detail::get<T>(o, get)); };
-        p.SetOrdinal = [set](TPersistent* o, std::int64_t v) { detail::set<T>(o, set, static_cast<V>(v)); };
+    void ordinal(TPropInfo& P, const G& Get, const S& ASet) {
+        P.GetOrdinal = [Get](TPersistent* O) { return static_cast<std::int64_t>(detail::get<T>(O, Get)); };
+        P.SetOrdinal = [ASet](TPersistent* O, std::int64_t AValue) { detail::set<T>(O, ASet, static_cast<V>(AValue)); };
     }
 
     TClassInfo& info_;
@@ -512,9 +512,9 @@ public:
     // The one registry. The framework's classes are in it from the first call on.
     static TClassRegistry& Instance();
 
-    const TClassInfo* Find(std::string_view className) const;
+    const TClassInfo* Find(std::string_view ClassName) const;
     // The class information of an object's own class; raises EClassNotFound when it is missing.
-    const TClassInfo& Of(const TPersistent* object) const;
+    const TClassInfo& Of(const TPersistent* Object) const;
 
     // Adds class T under T::StaticClassName(), deriving from the registered class Base.
     // Components that can be made from an owner are creatable by name. Raises EInvalidOperation
@@ -523,16 +523,16 @@ public:
     TClassBuilder<T> Register() {
         static_assert(std::is_base_of_v<Base, T> && std::is_base_of_v<TPersistent, T>);
         TClassInfo& info = add(T::StaticClassName(), Base::StaticClassName());
-        info.isInstance_ = [](const TPersistent* o) { return dynamic_cast<const T*>(o) != nullptr; };
+        info.isInstance_ = [](const TPersistent* O) { return dynamic_cast<const T*>(O) != nullptr; };
         if constexpr (std::is_base_of_v<TComponent, T> && !std::is_abstract_v<T> &&
                       std::is_constructible_v<T, TComponent*>)
-            info.create_ = [](TComponent* owner) -> TComponent* { return new T(owner); };
+            info.create_ = [](TComponent* Owner) -> TComponent* { return new T(Owner); };
         return TClassBuilder<T>(info);
     }
 
 private:
     TClassRegistry();
-    TClassInfo& add(std::string name, std::string_view base);
+    TClassInfo& add(std::string Name, std::string_view Base);
 
     std::deque<TClassInfo> classes_;
     std::map<std::string, TClassInfo*, std::less<>> byName_; // lower-case names
@@ -543,6 +543,6 @@ TClassBuilder<T> RegisterClass() {
     return TClassRegistry::Instance().Register<T, Base>();
 }
 
-inline const TClassInfo* FindClassInfo(std::string_view className) { return TClassRegistry::Instance().Find(className); }
+inline const TClassInfo* FindClassInfo(std::string_view ClassName) { return TClassRegistry::Instance().Find(ClassName); }
 
 } // namespace vb

@@ -15,7 +15,7 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TCustomControl(AOwner) {
     SetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
     tracker_.Layout = [this] { return Layout(); };
     tracker_.Range = [this] { return range(); };
-    tracker_.Scroll = [this](TScrollCode code, int position) { userScroll(code, position); };
+    tracker_.Scroll = [this](TScrollCode Code, int APosition) { userScroll(Code, APosition); };
 }
 
 TScrollBar::~TScrollBar() { Destroying(); }
@@ -147,10 +147,10 @@ void TScrollBar::Paint() {
     }
 }
 
-void RegisterScrollBarClass(TClassRegistry& r) {
+void RegisterScrollBarClass(TClassRegistry& R) {
     static const TEnumInfo kind{"TScrollBarKind", {"sbHorizontal", "sbVertical"}};
     // The designer writes PageSize always; the range comes before the position.
-    r.Register<TScrollBar, TCustomControl>()
+    R.Register<TScrollBar, TCustomControl>()
         .Redeclare("Color").Default(clBtnFace)
         .Redeclare("TabStop").Default(true)
         .Enumeration("Kind", kind, &TScrollBar::Kind, &TScrollBar::SetKind).Default(sbHorizontal)

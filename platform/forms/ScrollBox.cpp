@@ -12,7 +12,7 @@
 namespace vb {
 
 namespace {
-int edgeOf(TBorderStyle style) { return style == bsSingleBorder ? 2 : 0; }
+int edgeOf(TBorderStyle Style) { return Style == bsSingleBorder ? 2 : 0; }
 } // namespace
 
 // ---- TControlScrollBar ---------------------------------------------------------------------------
@@ -62,14 +62,14 @@ void TControlScrollBar::Assign(TPersistent* Source) {
 
 // A scroll bar of the box: a child window of its own, kept above the box's children.
 struct TScrollBox::Bar {
-    Bar(TScrollBox& box, bool vertical) : box_(box), vertical_(vertical) {
+    Bar(TScrollBox& Box, bool Vertical) : box_(Box), vertical_(Vertical) {
         tracker_.Layout = [this] { return Layout(); };
         tracker_.Range = [this] { return box_.range(vertical_); };
-        tracker_.Scroll = [this](TScrollCode, int position) { box_.scrollTo(vertical_, position); };
-        window_ = CreateWindowExA(0, "VelbrantScrollBoxBar", "", WS_CHILD, 0, 0, 0, 0, box.Handle(), 0, 0,
-                                  [this](HWND h, UINT m, WPARAM w, LPARAM l) {
-                                      if (!window_) window_ = h; // messages come before CreateWindowExA returns
-                                      return h == window_ ? proc(m, w, l) : DefWindowProcA(h, m, w, l);
+        tracker_.Scroll = [this](TScrollCode, int Position) { box_.scrollTo(vertical_, Position); };
+        window_ = CreateWindowExA(0, "VelbrantScrollBoxBar", "", WS_CHILD, 0, 0, 0, 0, Box.Handle(), 0, 0,
+                                  [this](HWND H, UINT M, WPARAM W, LPARAM L) {
+                                      if (!window_) window_ = H; // messages come before CreateWindowExA returns
+                                      return H == window_ ? proc(M, W, L) : DefWindowProcA(H, M, W, L);
                                   });
     }
     ~Bar() {
@@ -83,20 +83,20 @@ struct TScrollBox::Bar {
         return LayOutScrollBar(r, vertical_, box_.range(vertical_));
     }
     // Moves, shows or hides the bar where that changes it; a shown bar repaints.
-    void Place(const TRect& r, bool shown) {
+    void Place(const TRect& R, bool Shown) {
         if (!window_) return;
-        if (r != placed_) MoveWindow(window_, r.Left, r.Top, r.Width(), r.Height(), TRUE);
-        if (shown != shown_) ShowWindow(window_, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
-        if (shown && (!shown_ || r != placed_)) BringWindowToTop(window_);
-        placed_ = r;
-        shown_ = shown;
-        if (shown) InvalidateRect(window_, nullptr, TRUE);
+        if (R != placed_) MoveWindow(window_, R.Left, R.Top, R.Width(), R.Height(), TRUE);
+        if (Shown != shown_) ShowWindow(window_, Shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+        if (Shown && (!shown_ || R != placed_)) BringWindowToTop(window_);
+        placed_ = R;
+        shown_ = Shown;
+        if (Shown) InvalidateRect(window_, nullptr, TRUE);
     }
     HWND Window() const { return window_; }
 
 private:
-    LRESULT proc(UINT msg, WPARAM wParam, LPARAM lParam) {
-        switch (msg) {
+    LRESULT proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+        switch (Msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -107,21 +107,21 @@ private:
         }
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            if (box_.IsEnabled()) tracker_.Press(window_, PointFromLParam(lParam));
+            if (box_.IsEnabled()) tracker_.Press(window_, PointFromLParam(LParam));
             InvalidateRect(window_, nullptr, TRUE);
             return 0;
-        case WM_MOUSEMOVE: tracker_.Move(PointFromLParam(lParam)); return 0;
+        case WM_MOUSEMOVE: tracker_.Move(PointFromLParam(LParam)); return 0;
         case WM_LBUTTONUP:
             tracker_.Release();
             InvalidateRect(window_, nullptr, TRUE);
             return 0;
         case WM_TIMER:
-            if (wParam == ScrollBarTracker::kTimerId) tracker_.Timer();
+            if (WParam == ScrollBarTracker::kTimerId) tracker_.Timer();
             return 0;
         case WM_CAPTURECHANGED:
-            if (static_cast<HWND>(lParam) != window_) tracker_.Cancel();
+            if (static_cast<HWND>(LParam) != window_) tracker_.Cancel();
             return 0;
-        default: return DefWindowProcA(window_, msg, wParam, lParam);
+        default: return DefWindowProcA(window_, Msg, WParam, LParam);
         }
     }
 
@@ -313,10 +313,10 @@ void TScrollBox::Paint() {
     }
 }
 
-void RegisterScrollBoxClasses(TClassRegistry& r) {
+void RegisterScrollBoxClasses(TClassRegistry& R) {
     static const TEnumInfo style{"TScrollBarStyle", {"ssRegular", "ssFlat", "ssHotTrack"}};
     static const TEnumInfo border{"TBorderStyle", {"bsNone", "bsSingle"}};
-    r.Register<TControlScrollBar, TPersistent>()
+    R.Register<TControlScrollBar, TPersistent>()
         .Integer("Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement).Default(8).Range(1, 1 << 30)
         .Integer("Margin", &TControlScrollBar::Margin, &TControlScrollBar::SetMargin).Default(0).Range(0, 1 << 30)
         .Integer("Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition).Default(0).Range(0, 1 << 30)
@@ -326,7 +326,7 @@ void RegisterScrollBoxClasses(TClassRegistry& r) {
         .Boolean("Tracking", &TControlScrollBar::Tracking, &TControlScrollBar::SetTracking).Default(false)
         .Boolean("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible).Default(true);
     // The bars come right after the bounds, as the designer writes them.
-    r.Register<TScrollBox, TCustomControl>()
+    R.Register<TScrollBox, TCustomControl>()
         .Redeclare("Color").Default(clBtnFace)
         .Object("HorzScrollBar", &TScrollBox::HorzScrollBar, &TScrollBox::SetHorzScrollBar)
         .WrittenBefore("Margins")

@@ -33,16 +33,16 @@ void TBevel::Paint() {
     const TColor second = style_ == bsLowered ? clBtnHighlight : clBtnShadow;
     canvas->Pen()->SetWidth(1);
     canvas->Pen()->SetStyle(psSolid);
-    auto line = [&](TColor color, int x1, int y1, int x2, int y2) {
-        canvas->Pen()->SetColor(color);
-        canvas->MoveTo(x1, y1);
-        canvas->LineTo(x2, y2);
+    auto line = [&](TColor AColor, int X1, int Y1, int X2, int Y2) {
+        canvas->Pen()->SetColor(AColor);
+        canvas->MoveTo(X1, Y1);
+        canvas->LineTo(X2, Y2);
     };
-    auto box = [&](TColor topLeft, TColor bottomRight, int l, int t, int r, int b) {
-        line(topLeft, l, b - 1, l, t);
-        line(topLeft, l, t, r - 1, t);
-        line(bottomRight, r - 1, t, r - 1, b - 1);
-        line(bottomRight, r - 1, b - 1, l - 1, b - 1);
+    auto box = [&](TColor TopLeft, TColor BottomRight, int L, int T, int R, int B) {
+        line(TopLeft, L, B - 1, L, T);
+        line(TopLeft, L, T, R - 1, T);
+        line(BottomRight, R - 1, T, R - 1, B - 1);
+        line(BottomRight, R - 1, B - 1, L - 1, B - 1);
     };
     switch (shape_) {
     case bsBox: box(first, second, 0, 0, w, h); break;
@@ -156,22 +156,22 @@ const TEnumInfo& penStyleType() {
 }
 } // namespace
 
-void RegisterShapeClasses(TClassRegistry& r) {
-    r.Register<TBrush, TGraphicsObject>()
+void RegisterShapeClasses(TClassRegistry& R) {
+    R.Register<TBrush, TGraphicsObject>()
         .Color("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite)
         .Enumeration("Style", brushStyleType(), &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
-    r.Register<TPen, TGraphicsObject>()
+    R.Register<TPen, TGraphicsObject>()
         .Color("Color", &TPen::Color, &TPen::SetColor).Default(clBlack)
         .Enumeration("Style", penStyleType(), &TPen::Style, &TPen::SetStyle).Default(psSolid)
         .Integer("Width", &TPen::Width, &TPen::SetWidth).Default(1).Range(0, 1000);
-    r.Register<TBevel, TGraphicControl>()
+    R.Register<TBevel, TGraphicControl>()
         .Enumeration("Shape", bevelShapeType(), &TBevel::Shape, &TBevel::SetShape).Default(bsBox)
         .Enumeration("Style", bevelStyleType(), &TBevel::Style, &TBevel::SetStyle).Default(bsLowered);
-    r.Register<TShape, TGraphicControl>()
+    R.Register<TShape, TGraphicControl>()
         .Object("Brush", &TShape::Brush, &TShape::SetBrush)
         .Object("Pen", &TShape::Pen, &TShape::SetPen)
         .Enumeration("Shape", shapeTypeType(), &TShape::Shape, &TShape::SetShape).Default(stRectangle);
-    r.Register<TPaintBox, TGraphicControl>().Event("OnPaint", &TPaintBox::OnPaint, &TPaintBox::SetOnPaint);
+    R.Register<TPaintBox, TGraphicControl>().Event("OnPaint", &TPaintBox::OnPaint, &TPaintBox::SetOnPaint);
 }
 
 } // namespace vb

@@ -175,15 +175,15 @@ void TSpeedButton::Paint() {
     DrawControlText(canvas->Handle(), Caption(), text, DT_SINGLELINE | DT_CENTER | DT_VCENTER, enabled, ColorToRGB(Font()->Color()));
 }
 
-void RegisterSpeedButtonClass(TClassRegistry& r) {
+void RegisterSpeedButtonClass(TClassRegistry& R) {
     static const TEnumInfo layout{"TButtonLayout", {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}};
-    r.Register<TSpeedButton, TGraphicControl>()
+    R.Register<TSpeedButton, TGraphicControl>()
         .Boolean("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(false)
         .Integer("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0)
         .Boolean("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(false)
         .Boolean("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(false)
         .Object("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph)
-        .Stored([](TSpeedButton& b) { return !b.Glyph()->Empty(); })
+        .Stored([](TSpeedButton& B) { return !B.Glyph()->Empty(); })
         .Enumeration("Layout", layout, &TSpeedButton::Layout, &TSpeedButton::SetLayout).Default(blGlyphLeft)
         .Integer("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin).Default(-1).Range(-1, 10000)
         .Integer("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs).Default(1).Range(1, 4)

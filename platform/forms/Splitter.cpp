@@ -99,38 +99,38 @@ int TSplitter::newSizeAt(int X, int Y) {
     return static_cast<int>(std::max<long long>(0, size));
 }
 
-TRect TSplitter::lineFor(int size) const {
+TRect TSplitter::lineFor(int Size) const {
     const TRect n = neighbour_->BoundsRect();
     switch (Align()) {
-    case alLeft: return {n.Left + size, Top(), n.Left + size + Width(), Top() + Height()};
-    case alRight: return {n.Right - size - Width(), Top(), n.Right - size, Top() + Height()};
-    case alTop: return {Left(), n.Top + size, Left() + Width(), n.Top + size + Height()};
-    default: return {Left(), n.Bottom - size - Height(), Left() + Width(), n.Bottom - size};
+    case alLeft: return {n.Left + Size, Top(), n.Left + Size + Width(), Top() + Height()};
+    case alRight: return {n.Right - Size - Width(), Top(), n.Right - Size, Top() + Height()};
+    case alTop: return {Left(), n.Top + Size, Left() + Width(), n.Top + Size + Height()};
+    default: return {Left(), n.Bottom - Size - Height(), Left() + Width(), n.Bottom - Size};
     }
 }
 
-void TSplitter::showLine(const TRect& r) {
+void TSplitter::showLine(const TRect& R) {
     // A small window of its own above everything, so that the line shows over the windowed
     // controls the splitter sits between and leaves nothing behind when it goes.
     TWinControl* parent = Parent();
     if (!parent || !parent->HandleAllocated()) return;
-    TPoint at = r.TopLeft();
+    TPoint at = R.TopLeft();
     vb::ClientToScreen(parent->Handle(), &at);
     if (!lineWindow_) {
         lineWindow_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "VelbrantSplitterLine", "",
-                                      WS_POPUP, at.X, at.Y, r.Width(), r.Height(), parent->Handle(), 0, 0,
-                                      [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                                          if (m == WM_ERASEBKGND) return 1;
-                                          if (m != WM_PAINT) return DefWindowProcA(h, m, w, l);
+                                      WS_POPUP, at.X, at.Y, R.Width(), R.Height(), parent->Handle(), 0, 0,
+                                      [this](HWND H, UINT M, WPARAM W, LPARAM L) -> LRESULT {
+                                          if (M == WM_ERASEBKGND) return 1;
+                                          if (M != WM_PAINT) return DefWindowProcA(H, M, W, L);
                                           PAINTSTRUCT ps;
-                                          const HDC dc = BeginPaint(h, &ps);
-                                          if (dc) paintLine(dc, h);
-                                          EndPaint(h, &ps);
+                                          const HDC dc = BeginPaint(H, &ps);
+                                          if (dc) paintLine(dc, H);
+                                          EndPaint(H, &ps);
                                           return 0;
                                       });
         if (!lineWindow_) return;
     } else {
-        MoveWindow(lineWindow_, at.X, at.Y, r.Width(), r.Height(), TRUE);
+        MoveWindow(lineWindow_, at.X, at.Y, R.Width(), R.Height(), TRUE);
     }
     ShowWindow(lineWindow_, SW_SHOWNOACTIVATE);
     InvalidateRect(lineWindow_, nullptr, TRUE);
@@ -182,10 +182,10 @@ void TSplitter::MouseUp(TMouseButton Button, std::uint8_t Shift, int X, int Y) {
     TGraphicControl::MouseUp(Button, Shift, X, Y);
 }
 
-void TSplitter::apply(int size) {
+void TSplitter::apply(int Size) {
     if (!neighbour_) return;
-    if (across()) neighbour_->SetWidth(size);
-    else neighbour_->SetHeight(size);
+    if (across()) neighbour_->SetWidth(Size);
+    else neighbour_->SetHeight(Size);
     if (onMoved_) onMoved_(this);
 }
 
@@ -206,10 +206,10 @@ void TSplitter::Paint() {
     }
 }
 
-void RegisterSplitterClass(TClassRegistry& r) {
+void RegisterSplitterClass(TClassRegistry& R) {
     static const TEnumInfo style{"TResizeStyle", {"rsNone", "rsLine", "rsUpdate", "rsPattern"}};
     // A splitter is aligned to the left and 3 pixels wide unless the file says otherwise.
-    r.Register<TSplitter, TGraphicControl>()
+    R.Register<TSplitter, TGraphicControl>()
         .Redeclare("Width").Default(3)
         .Redeclare("Align").Default(alLeft)
         .Boolean("AutoSnap", &TSplitter::AutoSnap, &TSplitter::SetAutoSnap).Default(true)

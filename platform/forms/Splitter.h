@@ -47,11 +47,11 @@ protected:
 
 private:
     bool across() const { return Align() == alLeft || Align() == alRight; }
-    int sizeOf(const TControl* c) const { return across() ? c->Width() : c->Height(); }
+    int sizeOf(const TControl* C) const { return across() ? C->Width() : C->Height(); }
     int newSizeAt(int X, int Y);
-    void apply(int size);
-    TRect lineFor(int size) const;
-    void showLine(const TRect& r);
+    void apply(int Size);
+    TRect lineFor(int Size) const;
+    void showLine(const TRect& R);
     void paintLine(HDC DC, HWND Window);
     void hideLine();
 

@@ -39,13 +39,13 @@ void TStandInData::AddStoredProperty(const TFormProperty& Property, std::string_
     lines_.append(Text).push_back('\n');
 }
 
-void TStandInData::addNested(TComponent* self, TComponent* child) {
-    child->FreeNotification(self); // first: a nested component is never kept without it
-    nested_.push_back(child);
+void TStandInData::addNested(TComponent* Self, TComponent* Child) {
+    Child->FreeNotification(Self); // first: a nested component is never kept without it
+    nested_.push_back(Child);
 }
 
-void TStandInData::removeNested(TComponent* child) {
-    nested_.erase(std::remove(nested_.begin(), nested_.end(), child), nested_.end());
+void TStandInData::removeNested(TComponent* Child) {
+    nested_.erase(std::remove(nested_.begin(), nested_.end(), Child), nested_.end());
 }
 
 TStandInComponent::TStandInComponent(TComponent* AOwner) : TComponent(AOwner) {}
@@ -73,16 +73,16 @@ TStandInData* StandInDataOf(TComponent* Component) {
     return nullptr;
 }
 
-void RegisterStandInClasses(TClassRegistry& r) {
+void RegisterStandInClasses(TClassRegistry& R) {
     // The writer writes a stand-in's own lines; the children are the ones nested in it.
-    auto nested = [](TComponent* self, TComponent*, const TClassInfo::ChildProc& proc) {
-        const std::vector<TComponent*> children = StandInDataOf(self)->NestedComponents();
-        for (TComponent* child : children) proc(child);
+    auto nested = [](TComponent* Self, TComponent*, const TClassInfo::ChildProc& Proc) {
+        const std::vector<TComponent*> children = StandInDataOf(Self)->NestedComponents();
+        for (TComponent* child : children) Proc(child);
     };
-    r.Register<TStandInComponent, TComponent>().Children(nested).ParentSetter([](TComponent* child, TComponent* parent) {
-        if (auto* standIn = As<TStandInComponent>(parent)) static_cast<TStandInComponent*>(child)->SetParentStandIn(standIn);
+    R.Register<TStandInComponent, TComponent>().Children(nested).ParentSetter([](TComponent* Child, TComponent* Parent) {
+        if (auto* standIn = As<TStandInComponent>(Parent)) static_cast<TStandInComponent*>(Child)->SetParentStandIn(standIn);
     });
-    r.Register<TStandInControl, TCustomControl>().Children(nested);
+    R.Register<TStandInControl, TCustomControl>().Children(nested);
 }
 
 } // namespace vb

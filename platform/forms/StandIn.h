@@ -35,8 +35,8 @@ public:
     const std::vector<TComponent*>& NestedComponents() const { return nested_; }
 
 protected:
-    void addNested(TComponent* self, TComponent* child);
-    void removeNested(TComponent* child);
+    void addNested(TComponent* Self, TComponent* Child);
+    void removeNested(TComponent* Child);
 
 private:
     std::string className_;

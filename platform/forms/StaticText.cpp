@@ -128,10 +128,10 @@ void TStaticText::Paint() {
     canvas->Brush()->SetStyle(bsSolid);
 }
 
-void RegisterStaticTextClass(TClassRegistry& r) {
+void RegisterStaticTextClass(TClassRegistry& R) {
     static const TEnumInfo alignment{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
     static const TEnumInfo border{"TStaticBorderStyle", {"sbsNone", "sbsSingle", "sbsSunken"}};
-    r.Register<TStaticText, TCustomControl>()
+    R.Register<TStaticText, TCustomControl>()
         .Redeclare("ParentColor").Default(true)
         .Enumeration("Alignment", alignment, &TStaticText::Alignment, &TStaticText::SetAlignment).Default(taLeftJustify)
         .WrittenBefore("Caption")

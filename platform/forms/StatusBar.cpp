@@ -220,16 +220,16 @@ LRESULT TStatusBar::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     return TCustomControl::WndProc(Msg, WParam, LParam);
 }
 
-void RegisterStatusBarClasses(TClassRegistry& r) {
+void RegisterStatusBarClasses(TClassRegistry& R) {
     static const TEnumInfo alignment{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
     static const TEnumInfo bevel{"TStatusPanelBevel", {"pbNone", "pbLowered", "pbRaised"}};
-    r.Register<TCollectionItem, TPersistent>();
-    r.Register<TStatusPanel, TCollectionItem>()
+    R.Register<TCollectionItem, TPersistent>();
+    R.Register<TStatusPanel, TCollectionItem>()
         .Enumeration("Alignment", alignment, &TStatusPanel::Alignment, &TStatusPanel::SetAlignment).Default(taLeftJustify)
         .Enumeration("Bevel", bevel, &TStatusPanel::Bevel, &TStatusPanel::SetBevel).Default(pbLowered)
         .String("Text", &TStatusPanel::Text, &TStatusPanel::SetText)
         .Integer("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth).NoDefault().Range(0, 16384);
-    r.Register<TStatusBar, TCustomControl>()
+    R.Register<TStatusBar, TCustomControl>()
         .Redeclare("Align").Default(alBottom)
         .Redeclare("Anchors").Default((1u << akLeft) | (1u << akRight) | (1u << akBottom))
         .Redeclare("Color").Default(clBtnFace)

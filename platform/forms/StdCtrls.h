@@ -219,10 +219,10 @@ protected:
     void CaptionChanged() override;
 
 private:
-    void replaceSelection(const std::string& text);
-    void moveCaret(int to, bool extend);
-    int caretFromX(int x);
-    int textX(int offset);
+    void replaceSelection(const std::string& AText);
+    void moveCaret(int To, bool Extend);
+    int caretFromX(int X);
+    int textX(int Offset);
 
     int maxLength_ = 0;
     bool readOnly_ = false;
@@ -304,12 +304,12 @@ private:
         TRect bar, up, down, track, thumb;
     };
     ScrollParts scrollParts();
-    void selectByUser(int index);
+    void selectByUser(int Index);
     // A press or a key on a line with the Shift and Ctrl state of Shift (MultiSelect only).
     void multiSelectByUser(int Index, std::uint8_t Shift, bool Toggle);
     int maxTop();
     void paintScrollBar();
-    void scrollBarClick(TPoint p);
+    void scrollBarClick(TPoint P);
 
     void itemsChanged();
 

@@ -47,8 +47,8 @@ void TTimer::update() {
 
 namespace vb {
 
-void RegisterTimerClass(TClassRegistry& r) {
-    r.Register<TTimer, TComponent>()
+void RegisterTimerClass(TClassRegistry& R) {
+    R.Register<TTimer, TComponent>()
         .Boolean("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true)
         .Integer("Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000).Range(0, 0x7FFFFFFF)
         .Event("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer)

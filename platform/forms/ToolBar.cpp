@@ -21,19 +21,19 @@ constexpr int kCaptionPadding = 8;  // around a caption across
 constexpr UINT kMenuClosedMessage = WM_APP + 0x5442; // posted to the bar when its button's menu closed
 constexpr UINT kMenuAcrossMessage = WM_APP + 0x5443; // posted to the bar: open the next button's menu (WParam: the step)
 
-TSize textSize(TFont* font, const std::string& text) {
+TSize textSize(TFont* AFont, const std::string& Text) {
     TRect measure{0, 0, 0, 0};
     if (const HDC dc = GetDC(0)) {
-        const HGDIOBJ old = SelectObject(dc, font->Handle());
-        const std::string shown = text.empty() ? std::string(" ") : text;
+        const HGDIOBJ old = SelectObject(dc, AFont->Handle());
+        const std::string shown = Text.empty() ? std::string(" ") : Text;
         DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &measure, DT_SINGLELINE | DT_CALCRECT);
         SelectObject(dc, old);
         ReleaseDC(0, dc);
     }
-    return {text.empty() ? 0 : measure.Width(), std::max(1, measure.Height())};
+    return {Text.empty() ? 0 : measure.Width(), std::max(1, measure.Height())};
 }
 
-bool isGap(const TToolButton* b) { return b->Style() == tbsSeparator || b->Style() == tbsDivider; }
+bool isGap(const TToolButton* B) { return B->Style() == tbsSeparator || B->Style() == tbsDivider; }
 } // namespace
 
 // ---- TToolButton -----------------------------------------------------------------------------
@@ -268,11 +268,11 @@ void TToolButton::Paint() {
             for (int x = face.Left + 1 + ((y + face.Left) & 1); x < face.Right - 1; x += 2)
                 SetPixel(dc, x, y, ColorToRGB(clBtnHighlight));
     }
-    auto edge = [&](TRect area, bool in) {
+    auto edge = [&](TRect Area, bool In) {
         if (flat)
-            DrawEdge(dc, &area, in ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+            DrawEdge(dc, &Area, In ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
         else
-            DrawEdge(dc, &area, in ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+            DrawEdge(dc, &Area, In ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     };
     const bool showEdge = !flat || sunken || (hot_ && enabled);
     if (showEdge) {
@@ -333,7 +333,7 @@ void TToolBar::insertButton(TToolButton* Button) {
     // A button placed by hand goes where its Left puts it among the others.
     auto at = buttons_.end();
     if (!ComponentState().Contains(csLoading) && !Button->ComponentState().Contains(csLoading))
-        at = std::find_if(buttons_.begin(), buttons_.end(), [&](const TToolButton* b) { return b->Left() > Button->Left(); });
+        at = std::find_if(buttons_.begin(), buttons_.end(), [&](const TToolButton* B) { return B->Left() > Button->Left(); });
     buttons_.insert(at, Button);
     ArrangeButtons();
 }
@@ -408,8 +408,8 @@ void TToolBar::FontChanged() {
 void TToolBar::Loaded() {
     TCustomControl::Loaded();
     // The stored places give the order.
-    std::stable_sort(buttons_.begin(), buttons_.end(), [](const TToolButton* a, const TToolButton* b) {
-        return a->Left() < b->Left();
+    std::stable_sort(buttons_.begin(), buttons_.end(), [](const TToolButton* A, const TToolButton* B) {
+        return A->Left() < B->Left();
     });
     ArrangeButtons();
 }
@@ -591,10 +591,10 @@ LRESULT TToolBar::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     return TCustomControl::WndProc(Msg, WParam, LParam);
 }
 
-void RegisterToolBarClasses(TClassRegistry& r) {
+void RegisterToolBarClasses(TClassRegistry& R) {
     static const TEnumInfo style{"TToolButtonStyle", {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"}};
     // The bar's own properties go before TabOrder, where the designer writes them.
-    r.Register<TToolBar, TCustomControl>()
+    R.Register<TToolBar, TCustomControl>()
         .Redeclare("Align").Default(alTop)
         .Redeclare("Anchors").Default((1u << akLeft) | (1u << akTop) | (1u << akRight))
         .Redeclare("Color").Default(clBtnFace)
@@ -610,8 +610,8 @@ void RegisterToolBarClasses(TClassRegistry& r) {
         .WrittenBefore("TabOrder")
         .Boolean("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable).Default(true);
     // A button's size follows its bar: only a separator's width is its own.
-    r.Register<TToolButton, TGraphicControl>()
-        .Redeclare("Width").Stored([](const TToolButton& b) { return isGap(&b); })
+    R.Register<TToolButton, TGraphicControl>()
+        .Redeclare("Width").Stored([](const TToolButton& B) { return isGap(&B); })
         .Redeclare("Height").NotStored()
         .Boolean("AllowAllUp", &TToolButton::AllowAllUp, &TToolButton::SetAllowAllUp).Default(false)
         .Boolean("Down", &TToolButton::Down, &TToolButton::SetDown).Default(false)

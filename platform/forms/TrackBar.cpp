@@ -171,12 +171,12 @@ void TTrackBar::KeyDown(UINT Key, std::uint8_t Shift) {
     }
 }
 
-void TTrackBar::pageTowards(int pixel) {
+void TTrackBar::pageTowards(int APixel) {
     const TRect thumb = ThumbRect();
     const int first = vertical() ? thumb.Top : thumb.Left, last = vertical() ? thumb.Bottom : thumb.Right;
     const long long p = position_;
-    if (pixel < first) SetPosition(static_cast<int>(std::max<long long>(min_, p - pageSize_)));
-    else if (pixel >= last) SetPosition(static_cast<int>(std::min<long long>(max_, p + pageSize_)));
+    if (APixel < first) SetPosition(static_cast<int>(std::max<long long>(min_, p - pageSize_)));
+    else if (APixel >= last) SetPosition(static_cast<int>(std::min<long long>(max_, p + pageSize_)));
 }
 
 LRESULT TTrackBar::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -263,11 +263,11 @@ void TTrackBar::Paint() {
     }
 }
 
-void RegisterTrackBarClass(TClassRegistry& r) {
+void RegisterTrackBarClass(TClassRegistry& R) {
     static const TEnumInfo orientation{"TTrackBarOrientation", {"trHorizontal", "trVertical"}};
     static const TEnumInfo tickMark{"TTickMark", {"tmBottomRight", "tmTopLeft", "tmBoth"}};
     static const TEnumInfo tickStyle{"TTickStyle", {"tsNone", "tsAuto", "tsManual"}};
-    r.Register<TTrackBar, TCustomControl>()
+    R.Register<TTrackBar, TCustomControl>()
         .Redeclare("Color").Default(clBtnFace)
         .Redeclare("TabStop").Default(true)
         .Integer("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1).Range(1, 1 << 30)

@@ -74,8 +74,8 @@ protected:
 
 private:
     bool vertical() const { return orientation_ == trVertical; }
-    int along(TPoint p) const { return vertical() ? p.Y : p.X; }
-    void pageTowards(int pixel);
+    int along(TPoint P) const { return vertical() ? P.Y : P.X; }
+    void pageTowards(int APixel);
 
     int min_ = 0, max_ = 10, position_ = 0, frequency_ = 1;
     int lineSize_ = 1, pageSize_ = 2;

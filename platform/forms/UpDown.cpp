@@ -108,14 +108,14 @@ void TUpDown::SetAssociate(TWinControl* Value) {
     attach(!ComponentState().Contains(csLoading));
 }
 
-void TUpDown::attach(bool place) {
+void TUpDown::attach(bool Place) {
     if (!associate_) return;
-    associate_->SetKeyFilter([this](UINT key) {
-        if (!arrowKeys_ || (key != VK_UP && key != VK_DOWN)) return false;
-        Step(key == VK_UP ? btNext : btPrev);
+    associate_->SetKeyFilter([this](UINT Key) {
+        if (!arrowKeys_ || (Key != VK_UP && Key != VK_DOWN)) return false;
+        Step(Key == VK_UP ? btNext : btPrev);
         return true;
     });
-    if (place && associate_->Parent() == Parent()) {
+    if (Place && associate_->Parent() == Parent()) {
         // Against the associate's side, as tall as it; the associate gives up the room.
         const TRect a = associate_->BoundsRect();
         const int w = Width();
@@ -218,10 +218,10 @@ void TUpDown::Paint() {
     }
 }
 
-void RegisterUpDownClass(TClassRegistry& r) {
+void RegisterUpDownClass(TClassRegistry& R) {
     static const TEnumInfo align{"TUDAlignButton", {"udLeft", "udRight"}};
     static const TEnumInfo orientation{"TUDOrientation", {"udHorizontal", "udVertical"}};
-    r.Register<TUpDown, TCustomControl>()
+    R.Register<TUpDown, TCustomControl>()
         .Redeclare("Color").Default(clBtnFace)
         .Enumeration("AlignButton", align, &TUpDown::AlignButton, &TUpDown::SetAlignButton).Default(udRight)
         .WrittenBefore("TabOrder")

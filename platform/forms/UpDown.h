@@ -65,7 +65,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    void attach(bool place);
+    void attach(bool Place);
     void detach();
     void showPosition();
     void readAssociate();

@@ -233,10 +233,10 @@ public:
     // settings manager and its Xft resources); nothing when it says nothing. The desktop's look
     // (platform/look) reads it here, so it links no backend.
     virtual std::optional<DisplayLookHints> LookHints() const { return std::nullopt; }
-    // A watch for the desktop's pump (Desktop::AddWatch) that runs Changed whenever what
+    // A watch for the desktop's pump (Desktop::AddWatch) that runs changed whenever what
     // LookHints says may have changed (X11: the settings manager's settings, or the manager
     // itself); nil when the native side never tells.
-    virtual std::unique_ptr<PumpWatch> WatchLookHints(std::function<void()> Changed) const;
+    virtual std::unique_ptr<PumpWatch> WatchLookHints(std::function<void()> changed) const;
     // The native side's clipboard (NativeClipboard.h), kept by the backend; nil when there is none
     // and the desktop's clipboard is its own.
     virtual NativeClipboard* Clipboard() { return nullptr; }

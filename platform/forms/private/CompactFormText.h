@@ -38,20 +38,20 @@ struct TPrintedFormText {
     std::string out;
     std::size_t limit;
     // Raises EWriteError when More bytes after what is there would pass the limit.
-    void room(std::size_t more) const;
+    void room(std::size_t More) const;
     // The object's header line (its properties and children are not printed) at nesting Depth.
-    void Header(const TFormObject& header, int depth);
+    void Header(const TFormObject& AHeader, int Depth);
     // One property line of the object at nesting Depth.
-    void Property(const TFormProperty& property, int depth);
-    void End(int depth);
+    void Property(const TFormProperty& AProperty, int Depth);
+    void End(int Depth);
 };
 
 // Raises EReadError "<file>:<line>: <what is wrong>" as ParseFormText does. Objects are bounded
-// by limits.maxNodes in all, and so are the values and collection items of one property line.
-TCompactFormObject ParseCompactFormText(std::string_view text, std::string_view fileName, const TFormTextLimits& limits = {});
+// by Limits.maxNodes in all, and so are the values and collection items of one property line.
+TCompactFormObject ParseCompactFormText(std::string_view Text, std::string_view FileName, const TFormTextLimits& Limits = {});
 // The property line at At of a text that ParseCompactFormText took (or of lines printed by
 // FormatFormValue); End, when given, receives where the line's value ends.
-TFormProperty ParseFormPropertyAt(std::string_view text, std::string_view fileName, const TCompactProperty& at,
-                                  std::size_t* end = nullptr);
+TFormProperty ParseFormPropertyAt(std::string_view Text, std::string_view FileName, const TCompactProperty& At,
+                                  std::size_t* End = nullptr);
 
 } // namespace vb

@@ -7,21 +7,21 @@
 namespace vb {
 
 template <class T>
-T* AddDialogControl(TForm* form, const char* name, int left, int top, int width, int height) {
-    auto* control = new T(form);
-    control->SetName(name);
-    control->SetParent(form);
-    control->SetBounds(left, top, width, height);
+T* AddDialogControl(TForm* Form, const char* Name, int Left, int Top, int Width, int Height) {
+    auto* control = new T(Form);
+    control->SetName(Name);
+    control->SetParent(Form);
+    control->SetBounds(Left, Top, Width, Height);
     return control;
 }
 
-inline void AddDialogLabel(TForm* form, const char* name, const char* caption, int left, int top) {
-    auto* label = new TLabel(form);
-    label->SetName(name);
-    label->SetParent(form);
-    label->SetLeft(left);
-    label->SetTop(top);
-    label->SetCaption(caption);
+inline void AddDialogLabel(TForm* Form, const char* Name, const char* Caption, int Left, int Top) {
+    auto* label = new TLabel(Form);
+    label->SetName(Name);
+    label->SetParent(Form);
+    label->SetLeft(Left);
+    label->SetTop(Top);
+    label->SetCaption(Caption);
 }
 
 } // namespace vb

@@ -7,13 +7,13 @@
 namespace vb {
 
 // The width of text in a font, measured on the screen's DC.
-int MeasureText(TFont* font, std::string_view text) {
-    if (text.empty()) return 0;
+int MeasureText(TFont* AFont, std::string_view Text) {
+    if (Text.empty()) return 0;
     const HDC dc = GetDC(0);
     if (!dc) return 0;
-    const HGDIOBJ old = SelectObject(dc, font->Handle());
+    const HGDIOBJ old = SelectObject(dc, AFont->Handle());
     TSize size{};
-    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32A(dc, Text.data(), static_cast<int>(Text.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(0, dc);
     return size.cx;
@@ -22,8 +22,8 @@ int MeasureText(TFont* font, std::string_view text) {
 bool LineEditing::Key(UINT Key, bool Shift, bool Ctrl, bool ReadOnly, bool& Changed) {
     Changed = false;
     const int n = static_cast<int>(Text.size());
-    auto move = [&](int to) {
-        Caret = to < 0 ? 0 : to > n ? n : to;
+    auto move = [&](int To) {
+        Caret = To < 0 ? 0 : To > n ? n : To;
         if (!Shift) Anchor = Caret;
     };
     switch (Key) {

@@ -9,27 +9,27 @@
 
 namespace vb {
 
-inline bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+inline bool IsUtf8Continuation(char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; }
 
 // The start of the character before At (0 at the start).
-inline int PreviousChar(std::string_view text, int at) {
-    if (at <= 0) return 0;
-    --at;
-    while (at > 0 && IsUtf8Continuation(text[static_cast<std::size_t>(at)])) --at;
-    return at;
+inline int PreviousChar(std::string_view Text, int At) {
+    if (At <= 0) return 0;
+    --At;
+    while (At > 0 && IsUtf8Continuation(Text[static_cast<std::size_t>(At)])) --At;
+    return At;
 }
 
 // The end of the character at At (the text's size at its end).
-inline int NextChar(std::string_view text, int at) {
-    const int n = static_cast<int>(text.size());
-    if (at >= n) return n;
-    ++at;
-    while (at < n && IsUtf8Continuation(text[static_cast<std::size_t>(at)])) ++at;
-    return at;
+inline int NextChar(std::string_view Text, int At) {
+    const int n = static_cast<int>(Text.size());
+    if (At >= n) return n;
+    ++At;
+    while (At < n && IsUtf8Continuation(Text[static_cast<std::size_t>(At)])) ++At;
+    return At;
 }
 
 // The width of text in a font, measured on the screen's DC.
-int MeasureText(TFont* font, std::string_view text);
+int MeasureText(TFont* AFont, std::string_view Text);
 
 // One line of text with a selection from Anchor to Caret (byte offsets), as an edit box keeps it.
 struct LineEditing {
