@@ -4,6 +4,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/private/ClipboardEditing.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Windows.h"
 
@@ -12,21 +13,6 @@
 namespace vb {
 
 namespace {
-
-// The message text with every line break as one line feed.
-std::string normalizeLineBreaks(const std::string& Text) {
-    std::string out;
-    out.reserve(Text.size());
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-        } else {
-            out += Text[i];
-        }
-    }
-    return out;
-}
 
 constexpr int kMargin = 12;
 constexpr int kButtonWidth = 75;
@@ -53,7 +39,7 @@ void ShowMessage(const std::string& Text) {
     // Wrapped at three quarters of the screen, as the classic box does.
     const int screenWidth = std::max(200, GetSystemMetrics(SM_CXSCREEN));
     const int wrap = screenWidth * 3 / 4 - 2 * kMargin;
-    label->SetCaption(normalizeLineBreaks(Text));
+    label->SetCaption(WithLineFeeds(Text));  // every line break as one line feed
     if (label->Width() > wrap) {
         label->SetAutoSize(false);
         label->SetWordWrap(true);
